@@ -143,6 +143,7 @@ private slots:
     void behaviourChecksum();
     void servesPty();
     void networkModule();
+    void networkModuleBroadcast();
 };
 
 // The same stream, cut into chunks of every size, gives the same units.
@@ -835,6 +836,36 @@ void tst_SimPeers::networkModule()
     QTRY_COMPARE(nm.records().size(), 11);
     QTest::qWait(100);
     QCOMPARE(got.size(), 7);
+}
+
+// Needs a network namespace of its own (see sim_peers_netns.cmake): the
+// search goes out by broadcast as the program sends it, and the answer comes
+// back by unicast and, when asked, by broadcast too.
+void tst_SimPeers::networkModuleBroadcast()
+{
+    if (!qEnvironmentVariableIsSet("MC_SIM_NETNS"))
+        QSKIP("runs only inside its own network namespace");
+    SimNetworkModule nm;
+    QVERIFY(nm.bind());
+    QCOMPARE(nm.port(), quint16(1901));
+    QUdpSocket client;
+    QVERIFY(client.bind(QHostAddress(QHostAddress::AnyIPv4), 0));
+    QVector<QNetworkDatagram> got;
+    connect(&client, &QUdpSocket::readyRead, [&]() {
+        while (client.hasPendingDatagrams())
+            got << client.receiveDatagram();
+    });
+    client.writeDatagram(hex("ff010102"), QHostAddress::Broadcast, 1901);
+    QTRY_COMPARE(got.size(), 1);
+    QCOMPARE(got[0].data().size(), 36);
+    QVERIFY(!got[0].destinationAddress().isBroadcast());
+    nm.setAnswerByBroadcast(true);
+    got.clear();
+    client.writeDatagram(hex("ff010102"), QHostAddress::Broadcast, 1901);
+    QTRY_COMPARE(got.size(), 2);
+    QCOMPARE(got[0].data(), got[1].data());
+    QCOMPARE(nm.records().size(), 2);
+    QCOMPARE(nm.records()[0].from, QHostAddress(QStringLiteral("10.201.0.1")));
 }
 
 QTEST_GUILESS_MAIN(tst_SimPeers)

@@ -25,6 +25,13 @@
 // port 255, peripheral serial data, factory reset) are applied silently.
 // A scene recall is answered with the route table. Audio-processor frames are
 // answered only while the model lists an audio card (model.audioCardIn7Feed).
+// Unknown commands are recorded and not answered. Port commands are answered
+// for any port byte (the port records cover 0..255), except EDID chunks
+// beyond the port counts or off a 16-byte boundary, which get the 0xFF
+// failure answer (port, 0xB8, 0 write / 1 read). Like every frame, a wall answer
+// of more than 31 cells carries only the low 8 bits of its length in LEN.
+// Incoming long-payload frames (0x40, 0x93, 0x94) whose LEN holds only the
+// low 8 bits are still cut whole (see SimFrameSplitter).
 //
 // Behaviours (per command key, or the default for all): answer normally,
 // stay silent, delay, split an answer into single bytes with a gap, coalesce
