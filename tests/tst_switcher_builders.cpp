@@ -245,6 +245,8 @@ const std::vector<Golden> &goldenRows()
          "7B7B880003030041BF7D7D", 7, nullptr, 2000, 0, true},
         {"OSD text write all ports", none, [] { return cmdWriteOsdText(255, 1, reinterpret_cast<const quint8 *>("AB"), 2); },
          "7B7B880004FF014142FF7D7D", 7, nullptr, 0, 1000, false},
+        {"OSD text write all inputs", none, [] { return cmdWriteOsdText(255, 0, reinterpret_cast<const quint8 *>("AB"), 2); },
+         "7B7B880004FF004142FE7D7D", 7, nullptr, 0, 1000, false},
         {"OSD text write empty", none, [] { return cmdWriteOsdText(3, 1, nullptr, 0); }, "7B7B88000203017E7D7D", 7, nullptr, 5000, 0, true},
         {"OSD attributes read output", none, [] { return cmdReadOsdAttributes(3, 1); },
          "7B7B89100381FF000000000000000000000000000C7D7D", 7, nullptr, 2000, 0, true},
