@@ -509,7 +509,7 @@ bool cmdSetSyncLock(quint32 cell)
 // one-byte LEN and are sent as they are.
 bool cmdSetMultiPanelResolutions(const quint8 *outputs, quint8 count)
 {
-    if (count && !outputs)
+    if (count > SwitcherBounds::kMaxMultiPanelOutputs || (count && !outputs))
         return false;
     quint8 p[SwitcherBounds::kMaxPayload] = {};
     quint32 n = 2;

@@ -391,7 +391,8 @@ private slots:
             {"address with CR", false, -1}, {"address part 256", false, -1}, {"address empty", false, -1},
             {"address five parts", false, -1},
             {"firmware kind 4", true, 16}, {"firmware kind 5", false, -1},
-            {"multi-panel 255 outputs", true, 2 + 5 * 255 + 7}, {"multi-panel list missing", false, -1},
+            {"multi-panel 160 outputs", true, 2 + 5 * 160 + 7}, {"multi-panel 161 outputs", false, -1},
+            {"multi-panel list missing", false, -1},
         };
         for (int i = 0; i < int(sizeof rows / sizeof rows[0]); ++i)
             QTest::newRow(rows[i].name) << i << rows[i].ok << rows[i].size;
@@ -461,8 +462,9 @@ private slots:
         case 48: r = cmdSetNetworkModuleAddress(1, "10.0.0.2", "255.0.0.0.0", "10.0.0.1"); break;
         case 49: r = cmdReadFirmwareVersion(0, 4); break;
         case 50: r = cmdReadFirmwareVersion(0, 5); break;
-        case 51: { static const std::vector<quint8> o(255, 200); r = cmdSetMultiPanelResolutions(o.data(), 255); break; }
-        case 52: r = cmdSetMultiPanelResolutions(nullptr, 1); break;
+        case 51: { static const std::vector<quint8> o(161, 200); r = cmdSetMultiPanelResolutions(o.data(), 160); break; }
+        case 52: { static const std::vector<quint8> o(161, 200); r = cmdSetMultiPanelResolutions(o.data(), 161); break; }
+        case 53: r = cmdSetMultiPanelResolutions(nullptr, 1); break;
         default: QFAIL("unknown row");
         }
         QCOMPARE(r, accepted);
