@@ -37,11 +37,16 @@
 // stay silent, delay, split an answer into single bytes with a gap, coalesce
 // several answers into one write, answer with a wrong or a 0x99 checksum.
 // dropAfterFrames(n) closes the link when the n-th frame from now arrives.
+// The answers of one link leave in order: a delayed answer holds back the
+// answers after it, as a device working through its commands one by one.
+// A 0x35 read is answered with every packet of the block, each a separate
+// answer (so coalesce and split apply to them too).
 //
 // Thread use: create it in the thread that will run it (or moveToThread and
 // call the link functions there); the link functions and sendRaw/sendFrame
 // must run in that thread. The model, record and behaviour accessors lock and
-// may be called from any thread.
+// may be called from any thread. SimPeerThread<SimSwitcher> (SimPeerThread.h)
+// runs one in a thread of its own for tests whose own thread blocks.
 //
 // Example:
 //     SimSwitcher sim(SimDeviceModel::make(20, 40));
