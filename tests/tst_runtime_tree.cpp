@@ -391,13 +391,21 @@ private slots:
 
         // Flat (on) and raised (off) cells must look clearly different.
         const QImage img = shot.toImage();
-        auto cellColour = [&](int n) {
-            const QPoint origin = grid->mapTo(&window, QPoint(132 + 66 * (n % 6) + 33, 80 + 22 * (n / 6) + 11));
-            return img.pixelColor(origin * img.devicePixelRatio());
+        auto colourAt = [&](QWidget *w, QPoint p) {
+            return img.pixelColor(w->mapTo(&window, p) * img.devicePixelRatio());
         };
-        const QColor on = cellColour(0), off = cellColour(1);
-        const int distance = qAbs(on.red() - off.red()) + qAbs(on.green() - off.green()) + qAbs(on.blue() - off.blue());
-        QVERIFY2(distance > 150, qPrintable(QStringLiteral("on %1 off %2").arg(on.name(), off.name())));
+        auto distance = [](const QColor &a, const QColor &b) {
+            return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue());
+        };
+        auto cellCentre = [](int n) { return QPoint(132 + 66 * (n % 6) + 33, 80 + 22 * (n / 6) + 11); };
+        const QColor on = colourAt(grid, cellCentre(0)), off = colourAt(grid, cellCentre(1));
+        QVERIFY2(distance(on, off) > 150, qPrintable(QStringLiteral("on %1 off %2").arg(on.name(), off.name())));
+        // A checked checkable button looks "on" like a flat one, an unchecked one "off".
+        const QColor checkedColour = colourAt(checkable, QPoint(4, 4));
+        const QColor raisedColour = colourAt(raised, QPoint(4, 4));
+        QVERIFY(distance(checkedColour, raisedColour) > 150);
+        QVERIFY(distance(checkedColour, on) < 30);
+        QVERIFY(distance(raisedColour, off) < 30);
 
         const QByteArray artifacts = qgetenv("MC_ARTIFACT_DIR");
         if (!artifacts.isEmpty() && QDir().mkpath(QString::fromLocal8Bit(artifacts)))
