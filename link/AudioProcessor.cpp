@@ -395,13 +395,16 @@ QString audioSyncLineText(AudioSyncLine line, const std::function<QString(const 
     for (const SyncLineRow &row : kSyncLines) {
         if (row.line != line)
             continue;
-        // The texts are inserted as words; none of them is used as a format.
-        QString s = row.keyCount == 4 ? QStringLiteral("%1 %2 %3 %4.") : QStringLiteral("%1 %2 %3 %4 %5.");
+        QString words[5];
         for (int i = 0; i < row.keyCount; ++i) {
             const QString key = QString::fromLatin1(row.keys[i]);
-            s = s.arg(text ? text(key) : audioSyncDefaultText(key));
+            words[i] = text ? text(key) : audioSyncDefaultText(key);
         }
-        return s;
+        // One pass over the format: a text holding "%1" stays a word and is
+        // never taken as a place marker.
+        if (row.keyCount == 4)
+            return QStringLiteral("%1 %2 %3 %4.").arg(words[0], words[1], words[2], words[3]);
+        return QStringLiteral("%1 %2 %3 %4 %5.").arg(words[0], words[1], words[2], words[3], words[4]);
     }
     return QString();
 }
