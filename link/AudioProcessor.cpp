@@ -120,14 +120,20 @@ bool sendPreset(quint8 cls, quint32 preset)
 
 quint8 flagOf(quint16 v) { return v == 1 ? 1 : 0; }
 
-// Stores one received value of an input parameter; false for a parameter
-// that inputs do not have.
+// Stores one received value of an input parameter; false (nothing stored)
+// for a parameter that inputs do not have or a sensitivity beyond level 8.
 bool storeInput(AudioInputState &s, quint16 parameter, quint16 v)
 {
     switch (parameter) {
     case kParamVolume: s.volumeDb = decodeAudioVolume(v); return true;
     case kParamMute: s.mute = flagOf(v); return true;
-    case kParamSensitivity: s.sensitivity = qint32(v); return true;
+    case kParamSensitivity:
+        // The level selects an entry of the page's 0..8 list; a level beyond
+        // it is not taken.
+        if (v > kMaxSensitivityLevel)
+            return false;
+        s.sensitivity = qint32(v);
+        return true;
     case kParamPhantom: s.phantom = flagOf(v); return true;
     default: return false;
     }
@@ -414,7 +420,7 @@ void AudioProcessorNotifier::setTextLookup(TextLookup lookup) { textLookup_ = st
 void AudioProcessorNotifier::handleFrame(const QByteArray &frame)
 {
     const AudioDecodeResult r = decodeAudioProcessorFrame(reinterpret_cast<const quint8 *>(frame.constData()),
-                                                          frame.size(), audioCard);
+                                                          frame.size(), deviceState.audioCard);
     if (r.line != AudioSyncLine::None)
         emit SGL_AppendStatusLine(audioSyncLineText(r.line, textLookup_ ? textLookup_ : audioSyncDefaultText));
     switch (r.refresh) {

@@ -1,12 +1,18 @@
 #pragma once
 
-#include "link/AudioState.h"
+#include "link/DeviceState.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 
 #include <functional>
+
+// The card record and its reset operations are those of the device state
+// (deviceState.audioCard, resetAudioStates, resetAudioMatrix).
+constexpr int kAudioInputCount = int(DeviceLimits::kAudioInputs);
+constexpr int kAudioOutputCount = int(DeviceLimits::kAudioOutputs);
+constexpr int kAudioMatrixSize = int(DeviceLimits::kAudioCrosspoints);
 
 // Audio-processor frames: B3, class, 00, operation, then the fields of the
 // class. Numbers are little-endian. There is no length byte, checksum or end
@@ -182,7 +188,7 @@ public:
     // Where the sync lines take their words from; English defaults until set.
     void setTextLookup(TextLookup lookup);
 
-    // Decodes one frame into audioCard and emits what it asks for, the sync
+    // Decodes one frame into deviceState.audioCard and emits what it asks for, the sync
     // line first, then the refresh.
     void handleFrame(const QByteArray &frame);
 

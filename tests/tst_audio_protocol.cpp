@@ -57,7 +57,7 @@ const std::function<bool()> kCalls[] = {
 // ignored frame is seen to change nothing.
 AudioCard sentinelCard()
 {
-    AudioCard c;
+    AudioCard c{};
     c.in7FeedOutputPort = 77;
     for (qint32 &v : c.audioMatrix)
         v = 7;
@@ -347,7 +347,9 @@ private slots:
         QTest::newRow("ack IN3 volume -10.0") << hx("B3 21 00 E0 2B 01 01 00 02 00 18 FC") << false << "in2.volume=-10" << AudioRefresh::InputVolume << 2 << -1 << L0;
         QTest::newRow("ack IN7 mute 1") << hx("B3 21 00 E0 2B 01 02 00 06 00 01 00") << false << "in6.mute=1" << AudioRefresh::InputMute << 6 << -1 << L0;
         QTest::newRow("ack IN1 mute 2 is off") << hx("B3 21 00 E0 2B 01 02 00 00 00 02 00") << false << "in0.mute=0" << AudioRefresh::InputMute << 0 << -1 << L0;
-        QTest::newRow("ack sensitivity unchecked") << hx("B3 21 00 E0 2B 01 03 00 01 00 2C 01") << false << "in1.sensitivity=300" << AudioRefresh::InputSensitivity << 1 << -1 << L0;
+        QTest::newRow("ack sensitivity 8") << hx("B3 21 00 E0 2B 01 03 00 01 00 08 00") << false << "in1.sensitivity=8" << AudioRefresh::InputSensitivity << 1 << -1 << L0;
+        QTest::newRow("ack sensitivity 9 ignored") << hx("B3 21 00 E0 2B 01 03 00 01 00 09 00") << false << "" << N << -1 << -1 << L0;
+        QTest::newRow("ack sensitivity 300 ignored") << hx("B3 21 00 E0 2B 01 03 00 01 00 2C 01") << false << "" << N << -1 << -1 << L0;
         QTest::newRow("ack phantom on") << hx("B3 21 00 E0 2B 01 04 00 04 00 01 00") << false << "in4.phantom=1" << AudioRefresh::InputPhantom << 4 << -1 << L0;
         QTest::newRow("ack OUT6 volume +12") << hx("B3 21 00 E0 27 01 01 00 05 00 B0 04") << false << "out5.volume=12" << AudioRefresh::OutputVolume << 5 << -1 << L0;
         QTest::newRow("ack OUT1 mute") << hx("B3 21 00 E0 27 01 02 00 00 00 01 00") << false << "out0.mute=1" << AudioRefresh::OutputMute << 0 << -1 << L0;
@@ -387,6 +389,7 @@ private slots:
         QTest::newRow("input volumes") << readAnswer(2, 0, 6, 1, inVol) << false << "inVolumes" << AudioRefresh::AllInputs << -1 << -1 << AudioSyncLine::InputVolume;
         QTest::newRow("input mute of IN2 only") << readAnswer(2, 1, 1, 2, u16s({1})) << false << "in1.mute=1" << AudioRefresh::AllInputs << -1 << -1 << AudioSyncLine::InputMute;
         QTest::newRow("input sensitivity") << readAnswer(2, 6, 6, 3, u16s({8})) << false << "in6.sensitivity=8" << AudioRefresh::AllInputs << -1 << -1 << AudioSyncLine::InputSensitivity;
+        QTest::newRow("input sensitivity beyond 8 skipped") << readAnswer(2, 0, 1, 3, u16s({9, 4})) << false << "in1.sensitivity=4" << AudioRefresh::AllInputs << -1 << -1 << AudioSyncLine::InputSensitivity;
         QTest::newRow("input phantom") << readAnswer(2, 0, 0, 4, u16s({1})) << false << "in0.phantom=1" << AudioRefresh::AllInputs << -1 << -1 << AudioSyncLine::InputPhantom;
         QTest::newRow("input parameter 5") << readAnswer(2, 0, 6, 5, inVol) << false << "" << AudioRefresh::AllInputs << -1 << -1 << L0;
         QTest::newRow("input first above last") << readAnswer(2, 6, 0, 1, inVol) << false << "" << AudioRefresh::AllInputs << -1 << -1 << AudioSyncLine::InputVolume;
@@ -485,25 +488,11 @@ private slots:
         disconnect(c1);
         disconnect(c2);
         QCOMPARE(events, QStringList({"Sync Audio Processor Switch Message.", "buttons"}));
-        QCOMPARE(audioCard.audioMatrix[0], 1);
-        QCOMPARE(audioCard.audioMatrix[1], 0);
-        QCOMPARE(audioCard.audioMatrix[8], 1);
+        QCOMPARE(deviceState.audioCard.audioMatrix[0], 1);
+        QCOMPARE(deviceState.audioCard.audioMatrix[1], 0);
+        QCOMPARE(deviceState.audioCard.audioMatrix[8], 1);
         resetAudioMatrix();
-        QCOMPARE(audioCard.audioMatrix[8], 0);
-    }
-
-    void resetStates()
-    {
-        audioCard.audioInputs[3].volumeDb = 5.0f;
-        audioCard.audioOutputs[2].mute = 1;
-        audioCard.audioMatrix[5] = 1;
-        resetAudioStates(false);
-        QCOMPARE(audioCard.audioOutputs[2].mute, quint8(0));
-        QCOMPARE(audioCard.audioInputs[3].volumeDb, 5.0f);
-        QCOMPARE(audioCard.audioMatrix[5], 1);
-        resetAudioStates(true);
-        QCOMPARE(audioCard.audioInputs[3].volumeDb, 0.0f);
-        resetAudioMatrix();
+        QCOMPARE(deviceState.audioCard.audioMatrix[8], 0);
     }
 };
 
