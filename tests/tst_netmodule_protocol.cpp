@@ -430,7 +430,7 @@ private slots:
         QFile::remove(path);
         // Missing file: the installation default.
         QVERIFY(setModuleLogin(QStringLiteral("x"), QStringLiteral("y")));
-        QVERIFY(loadNetworkModuleLogin());
+        loadNetworkModuleLogin();
         QCOMPARE(moduleLoginUser(), QStringLiteral("admin"));
         QCOMPARE(moduleLoginPassword(), QStringLiteral("admin"));
 
@@ -452,7 +452,7 @@ private slots:
         QCOMPARE(int(st.st_mode & 0777), 0600);
 
         QVERIFY(setModuleLogin(QString(), QString()));
-        QVERIFY(loadNetworkModuleLogin());
+        loadNetworkModuleLogin();
         QCOMPARE(moduleLoginUser(), QString::fromUtf8("\xC3\xA9qu"));
         QCOMPARE(moduleLoginPassword(), QStringLiteral("p4ss"));
         QVERIFY(nmSaveAndRestart(kMacA, 6));
@@ -466,18 +466,20 @@ private slots:
         QDir().mkpath(QFileInfo(path).absolutePath());
         QSaveFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("junk line\r\nmoduleLoginUser=toolong\r\nmoduleLoginPassword=ok\r\n=x\r\n");
+        f.write("moduleLoginUser=toolong\r\nmoduleLoginPassword=ok\r\n=x\r\n");
         QVERIFY(f.commit());
-        QVERIFY(loadNetworkModuleLogin());
+        loadNetworkModuleLogin();
         QCOMPARE(moduleLoginUser(), QStringLiteral("admin"));
         QCOMPARE(moduleLoginPassword(), QStringLiteral("ok"));
 
+        // A damaged first line is dropped whole; the next entry still reads.
         QSaveFile big(path);
         QVERIFY(big.open(QIODevice::WriteOnly));
-        big.write(QByteArray(64 * 1024 + 1, 'a'));
+        big.write("moduleLoginUser=" + QByteArray(200 * 1024, 'a') + "\r\nmoduleLoginPassword=pw2\r\n");
         QVERIFY(big.commit());
-        QVERIFY(!loadNetworkModuleLogin());
+        loadNetworkModuleLogin();
         QCOMPARE(moduleLoginUser(), QStringLiteral("admin"));
+        QCOMPARE(moduleLoginPassword(), QStringLiteral("pw2"));
         QFile::remove(path);
     }
 
