@@ -1,5 +1,6 @@
 #include "link/AudioProcessor.h"
 
+#include "core/UiTexts.h"
 #include "link/CommandQueue.h"
 
 #include <QStringList>
@@ -353,76 +354,46 @@ AudioDecodeResult decodeAudioProcessorFrame(const quint8 *frame, int size, Audio
 }
 
 namespace {
+// The words of each sync line, read from the current UI texts when the line
+// is written, so a language switch shows at once.
 struct SyncLineRow
 {
     AudioSyncLine line;
-    const char *keys[5];
-    int keyCount;
+    const QString *words[5];
+    int wordCount;
 };
-constexpr SyncLineRow kSyncLines[] = {
-    {AudioSyncLine::Matrix, {"S_Sync", "Ui_AudioProcessor_AppName", "SgroupBox_Matrix", "S_Message", nullptr}, 4},
-    {AudioSyncLine::InputVolume, {"S_Sync", "Ui_AudioProcessor_AppName", "S_Input", "Slabel_Volume", "S_Message"}, 5},
-    {AudioSyncLine::InputMute, {"S_Sync", "Ui_AudioProcessor_AppName", "S_Input", "Slabel_Mute", "S_Message"}, 5},
-    {AudioSyncLine::InputSensitivity, {"S_Sync", "Ui_AudioProcessor_AppName", "S_Input", "Slabel_Sensitivity", "S_Message"}, 5},
-    {AudioSyncLine::InputPhantom, {"S_Sync", "Ui_AudioProcessor_AppName", "S_Input", "Slabel_Phantom", "S_Message"}, 5},
-    {AudioSyncLine::OutputVolume, {"S_Sync", "Ui_AudioProcessor_AppName", "S_OutPut", "Slabel_Volume", "S_Message"}, 5},
-    {AudioSyncLine::OutputMute, {"S_Sync", "Ui_AudioProcessor_AppName", "S_OutPut", "Slabel_Mute", "S_Message"}, 5},
-};
-
-struct DefaultText
-{
-    const char *key;
-    const char *text;
-};
-constexpr DefaultText kDefaultTexts[] = {
-    {"S_Sync", "Sync"},
-    {"Ui_AudioProcessor_AppName", "Audio Processor"},
-    {"SgroupBox_Matrix", "Switch"},
-    {"S_Message", "Message"},
-    {"S_Input", "Input"},
-    {"S_OutPut", "Output"},
-    {"Slabel_Volume", "Volume(-72dB~12dB)"},
-    {"Slabel_Mute", "Mute"},
-    {"Slabel_Sensitivity", "Sensitivity"},
-    {"Slabel_Phantom", "Phantom"},
+const SyncLineRow kSyncLines[] = {
+    {AudioSyncLine::Matrix, {&S_Sync, &Ui_AudioProcessor_AppName, &SgroupBox_Matrix, &S_Message, nullptr}, 4},
+    {AudioSyncLine::InputVolume, {&S_Sync, &Ui_AudioProcessor_AppName, &S_Input, &Slabel_Volume, &S_Message}, 5},
+    {AudioSyncLine::InputMute, {&S_Sync, &Ui_AudioProcessor_AppName, &S_Input, &Slabel_Mute, &S_Message}, 5},
+    {AudioSyncLine::InputSensitivity, {&S_Sync, &Ui_AudioProcessor_AppName, &S_Input, &Slabel_Sensitivity, &S_Message}, 5},
+    {AudioSyncLine::InputPhantom, {&S_Sync, &Ui_AudioProcessor_AppName, &S_Input, &Slabel_Phantom, &S_Message}, 5},
+    {AudioSyncLine::OutputVolume, {&S_Sync, &Ui_AudioProcessor_AppName, &S_OutPut, &Slabel_Volume, &S_Message}, 5},
+    {AudioSyncLine::OutputMute, {&S_Sync, &Ui_AudioProcessor_AppName, &S_OutPut, &Slabel_Mute, &S_Message}, 5},
 };
 } // namespace
 
-QString audioSyncDefaultText(const QString &key)
-{
-    for (const DefaultText &t : kDefaultTexts)
-        if (key == QLatin1String(t.key))
-            return QString::fromLatin1(t.text);
-    return QString();
-}
-
-QString audioSyncLineText(AudioSyncLine line, const std::function<QString(const QString &key)> &text)
+QString audioSyncLineText(AudioSyncLine line)
 {
     for (const SyncLineRow &row : kSyncLines) {
         if (row.line != line)
             continue;
-        QString words[5];
-        for (int i = 0; i < row.keyCount; ++i) {
-            const QString key = QString::fromLatin1(row.keys[i]);
-            words[i] = text ? text(key) : audioSyncDefaultText(key);
-        }
+        const QString *const *w = row.words;
         // One pass over the format: a text holding "%1" stays a word and is
         // never taken as a place marker.
-        if (row.keyCount == 4)
-            return QStringLiteral("%1 %2 %3 %4.").arg(words[0], words[1], words[2], words[3]);
-        return QStringLiteral("%1 %2 %3 %4 %5.").arg(words[0], words[1], words[2], words[3], words[4]);
+        if (row.wordCount == 4)
+            return QStringLiteral("%1 %2 %3 %4.").arg(*w[0], *w[1], *w[2], *w[3]);
+        return QStringLiteral("%1 %2 %3 %4 %5.").arg(*w[0], *w[1], *w[2], *w[3], *w[4]);
     }
     return QString();
 }
-
-void AudioProcessorNotifier::setTextLookup(TextLookup lookup) { textLookup_ = std::move(lookup); }
 
 void AudioProcessorNotifier::handleFrame(const QByteArray &frame)
 {
     const AudioDecodeResult r = decodeAudioProcessorFrame(reinterpret_cast<const quint8 *>(frame.constData()),
                                                           frame.size(), deviceState.audioCard);
     if (r.line != AudioSyncLine::None)
-        emit SGL_AppendStatusLine(audioSyncLineText(r.line, textLookup_ ? textLookup_ : audioSyncDefaultText));
+        emit SGL_AppendStatusLine(audioSyncLineText(r.line));
     switch (r.refresh) {
     case AudioRefresh::None: break;
     case AudioRefresh::InputVolume: emit SGL_RefreshInputVolume(r.a); break;

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "core/UiTexts.h"
 #include "link/AudioProcessor.h"
 #include "link/CommandQueue.h"
 
@@ -467,14 +468,16 @@ private slots:
     {
         QFETCH(AudioSyncLine, line);
         QFETCH(QString, text);
-        QCOMPARE(audioSyncLineText(line, audioSyncDefaultText), text);
+        QCOMPARE(audioSyncLineText(line), text);
     }
 
     void textsAreWordsNotFormats()
     {
-        auto lookup = [](const QString &key) { return key == QLatin1String("S_Sync") ? QStringLiteral("%2%1") : key; };
-        QCOMPARE(audioSyncLineText(AudioSyncLine::Matrix, lookup),
-                 QStringLiteral("%2%1 Ui_AudioProcessor_AppName SgroupBox_Matrix S_Message."));
+        const QString saved = S_Sync;
+        S_Sync = QStringLiteral("%2%1");
+        const QString line = audioSyncLineText(AudioSyncLine::Matrix);
+        S_Sync = saved;
+        QCOMPARE(line, QStringLiteral("%2%1 Audio Processor Switch Message."));
     }
 
     void notifierOrder()
