@@ -5,10 +5,14 @@
 // are written apart, so a mistake in either shows up here.
 
 #include "SimFrames.h"
+#include "SimNetworkModule.h"
 #include "SimSwitcher.h"
 
+#include "link/AudioProcessor.h"
 #include "link/CommandQueue.h"
 #include "link/DeviceState.h"
+#include "link/NetworkModule.h"
+#include "link/NetworkModuleLogin.h"
 #include "link/QueuedCommand.h"
 #include "link/SwitcherCommands.h"
 
@@ -66,6 +70,11 @@ class tst_SimCrosscheck : public QObject {
 private slots:
     void buildersAgainstSimulator_data();
     void buildersAgainstSimulator();
+    void audioBuildersAgainstSimulator_data();
+    void audioBuildersAgainstSimulator();
+    void moduleBuildersAgainstSimulator_data();
+    void moduleBuildersAgainstSimulator();
+    void searchAnswerDecodes();
 };
 
 void tst_SimCrosscheck::buildersAgainstSimulator_data()
@@ -203,6 +212,114 @@ void tst_SimCrosscheck::buildersAgainstSimulator()
         QCOMPARE(replies.size(), 1);
         QVERIFY(replies.at(0).checksumValid);
     }
+}
+
+void tst_SimCrosscheck::audioBuildersAgainstSimulator_data()
+{
+    QTest::addColumn<Builder>("build");
+    QTest::newRow("cmdAudioReadMatrix") << Builder([] { return cmdAudioReadMatrix(); });
+    QTest::newRow("cmdAudioReadInputVolumes") << Builder([] { return cmdAudioReadInputVolumes(); });
+    QTest::newRow("cmdAudioReadInputMutes") << Builder([] { return cmdAudioReadInputMutes(); });
+    QTest::newRow("cmdAudioReadInputSensitivities") << Builder([] { return cmdAudioReadInputSensitivities(); });
+    QTest::newRow("cmdAudioReadInputPhantoms") << Builder([] { return cmdAudioReadInputPhantoms(); });
+    QTest::newRow("cmdAudioReadOutputVolumes") << Builder([] { return cmdAudioReadOutputVolumes(); });
+    QTest::newRow("cmdAudioReadOutputMutes") << Builder([] { return cmdAudioReadOutputMutes(); });
+    QTest::newRow("cmdAudioSetInputVolume") << Builder([] { return cmdAudioSetInputVolume(2, -10.5f); });
+    QTest::newRow("cmdAudioSetInputMute") << Builder([] { return cmdAudioSetInputMute(6, 1); });
+    QTest::newRow("cmdAudioSetInputSensitivity") << Builder([] { return cmdAudioSetInputSensitivity(0, 8); });
+    QTest::newRow("cmdAudioSetInputPhantom") << Builder([] { return cmdAudioSetInputPhantom(3, 1); });
+    QTest::newRow("cmdAudioSetOutputVolume") << Builder([] { return cmdAudioSetOutputVolume(5, 12.0f); });
+    QTest::newRow("cmdAudioSetOutputMute") << Builder([] { return cmdAudioSetOutputMute(0, 1); });
+    QTest::newRow("cmdAudioSetMatrixPoint") << Builder([] { return cmdAudioSetMatrixPoint(6, 5, 1); });
+    QTest::newRow("cmdAudioLoadPreset") << Builder([] { return cmdAudioLoadPreset(15); });
+    QTest::newRow("cmdAudioSavePreset") << Builder([] { return cmdAudioSavePreset(0); });
+}
+
+// Every audio-processor request is answered, the read of the matrix too,
+// though the program does not wait for that one.
+void tst_SimCrosscheck::audioBuildersAgainstSimulator()
+{
+    QFETCH(Builder, build);
+    prepareState();
+    SimDeviceModel model = SimDeviceModel::make(16, 16);
+    model.audioCardIn7Feed = {15};
+    SimSwitcher sim(model);
+    QVERIFY(build());
+    const std::vector<QueueNode> nodes = takeAll();
+    QCOMPARE(int(nodes.size()), 1);
+    const QueueNode &node = nodes.front();
+    SimFrameSplitter splitter;
+    const QVector<SimFrame> units = splitter.feed(node.data, 0);
+    QCOMPARE(units.size(), 1);
+    QCOMPARE(int(units.at(0).kind), int(SimFrame::Audio));
+    QCOMPARE(units.at(0).bytes, node.data);
+    const QVector<QByteArray> answers = sim.answer(units.at(0));
+    QCOMPARE(answers.size(), 1);
+    const QByteArray prefix = node.descriptor.pattern0.left(int(node.descriptor.len0));
+    QVERIFY(prefix.size() >= 6);
+    QVERIFY2(answers.first().startsWith(prefix),
+             qPrintable(answers.first().toHex(' ') + " does not start with " + prefix.toHex(' ')));
+}
+
+void tst_SimCrosscheck::moduleBuildersAgainstSimulator_data()
+{
+    QTest::addColumn<Builder>("build");
+    QTest::addColumn<int>("answerSize");
+    static const QByteArray mac = QByteArray::fromHex("001A2B3C4D5E");
+    static const quint8 *m = reinterpret_cast<const quint8 *>(mac.constData());
+    static const QByteArray block = SimNetworkModuleConfig().block();
+    static const quint8 *b = reinterpret_cast<const quint8 *>(block.constData());
+    QTest::newRow("nmSearch") << Builder([] { return nmSearch(); }) << 36;
+    QTest::newRow("nmReadParameters") << Builder([] { return nmReadParameters(m, 6); }) << 130;
+    QTest::newRow("nmSaveAndRestart") << Builder([] { return nmSaveAndRestart(m, 6); }) << 4;
+    QTest::newRow("nmWriteBasicConfig") << Builder([] { return nmWriteBasicConfig(m, 6, b, 67); }) << 4;
+    QTest::newRow("nmWritePortConfig") << Builder([] { return nmWritePortConfig(m, 6, b + 67, 63); }) << 4;
+    QTest::newRow("nmLoadDefault") << Builder([] { return nmLoadDefault(m, 6); }) << 4;
+}
+
+// The module builders' frames, with the installation's default login, are
+// taken by the simulated module, and its answers end their waits.
+void tst_SimCrosscheck::moduleBuildersAgainstSimulator()
+{
+    QFETCH(Builder, build);
+    QFETCH(int, answerSize);
+    closeTransportQueues(udpQueues);
+    openTransportQueues(udpQueues);
+    QVERIFY(setModuleLogin(kDefaultModuleLoginUser, kDefaultModuleLoginPassword));
+    SimNetworkModule module;
+    QVERIFY(build());
+    QueueNode node;
+    QVERIFY(udpQueues.tryTakeSend(node));
+    QueueNode extra;
+    QVERIFY(!udpQueues.tryTakeSend(extra));
+    SimDatagram info;
+    const QByteArray answer = module.answer(node.data, &info);
+    QVERIFY(info.checksumValid);
+    QVERIFY(info.addressedToUs);
+    QVERIFY(info.loginValid);
+    QCOMPARE(answer.size(), answerSize);
+    const CommandDescriptor &d = node.descriptor;
+    QVERIFY(d.waitReply);
+    if (d.acceptAnyReply)
+        QVERIFY(quint32(answer.size()) >= d.len0);
+    else
+        QVERIFY2(answer.startsWith(d.pattern0.left(int(d.len0))), qPrintable(answer.toHex(' ')));
+    closeTransportQueues(udpQueues);
+}
+
+void tst_SimCrosscheck::searchAnswerDecodes()
+{
+    SimNetworkModuleConfig config;
+    config.name = "ABCDEFGHIJKLMNOP";  // 16 bytes, no NUL
+    config.ip = QHostAddress(QStringLiteral("10.1.2.3"));
+    config.firmwareVersion = 0x0201;
+    SimNetworkModule module(config);
+    FoundModule found;
+    QVERIFY(decodeSearchAnswer(module.searchAnswer(), found));
+    QCOMPARE(found.name, QString("ABCDEFGHIJKLMNOP"));
+    QCOMPARE(found.ip, QString("10.1.2.3"));
+    QCOMPARE(found.mac, QString("00-1A-2B-3C-4D-5E"));
+    QCOMPARE(found.version, QString("513"));
 }
 
 QTEST_GUILESS_MAIN(tst_SimCrosscheck)
