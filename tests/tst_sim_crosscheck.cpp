@@ -75,6 +75,7 @@ private slots:
     void moduleBuildersAgainstSimulator_data();
     void moduleBuildersAgainstSimulator();
     void searchAnswerDecodes();
+    void audioRoundTrip();
 };
 
 void tst_SimCrosscheck::buildersAgainstSimulator_data()
@@ -320,6 +321,68 @@ void tst_SimCrosscheck::searchAnswerDecodes()
     QCOMPARE(found.ip, QString("10.1.2.3"));
     QCOMPARE(found.mac, QString("00-1A-2B-3C-4D-5E"));
     QCOMPARE(found.version, QString("513"));
+}
+
+// Writes through the program's builders, the simulator's acknowledgements and
+// read answers through the program's decoder: the card read back is the card
+// written.
+void tst_SimCrosscheck::audioRoundTrip()
+{
+    prepareState();
+    SimDeviceModel model = SimDeviceModel::make(16, 16);
+    model.audioCardIn7Feed = {15};
+    SimSwitcher sim(model);
+    auto exchange = [&](AudioCard &card) {
+        for (const QueueNode &node : takeAll()) {
+            SimFrameSplitter splitter;
+            const QVector<SimFrame> units = splitter.feed(node.data, 0);
+            QCOMPARE(units.size(), 1);
+            for (const QByteArray &a : sim.answer(units.at(0)))
+                decodeAudioProcessorFrame(reinterpret_cast<const quint8 *>(a.constData()), a.size(), card);
+        }
+    };
+    AudioCard written{};
+    QVERIFY(cmdAudioSetInputVolume(2, -10.5f));
+    QVERIFY(cmdAudioSetInputMute(6, 1));
+    QVERIFY(cmdAudioSetInputSensitivity(0, 8));
+    QVERIFY(cmdAudioSetInputPhantom(3, 1));
+    QVERIFY(cmdAudioSetOutputVolume(5, 12.0f));
+    QVERIFY(cmdAudioSetOutputVolume(1, -72.0f));
+    QVERIFY(cmdAudioSetOutputMute(0, 1));
+    QVERIFY(cmdAudioSetMatrixPoint(6, 5, 1));
+    QVERIFY(cmdAudioSetMatrixPoint(0, 0, 1));
+    exchange(written);
+    QCOMPARE(written.audioInputs[2].volumeDb, -10.5f);
+    QCOMPARE(int(written.audioInputs[6].mute), 1);
+    QCOMPARE(written.audioInputs[0].sensitivity, 8);
+    QCOMPARE(int(written.audioInputs[3].phantom), 1);
+    QCOMPARE(written.audioOutputs[5].volumeDb, 12.0f);
+    QCOMPARE(written.audioOutputs[1].volumeDb, -72.0f);
+    QCOMPARE(int(written.audioOutputs[0].mute), 1);
+    QCOMPARE(written.audioMatrix[6 + 7 * 5], 1);
+    QCOMPARE(written.audioMatrix[0], 1);
+
+    AudioCard read{};
+    QVERIFY(cmdAudioReadMatrix());
+    QVERIFY(cmdAudioReadInputVolumes());
+    QVERIFY(cmdAudioReadInputMutes());
+    QVERIFY(cmdAudioReadInputSensitivities());
+    QVERIFY(cmdAudioReadInputPhantoms());
+    QVERIFY(cmdAudioReadOutputVolumes());
+    QVERIFY(cmdAudioReadOutputMutes());
+    exchange(read);
+    for (int i = 0; i < 7; ++i) {
+        QCOMPARE(read.audioInputs[i].volumeDb, written.audioInputs[i].volumeDb);
+        QCOMPARE(read.audioInputs[i].mute, written.audioInputs[i].mute);
+        QCOMPARE(read.audioInputs[i].sensitivity, written.audioInputs[i].sensitivity);
+        QCOMPARE(read.audioInputs[i].phantom, written.audioInputs[i].phantom);
+    }
+    for (int o = 0; o < 6; ++o) {
+        QCOMPARE(read.audioOutputs[o].volumeDb, written.audioOutputs[o].volumeDb);
+        QCOMPARE(read.audioOutputs[o].mute, written.audioOutputs[o].mute);
+    }
+    for (int k = 0; k < 42; ++k)
+        QCOMPARE(read.audioMatrix[k], written.audioMatrix[k]);
 }
 
 QTEST_GUILESS_MAIN(tst_SimCrosscheck)
