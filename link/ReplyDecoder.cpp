@@ -1,10 +1,12 @@
 #include "link/ReplyDecoder.h"
 
-// The switcher, audio-processor and network-module reply decoders plug in
-// here; until they do, received frames are only echoed to the debug console.
+#include "link/NetworkModule.h"
+
+// The switcher and audio-processor reply decoders plug in here; until they
+// do, those frames are only echoed to the debug console.
 void decodeReceivedFrame(QObject *window, ReplyOrigin origin, const QByteArray &frame)
 {
     Q_UNUSED(window);
-    Q_UNUSED(origin);
-    Q_UNUSED(frame);
+    if (origin == ReplyOrigin::NetworkModule)
+        decodeNetworkModuleReply(frame);
 }

@@ -203,7 +203,7 @@ void Ui_Login::modify_PasswordGet()
         return;
     }
     passwordChangePending = false;
-    Spassword_User = protectPassword(candidate);
+    Spassword_User = hashPassword(candidate);
     showAppMessage(SMSG_UserModifyPasswordOK, this);
     saveSettingsAndLanguage();
 }

@@ -21,10 +21,11 @@
 #include "core/app/AppLog.h"
 #include "core/app/AppMessages.h"
 #include "core/app/Startup.h"
-#include "core/app/TransportWiring.h"
 #include "decoder/Ui_Preview.h"
 #include "link/CommandQueue.h"
 #include "link/DeviceState.h"
+#include "link/NetworkModule.h"
+#include "link/Transports.h"
 #include "pages/connection/Ui_Debug.h"
 #include "pages/connection/Ui_System.h"
 #include "pages/connection/Ui_Uart_Network.h"
@@ -188,6 +189,12 @@ void Ui_Main::applyLanguageTexts(bool build)
     stopSyncButton_->setText(S_StopSync);
 }
 
+void Ui_Main::applyDirectStartTexts()
+{
+    applyLanguageTexts(false);
+    preview_->applyLanguageTexts(false, true);
+}
+
 void Ui_Main::updateOptionalTabs()
 {
     updateOptionalTabsFor(deviceState.osdSupported != 0, deviceState.audioProcessorCount != 0,
@@ -257,7 +264,22 @@ void Ui_Main::wireConnections()
     connect(system_, &Ui_System::SGL_AutoTriggerDisconnect, this, &Ui_Main::SLT_AutoTriggerDisconnect);
 
     // Rows 19 to 30: the three transports, queued into their threads.
-    wireTransports(this);
+    connect(this, &Ui_Main::SGL_UnifyUpdateEmit, &tcpClientService, &ServiceTcpClient::SLT_RealSendData_TcpClient);
+    connect(&tcpClientService, &ServiceTcpClient::SGL_UpdateRecvData_TcpClient, this, &Ui_Main::SLT_UnifyUpdateRecv);
+    connect(&tcpClientService, &ServiceTcpClient::SGL_UpdateSendData_TcpClient, this, &Ui_Main::SLT_UnifyUpdateSend);
+    connect(&tcpClientService, &ServiceTcpClient::SGL_WaitReplyTimeout_TcpClient, this,
+            &Ui_Main::SLT_WaitReplyTimeoutMessage);
+    connect(this, &Ui_Main::SGL_UnifyUpdateEmit, &udpService, &ServiceUdp::SLT_RealSendData_Udp);
+    connect(&udpService, &ServiceUdp::SGL_UpdateRecvData_Udp, this, &Ui_Main::SLT_UpdateRecv_NetworkModule);
+    connect(&udpService, &ServiceUdp::SGL_UpdateSendData_Udp, this, &Ui_Main::SLT_UnifyUpdateSend);
+    connect(&udpService, &ServiceUdp::SGL_WaitReplyTimeout_Udp, this, &Ui_Main::SLT_WaitReplyTimeoutMessage);
+    connect(this, &Ui_Main::SGL_UnifyUpdateEmit, &serialPortService, &ServiceSerialPort::SLT_RealSendData_SerialPort);
+    connect(&serialPortService, &ServiceSerialPort::SGL_UpdateRecvData_SerialPort, this,
+            &Ui_Main::SLT_UnifyUpdateRecv);
+    connect(&serialPortService, &ServiceSerialPort::SGL_UpdateSendData_SerialPort, this,
+            &Ui_Main::SLT_UnifyUpdateSend);
+    connect(&serialPortService, &ServiceSerialPort::SGL_WaitReplyTimeout_SerialPort, this,
+            &Ui_Main::SLT_WaitReplyTimeoutMessage);
 
     connect(uartNetwork_, &Ui_Uart_Network::SGL_ClearFoundDevice, system_, &Ui_System::SLT_ClearFoundDevice);
     connect(system_, &Ui_System::SGL_ClearFoundDevice, uartNetwork_, &Ui_Uart_Network::SLT_ClearFoundDevice);
@@ -442,6 +464,9 @@ void Ui_Main::SLT_WaitReplyTimeoutMessage(QByteArray frame)
 {
     // Module datagrams carry the module login: their dump masks it.
     const QString dump = QStringLiteral("\r\n") + Ui_Debug::dumpText(frame);
+
+    if (!frame.isEmpty() && quint8(frame.at(0)) == 0xFF)
+        networkModuleCommandTimedOut(frame); // no answer is awaited any more
 
     if (frame.startsWith(kIdentificationPattern)) {
         uartNetwork_->setLinkStatusIcon(false);

@@ -47,6 +47,9 @@ public:
     // build true: language entries and the tab set; false: re-apply texts
     // and the language selection.
     void applyLanguageTexts(bool build);
+    // A start without login: the window's texts and those of the decoder-box
+    // dialogs, which otherwise only a language switch applies.
+    void applyDirectStartTexts();
 
     // Adds or removes the OSD, Audio Processor and Preview tabs by the
     // capabilities the switcher reported.

@@ -13,6 +13,9 @@ class Ui_Debug : public QWidget
 public:
     Ui_Debug();
 
+    // A frame as upper-case hexadecimal pairs; module login bytes masked.
+    static QString dumpText(const QByteArray &frame);
+
     QString receivedText() const;
     QString sentText() const;
 

@@ -24,6 +24,7 @@ public:
     // may use it (the window tells the page who logged in).
     void setAdminAllowed(bool allowed) { adminAllowed_ = allowed; }
     bool adminAllowed() const { return adminAllowed_; }
+    bool adminButtonShown() const { return adminButtonShown_; }
 
 signals:
     void SGL_UpdateEmit();
@@ -59,4 +60,5 @@ protected:
 private:
     bool adminAllowed_ = true;
     bool connected_ = false;
+    bool adminButtonShown_ = false;
 };

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QWidget>
 
+class QComboBox;
+class QLineEdit;
 class QPushButton;
 class QLabel;
 class QPlainTextEdit;
@@ -68,6 +70,7 @@ private:
     // The common part of every disconnect: fields back on, failure icon,
     // link reported down, device state cleared.
     void finishDisconnect();
+    void refreshButtons();
 
     QPushButton *serialButton_ = nullptr;
     QPushButton *networkButton_ = nullptr;
@@ -75,5 +78,13 @@ private:
     QLabel *statusIcon_ = nullptr;
     QPlainTextEdit *statusLog_ = nullptr;
     QTableWidget *foundList_ = nullptr;
+    QComboBox *serialPortName_ = nullptr;
+    QComboBox *baudRate_ = nullptr;
+    QComboBox *localIp_ = nullptr;
+    QLineEdit *remoteIp_ = nullptr;
+    QLineEdit *remotePort_ = nullptr;
+    QLineEdit *remoteMask_ = nullptr;
+    QLineEdit *remoteGateway_ = nullptr;
+    int foundRows_ = 0;
     bool linkStatusOk_ = false;
 };

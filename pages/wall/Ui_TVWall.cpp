@@ -2,6 +2,9 @@
 
 #include <QKeyEvent>
 
+#include "link/CommandQueue.h"
+#include "link/DeviceState.h"
+
 // The wall size choices and the splicing grid come with the page's form.
 
 Ui_TVWall::Ui_TVWall() : QWidget(nullptr)
@@ -24,12 +27,10 @@ void Ui_TVWall::SLT_JudgeMutex_MVAndSplicing(unsigned int port) { Q_UNUSED(port)
 
 void Ui_TVWall::keyPressEvent(QKeyEvent *event)
 {
-    // The grid's service entries (Alt+Q / Alt+E) are toggled by the grid's
-    // form; the operator account "user" never reaches them.
-    if (!adminAllowed_ && event->modifiers() == Qt::AltModifier
-        && (event->key() == Qt::Key_Q || event->key() == Qt::Key_E)) {
-        QWidget::keyPressEvent(event);
-        return;
-    }
+    // Alt+Q / Alt+E switch the grid's two service entries: administrator
+    // only, and only while a link is up.
+    if (event->modifiers() == Qt::AltModifier && (event->key() == Qt::Key_Q || event->key() == Qt::Key_E)
+        && adminAllowed_ && activeTransport.load() != 0)
+        advancedWallMenu = advancedWallMenu ? 0 : 1;
     QWidget::keyPressEvent(event);
 }
