@@ -490,14 +490,9 @@ void Ui_Main::SLT_WaitReplyTimeoutMessage(QByteArray frame)
     } else if (command == kCmdDeviceConfig && haveByte5) {
         const bool writePacket = (quint8(frame.at(5)) & 0x80) == 0;
         if (writePacket) {
-            // One lost packet spoils the whole import: drop what is still
-            // queued and take the link down before anyone is told.
-            TransportQueues *queues = activeTransport.load() == 2 ? &tcpClientQueues
-                                      : activeTransport.load() == 1 ? &serialPortQueues
-                                                                    : nullptr;
+            // One lost packet spoils the whole import: the disconnect drops
+            // the packets still queued, before anyone is told.
             uartNetwork_->clickActiveConnectButton();
-            if (queues)
-                queues->close();
         }
         emit system_->SGL_Update_DevCfg_Status(0x80);
         return;

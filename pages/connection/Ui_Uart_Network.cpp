@@ -203,12 +203,14 @@ void Ui_Uart_Network::connectNetwork()
 void Ui_Uart_Network::disconnectSerialPort()
 {
     stopTransportThread(serialPortThread);
+    serialPortQueues.close(); // the thread has finished: nothing queued is sent later
     finishDisconnect();
 }
 
 void Ui_Uart_Network::disconnectNetwork()
 {
     stopTransportThread(tcpClientThread);
+    tcpClientQueues.close();
     finishDisconnect();
 }
 
