@@ -291,7 +291,7 @@ QString formatBcdDateTime(const quint8 *bytes, int length)
         return QString();
     QString text = QStringLiteral("%1%2/%3/%4-%5:%6:%7");
     for (int i = 0; i < 7; ++i)
-        text = text.arg(bytes[i], 2, 16, QLatin1Char('0'));
+        text = text.arg(uint(bytes[i]), 2, 16, QLatin1Char('0'));
     return text;
 }
 

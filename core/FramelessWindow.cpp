@@ -136,7 +136,7 @@ private:
     bool cursorSet_ = false;
 };
 
-// ---- Pieces shared by the window and the dialog --------------------------------
+// ---- Helpers shared by the window and the dialog --------------------------------
 
 namespace {
 
