@@ -3,12 +3,7 @@
 #include "link/QueuedCommand.h"
 #include "link/SwitcherFrame.h"
 
-#if __has_include("core/Conversions.h")
 #include "core/Conversions.h"
-#else
-// Shared address parser of the core library (dotted text to four bytes).
-bool parseIpv4(const QString &text, quint8 *out, int size);
-#endif
 
 #include <QByteArray>
 
