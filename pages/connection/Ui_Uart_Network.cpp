@@ -254,6 +254,13 @@ void Ui_Uart_Network::addFoundDevice(const QString &name, const QString &ip, con
         foundList_->setItem(row, column, new QTableWidgetItem(texts[column]));
 }
 
+// Filling the connect fields from the selected module's block comes with the
+// page's network-module form.
+void Ui_Uart_Network::showNetworkModuleConfig(NetworkModuleConfig block)
+{
+    Q_UNUSED(block);
+}
+
 void Ui_Uart_Network::SLT_ClearFoundDevice()
 {
     foundList_->setRowCount(0);

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "link/NetworkModule.h"
+
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -32,6 +34,7 @@ public:
     void setLinkStatusIcon(bool ok);
     void appendStatusLine(const QString &line);
     void addFoundDevice(const QString &name, const QString &ip, const QString &mac, const QString &version);
+    void showNetworkModuleConfig(NetworkModuleConfig block);
 
     // For tests and the window: what the page shows.
     bool linkStatusOk() const { return linkStatusOk_; }
