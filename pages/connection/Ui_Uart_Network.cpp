@@ -22,6 +22,8 @@
 #include "link/SwitcherCommands.h"
 #include "link/Transports.h"
 
+bool uartReadMode = false;
+
 namespace {
 
 // The three services are process-wide: they are moved into their threads

@@ -12,6 +12,10 @@ class QLabel;
 class QPlainTextEdit;
 class QTableWidget;
 
+// True when the network-module list was filled through the switcher's serial
+// link, false after a UDP search; shared by the connection and system pages.
+extern bool uartReadMode;
+
 // The "Connect" tab: serial and network connection to the switcher, the
 // network-module search list and the synchronisation log. It owns the start
 // and stop of the three transport threads; the main window only relays send

@@ -227,6 +227,46 @@ private slots:
         activeTransport.store(0);
     }
 
+    void pageServiceKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("transport");
+        QTest::addColumn<bool>("administrator");
+        QTest::addColumn<bool>("acts");
+        QTest::newRow("alt+c admin") << int(Qt::Key_C) << int(Qt::AltModifier) << 2 << true << true;
+        QTest::newRow("alt+c user") << int(Qt::Key_C) << int(Qt::AltModifier) << 2 << false << false;
+        QTest::newRow("alt+c unlinked") << int(Qt::Key_C) << int(Qt::AltModifier) << 0 << true << false;
+        QTest::newRow("ctrl+alt+c") << int(Qt::Key_C) << int(Qt::AltModifier | Qt::ControlModifier) << 2 << true
+                                    << false;
+        QTest::newRow("alt+q admin") << int(Qt::Key_Q) << int(Qt::AltModifier) << 1 << true << true;
+        QTest::newRow("alt+e admin") << int(Qt::Key_E) << int(Qt::AltModifier) << 1 << true << true;
+        QTest::newRow("alt+q user") << int(Qt::Key_Q) << int(Qt::AltModifier) << 1 << false << false;
+        QTest::newRow("alt+e unlinked") << int(Qt::Key_E) << int(Qt::AltModifier) << 0 << true << false;
+    }
+
+    void pageServiceKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, transport);
+        QFETCH(bool, administrator);
+        QFETCH(bool, acts);
+        Ui_Main window;
+        window.setOperatorAccount(administrator ? OperatorAccount::Administrator : OperatorAccount::User);
+        activeTransport.store(transport);
+        advancedWallMenu = 0;
+        const bool wallKey = key != Qt::Key_C;
+        QWidget *page = wallKey ? static_cast<QWidget *>(window.tvWallPage())
+                                : static_cast<QWidget *>(window.systemPage());
+        QTest::keyClick(page, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        if (wallKey)
+            QCOMPARE(advancedWallMenu != 0, acts);
+        else
+            QCOMPARE(window.systemPage()->adminButtonShown(), acts);
+        advancedWallMenu = 0;
+    }
+
     void replyTimeout_data()
     {
         QTest::addColumn<QByteArray>("frame");
