@@ -373,6 +373,28 @@ private slots:
         }
     }
 
+    void timeoutBoxesOneAtATime()
+    {
+        Ui_Main window;
+        int depth = 0;
+        int deepest = 0;
+        QStringList shown;
+        setAppMessageSink([&](const QString &text, QWidget *) {
+            ++depth;
+            deepest = qMax(deepest, depth);
+            shown << text;
+            // While the box is open its event loop delivers the next report.
+            if (shown.size() == 1)
+                window.SLT_WaitReplyTimeoutMessage(QByteArray::fromHex("7b7b0202"));
+            --depth;
+        });
+        window.SLT_WaitReplyTimeoutMessage(QByteArray::fromHex("7b7b0101"));
+        setAppMessageSink([](const QString &text, QWidget *) { appMessages << text; });
+        QCOMPARE(deepest, 1);
+        QCOMPARE(shown, (QStringList{SMSG_CommunicationFail + "\r\n7B 7B 01 01",
+                                     SMSG_CommunicationFail + "\r\n7B 7B 02 02"}));
+    }
+
     void networkModuleTimeoutIsMasked()
     {
         Ui_Main window;
