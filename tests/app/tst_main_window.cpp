@@ -10,6 +10,7 @@
 #include "core/UiTexts.h"
 #include "core/app/AppMessages.h"
 #include "core/app/Startup.h"
+#include "core/app/Ui_Login.h"
 #include "core/app/Ui_Main.h"
 #include "link/CommandQueue.h"
 #include "link/DeviceState.h"
@@ -35,6 +36,13 @@ void setSwitches(const QString &pattern)
 
 QStringList appMessages;
 QStringList traceLines;
+QStringList startupLines;
+
+void startupHandler(QtMsgType, const QMessageLogContext &context, const QString &text)
+{
+    if (context.category && QByteArray(context.category) == "mc.startup")
+        startupLines << text;
+}
 
 void traceHandler(QtMsgType, const QMessageLogContext &context, const QString &text)
 {
@@ -83,6 +91,28 @@ private slots:
     }
 
     void cleanup() { resetLink(); }
+
+    void closingEndsLoopAndSavesOnce()
+    {
+        QFile::remove(configFilePath());
+        QLoggingCategory::setFilterRules(QStringLiteral("mc.startup.info=true"));
+        startupLines.clear();
+        QtMessageHandler previous = qInstallMessageHandler(startupHandler);
+        saveSettingsOnExit = true;
+        {
+            Ui_Main window;
+            Ui_Login login; // destroyed first, as in the program
+            window.show();
+            QTimer::singleShot(0, &window, [&window] { window.close(); });
+            QCOMPARE(QCoreApplication::exec(), 0);
+            QVERIFY(!QFile::exists(configFilePath())); // nothing saved before the end
+        }
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
+        saveSettingsOnExit = false;
+        QCOMPARE(startupLines.filter("settings saved at exit").size(), 1);
+        QCOMPARE(apptest::lineCount(configFilePath()), 44);
+    }
 
     void tabSet_data()
     {
