@@ -234,7 +234,7 @@ void tst_Transports::tcpConnectAndExchange()
 void tst_Transports::tcpRefusedConnectDropsEarlierCommands()
 {
     LoopbackPeer closed;
-    QVERIFY(closed.listen());
+    QVERIFY(closed.listenBelowEphemeralRange());
     const quint16 port = closed.port();
     closed.stopListening();
 
@@ -298,7 +298,7 @@ void tst_Transports::tcpPeerDropsAndNextSendReconnects()
 void tst_Transports::tcpFailedReconnectReportedPerSend()
 {
     LoopbackPeer peer;
-    QVERIFY(peer.listen());
+    QVERIFY(peer.listenBelowEphemeralRange());
     TcpRig rig;
     rig.connectTo(peer.port());
     QTRY_COMPARE(rig.statuses.size(), 1);
