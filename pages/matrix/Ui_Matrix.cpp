@@ -51,10 +51,21 @@ QLabel *makeLabel(QWidget *parent, Qt::Alignment alignment)
     return label;
 }
 
+// The arrows are 22 pixels wide: the common button padding would leave no
+// room for a horizontal arrow.
 QPushButton *makeArrow(QWidget *parent)
 {
     auto *button = new QPushButton(parent);
     button->setFocusPolicy(Qt::NoFocus);
+    button->setStyleSheet(QStringLiteral("padding: 0px;"));
+    return button;
+}
+
+// The dialog buttons are 100 pixels wide; their captions need the room.
+QPushButton *makeDialogButton(QWidget *parent)
+{
+    auto *button = new QPushButton(parent);
+    button->setStyleSheet(QStringLiteral("padding: 2px 2px;"));
     return button;
 }
 
@@ -110,9 +121,9 @@ void Ui_Matrix::buildUi()
     allOutputsLabel = new QLabel(this);
     allOutputsCombo = new MyComboBox(this);
     allOutputsCombo->setView(new QListView(allOutputsCombo));
-    saveLoadButton = new QPushButton(this);
-    edidButton = new QPushButton(this);
-    scenePollingButton = new QPushButton(this);
+    saveLoadButton = makeDialogButton(this);
+    edidButton = makeDialogButton(this);
+    scenePollingButton = makeDialogButton(this);
 
     const struct { QWidget *widget; const char *name; } named[] = {
         {gridGroup, "gridGroup"}, {expandGroup, "expandGroup"}, {expandNameLabel, "expandNameLabel"},
