@@ -122,6 +122,8 @@ private slots:
     void smallerDeviceAfterPaging();
     void disconnectShowsResetCounts();
     void requestRouteTableQueuesTheRead();
+    void languageSwitchRelabels();
+    void severalExpandInputs();
 
     void renameWritesNameTables_data();
     void renameWritesNameTables();
@@ -595,6 +597,71 @@ void tst_MatrixPage::requestRouteTableQueuesTheRead()
     page.requestRouteTable();
     QCOMPARE(updates.count(), 1);
     QCOMPARE(takeFrames(), QList<QByteArray>{frame(0x12, QByteArray(1, '\0'))});
+}
+
+void tst_MatrixPage::languageSwitchRelabels()
+{
+    Ui_Matrix page;
+    SimSwitcher sim;
+    syncWith(page, sim, 20, 40);
+    press(button(page, "moveRight"), 1);
+    const QList<QPushButton *> before = page.buttons();
+    const QString oldInput = S_Input;
+    S_Input = "Eingang";
+    S_InputName[16] = "Kamera";
+    page.applyLanguageTexts(false, true); // after a language switch: the grid stays
+    QCOMPARE(page.buttons(), before);
+    QCOMPARE(page.currentInputPage(), 1u);
+    QCOMPARE(page.labels().at(0)->text(), S_OutPut + "\\Eingang");
+    QCOMPARE(page.labels().at(1)->text(), QString("Kamera"));
+    checkMarks(page);
+    S_Input = oldInput;
+
+    // Without keepGrid the grid is rebuilt from the counts, page kept in range.
+    setDeviceCounts(8, 8, 8, 8, 30);
+    page.applyLanguageTexts(false, false);
+    QCOMPARE(page.columns(), 8u);
+    QCOMPARE(page.currentInputPage(), 0u);
+    checkMarks(page);
+}
+
+// The device reports at most one expand input, but the page pages through
+// any number; every name lookup beyond the one held uses entry 0.
+void tst_MatrixPage::severalExpandInputs()
+{
+    Ui_Matrix page;
+    page.show();
+    SimSwitcher sim;
+    sim.setModel(SimDeviceModel::make(20, 40));
+    setDeviceCounts(20, 40, 20, 40, 30);
+    deviceState.expandInputCount = 2;
+    deviceState.expandInputCard.inputNumber = 5;
+    page.rebuildMatrix();
+    QVERIFY(button(page, "expandNext")->isVisible());
+    QVERIFY(button(page, "expandPrevious")->isVisible());
+    press(button(page, "expandNext"), 3);
+    QCOMPARE(page.currentExpandInput(), 1u);
+    QCOMPARE(page.findChild<QLabel *>("expandNameLabel")->text(), S_ExpandInputName[0]);
+    doubleClick(page.findChild<QLabel *>("expandNameLabel"));
+    auto *edit = page.findChild<QLineEdit *>("renameEdit");
+    edit->setText("Second");
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(S_ExpandInputName[0], QString("Second"));
+    press(button(page, "expandPrevious"), 3);
+    QCOMPARE(page.currentExpandInput(), 0u);
+
+    auto *combo = page.findChild<QComboBox *>("allOutputsCombo");
+    page.SLT_AutoAddSource();
+    QCOMPARE(combo->count(), 22);
+    QCOMPARE(combo->itemText(21), QString("Second"));
+    emit combo->activated(21);
+    QCOMPARE(takeFrames(), QList<QByteArray>{frame(0x01, bytes({5, 0xFF}))});
+
+    // One expand input fewer: the index comes back into range.
+    press(button(page, "expandNext"), 1);
+    page.buildExpandInputRow(1);
+    QCOMPARE(page.currentExpandInput(), 0u);
+    QVERIFY(button(page, "expandNext")->isHidden());
 }
 
 // ---- Renaming -------------------------------------------------------------------
