@@ -176,3 +176,42 @@ void queueNetworkModuleCommand(const quint8 *frame, quint32 length, const Comman
         return;
     udpQueues.enqueue(TransportQueues::List::Send, frame, length, &descriptor, 0);
 }
+
+// The transports and their threads are defined here, after the queue records
+// they use, so that they are built after them and destroyed before them.
+#include "link/Transports.h"
+
+#include <QDebug>
+
+QThread serialPortThread;
+QThread tcpClientThread;
+QThread udpThread;
+ServiceSerialPort serialPortService(serialPortQueues);
+ServiceTcpClient tcpClientService(tcpClientQueues);
+ServiceUdp udpService(udpQueues);
+
+bool stopTransportThread(QThread &thread, unsigned long waitMs)
+{
+    if (!thread.isRunning())
+        return true;
+    thread.quit();
+    if (thread.wait(waitMs))
+        return true;
+    qWarning() << "transport thread still busy after" << waitMs << "ms; waiting for it to finish";
+    thread.wait();
+    return false;
+}
+
+namespace {
+// Destroyed first of this file's objects: no thread may still run when its
+// service and the thread object itself are destroyed at program end.
+struct TransportThreadsAtExit
+{
+    ~TransportThreadsAtExit()
+    {
+        stopTransportThread(serialPortThread);
+        stopTransportThread(tcpClientThread);
+        stopTransportThread(udpThread);
+    }
+} transportThreadsAtExit;
+}

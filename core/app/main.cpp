@@ -1,13 +1,6 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "core/app/Startup.h"
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
-    QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral(" Matrix Console"));
-    window.resize(1280, 720);
-    window.show();
-    return app.exec();
+    return runMatrixConsole(argc, argv);
 }

@@ -1,0 +1,140 @@
+#include "core/app/Startup.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/log.h>
+}
+
+#include "core/AppPaths.h"
+#include "core/Settings.h"
+#include "core/app/AppLog.h"
+#include "core/app/Ui_Login.h"
+#include "core/app/Ui_Main.h"
+
+bool saveSettingsOnExit = true;
+
+void saveSettingsOnceAtExit()
+{
+    if (!saveSettingsOnExit)
+        return;
+    saveSettingsOnExit = false;
+    const bool ok = saveSettingsAndLanguage();
+    qCInfo(lcStartup) << "settings saved at exit" << (ok ? "ok" : "failed");
+}
+
+bool loadStartupSettings()
+{
+    bool existed = QFile::exists(programPath(QStringLiteral("/APP/ConfigFile/config.ini")));
+    if (existed)
+        loadSettingsAndLanguage(false);
+    else
+        saveSettingsAndLanguage();
+    applyStyleSheetFile(programPath(QStringLiteral("/APP/StyleSheet/default.qss")));
+    return existed;
+}
+
+void applyStyleSheetFile(const QString &path)
+{
+    if (!QFile::exists(path))
+        return;
+    QFile file(path);
+    // A file that exists but cannot be read gives an empty style sheet.
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly))
+        bytes = file.readAll();
+    qApp->setStyleSheet(QString::fromLatin1(bytes));
+}
+
+namespace {
+
+void ffmpegLog(void *context, int level, const char *format, va_list args)
+{
+    if (level > av_log_get_level() || !lcFfmpeg().isDebugEnabled())
+        return;
+    char line[1024];
+    int printPrefix = 1;
+    av_log_format_line2(context, level, format, args, line, int(sizeof line), &printPrefix);
+    qCDebug(lcFfmpeg).noquote() << QString::fromUtf8(line).trimmed();
+}
+
+int terminationPipe[2] = {-1, -1};
+
+void onTerminationSignal(int)
+{
+    const char byte = 1;
+    // Only async-signal-safe work here; the event loop does the rest.
+    ssize_t ignored = ::write(terminationPipe[1], &byte, 1);
+    (void)ignored;
+}
+
+} // namespace
+
+void initVideoLibrary()
+{
+    // Formats and codecs register themselves since FFmpeg 4; the network
+    // layer still needs its global set-up.
+    av_log_set_level(48);
+    av_log_set_callback(ffmpegLog);
+    avformat_network_init();
+}
+
+void installTerminationHandler()
+{
+    if (terminationPipe[0] >= 0)
+        return;
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, terminationPipe) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(terminationPipe[0], QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [notifier] {
+        notifier->setEnabled(false);
+        char byte;
+        ssize_t ignored = ::read(terminationPipe[0], &byte, 1);
+        (void)ignored;
+        qCInfo(lcStartup) << "termination requested";
+        QCoreApplication::exit(0);
+    });
+    struct sigaction action = {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+int runMatrixConsole(int argc, char *argv[])
+{
+    initVideoLibrary();
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
+    QApplication app(argc, argv);
+    installTerminationHandler();
+
+    const bool hadSettings = loadStartupSettings();
+
+    Ui_Main mainWindow;
+    Ui_Login login;
+    QObject::connect(&login, &Ui_Login::SGL_AccountLoggedIn, &mainWindow, [&mainWindow](int account) {
+        mainWindow.setOperatorAccount(account == 0 ? OperatorAccount::Administrator : OperatorAccount::User);
+    });
+    QObject::connect(&login, &Ui_Login::SGL_SETUP_UI_MAIN, &mainWindow, &Ui_Main::SLT_SETUP_UI_MAIN);
+
+    if (hadSettings && Key_UI_Login == QLatin1String("0")) {
+        // Without a login the operator counts as administrator.
+        mainWindow.setOperatorAccount(OperatorAccount::Administrator);
+        mainWindow.applyDirectStartTexts();
+        mainWindow.show();
+        qCInfo(lcStartup) << "showing main window";
+    } else {
+        login.applyLanguageTexts(false);
+        login.show();
+        qCInfo(lcStartup) << "showing login window";
+    }
+    return app.exec();
+}

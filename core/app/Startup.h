@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+// Start-up and shut-down of the program.
+
+// True while the settings still have to be saved at exit. The first of the
+// login window's and the main window's destructors clears it and saves.
+extern bool saveSettingsOnExit;
+
+// The exit save: saves the settings and the current language file once per
+// run, whichever window's destructor gets here first.
+void saveSettingsOnceAtExit();
+
+// Reads the settings and the current language file when config.ini exists
+// (true); otherwise writes the built-in ones (false). Then applies the
+// application style sheet.
+bool loadStartupSettings();
+
+// Sets the file's bytes, read as Latin-1, as the application's style sheet;
+// a missing file leaves the platform's look.
+void applyStyleSheetFile(const QString &path);
+
+// Network support and logging of the video library. Its messages go to the
+// "mc.ffmpeg" category, silent unless enabled, so a playing preview never
+// floods standard error.
+void initVideoLibrary();
+
+// SIGTERM and SIGINT end the event loop like closing the window does, so the
+// settings are still saved once.
+void installTerminationHandler();
+
+// The whole program: start-up, event loop, shut-down. Returns the exit code.
+int runMatrixConsole(int argc, char *argv[]);

@@ -1,0 +1,172 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QWidget>
+
+#include <deque>
+#include <functional>
+
+#include "core/FramelessWindow.h"
+#include "link/ReplyDecoder.h"
+
+class QComboBox;
+class QGridLayout;
+class QPushButton;
+class QTabWidget;
+class TransportQueues;
+
+class Ui_Uart_Network;
+class Ui_Matrix;
+class Ui_SignalConfig;
+class Ui_TVWall;
+class Ui_System;
+class Ui_OSD;
+class Ui_Multiview;
+class Ui_Peripheral;
+class Ui_AudioProcessor;
+class Ui_Preview;
+class Ui_Debug;
+
+// Who is operating the program. The hidden service keys (raw debug console,
+// the System page's Admin button, the TV wall's service entries) are for the
+// administrator only; a start without login counts as administrator.
+enum class OperatorAccount { Administrator = 0, User = 1 };
+
+// The main window: owns the eleven pages, keeps the tab set in line with the
+// tab switches and the device's capabilities, carries the language switch
+// through the pages, relays send requests to the transports and takes
+// received frames and reply time-outs back to the pages.
+class Ui_Main : public MyFramelessWindow
+{
+    Q_OBJECT
+public:
+    explicit Ui_Main(QWidget *parent = nullptr);
+    ~Ui_Main() override;
+
+    // build true: language entries and the tab set; false: re-apply texts
+    // and the language selection.
+    void applyLanguageTexts(bool build);
+    // A start without login: the window's texts and those of the decoder-box
+    // dialogs, which otherwise only a language switch applies.
+    void applyDirectStartTexts();
+
+    // Adds or removes the OSD, Audio Processor and Preview tabs by the
+    // capabilities the switcher reported.
+    void updateOptionalTabs();
+    void updateOptionalTabsFor(bool osdSupported, bool audioProcessor, bool expandInput);
+
+    void setOperatorAccount(OperatorAccount account);
+    OperatorAccount operatorAccount() const { return account_; }
+    bool isAdministrator() const { return account_ == OperatorAccount::Administrator; }
+
+    // Takes every frame off one receive list and hands it, echoed, to the
+    // reply decoding in arrival order.
+    void drainReceiveQueue(TransportQueues &queues, ReplyOrigin origin);
+
+    // Pages, for the reply decoding.
+    Ui_Uart_Network *connectionPage() const { return uartNetwork_; }
+    Ui_Matrix *matrixPage() const { return matrix_; }
+    Ui_SignalConfig *signalConfigPage() const { return signalConfig_; }
+    Ui_TVWall *tvWallPage() const { return tvWall_; }
+    Ui_System *systemPage() const { return system_; }
+    Ui_OSD *osdPage() const { return osd_; }
+    Ui_Multiview *multiviewPage() const { return multiview_; }
+    Ui_Peripheral *peripheralPage() const { return peripheral_; }
+    Ui_AudioProcessor *audioProcessorPage() const { return audioProcessor_; }
+    Ui_Preview *previewPage() const { return preview_; }
+    Ui_Debug *debugConsole() const { return debug_; }
+    QTabWidget *tabWidget() const { return tabs_; }
+    QComboBox *languageCombo() const { return languageCombo_; }
+    QPushButton *stopSyncButton() const { return stopSyncButton_; }
+
+    // The texts of the tabs in their current order.
+    QStringList tabTexts() const;
+
+    // Replaces the reply decoding (tests observe the frames handed over).
+    using FrameDecoder = std::function<void(ReplyOrigin, const QByteArray &)>;
+    void setFrameDecoderForTesting(FrameDecoder decoder) { decoderOverride_ = std::move(decoder); }
+
+signals:
+    void SGL_SETUP_UI_DEBUG();
+    void SGL_DEBUG_SHOW_RecvText(QByteArray frame);
+    void SGL_DEBUG_SHOW_SendText(QByteArray frame);
+    void SGL_UnifyUpdateEmit();
+
+public slots:
+    void SLT_GetFocus_tabBar(int index);
+    void SLT_WaitReplyTimeoutMessage(QByteArray frame);
+    void SLT_AutoTriggerDisconnect();
+    void SLT_SETUP_UI_MAIN();
+    void SLT_ReloadUILanguage(QString language);
+    void SLT_StopSync(bool checked);
+    void SLT_UnifyUpdateRecv();
+    void SLT_UpdateRecv_NetworkModule();
+    void SLT_UnifyUpdateSend(QByteArray frame);
+    void SLT_UpdateSelect_MV();
+
+private slots:
+    void SLT_LanguageIndexChanged(int index);
+    void onLinkStatus(bool connected);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    struct PendingFrame
+    {
+        ReplyOrigin origin;
+        quint64 linkEpoch;
+        QByteArray bytes;
+    };
+
+    void placeCornerWidgets();
+    void wireConnections();
+    void applyPageTexts();
+    void decodeFrame(const PendingFrame &frame);
+    // Boxes are shown one at a time in the order they were raised.
+    void reportMessage(const QString &text);
+
+    // Page order: creation, tab set, text re-application and deletion.
+    struct PageSlot
+    {
+        QWidget *page;
+        const QString *tabText;   // UI text of the tab
+        const QString *tabSwitch; // setting that shows the tab when exactly "1"
+    };
+    QList<PageSlot> optionalPages() const;
+
+    QWidget *content_ = nullptr;
+    QTabWidget *tabs_ = nullptr;
+    QGridLayout *layout_ = nullptr;
+    QComboBox *languageCombo_ = nullptr;
+    QPushButton *stopSyncButton_ = nullptr;
+
+    Ui_Uart_Network *uartNetwork_ = nullptr;
+    Ui_Matrix *matrix_ = nullptr;
+    Ui_SignalConfig *signalConfig_ = nullptr;
+    Ui_TVWall *tvWall_ = nullptr;
+    Ui_System *system_ = nullptr;
+    Ui_OSD *osd_ = nullptr;
+    Ui_Multiview *multiview_ = nullptr;
+    Ui_Peripheral *peripheral_ = nullptr;
+    Ui_AudioProcessor *audioProcessor_ = nullptr;
+    Ui_Preview *preview_ = nullptr;
+    Ui_Debug *debug_ = nullptr;
+
+    OperatorAccount account_ = OperatorAccount::User;
+
+    // Frames detached from a receive list wait here until decoded, so that a
+    // box opened while decoding never lets newer frames overtake older ones.
+    std::deque<PendingFrame> pendingFrames_;
+    bool draining_ = false;
+    // Counts switcher links that went down; frames of an older link are dropped.
+    quint64 linkEpoch_ = 0;
+
+    std::deque<QString> pendingMessages_;
+    bool showingMessage_ = false;
+
+    FrameDecoder decoderOverride_;
+};

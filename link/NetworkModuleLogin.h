@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The network module's login (user name and password) is sent with every
+// addressed module command. It is a setting of this installation, kept in its
+// own file readable only by its owner: "APP/ConfigFile/netmodule.ini" below
+// the program folder, key=value lines, CR LF, UTF-8.
+//
+// Each value is at most five single-byte (Latin-1) characters without NUL;
+// a shorter one is padded with NUL bytes on the wire.
+constexpr int kModuleLoginFieldBytes = 5;
+
+// The installation default of both values, used while the file does not
+// exist or does not hold a valid value.
+constexpr const char *kDefaultModuleLoginUser = "admin";
+constexpr const char *kDefaultModuleLoginPassword = "admin";
+
+QString networkModuleLoginPath();
+
+// Current values (the defaults until a file was loaded or values were set).
+QString moduleLoginUser();
+QString moduleLoginPassword();
+
+// Whether a value can be sent: at most five Latin-1 characters, no NUL.
+bool isValidModuleLoginValue(const QString &value);
+// Sets both values; false (nothing changed) when either is not valid.
+bool setModuleLogin(const QString &user, const QString &password);
+
+// Reads the file (at most 64 KiB). A missing file leaves the defaults and
+// returns true; an unreadable or oversized file returns false and leaves the
+// defaults. A key holding an invalid value keeps the default for that key.
+bool loadNetworkModuleLogin(const QString &path = networkModuleLoginPath());
+// Writes both values whole (QSaveFile) with mode 0600. Returns false on failure.
+bool saveNetworkModuleLogin(const QString &path = networkModuleLoginPath());
+
+// The 12 login bytes of a module command: user, NUL, password, NUL, each
+// value padded with NUL to five bytes. False when a value cannot be sent.
+bool moduleLoginBytes(QByteArray &out);

@@ -1,0 +1,30 @@
+#include "pages/matrix/Ui_SignalConfig.h"
+
+// The signal rows and the further-settings dialog come with the page's form.
+
+Ui_SignalConfig::Ui_SignalConfig() : QWidget(nullptr)
+{
+    setObjectName(QStringLiteral("Ui_SignalConfig"));
+}
+
+void Ui_SignalConfig::applyLanguageTexts(bool firstTime, bool keepContents)
+{
+    if (!firstTime || !keepContents) {
+        // Re-labelling only when both are true; the rows are rebuilt by the form.
+    }
+}
+
+void Ui_SignalConfig::rebuildSignalRows() {}
+void Ui_SignalConfig::readAllPorts() {}
+void Ui_SignalConfig::refreshPortRow(bool isInput, quint32 port) { Q_UNUSED(isInput); Q_UNUSED(port); }
+void Ui_SignalConfig::refreshBindBoxes() {}
+void Ui_SignalConfig::refreshMuteBox(quint32 port) { Q_UNUSED(port); }
+void Ui_SignalConfig::refreshFreezeBox(quint32 port) { Q_UNUSED(port); }
+void Ui_SignalConfig::refreshBlackBox(quint32 port) { Q_UNUSED(port); }
+void Ui_SignalConfig::updateOutputMultiviewState(bool isInput, quint32 port) { Q_UNUSED(isInput); Q_UNUSED(port); }
+
+void Ui_SignalConfig::SLT_BTN_ReadAllInput(bool) {}
+void Ui_SignalConfig::SLT_BTN_ReadAllOutput(bool) {}
+void Ui_SignalConfig::SLT_I_Read(bool) {}
+void Ui_SignalConfig::SLT_O_Read(bool) {}
+void Ui_SignalConfig::SLT_I_Bind() {}

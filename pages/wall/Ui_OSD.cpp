@@ -1,0 +1,22 @@
+#include "pages/wall/Ui_OSD.h"
+
+// The OSD form (port choice, text box, attribute widgets) comes with the page.
+
+Ui_OSD::Ui_OSD() : QWidget(nullptr)
+{
+    setObjectName(QStringLiteral("Ui_OSD"));
+}
+
+void Ui_OSD::applyLanguageTexts(bool, bool) { resetPage(); }
+
+void Ui_OSD::resetPage() {}
+void Ui_OSD::refreshText(quint32, bool) {}
+void Ui_OSD::refreshStatus(quint32, bool) {}
+void Ui_OSD::refreshTransparency(quint32, bool) {}
+void Ui_OSD::refreshTextColor(quint32, bool) {}
+void Ui_OSD::refreshBackgroundColor(quint32, bool) {}
+void Ui_OSD::refreshFont(quint32, bool) {}
+void Ui_OSD::refreshPosition(quint32, bool) {}
+void Ui_OSD::refreshAttributes(quint32, bool) {}
+void Ui_OSD::SLT_OSD_TextWrite() {}
+void Ui_OSD::SLT_AttributeWrite() {}
