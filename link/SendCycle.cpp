@@ -16,14 +16,18 @@ void SendCycle::start()
     if (!matchTimer) {
         matchTimer = new QTimer;
         matchTimer->setSingleShot(true);
+        matchTimer->setTimerType(Qt::PreciseTimer);
     }
     if (!waitTimer) {
         waitTimer = new QTimer;
         waitTimer->setSingleShot(true);
+        waitTimer->setTimerType(Qt::PreciseTimer);
     }
     if (!pauseTimer) {
         pauseTimer = new QTimer;
         pauseTimer->setSingleShot(true);
+        // A coarse timer may fire up to 5 % early; the pause is a minimum.
+        pauseTimer->setTimerType(Qt::PreciseTimer);
         pauseTimer->setInterval(kPauseBeforeWriteMs);
         QObject::connect(pauseTimer, &QTimer::timeout, pauseTimer, [this] { pauseOver(); });
     }

@@ -54,6 +54,11 @@ void ServiceUdp::collectLocalAddresses(bool broadcast, const QString &moduleAddr
     localInterfaces.clear();
     const auto interfaces = QNetworkInterface::allInterfaces();
     for (const QNetworkInterface &iface : interfaces) {
+        // Linux gives the loopback address a broadcast address of its own;
+        // neither it nor a point-to-point link can reach a module.
+        if (iface.flags().testFlag(QNetworkInterface::IsLoopBack)
+            || !iface.flags().testFlag(QNetworkInterface::CanBroadcast))
+            continue;
         for (const QNetworkAddressEntry &entry : iface.addressEntries()) {
             const QHostAddress ip = entry.ip();
             if (ip.protocol() != QAbstractSocket::IPv4Protocol)
