@@ -1,5 +1,6 @@
 #include "link/AudioProcessor.h"
 
+#include "core/UiTexts.h"
 #include "link/CommandQueue.h"
 
 #include <QStringList>
@@ -120,14 +121,20 @@ bool sendPreset(quint8 cls, quint32 preset)
 
 quint8 flagOf(quint16 v) { return v == 1 ? 1 : 0; }
 
-// Stores one received value of an input parameter; false for a parameter
-// that inputs do not have.
+// Stores one received value of an input parameter; false (nothing stored)
+// for a parameter that inputs do not have or a sensitivity beyond level 8.
 bool storeInput(AudioInputState &s, quint16 parameter, quint16 v)
 {
     switch (parameter) {
     case kParamVolume: s.volumeDb = decodeAudioVolume(v); return true;
     case kParamMute: s.mute = flagOf(v); return true;
-    case kParamSensitivity: s.sensitivity = qint32(v); return true;
+    case kParamSensitivity:
+        // The level selects an entry of the page's 0..8 list; a level beyond
+        // it is not taken.
+        if (v > kMaxSensitivityLevel)
+            return false;
+        s.sensitivity = qint32(v);
+        return true;
     case kParamPhantom: s.phantom = flagOf(v); return true;
     default: return false;
     }
@@ -347,73 +354,46 @@ AudioDecodeResult decodeAudioProcessorFrame(const quint8 *frame, int size, Audio
 }
 
 namespace {
+// The words of each sync line, read from the current UI texts when the line
+// is written, so a language switch shows at once.
 struct SyncLineRow
 {
     AudioSyncLine line;
-    const char *keys[5];
-    int keyCount;
+    const QString *words[5];
+    int wordCount;
 };
-constexpr SyncLineRow kSyncLines[] = {
-    {AudioSyncLine::Matrix, {"S_Sync", "Ui_AudioProcessor_AppName", "SgroupBox_Matrix", "S_Message", nullptr}, 4},
-    {AudioSyncLine::InputVolume, {"S_Sync", "Ui_AudioProcessor_AppName", "S_Input", "Slabel_Volume", "S_Message"}, 5},
-    {AudioSyncLine::InputMute, {"S_Sync", "Ui_AudioProcessor_AppName", "S_Input", "Slabel_Mute", "S_Message"}, 5},
-    {AudioSyncLine::InputSensitivity, {"S_Sync", "Ui_AudioProcessor_AppName", "S_Input", "Slabel_Sensitivity", "S_Message"}, 5},
-    {AudioSyncLine::InputPhantom, {"S_Sync", "Ui_AudioProcessor_AppName", "S_Input", "Slabel_Phantom", "S_Message"}, 5},
-    {AudioSyncLine::OutputVolume, {"S_Sync", "Ui_AudioProcessor_AppName", "S_OutPut", "Slabel_Volume", "S_Message"}, 5},
-    {AudioSyncLine::OutputMute, {"S_Sync", "Ui_AudioProcessor_AppName", "S_OutPut", "Slabel_Mute", "S_Message"}, 5},
-};
-
-struct DefaultText
-{
-    const char *key;
-    const char *text;
-};
-constexpr DefaultText kDefaultTexts[] = {
-    {"S_Sync", "Sync"},
-    {"Ui_AudioProcessor_AppName", "Audio Processor"},
-    {"SgroupBox_Matrix", "Switch"},
-    {"S_Message", "Message"},
-    {"S_Input", "Input"},
-    {"S_OutPut", "Output"},
-    {"Slabel_Volume", "Volume(-72dB~12dB)"},
-    {"Slabel_Mute", "Mute"},
-    {"Slabel_Sensitivity", "Sensitivity"},
-    {"Slabel_Phantom", "Phantom"},
+const SyncLineRow kSyncLines[] = {
+    {AudioSyncLine::Matrix, {&S_Sync, &Ui_AudioProcessor_AppName, &SgroupBox_Matrix, &S_Message, nullptr}, 4},
+    {AudioSyncLine::InputVolume, {&S_Sync, &Ui_AudioProcessor_AppName, &S_Input, &Slabel_Volume, &S_Message}, 5},
+    {AudioSyncLine::InputMute, {&S_Sync, &Ui_AudioProcessor_AppName, &S_Input, &Slabel_Mute, &S_Message}, 5},
+    {AudioSyncLine::InputSensitivity, {&S_Sync, &Ui_AudioProcessor_AppName, &S_Input, &Slabel_Sensitivity, &S_Message}, 5},
+    {AudioSyncLine::InputPhantom, {&S_Sync, &Ui_AudioProcessor_AppName, &S_Input, &Slabel_Phantom, &S_Message}, 5},
+    {AudioSyncLine::OutputVolume, {&S_Sync, &Ui_AudioProcessor_AppName, &S_OutPut, &Slabel_Volume, &S_Message}, 5},
+    {AudioSyncLine::OutputMute, {&S_Sync, &Ui_AudioProcessor_AppName, &S_OutPut, &Slabel_Mute, &S_Message}, 5},
 };
 } // namespace
 
-QString audioSyncDefaultText(const QString &key)
-{
-    for (const DefaultText &t : kDefaultTexts)
-        if (key == QLatin1String(t.key))
-            return QString::fromLatin1(t.text);
-    return QString();
-}
-
-QString audioSyncLineText(AudioSyncLine line, const std::function<QString(const QString &key)> &text)
+QString audioSyncLineText(AudioSyncLine line)
 {
     for (const SyncLineRow &row : kSyncLines) {
         if (row.line != line)
             continue;
-        // The texts are inserted as words; none of them is used as a format.
-        QString s = row.keyCount == 4 ? QStringLiteral("%1 %2 %3 %4.") : QStringLiteral("%1 %2 %3 %4 %5.");
-        for (int i = 0; i < row.keyCount; ++i) {
-            const QString key = QString::fromLatin1(row.keys[i]);
-            s = s.arg(text ? text(key) : audioSyncDefaultText(key));
-        }
-        return s;
+        const QString *const *w = row.words;
+        // One pass over the format: a text holding "%1" stays a word and is
+        // never taken as a place marker.
+        if (row.wordCount == 4)
+            return QStringLiteral("%1 %2 %3 %4.").arg(*w[0], *w[1], *w[2], *w[3]);
+        return QStringLiteral("%1 %2 %3 %4 %5.").arg(*w[0], *w[1], *w[2], *w[3], *w[4]);
     }
     return QString();
 }
 
-void AudioProcessorNotifier::setTextLookup(TextLookup lookup) { textLookup_ = std::move(lookup); }
-
 void AudioProcessorNotifier::handleFrame(const QByteArray &frame)
 {
     const AudioDecodeResult r = decodeAudioProcessorFrame(reinterpret_cast<const quint8 *>(frame.constData()),
-                                                          frame.size(), audioCard);
+                                                          frame.size(), deviceState.audioCard);
     if (r.line != AudioSyncLine::None)
-        emit SGL_AppendStatusLine(audioSyncLineText(r.line, textLookup_ ? textLookup_ : audioSyncDefaultText));
+        emit SGL_AppendStatusLine(audioSyncLineText(r.line));
     switch (r.refresh) {
     case AudioRefresh::None: break;
     case AudioRefresh::InputVolume: emit SGL_RefreshInputVolume(r.a); break;

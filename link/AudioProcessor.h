@@ -1,12 +1,17 @@
 #pragma once
 
-#include "link/AudioState.h"
+#include "link/DeviceState.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 
-#include <functional>
+
+// The card record and its reset operations are those of the device state
+// (deviceState.audioCard, resetAudioStates, resetAudioMatrix).
+constexpr int kAudioInputCount = int(DeviceLimits::kAudioInputs);
+constexpr int kAudioOutputCount = int(DeviceLimits::kAudioOutputs);
+constexpr int kAudioMatrixSize = int(DeviceLimits::kAudioCrosspoints);
 
 // Audio-processor frames: B3, class, 00, operation, then the fields of the
 // class. Numbers are little-endian. There is no length byte, checksum or end
@@ -164,12 +169,9 @@ struct AudioDecodeResult
 // or addresses a channel beyond the card changes nothing and asks for nothing.
 AudioDecodeResult decodeAudioProcessorFrame(const quint8 *frame, int size, AudioCard &card);
 
-// The sync log line of a read answer, built from the current UI texts that
-// text(key) returns. An empty string for AudioSyncLine::None.
-QString audioSyncLineText(AudioSyncLine line, const std::function<QString(const QString &key)> &text);
-// English wording of the keys the sync lines use (fallback when no text table
-// is connected).
-QString audioSyncDefaultText(const QString &key);
+// The sync log line of a read answer in the current UI texts; an empty
+// string for AudioSyncLine::None.
+QString audioSyncLineText(AudioSyncLine line);
 
 // Carries the effects of the audio decoding to the audio page and the sync
 // log; lives in the GUI thread. The page connects these to its refresh
@@ -178,11 +180,7 @@ class AudioProcessorNotifier : public QObject
 {
     Q_OBJECT
 public:
-    using TextLookup = std::function<QString(const QString &key)>;
-    // Where the sync lines take their words from; English defaults until set.
-    void setTextLookup(TextLookup lookup);
-
-    // Decodes one frame into audioCard and emits what it asks for, the sync
+    // Decodes one frame into deviceState.audioCard and emits what it asks for, the sync
     // line first, then the refresh.
     void handleFrame(const QByteArray &frame);
 
@@ -199,9 +197,6 @@ signals:
     void SGL_RefreshAllOutputs();
     void SGL_RefreshMatrixButtons();
     void SGL_ReadAllAudio();
-
-private:
-    TextLookup textLookup_;
 };
 
 AudioProcessorNotifier &audioProcessorNotifier();

@@ -1,14 +1,11 @@
 #include "link/NetworkModuleLogin.h"
 
 #include "core/AppPaths.h"
+#include "core/KeyValueFile.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
+#include <algorithm>
 
 namespace {
-constexpr qint64 kMaxFileBytes = 64 * 1024;
 constexpr const char *kUserKey = "moduleLoginUser";
 constexpr const char *kPasswordKey = "moduleLoginPassword";
 
@@ -49,68 +46,29 @@ bool setModuleLogin(const QString &user, const QString &password)
     return true;
 }
 
-bool loadNetworkModuleLogin(const QString &path)
+void loadNetworkModuleLogin(const QString &path)
 {
+    // Read into scratch values first: a value that cannot be sent keeps the
+    // installation default instead of reaching the wire.
+    QString user, password;
+    const KeyBinding table[] = {{kUserKey, &user}, {kPasswordKey, &password}};
+    user = QString::fromLatin1(kDefaultModuleLoginUser);
+    password = QString::fromLatin1(kDefaultModuleLoginPassword);
+    readKeyValueFile(path, table);
     Login fresh;
-    QFile f(path);
-    if (!f.exists()) {
-        login() = fresh;
-        return true;
-    }
-    if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxFileBytes) {
-        login() = fresh;
-        return false;
-    }
-    const QByteArray content = f.read(kMaxFileBytes + 1);
-    if (content.size() > kMaxFileBytes) {
-        login() = fresh;
-        return false;
-    }
-    for (QByteArray line : content.split('\n')) {
-        if (line.endsWith('\r'))
-            line.chop(1);
-        const int eq = line.indexOf('=');
-        if (eq <= 0)
-            continue;
-        const QByteArray key = line.left(eq).trimmed();
-        const QString value = QString::fromUtf8(line.mid(eq + 1));
-        if (!isValidModuleLoginValue(value))
-            continue;
-        if (key == kUserKey)
-            fresh.user = value;
-        else if (key == kPasswordKey)
-            fresh.password = value;
-    }
+    if (isValidModuleLoginValue(user))
+        fresh.user = user;
+    if (isValidModuleLoginValue(password))
+        fresh.password = password;
     login() = fresh;
-    return true;
 }
 
 bool saveNetworkModuleLogin(const QString &path)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    // The file holds a secret: only its owner may read it, also while it is
-    // being written.
-    if (!f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        f.cancelWriting();
-        return false;
-    }
-    QByteArray out;
-    out += kUserKey;
-    out += '=';
-    out += login().user.toUtf8();
-    out += "\r\n";
-    out += kPasswordKey;
-    out += '=';
-    out += login().password.toUtf8();
-    out += "\r\n";
-    if (f.write(out) != out.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    QString user = login().user, password = login().password;
+    const KeyBinding table[] = {{kUserKey, &user}, {kPasswordKey, &password}};
+    // The file holds a secret: only its owner may read it.
+    return writeKeyValueFile(path, table, /*ownerOnly=*/true);
 }
 
 bool moduleLoginBytes(QByteArray &out)

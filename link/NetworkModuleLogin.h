@@ -28,11 +28,12 @@ bool isValidModuleLoginValue(const QString &value);
 // Sets both values; false (nothing changed) when either is not valid.
 bool setModuleLogin(const QString &user, const QString &password);
 
-// Reads the file (at most 64 KiB). A missing file leaves the defaults and
-// returns true; an unreadable or oversized file returns false and leaves the
-// defaults. A key holding an invalid value keeps the default for that key.
-bool loadNetworkModuleLogin(const QString &path = networkModuleLoginPath());
-// Writes both values whole (QSaveFile) with mode 0600. Returns false on failure.
+// Reads the file (the settings' key-value form: lines matched in order,
+// "moduleLoginUser" then "moduleLoginPassword"). A missing file, a missing
+// line or a value that cannot be sent leaves the installation default.
+void loadNetworkModuleLogin(const QString &path = networkModuleLoginPath());
+// Writes both values whole, then renames, with mode 0600. False on failure
+// (the previous file is then left as it was).
 bool saveNetworkModuleLogin(const QString &path = networkModuleLoginPath());
 
 // The 12 login bytes of a module command: user, NUL, password, NUL, each
