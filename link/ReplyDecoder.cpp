@@ -712,7 +712,12 @@ void ReplyDecoder::edidChunk(const Frame &f)
         }
         // The next chunk follows the offset the device acknowledged.
         edidWriteOffset = quint8(offset + DeviceLimits::kEdidChunkBytes);
-        cmdWriteInputEdidChunk(port, edidBuffer, DeviceLimits::kEdidBytes);
+        // A chunk that cannot be queued (no link, a port the device does not
+        // have) ends the transfer rather than leave it waiting for ever.
+        if (!cmdWriteInputEdidChunk(port, edidBuffer, DeviceLimits::kEdidBytes)) {
+            edidWriteBusy = 0;
+            return;
+        }
         targets_.unifyUpdateEmit();
         return;
     }
@@ -734,7 +739,10 @@ void ReplyDecoder::edidChunk(const Frame &f)
         return;
     }
     edidReadOffset = quint8(offset + DeviceLimits::kEdidChunkBytes);
-    cmdReadOutputEdidChunk(port);
+    if (!cmdReadOutputEdidChunk(port)) {
+        edidReadBusy = 0;
+        return;
+    }
     targets_.unifyUpdateEmit();
 }
 
