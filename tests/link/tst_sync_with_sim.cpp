@@ -11,7 +11,7 @@
 #include "link/ServiceTcpClient.h"
 #include "link/SwitcherCommands.h"
 #include "link/Transports.h"
-#include "tests/support/RecordingReplyTargets.h"
+#include "tests/support/SyncReplyTargets.h"
 
 #include "SimSwitcher.h"
 
@@ -19,86 +19,6 @@
 #include <memory>
 
 namespace {
-
-// Records every call and, for the read steps, queues what the page queues.
-class SyncTargets : public RecordingReplyTargets
-{
-public:
-    std::function<void()> kick; // the main window's send relay
-
-    void unifyUpdateEmit() override
-    {
-        RecordingReplyTargets::unifyUpdateEmit();
-        kick();
-    }
-    void matrixRequestRouteTable() override
-    {
-        RecordingReplyTargets::matrixRequestRouteTable();
-        cmdReadRouteTable();
-        kick();
-    }
-    void signalReadAllPorts() override
-    {
-        RecordingReplyTargets::signalReadAllPorts();
-        for (quint32 i = 0; i < deviceState.inputCount; ++i) {
-            cmdReadInputInfo(i);
-            kick();
-        }
-        cmdReadInputBinds();
-        kick();
-        resetMultiviewTable(true);
-        for (quint32 o = 0; o < deviceState.outputCount; ++o) {
-            cmdReadOutputInfo(o);
-            kick();
-        }
-    }
-    void wallRequestTvWall() override
-    {
-        RecordingReplyTargets::wallRequestTvWall();
-        cmdReadTvWall();
-        kick();
-    }
-    void peripheralReadAllIoStates() override
-    {
-        RecordingReplyTargets::peripheralReadAllIoStates();
-        const quint8 none = 0;
-        for (quint8 function = 1; function <= 3; ++function) {
-            cmdPeripheralPort(0, 0x80, function, &none, 1, 0);
-            kick();
-        }
-    }
-    void audioReadMatrix() override
-    {
-        RecordingReplyTargets::audioReadMatrix();
-        resetAudioMatrix();
-        cmdAudioReadMatrix();
-        kick();
-    }
-    void audioReadAll() override
-    {
-        RecordingReplyTargets::audioReadAll();
-        resetAudioMatrix();
-        cmdAudioReadMatrix();
-        kick();
-        resetAudioStates(true);
-        for (auto read : {cmdAudioReadInputVolumes, cmdAudioReadInputMutes, cmdAudioReadInputPhantoms,
-                          cmdAudioReadInputSensitivities}) {
-            read();
-            kick();
-        }
-        resetAudioStates(false);
-        for (auto read : {cmdAudioReadOutputVolumes, cmdAudioReadOutputMutes}) {
-            read();
-            kick();
-        }
-    }
-    void previewRequestSource() override
-    {
-        RecordingReplyTargets::previewRequestSource();
-        cmdReadPreviewSource();
-        kick();
-    }
-};
 
 // A short name for each command the switcher received.
 QString token(const sim::SimRecord &r)
