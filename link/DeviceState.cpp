@@ -171,6 +171,14 @@ bool anyOutputHasOsd()
     return false;
 }
 
+bool appendMultiPanelOutput(quint8 output)
+{
+    if (multiPanelCount >= DeviceLimits::kMultiPanelOutputs)
+        return false;
+    multiPanelOutputs[multiPanelCount++] = output;
+    return true;
+}
+
 void linkWentDown()
 {
     edidReadBusy = 0;

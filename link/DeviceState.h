@@ -265,6 +265,8 @@ extern quint8 multiPanelOutputs[DeviceLimits::kMultiPanelOutputs];
 extern quint8 multiPanelCount;
 extern quint8 multiPanelReplies;
 extern quint8 multiPanelBusy;
+// Adds an output to the batch list; false when the list is full.
+bool appendMultiPanelOutput(quint8 output);
 
 extern quint8 deviceIdentified;
 extern quint8 stopSyncRequested;

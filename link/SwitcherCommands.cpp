@@ -11,6 +11,19 @@ namespace {
 
 constexpr quint32 kRowGap = 0xFFFFFFFFu; // "use the row's gap"
 
+// The rows' payload bounds are the builders' input bounds.
+using namespace SwitcherBounds;
+static_assert(switcherCommandRow(SwitcherCommand::SwitchToOutputs).maxPayload == 1 + 2 * kMaxSwitchOutputs, "");
+static_assert(switcherCommandRow(SwitcherCommand::WriteTvWall).maxPayload == 5 + 8 * kMaxWallCells, "");
+static_assert(switcherCommandRow(SwitcherCommand::WriteDeviceConfigPacket).maxPayload == 6 + kMaxConfigPacketBytes, "");
+static_assert(switcherCommandRow(SwitcherCommand::WriteOsdTextOutput).maxPayload == 2 + kMaxOsdTextBytes, "");
+static_assert(switcherCommandRow(SwitcherCommand::WriteOsdAttributes).maxPayload == 3 + kMaxOsdAttributeBytes, "");
+static_assert(switcherCommandRow(SwitcherCommand::PeripheralFunction).maxPayload == 3 + kMaxPeripheralData, "");
+static_assert(switcherCommandRow(SwitcherCommand::SetMultiPanelResolutions).maxPayload == 2 + 5 * kMaxMultiPanelOutputs, "");
+static_assert(switcherCommandRow(SwitcherCommand::SetNetworkModuleAddress).maxPayload == kAddressPayloadMax, "");
+static_assert(switcherCommandRow(SwitcherCommand::WriteSerialNumber).payloadLength == 2 + kNameBytes, "");
+static_assert(switcherCommandRow(SwitcherCommand::WriteFrontPanelDisplay).payloadLength == 2 + 2 * (kFrontPanelLineBytes + 1), "");
+
 // Writes the row's fixed bytes into the payload, frames it, gives it the row's
 // descriptor and queues it. The caller has written the variable bytes into a
 // buffer of at least `length` bytes, zero where nothing is set.
@@ -496,7 +509,7 @@ bool cmdSetSyncLock(quint32 cell)
 // one-byte LEN and are sent as they are.
 bool cmdSetMultiPanelResolutions(const quint8 *outputs, quint8 count)
 {
-    if (count && !outputs)
+    if (count > SwitcherBounds::kMaxMultiPanelOutputs || (count && !outputs))
         return false;
     quint8 p[SwitcherBounds::kMaxPayload] = {};
     quint32 n = 2;

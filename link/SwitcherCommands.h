@@ -85,7 +85,7 @@ constexpr quint32 kMinOsdAttributeBytes = 13;
 constexpr quint32 kMaxPeripheralData = 252;     // 3 + 252 = 255, LEN 0xFF
 constexpr quint32 kNameBytes = 40;              // serial number and device name
 constexpr quint32 kFrontPanelLineBytes = 20;
-constexpr quint32 kMaxMultiPanelOutputs = 255;  // the count is one byte
+constexpr quint32 kMaxMultiPanelOutputs = 160;  // the size of the batch list
 constexpr quint32 kAddressPayloadMax = 63;      // "AT+WANN=STATIC," + 3 x 15 + 2 commas + CR
 constexpr quint32 kFirmwareKinds = 5;
 }
@@ -154,7 +154,7 @@ inline constexpr SwitcherCommandRow kSwitcherCommands[] = {
     {SwitcherCommand::SetBezel,                  "cmdSetBezel",                    0x91,  6,    6,  1,1, {0x00},             3,    0,    0,  300, true},
     {SwitcherCommand::SetScreenAngle,            "cmdSetScreenAngle",              0x8F,  3,    3,  1,1, {0x00},             3,    0,    0,  300, true},
     {SwitcherCommand::SetSyncLock,               "cmdSetSyncLock",                 0x92,  3,    3,  1,1, {0x00},             3,    0,    0,  300, true},
-    {SwitcherCommand::SetMultiPanelResolutions,  "cmdSetMultiPanelResolutions",    0x40,  0, 1277,  0,2, {0xFF,0x00},        3,    0,    0,  300, true},
+    {SwitcherCommand::SetMultiPanelResolutions,  "cmdSetMultiPanelResolutions",    0x40,  0,  802,  0,2, {0xFF,0x00},        3,    0,    0,  300, true},
     {SwitcherCommand::ReadMultiview,             "cmdReadMultiview",               0x9C,  2,    2,  1,1, {0x80},             3,    0, 2000,    0, true},
     {SwitcherCommand::SetMultiviewWindow,        "cmdSetMultiviewWindow",          0x9C, 18,   18,  1,1, {0x00},             3,    0, 2000,    0, true},
     {SwitcherCommand::SetMultiviewWindowGeometry,"cmdSetMultiviewWindowGeometry",  0x9D, 12,   12,  1,1, {0x00},             6,    0, 2000,    0, true},

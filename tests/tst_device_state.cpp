@@ -361,6 +361,18 @@ private slots:
         resetDeviceState();
     }
 
+    void multiPanelListIsBounded()
+    {
+        linkWentDown();
+        for (quint32 i = 0; i < DeviceLimits::kMultiPanelOutputs; ++i)
+            QVERIFY(appendMultiPanelOutput(quint8(i)));
+        QVERIFY(!appendMultiPanelOutput(1));
+        QCOMPARE(int(multiPanelCount), 160);
+        QCOMPARE(multiPanelOutputs[159], quint8(159));
+        linkWentDown();
+        QCOMPARE(int(multiPanelCount), 0);
+    }
+
     void anyOutputHasOsd()
     {
         resetDeviceState();

@@ -245,6 +245,8 @@ const std::vector<Golden> &goldenRows()
          "7B7B880003030041BF7D7D", 7, nullptr, 2000, 0, true},
         {"OSD text write all ports", none, [] { return cmdWriteOsdText(255, 1, reinterpret_cast<const quint8 *>("AB"), 2); },
          "7B7B880004FF014142FF7D7D", 7, nullptr, 0, 1000, false},
+        {"OSD text write all inputs", none, [] { return cmdWriteOsdText(255, 0, reinterpret_cast<const quint8 *>("AB"), 2); },
+         "7B7B880004FF004142FE7D7D", 7, nullptr, 0, 1000, false},
         {"OSD text write empty", none, [] { return cmdWriteOsdText(3, 1, nullptr, 0); }, "7B7B88000203017E7D7D", 7, nullptr, 5000, 0, true},
         {"OSD attributes read output", none, [] { return cmdReadOsdAttributes(3, 1); },
          "7B7B89100381FF000000000000000000000000000C7D7D", 7, nullptr, 2000, 0, true},
@@ -389,7 +391,8 @@ private slots:
             {"address with CR", false, -1}, {"address part 256", false, -1}, {"address empty", false, -1},
             {"address five parts", false, -1},
             {"firmware kind 4", true, 16}, {"firmware kind 5", false, -1},
-            {"multi-panel 255 outputs", true, 2 + 5 * 255 + 7}, {"multi-panel list missing", false, -1},
+            {"multi-panel 160 outputs", true, 2 + 5 * 160 + 7}, {"multi-panel 161 outputs", false, -1},
+            {"multi-panel list missing", false, -1},
         };
         for (int i = 0; i < int(sizeof rows / sizeof rows[0]); ++i)
             QTest::newRow(rows[i].name) << i << rows[i].ok << rows[i].size;
@@ -459,8 +462,9 @@ private slots:
         case 48: r = cmdSetNetworkModuleAddress(1, "10.0.0.2", "255.0.0.0.0", "10.0.0.1"); break;
         case 49: r = cmdReadFirmwareVersion(0, 4); break;
         case 50: r = cmdReadFirmwareVersion(0, 5); break;
-        case 51: { static const std::vector<quint8> o(255, 200); r = cmdSetMultiPanelResolutions(o.data(), 255); break; }
-        case 52: r = cmdSetMultiPanelResolutions(nullptr, 1); break;
+        case 51: { static const std::vector<quint8> o(161, 200); r = cmdSetMultiPanelResolutions(o.data(), 160); break; }
+        case 52: { static const std::vector<quint8> o(161, 200); r = cmdSetMultiPanelResolutions(o.data(), 161); break; }
+        case 53: r = cmdSetMultiPanelResolutions(nullptr, 1); break;
         default: QFAIL("unknown row");
         }
         QCOMPARE(r, accepted);
