@@ -22,7 +22,7 @@ public:
     static constexpr quint32 kMaxFrame = 2048;
 
     // Called once per complete frame, in stream order. The bytes are valid
-    // only during the call.
+    // only during the call, and the handler must not feed the same framer.
     using FrameHandler = std::function<void(const quint8 *frame, quint32 length)>;
 
     enum class State : quint8 {

@@ -151,7 +151,7 @@ struct PendingCommand
     QDeadlineTimer deadline;
 };
 
-// Commands queued to the module whose answer has not come yet, oldest first.
+// Commands queued to the modules whose answer has not come yet, oldest first.
 // The UDP link sends them one at a time; an entry is dropped on its answer,
 // on the transport's time-out report, or once even the commands queued ahead
 // of it would have timed out.
@@ -162,8 +162,8 @@ std::deque<PendingCommand> &pending()
 }
 
 // Allowance per command on top of its reply time-out: the transport's pause
-// before every write plus scheduling.
-constexpr qint64 kPerCommandSlackMs = 500;
+// before every write, scheduling, and an answer that crosses the time-out.
+constexpr qint64 kPerCommandSlackMs = 1000;
 
 const ModuleCommandRow *rowOf(quint8 cmd)
 {
@@ -253,8 +253,9 @@ bool sendModuleCommand(quint8 cmd, const quint8 *mac, quint32 macLen, const quin
     d.replyTimeoutMs = row->replyTimeoutMs;
     d.reportTimeout = 1;
     queueNetworkModuleCommand(reinterpret_cast<const quint8 *>(frame.constData()), len, d);
-    if (cmd != kCmdSearch)
-        notePending(cmd, macCopy);
+    // A search is noted too: no answer takes it (every module answers), but
+    // the time it holds the link delays the answers of what follows.
+    notePending(cmd, macCopy);
     return true;
 }
 

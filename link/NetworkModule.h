@@ -189,6 +189,9 @@ bool decodeSearchAnswer(const QByteArray &datagram, FoundModule &out);
 class NetworkModuleNotifier : public QObject
 {
     Q_OBJECT
+public:
+    NetworkModuleNotifier() { qRegisterMetaType<NetworkModuleConfig>(); }
+
 signals:
     void SGL_FoundDevice(const QString &name, const QString &ip, const QString &mac, const QString &version);
     void SGL_ShowNetworkModuleConfig(const NetworkModuleConfig &block);

@@ -163,6 +163,7 @@ private slots:
             QCOMPARE(networkModulePendingCount(), 0);
             return;
         }
+        QCOMPARE(networkModulePendingCount(), 1);
         QCOMPARE(q.size(), 1);
         QCOMPARE(q[0].data.toHex(' '), frame.toHex(' '));
         const CommandDescriptor &d = q[0].descriptor;

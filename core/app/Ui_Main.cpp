@@ -299,6 +299,18 @@ void Ui_Main::wireConnections()
     connect(signalConfig_, &Ui_SignalConfig::SGL_JudgeMutex_MVAndSplicing, tvWall_,
             &Ui_TVWall::SLT_JudgeMutex_MVAndSplicing);
 
+    // What the network-module decoding found reaches both pages that list
+    // modules; a write it acknowledged queues the save, which must be sent.
+    NetworkModuleNotifier &module = networkModuleNotifier();
+    connect(&module, &NetworkModuleNotifier::SGL_FoundDevice, uartNetwork_, &Ui_Uart_Network::addFoundDevice);
+    connect(&module, &NetworkModuleNotifier::SGL_FoundDevice, system_, &Ui_System::addFoundDevice);
+    connect(&module, &NetworkModuleNotifier::SGL_ShowNetworkModuleConfig, uartNetwork_,
+            &Ui_Uart_Network::showNetworkModuleConfig);
+    connect(&module, &NetworkModuleNotifier::SGL_ShowNetworkModuleConfig, system_,
+            &Ui_System::showNetworkModuleConfig);
+    connect(&module, &NetworkModuleNotifier::SGL_NetworkModuleAck, system_, &Ui_System::showNetworkModuleAck);
+    connect(&module, &NetworkModuleNotifier::SGL_UpdateEmit, this, &Ui_Main::SGL_UnifyUpdateEmit);
+
     // Frames of a link that went down must not be decoded any more.
     connect(uartNetwork_, &Ui_Uart_Network::SGL_ConnectStatus, this, &Ui_Main::onLinkStatus);
 }
@@ -500,14 +512,9 @@ void Ui_Main::SLT_WaitReplyTimeoutMessage(QByteArray frame)
     } else if (command == kCmdDeviceConfig && haveByte5) {
         const bool writePacket = (quint8(frame.at(5)) & 0x80) == 0;
         if (writePacket) {
-            // One lost packet spoils the whole import: drop what is still
-            // queued and take the link down before anyone is told.
-            TransportQueues *queues = activeTransport.load() == 2 ? &tcpClientQueues
-                                      : activeTransport.load() == 1 ? &serialPortQueues
-                                                                    : nullptr;
+            // One lost packet spoils the whole import: the disconnect drops
+            // the packets still queued, before anyone is told.
             uartNetwork_->clickActiveConnectButton();
-            if (queues)
-                queues->close();
         }
         emit system_->SGL_Update_DevCfg_Status(0x80);
         return;

@@ -15,6 +15,7 @@ Ui_System::Ui_System() : QWidget(nullptr)
 void Ui_System::applyLanguageTexts(bool, bool) {}
 
 void Ui_System::addFoundDevice(const QString &, const QString &, const QString &, const QString &) {}
+void Ui_System::showNetworkModuleConfig(NetworkModuleConfig) {}
 void Ui_System::showFirmwareVersion(quint32, quint32, const QString &) {}
 void Ui_System::showUartIpConfig(quint8, const QString &, const QString &, const QString &) {}
 void Ui_System::showUartWriteResult(bool) {}

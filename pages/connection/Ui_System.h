@@ -3,6 +3,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "link/NetworkModule.h"
+
 // The "System" tab: network-module settings, firmware versions, factory
 // reset and the administrator dialog. Reply-side signals of this page reach
 // the administrator dialog while it is open.
@@ -15,6 +17,7 @@ public:
     void applyLanguageTexts(bool firstTime, bool keepContents);
 
     void addFoundDevice(const QString &name, const QString &ip, const QString &mac, const QString &version);
+    void showNetworkModuleConfig(NetworkModuleConfig block);
     void showFirmwareVersion(quint32 port, quint32 kind, const QString &text);
     void showUartIpConfig(quint8 ipType, const QString &ip, const QString &mask, const QString &gateway);
     void showUartWriteResult(bool ok);

@@ -22,6 +22,8 @@
 #include "link/SwitcherCommands.h"
 #include "link/Transports.h"
 
+bool uartReadMode = false;
+
 namespace {
 
 // The three services are process-wide: they are moved into their threads
@@ -203,12 +205,14 @@ void Ui_Uart_Network::connectNetwork()
 void Ui_Uart_Network::disconnectSerialPort()
 {
     stopTransportThread(serialPortThread);
+    serialPortQueues.close(); // the thread has finished: nothing queued is sent later
     finishDisconnect();
 }
 
 void Ui_Uart_Network::disconnectNetwork()
 {
     stopTransportThread(tcpClientThread);
+    tcpClientQueues.close();
     finishDisconnect();
 }
 
@@ -250,6 +254,13 @@ void Ui_Uart_Network::addFoundDevice(const QString &name, const QString &ip, con
     const QString texts[] = {QString::number(++foundRows_), name, ip, mac, version};
     for (int column = 0; column < 5; ++column)
         foundList_->setItem(row, column, new QTableWidgetItem(texts[column]));
+}
+
+// Filling the connect fields from the selected module's block comes with the
+// page's network-module form.
+void Ui_Uart_Network::showNetworkModuleConfig(NetworkModuleConfig block)
+{
+    Q_UNUSED(block);
 }
 
 void Ui_Uart_Network::SLT_ClearFoundDevice()

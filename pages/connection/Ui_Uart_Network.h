@@ -3,12 +3,18 @@
 #include <QString>
 #include <QWidget>
 
+#include "link/NetworkModule.h"
+
 class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QLabel;
 class QPlainTextEdit;
 class QTableWidget;
+
+// True when the network-module list was filled through the switcher's serial
+// link, false after a UDP search; shared by the connection and system pages.
+extern bool uartReadMode;
 
 // The "Connect" tab: serial and network connection to the switcher, the
 // network-module search list and the synchronisation log. It owns the start
@@ -32,6 +38,7 @@ public:
     void setLinkStatusIcon(bool ok);
     void appendStatusLine(const QString &line);
     void addFoundDevice(const QString &name, const QString &ip, const QString &mac, const QString &version);
+    void showNetworkModuleConfig(NetworkModuleConfig block);
 
     // For tests and the window: what the page shows.
     bool linkStatusOk() const { return linkStatusOk_; }

@@ -9,9 +9,10 @@ Ui_SignalConfig::Ui_SignalConfig() : QWidget(nullptr)
 
 void Ui_SignalConfig::applyLanguageTexts(bool firstTime, bool keepContents)
 {
-    if (!firstTime || !keepContents) {
-        // Re-labelling only when both are true; the rows are rebuilt by the form.
-    }
+    // Both true only re-labels; either false also rebuilds parts of the
+    // page, which the form does once it exists.
+    Q_UNUSED(firstTime);
+    Q_UNUSED(keepContents);
 }
 
 void Ui_SignalConfig::rebuildSignalRows() {}

@@ -203,6 +203,29 @@ private slots:
         QCOMPARE(shown.count(), 1);
     }
 
+    void handOverKeepsEventLoopRunning()
+    {
+        // For an instant after a valid login no window is visible; the event
+        // loop must go on and the next window take over.
+        Ui_Login login;
+        QWidget next;
+        connect(&login, &Ui_Login::SGL_SETUP_UI_MAIN, &next, [&next] { next.show(); });
+        login.show();
+        bool nextShown = false;
+        QTimer::singleShot(0, &login, [&] {
+            login.passwordField()->setText(initialPassword());
+            login.login_JudgePassword();
+        });
+        QTimer::singleShot(300, &login, [&] {
+            nextShown = next.isVisible();
+            QCoreApplication::exit(7);
+        });
+        QCOMPARE(QCoreApplication::exec(), 7);
+        QVERIFY(nextShown);
+        QVERIFY(!login.isVisible());
+        QVERIFY(QGuiApplication::quitOnLastWindowClosed());
+    }
+
     void languageSwitchSavesFirstAndKeepsAdmin()
     {
         Key_LanguageIsEnglish = QStringLiteral("1");

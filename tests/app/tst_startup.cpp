@@ -6,6 +6,19 @@
 #include <QtTest>
 
 #include "AppTestHome.h"
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+namespace {
+QStringList ffmpegLines;
+void ffmpegHandler(QtMsgType, const QMessageLogContext &context, const QString &text)
+{
+    if (context.category && QByteArray(context.category) == "mc.ffmpeg")
+        ffmpegLines << text;
+}
+} // namespace
 #include "core/app/Startup.h"
 
 class tst_Startup : public QObject
@@ -110,6 +123,22 @@ private slots:
         QCOMPARE(log.count("settings saved at exit"), 1);
         QCOMPARE(apptest::lineCount(configPath(dir)), 44);
         QVERIFY(apptest::readAll(configPath(dir)).contains("Key_UI_Login=" + value + "\r\n"));
+    }
+
+    void videoLibraryMessagesAreSilentUnlessEnabled()
+    {
+        initVideoLibrary();
+        QCOMPARE(av_log_get_level(), 48);
+        ffmpegLines.clear();
+        QtMessageHandler previous = qInstallMessageHandler(ffmpegHandler);
+        av_log(nullptr, AV_LOG_ERROR, "first %d\n", 1);
+        QLoggingCategory::setFilterRules(QStringLiteral("mc.ffmpeg.debug=true"));
+        av_log(nullptr, AV_LOG_WARNING, "second %s\n", "line");
+        av_log(nullptr, AV_LOG_TRACE, "too detailed\n"); // above level 48
+        QLoggingCategory::setFilterRules(QString());
+        av_log(nullptr, AV_LOG_ERROR, "third\n");
+        qInstallMessageHandler(previous);
+        QCOMPARE(ffmpegLines, QStringList{"second line"});
     }
 
     void styleSheetIsAppliedAsLatin1()

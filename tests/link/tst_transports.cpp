@@ -100,6 +100,8 @@ private slots:
     void serialOpensAndAnswers();
     void serialOpenFailure_data();
     void serialOpenFailure();
+    void serialPeerGoneIsRecorded();
+    void slowThreadIsWaitedFor();
 
     void tcpConnectAndExchange();
     void tcpRefusedConnectDropsEarlierCommands();
@@ -175,6 +177,42 @@ void tst_Transports::serialOpenFailure()
     QCOMPARE(rig.statuses.first(), qMakePair(false, 3));
     QVERIFY(!rig.service.isConnected());
     QVERIFY(!rig.queues.isOpen()); // what was queued before is never sent
+}
+
+void tst_Transports::serialPeerGoneIsRecorded()
+{
+    auto *pty = new PtyPair;
+    if (!pty->open())
+        QSKIP("no pseudo-terminals on this machine");
+    SerialRig rig;
+    rig.open(pty->slavePath);
+    QTRY_COMPARE(rig.statuses.size(), 1);
+    QCOMPARE(rig.statuses.first(), qMakePair(true, 0));
+    QCOMPARE(rig.service.lastErrorCode(), 255);
+    delete pty; // the far end goes away: the error is kept, the link stays up
+    QTRY_VERIFY(rig.service.lastErrorCode() != 255);
+    QVERIFY(rig.service.isConnected());
+    // A command then ends by its time-out.
+    queueCommand(rig.queues, switcherFrame(0x12, hex("00")), awaiting(hex("7b7b11"), 100, true));
+    rig.kick();
+    QTRY_COMPARE(rig.timeouts.count(), 1);
+}
+
+void tst_Transports::slowThreadIsWaitedFor()
+{
+    QThread thread;
+    QObject worker;
+    worker.moveToThread(&thread);
+    std::atomic<bool> done{false};
+    thread.start();
+    QMetaObject::invokeMethod(&worker, [&] {
+        QThread::msleep(300); // a blocking connect, a slow device
+        done = true;
+    }, Qt::QueuedConnection);
+    QTest::qWait(20);
+    QVERIFY(!stopTransportThread(thread, 50)); // slower than its wait...
+    QVERIFY(done.load());                       // ...yet really finished on return
+    QVERIFY(thread.isFinished());
 }
 
 void tst_Transports::tcpConnectAndExchange()
