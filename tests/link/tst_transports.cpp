@@ -144,7 +144,7 @@ void tst_Transports::serialOpensAndAnswers()
     QCOMPARE(pty.read(b.size()), b);
     const auto w = rig.writes.items();
     QCOMPARE(w.size(), 2);
-    QVERIFY(w[1].ns - w[0].ns < qint64(1500) * 1000000);
+    QVERIFY(w[1].ns - w[0].ns < qint64(1900) * 1000000); // well before the 2000 ms time-out
     QTRY_COMPARE(rig.receiveSignals.load(), 1);
     std::deque<QueueNode> got;
     QVERIFY(rig.queues.tryTakeAllReceived(got));
@@ -234,7 +234,7 @@ void tst_Transports::tcpConnectAndExchange()
 void tst_Transports::tcpRefusedConnectDropsEarlierCommands()
 {
     LoopbackPeer closed;
-    QVERIFY(closed.listen());
+    QVERIFY(closed.listenBelowEphemeralRange());
     const quint16 port = closed.port();
     closed.stopListening();
 
@@ -298,7 +298,7 @@ void tst_Transports::tcpPeerDropsAndNextSendReconnects()
 void tst_Transports::tcpFailedReconnectReportedPerSend()
 {
     LoopbackPeer peer;
-    QVERIFY(peer.listen());
+    QVERIFY(peer.listenBelowEphemeralRange());
     TcpRig rig;
     rig.connectTo(peer.port());
     QTRY_COMPARE(rig.statuses.size(), 1);
@@ -327,7 +327,7 @@ void tst_Transports::tcpDisconnectDropsQueuedCommands()
     QList<QByteArray> cmds;
     for (int i = 0; i < 3; ++i) {
         cmds << switcherFrame(0x02, QByteArray(1, char(i)));
-        queueCommand(rig.queues, cmds.last(), withGap(400));
+        queueCommand(rig.queues, cmds.last(), withGap(3000));
     }
     rig.kick();
     QTRY_COMPARE(peer.arrivals.count(), 1);

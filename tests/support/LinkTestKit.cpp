@@ -2,6 +2,7 @@
 
 #include "link/SwitcherFrame.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 
@@ -89,6 +90,17 @@ LoopbackPeer::~LoopbackPeer()
 bool LoopbackPeer::listen(quint16 port)
 {
     return server.listen(QHostAddress(QHostAddress::LocalHost), port);
+}
+
+bool LoopbackPeer::listenBelowEphemeralRange()
+{
+    // Linux hands out 32768..60999 by default; start at a per-process
+    // place so parallel test programs do not race for the same ports.
+    const quint16 first = quint16(20000 + (QCoreApplication::applicationPid() * 37) % 10000);
+    for (quint16 p = first; p < 32000; ++p)
+        if (listen(p))
+            return true;
+    return false;
 }
 
 void LoopbackPeer::dropClients()

@@ -62,6 +62,10 @@ public:
     LoopbackPeer();
     ~LoopbackPeer() override;
     bool listen(quint16 port = 0);
+    // Listens on a port below the system's ephemeral range, so that a
+    // connect to it once closed is refused and can never meet itself (a
+    // client may get a just-closed ephemeral port as its own source port).
+    bool listenBelowEphemeralRange();
     quint16 port() const { return server.serverPort(); }
     void stopListening() { server.close(); }
     void dropClients();
