@@ -2,6 +2,7 @@
 // TCP loopback, a real pseudo-terminal and UDP on 127.0.0.1.
 
 #include "SimNetworkModule.h"
+#include "SimPeerThread.h"
 #include "SimSwitcher.h"
 
 #include <QElapsedTimer>
@@ -19,6 +20,7 @@
 using namespace sim;
 
 Q_DECLARE_METATYPE(SimDeviceModel)
+Q_DECLARE_METATYPE(QList<QByteArray>)
 
 namespace {
 
@@ -124,6 +126,10 @@ private slots:
     void splitterLongPayload();
     void answersOverTcp_data();
     void answersOverTcp();
+    void answersAfterWrites_data();
+    void answersAfterWrites();
+    void longPayloadOverTcp();
+    void peerInOwnThread();
     void badChecksumIsRecordedNotAnswered_data();
     void badChecksumIsRecordedNotAnswered();
     void recordsArrivalTimes();
@@ -137,6 +143,7 @@ private slots:
     void behaviourChecksum();
     void servesPty();
     void networkModule();
+    void networkModuleBroadcast();
 };
 
 // The same stream, cut into chunks of every size, gives the same units.
@@ -292,6 +299,157 @@ void tst_SimPeers::answersOverTcp()
     QCOMPARE(c.received.toHex(' '), reply.toHex(' '));
     if (reply.startsWith(hex("7b7b")))
         QVERIFY(checksumOk(c.received));
+}
+
+// Writes first, then a read whose answer shows them.
+void tst_SimPeers::answersAfterWrites_data()
+{
+    QTest::addColumn<SimDeviceModel>("model");
+    QTest::addColumn<QList<QByteArray>>("writes");
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QByteArray>("reply");
+    const SimDeviceModel m16 = SimDeviceModel::make(16, 16);
+    QByteArray identity16;
+    for (int i = 0; i < 16; ++i)
+        identity16 += char(i);
+
+    QByteArray scene = identity16;
+    scene[1] = 9;
+    QTest::newRow("scene save, switch, recall") << m16
+            << QList<QByteArray>{sw(0x01, hex("0901")), sw(0x02, hex("02")), sw(0x01, hex("0001"))}
+            << sw(0x03, hex("02")) << sw(0x11, scene);
+    QTest::newRow("scene beyond the scene count") << m16
+            << QList<QByteArray>{sw(0x01, hex("0901")), sw(0x02, hex("1e")), sw(0x01, hex("0001"))}
+            << sw(0x03, hex("1e")) << sw(0x11, QByteArray(1, 0) + QByteArray(1, 0) + identity16.mid(2));
+    QTest::newRow("multi-output switch") << m16 << QList<QByteArray>{sw(0x94, hex("01" "0300" "030f"))}
+            << sw(0x12, hex("00")) << sw(0x11, QByteArray(1, 3) + identity16.mid(1, 14) + QByteArray(1, 3));
+    QTest::newRow("product scale, then identify") << m16 << QList<QByteArray>{hex("7b7b95030110 08a17d7d")}
+            << hex("7b7b9503000000887d7d") << sw(0x95, hex("00100810101e00000000" "00000000"));
+    QTest::newRow("binds") << m16 << QList<QByteArray>{sw(0x45, hex("0070" "09830000000000000080"))}
+            << sw(0x45, hex("00f0") + QByteArray(10, '\0')) << sw(0x45, hex("00f0" "09830000000000000080"));
+    QTest::newRow("OSD attributes, all then one item") << m16
+            << QList<QByteArray>{sw(0x89, hex("0201ff" "010f0102030405000100020003")), sw(0x89, hex("02010000"))}
+            << sw(0x89, hex("0281ff") + QByteArray(13, '\0')) << sw(0x89, hex("0281ff" "000f0102030405000100020003"));
+    QTest::newRow("OSD text to every input") << m16 << QList<QByteArray>{sw(0x88, hex("ff00") + "Cam")}
+            << sw(0x88, hex("0580")) << sw(0x88, hex("0580") + "Cam");
+    QTest::newRow("OSD reset clears texts") << m16
+            << QList<QByteArray>{sw(0x88, hex("0301") + "X"), sw(0x8A, hex("0001"))}
+            << sw(0x88, hex("0381")) << sw(0x88, hex("0381"));
+    QTest::newRow("EDID write, read the input record back through the mode") << m16
+            << QList<QByteArray>{sw(0xC2, hex("044002"))} << sw(0xC2, hex("04c000")) << sw(0xC2, hex("04c002"));
+    QTest::newRow("output mode of a multiview card") << [] { SimDeviceModel m = SimDeviceModel::make(16, 16); m.addMultiviewCard(4); return m; }()
+            << QList<QByteArray>{sw(0xA1, hex("040000"))}
+            << sw(0x7F, hex("0680")) << sw(0x7F, hex("0680" "02 00 00 01" "0780 0438 01 3c" "00 00 00 00") + QByteArray(6, '\0'));
+    QTest::newRow("multiview window, then read") << m16
+            << QList<QByteArray>{sw(0x9C, hex("0800" "01" "00" "01" "02" "0010 0020 0780 0438" "01020304")), sw(0xA2, hex("080005"))}
+            << sw(0x9C, hex("0880"))
+            << sw(0x9C, hex("0880" "0780 0438" "01" "05" "00 01 02 0010 0020 0780 0438 01020304"));
+    QTest::newRow("wall layout, read back") << m16
+            << QList<QByteArray>{sw(0x93, hex("0000020201" "0100000102030405" "0200010000000006"))}
+            << sw(0x93, hex("0080000000")) << sw(0x93, hex("020201" "0100000102030405" "0200010000000006"));
+    QTest::newRow("front panel") << m16
+            << QList<QByteArray>{sw(0x44, hex("0001") + QByteArray("Line one").leftJustified(20, '\0') + '\0'
+                                           + QByteArray("Line two").leftJustified(20, '\0') + '\0')}
+            << sw(0x44, hex("0081") + QByteArray(42, '\0'))
+            << sw(0x44, hex("0081") + QByteArray("Line one").leftJustified(20, '\0') + '\0'
+                  + QByteArray("Line two").leftJustified(20, '\0') + '\0');
+    QTest::newRow("network module address, then read") << m16
+            << QList<QByteArray>{sw(0x9B, "AT+WANN=DHCP,10.0.0.2,255.0.0.0,10.0.0.1\r")} << sw(0x9A, hex("00"))
+            << sw(0x9A, QByteArray(1, '\0') + "V1.0.3" + '\x01' + "001A2B3C4D5E" + '\x02'
+                        + "DHCP,10.0.0.2,255.0.0.0,10.0.0.1" + '\r' + '\x08' + "NetModule");
+    QTest::newRow("peripheral outputs") << m16 << QList<QByteArray>{sw(0x33, hex("000002a5"))}
+            << sw(0x33, hex("00800200")) << sw(0x33, hex("008002a5"));
+    QTest::newRow("audio mutes") << richModel()
+            << QList<QByteArray>{hex("b32100002b01020003000100"), hex("b32100002b01020006000100")}
+            << hex("b322000102000602") + QByteArray(14, '\0')
+            << hex("b32200e102000602" "0000 0000 0000 0100 0000 0000 0100");
+    QTest::newRow("audio output volumes, last to first") << richModel()
+            << QList<QByteArray>{hex("b32100002701010005001804")}
+            << hex("b322000101050001") + QByteArray(12, '\0')
+            << hex("b32200e101050001" "1804 0000 0000 0000 0000 0000");
+    QTest::newRow("audio matrix rows") << richModel()
+            << QList<QByteArray>{hex("b3210000a60001000000 0100"), hex("b3210000a60001000605 0100"), hex("b3210000a60001000305 0200")}
+            << hex("b322000103000501")
+            << hex("b32200e103000501") + hex("01") + QByteArray(7, '\0') + QByteArray(32, '\0') + hex("40") + QByteArray(7, '\0');
+    QTest::newRow("audio preset save and load") << richModel()
+            << QList<QByteArray>{hex("b32100002b01030001000500"), hex("b31500000700"), hex("b32100002b01030001000000"),
+                                 hex("b31300000700")}
+            << hex("b322000102010103") + QByteArray(2, '\0') << hex("b32200e102010103" "0500");
+}
+
+void tst_SimPeers::answersAfterWrites()
+{
+    QFETCH(SimDeviceModel, model);
+    QFETCH(QList<QByteArray>, writes);
+    QFETCH(QByteArray, request);
+    QFETCH(QByteArray, reply);
+    SimSwitcher sim(model);
+    QVERIFY(sim.listenTcp());
+    Client c(sim.tcpPort());
+    QVERIFY(c.waitConnected());
+    for (const QByteArray &w : writes)
+        c.send(w);
+    QTRY_COMPARE(sim.frames().size(), writes.size());
+    for (const SimRecord &r : sim.frames())
+        QVERIFY(r.checksumValid);
+    QTest::qWait(30);
+    c.received.clear();
+    c.send(request);
+    QTRY_VERIFY(c.received.size() >= reply.size());
+    QTest::qWait(30);
+    QCOMPARE(c.received.toHex(' '), reply.toHex(' '));
+}
+
+// A switch to 130 outputs has a 261-byte payload under LEN 0x05; a wall of
+// 36 cells is answered with LEN holding the low 8 bits of 291.
+void tst_SimPeers::longPayloadOverTcp()
+{
+    SimSwitcher sim(SimDeviceModel::make(160, 160));
+    QVERIFY(sim.listenTcp());
+    Client c(sim.tcpPort());
+    QVERIFY(c.waitConnected());
+    QByteArray payload(1, char(0x01));
+    for (int o = 0; o < 130; ++o)
+        payload += char(7) + QByteArray(1, char(o));
+    c.send(sw(0x94, payload));
+    QTRY_COMPARE(c.received.size(), 167);
+    QVERIFY(c.received.startsWith(hex("7b7b11a0") + QByteArray(130, 7)));
+    QVERIFY(checksumOk(c.received));
+    QVERIFY(sim.frames().at(0).checksumValid);
+
+    QByteArray wall = hex("00002406 06");
+    for (int i = 0; i < 36; ++i)
+        wall += hex("0000") + char(i) + hex("0000000000");
+    c.received.clear();
+    c.send(sw(0x93, wall) + sw(0x93, hex("0080000000")));
+    QTRY_COMPARE(c.received.size(), 3 + 36 * 8 + 7);
+    QCOMPARE(quint8(c.received.at(3)), quint8((3 + 36 * 8) & 0xFF));
+    QCOMPARE(sim.model().wallCells.size(), 36);
+}
+
+// With the peer in a thread of its own the test thread may block.
+void tst_SimPeers::peerInOwnThread()
+{
+    SimPeerThread<SimSwitcher> peer(SimDeviceModel::make(20, 40));
+    const quint16 port = peer.call([](SimSwitcher &s) { s.listenTcp(); return s.tcpPort(); });
+    QVERIFY(port != 0);
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    QVERIFY(socket.waitForConnected(5000));
+    socket.write(hex("7b7b120100037d7d"));
+    QByteArray got;
+    while (got.size() < 47 && socket.waitForReadyRead(5000))
+        got += socket.readAll();
+    QCOMPARE(got.size(), 47);
+    QVERIFY(got.startsWith(hex("7b7b1128")));
+    QCOMPARE(peer->frames().size(), 1);
+    const QString path = peer.call([](SimSwitcher &s) { s.openPty(); return s.ptyPath(); });
+    QVERIFY(path.startsWith("/dev/pts/"));
+    peer.call([](SimSwitcher &s) { s.sendFrame(0x11, hex("00")); });
+    got.clear();
+    while (got.size() < 8 && socket.waitForReadyRead(5000))
+        got += socket.readAll();
+    QCOMPARE(got, sw(0x11, hex("00")));
 }
 
 void tst_SimPeers::badChecksumIsRecordedNotAnswered_data()
@@ -678,6 +836,36 @@ void tst_SimPeers::networkModule()
     QTRY_COMPARE(nm.records().size(), 11);
     QTest::qWait(100);
     QCOMPARE(got.size(), 7);
+}
+
+// Needs a network namespace of its own (see sim_peers_netns.cmake): the
+// search goes out by broadcast as the program sends it, and the answer comes
+// back by unicast and, when asked, by broadcast too.
+void tst_SimPeers::networkModuleBroadcast()
+{
+    if (!qEnvironmentVariableIsSet("MC_SIM_NETNS"))
+        QSKIP("runs only inside its own network namespace");
+    SimNetworkModule nm;
+    QVERIFY(nm.bind());
+    QCOMPARE(nm.port(), quint16(1901));
+    QUdpSocket client;
+    QVERIFY(client.bind(QHostAddress(QHostAddress::AnyIPv4), 0));
+    QVector<QNetworkDatagram> got;
+    connect(&client, &QUdpSocket::readyRead, [&]() {
+        while (client.hasPendingDatagrams())
+            got << client.receiveDatagram();
+    });
+    client.writeDatagram(hex("ff010102"), QHostAddress::Broadcast, 1901);
+    QTRY_COMPARE(got.size(), 1);
+    QCOMPARE(got[0].data().size(), 36);
+    QVERIFY(!got[0].destinationAddress().isBroadcast());
+    nm.setAnswerByBroadcast(true);
+    got.clear();
+    client.writeDatagram(hex("ff010102"), QHostAddress::Broadcast, 1901);
+    QTRY_COMPARE(got.size(), 2);
+    QCOMPARE(got[0].data(), got[1].data());
+    QCOMPARE(nm.records().size(), 2);
+    QCOMPARE(nm.records()[0].from, QHostAddress(QStringLiteral("10.201.0.1")));
 }
 
 QTEST_GUILESS_MAIN(tst_SimPeers)

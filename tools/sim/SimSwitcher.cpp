@@ -818,6 +818,8 @@ QVector<QByteArray> SimSwitcher::answerSwitcher(const SimFrame &f)
         if (u8At(p, 0) >= m.inputs || offset % 16 != 0)
             return frame(0xFF, bytes({u8At(p, 0), 0xB8, 0x00}));
         const QByteArray data = p.mid(3, 16);
+        if (in.edid.size() < kEdidBytes)
+            in.edid.append(QByteArray(kEdidBytes - in.edid.size(), '\0'));
         for (int i = 0; i < data.size() && offset + i < kEdidBytes; ++i)
             in.edid[offset + i] = data.at(i);
         return echo();
@@ -1023,10 +1025,12 @@ QVector<QByteArray> SimSwitcher::answerSwitcher(const SimFrame &f)
             return {};
         if (read) {
             QByteArray a = p.left(3);
-            a.append(side[port].attributes.mid(start, size));
+            a.append(field(side[port].attributes.mid(start, size), size));
             return frame(0x89, a);
         }
         auto apply = [&](SimOsdPort &o) {
+            if (o.attributes.size() < 13)
+                o.attributes.append(QByteArray(13 - o.attributes.size(), '\0'));
             for (int i = 0; i < size && 3 + i < p.size(); ++i)
                 o.attributes[start + i] = p.at(3 + i);
         };

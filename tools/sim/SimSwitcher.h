@@ -25,16 +25,28 @@
 // port 255, peripheral serial data, factory reset) are applied silently.
 // A scene recall is answered with the route table. Audio-processor frames are
 // answered only while the model lists an audio card (model.audioCardIn7Feed).
+// Unknown commands are recorded and not answered. Port commands are answered
+// for any port byte (the port records cover 0..255), except EDID chunks
+// beyond the port counts or off a 16-byte boundary, which get the 0xFF
+// failure answer (port, 0xB8, 0 write / 1 read). Like every frame, a wall answer
+// of more than 31 cells carries only the low 8 bits of its length in LEN.
+// Incoming long-payload frames (0x40, 0x93, 0x94) whose LEN holds only the
+// low 8 bits are still cut whole (see SimFrameSplitter).
 //
 // Behaviours (per command key, or the default for all): answer normally,
 // stay silent, delay, split an answer into single bytes with a gap, coalesce
 // several answers into one write, answer with a wrong or a 0x99 checksum.
 // dropAfterFrames(n) closes the link when the n-th frame from now arrives.
+// The answers of one link leave in order: a delayed answer holds back the
+// answers after it, as a device working through its commands one by one.
+// A 0x35 read is answered with every packet of the block, each a separate
+// answer (so coalesce and split apply to them too).
 //
 // Thread use: create it in the thread that will run it (or moveToThread and
 // call the link functions there); the link functions and sendRaw/sendFrame
 // must run in that thread. The model, record and behaviour accessors lock and
-// may be called from any thread.
+// may be called from any thread. SimPeerThread<SimSwitcher> (SimPeerThread.h)
+// runs one in a thread of its own for tests whose own thread blocks.
 //
 // Example:
 //     SimSwitcher sim(SimDeviceModel::make(20, 40));
