@@ -874,6 +874,8 @@ private slots:
 
     void frames_data();
     void frames();
+    void oneByteLong_data();
+    void oneByteLong();
 
     void edidLastChunkHandsAllBytes();
     void edidNextChunksAreQueued();
@@ -943,6 +945,43 @@ void tst_ReplyDecoding::frames()
     QVERIFY2(d.isEmpty(), qPrintable(d));
     if (c.calls != QStringList({"*"}))
         QCOMPARE(targets->calls, c.calls);
+}
+
+// Commands whose fields sit at fixed places: one more payload byte changes
+// nothing in what the good frame does.
+void tst_ReplyDecoding::oneByteLong_data()
+{
+    QTest::addColumn<int>("index");
+    const QByteArray fixedLayout = QByteArray::fromHex("20 33 44 47 49 7f 89 8a 95 9c 9d 9e 9f a0 a1 a2 a4 b0 b1 ba c2 c3");
+    const auto &c = allCases();
+    for (size_t i = 0; i < c.size(); ++i) {
+        const QByteArray &f = c[i].frame;
+        if (f.size() > 7 && quint8(f.at(0)) == 0x7B && fixedLayout.contains(f.at(2)) && !c[i].calls.isEmpty()
+            && c[i].calls != QStringList({"*"}) && !QByteArray(c[i].name).contains("LEN"))
+            QTest::newRow(c[i].name) << int(i);
+    }
+}
+
+void tst_ReplyDecoding::oneByteLong()
+{
+    QFETCH(int, index);
+    const Case &c = allCases()[size_t(index)];
+    const QByteArray longer = frameOf(quint8(c.frame.at(2)), c.frame.mid(4, c.frame.size() - 7) + hex("ee"));
+    if (c.setup)
+        c.setup(*decoder);
+    if (activeTransport.load() == 0) {
+        activeTransport.store(2);
+        tcpClientQueues.open();
+    }
+    targets->clear();
+    before->capture();
+    decoder->decodeDeviceReply(longer);
+    after->capture();
+    if (c.expect)
+        c.expect(*before);
+    const QString d = firstDifference(*before, *after);
+    QVERIFY2(d.isEmpty(), qPrintable(d));
+    QCOMPARE(targets->calls, c.calls);
 }
 
 void tst_ReplyDecoding::edidLastChunkHandsAllBytes()
