@@ -4,8 +4,10 @@
 // layout dialog.
 //
 // The page is driven in-process; every frame it queues is taken off the
-// active link's queue and handed to the simulator, whose route-table answer
-// is stored the way the reply decoder stores it before the page is refreshed.
+// active link's queue and handed to the simulator, and the simulator's
+// answers go through the program's reply decoder, which stores them and
+// calls the page (identification: rebuild and route-table read; route
+// table: refresh), as in the main window.
 
 #include "SimFrames.h"
 #include "SimSwitcher.h"
@@ -18,6 +20,9 @@
 #include "link/CommandQueue.h"
 #include "link/DeviceState.h"
 #include "link/QueuedCommand.h"
+#include "link/ReplyDecoder.h"
+#include "link/SwitcherCommands.h"
+#include "tests/support/RecordingReplyTargets.h"
 #include "pages/matrix/Ui_Matrix.h"
 #include "pages/matrix/Ui_SaveLoad.h"
 
@@ -76,17 +81,43 @@ QList<QByteArray> takeFrames()
     return out;
 }
 
-// What the reply decoder does with a route-table reply: payload byte i is
-// the input routed to output i, for i below the length byte.
-bool storeRouteTable(const QByteArray &reply)
+// The main window's forwarding of the matrix calls, recording the rest.
+class MatrixTargets : public RecordingReplyTargets
 {
-    SwitcherFrameView v;
-    if (!readSwitcherFrame(reply, v) || v.command != 0x11)
-        return false;
-    const int n = qMin(int(v.lengthField), v.payload.size());
-    for (int i = 0; i < n; ++i)
-        routedInputOf(quint32(i)) = quint8(v.payload.at(i));
-    return true;
+public:
+    Ui_Matrix *page = nullptr;
+
+    void matrixRebuild() override
+    {
+        RecordingReplyTargets::matrixRebuild();
+        page->rebuildMatrix();
+    }
+    void matrixRefreshPage(bool inputsChanged, bool outputsChanged) override
+    {
+        RecordingReplyTargets::matrixRefreshPage(inputsChanged, outputsChanged);
+        page->refreshMatrixPage(inputsChanged, outputsChanged);
+    }
+    void matrixRefreshExpandInputRow(bool relabel) override
+    {
+        RecordingReplyTargets::matrixRefreshExpandInputRow(relabel);
+        page->refreshExpandInputRow(relabel);
+    }
+    void matrixRequestRouteTable() override
+    {
+        RecordingReplyTargets::matrixRequestRouteTable();
+        page->requestRouteTable();
+    }
+};
+
+// A device with one expand input, listed under switcher input `cardInput`.
+SimDeviceModel withExpandInput(int inputs, int outputs, int cardInput)
+{
+    SimDeviceModel m = SimDeviceModel::make(inputs, outputs);
+    SimDeviceModel::ExpandCard card;
+    card.inputNumber = quint8(cardInput);
+    card.feedOutput = quint8(outputs - 1);
+    m.expandCards = {card};
+    return m;
 }
 
 void doubleClick(QWidget *w)
@@ -140,12 +171,14 @@ private:
     // Connects the page to the simulator: identification counts, a rebuild
     // and the route-table read answered and stored.
     void syncWith(Ui_Matrix &page, SimSwitcher &sim, int inputs, int outputs);
+    void syncWith(Ui_Matrix &page, SimSwitcher &sim, const SimDeviceModel &model);
     // Hands every queued frame to the simulator and stores its route-table
     // answers as the decoder would; returns the frames that were queued.
     QList<QByteArray> deliver(Ui_Matrix &page, SimSwitcher &sim);
     void press(QPushButton *b, int times);
     void checkMarks(Ui_Matrix &page);
 
+    int routeReplies = 0; // "Sync Matrix Message." lines the decoder wrote
     QString savedNames[3][160];
     QString savedLayouts[30];
 };
@@ -190,31 +223,40 @@ void tst_MatrixPage::cleanup()
 
 QList<QByteArray> tst_MatrixPage::deliver(Ui_Matrix &page, SimSwitcher &sim)
 {
+    MatrixTargets targets;
+    targets.page = &page;
+    ReplyDecoder decoder(targets);
     QList<QByteArray> sent;
     QueueNode n;
     while (takeQueuedSwitcherCommand(n)) {
         sent.append(n.data);
+        decoder.commandSent(n.data);
         SimFrameSplitter splitter;
         const QVector<SimFrame> units = splitter.feed(n.data, 0);
         if (units.size() != 1)
             continue;
-        for (const QByteArray &answer : sim.answer(units.at(0))) {
-            if (storeRouteTable(answer)) {
-                page.refreshMatrixPage(true, true);
-                page.refreshExpandInputRow(true);
-            }
-        }
+        for (const QByteArray &answer : sim.answer(units.at(0)))
+            decoder.decodeDeviceReply(answer);
     }
+    routeReplies += targets.named(QStringLiteral("appendStatusLine")).filter("Matrix").size();
     return sent;
+}
+
+// A fresh link to the simulated device: its identification answer sets the
+// counts and makes the page rebuild and read the route table.
+void tst_MatrixPage::syncWith(Ui_Matrix &page, SimSwitcher &sim, const SimDeviceModel &model)
+{
+    sim.setModel(model);
+    resetDeviceState();
+    cmdIdentifyDevice();
+    deliver(page, sim);
 }
 
 void tst_MatrixPage::syncWith(Ui_Matrix &page, SimSwitcher &sim, int inputs, int outputs)
 {
-    sim.setModel(SimDeviceModel::make(inputs, outputs));
-    setDeviceCounts(quint32(inputs), quint32(outputs), quint32(inputs), quint32(outputs), 30);
-    page.rebuildMatrix();
-    page.requestRouteTable();
-    deliver(page, sim);
+    syncWith(page, sim, SimDeviceModel::make(inputs, outputs));
+    QCOMPARE(deviceState.inputCount, quint32(inputs));
+    QCOMPARE(deviceState.outputCount, quint32(outputs));
 }
 
 void tst_MatrixPage::press(QPushButton *b, int times)
@@ -387,8 +429,12 @@ void tst_MatrixPage::routeReplyMarksExactlyTheRoutedCells()
         m.routes[5] = 2;
         m.routes[37] = 18;
     });
+    routeReplies = 0;
     page.requestRouteTable();
     QCOMPARE(deliver(page, sim), QList<QByteArray>{frame(0x12, QByteArray(1, '\0'))});
+    QCOMPARE(routeReplies, 1); // "Sync Matrix Message."
+    QCOMPARE(routedInputOf(5), 2u);
+    QCOMPARE(routedInputOf(37), 18u);
 
     struct Case { int rights, downs; std::set<int> flat; };
     const Case cases[] = {
@@ -433,9 +479,10 @@ void tst_MatrixPage::routeToAllOutputs()
 
     Ui_Matrix page;
     SimSwitcher sim;
-    syncWith(page, sim, 20, 40);
-    deviceState.expandInputCard.inputNumber = 7;
-    page.buildExpandInputRow(quint32(expandInputs));
+    if (expandInputs)
+        syncWith(page, sim, withExpandInput(20, 40, 7));
+    else
+        syncWith(page, sim, 20, 40);
     auto *combo = page.findChild<QComboBox *>("allOutputsCombo");
     QVERIFY(combo);
     S_InputName[4] = "Camera";
@@ -459,13 +506,9 @@ void tst_MatrixPage::expandInputColumn()
     Ui_Matrix page;
     page.show();
     SimSwitcher sim;
-    sim.setModel(SimDeviceModel::make(20, 40));
-    setDeviceCounts(20, 40, 20, 40, 30);
-    deviceState.expandInputCount = 1;
-    deviceState.expandInputCard.inputNumber = 19;
-    page.rebuildMatrix();
-    page.requestRouteTable();
-    deliver(page, sim);
+    syncWith(page, sim, withExpandInput(20, 40, 19));
+    QCOMPARE(deviceState.expandInputCount, 1u);
+    QCOMPARE(deviceState.expandInputCard.inputNumber, 19u);
 
     auto *group = page.findChild<QGroupBox *>("expandGroup");
     QVERIFY(group->isVisible());
@@ -700,10 +743,7 @@ void tst_MatrixPage::renameWritesNameTables()
     Ui_Matrix page;
     page.show();
     SimSwitcher sim;
-    sim.setModel(SimDeviceModel::make(20, 40));
-    setDeviceCounts(20, 40, 20, 40, 30);
-    deviceState.expandInputCount = 1;
-    page.rebuildMatrix();
+    syncWith(page, sim, withExpandInput(20, 40, 19));
     QSignalSpy windowList(&page, &Ui_Matrix::SGL_Refresh_DispalyWindowList);
 
     const int c = int(page.columns());
@@ -781,10 +821,7 @@ void tst_MatrixPage::renameReachesLanguageFile()
     Ui_Matrix page;
     page.show();
     SimSwitcher sim;
-    sim.setModel(SimDeviceModel::make(20, 40));
-    setDeviceCounts(20, 40, 20, 40, 30);
-    deviceState.expandInputCount = 1;
-    page.rebuildMatrix();
+    syncWith(page, sim, withExpandInput(20, 40, 19));
     auto *edit = page.findChild<QLineEdit *>("renameEdit");
     const struct { QLabel *label; const char *text; } renames[] = {
         {page.labels().at(1 + 5), "Lectern"},

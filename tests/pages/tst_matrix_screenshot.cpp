@@ -1,6 +1,9 @@
 // A picture of the Matrix tab in the main window on a real X server (Xvfb,
-// 1920 x 1080), filled as after a synchronisation with a 160 x 160 device
+// 1920 x 1080) after a synchronisation with a simulated 160 x 160 device
 // with an expand input, written to MC_ARTIFACT_DIR as matrix-tab-160x160.png.
+// The main window queues its commands as over a TCP link; the simulator's
+// answers go onto the link's receive list and through the window's own
+// receive drain and reply decoder.
 //
 // The test starts its own Xvfb before the application object exists and ends
 // it at exit; without Xvfb (or when it does not come up) the test is skipped.
@@ -13,15 +16,22 @@
 #include "core/app/Ui_Main.h"
 #include "link/CommandQueue.h"
 #include "link/DeviceState.h"
+#include "link/QueuedCommand.h"
+#include "link/ReplyDecoder.h"
+#include "link/SwitcherCommands.h"
 #include "pages/matrix/Ui_Matrix.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QPushButton>
 #include <QScreen>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QtTest>
+
+#include "SimFrames.h"
+#include "SimSwitcher.h"
 
 #include <csignal>
 #include <fcntl.h>
@@ -144,17 +154,45 @@ void tst_MatrixScreenshot::matrixTabAfterSync()
     QVERIFY(tabs);
     tabs->setCurrentWidget(page);
 
-    // What the identification and the route-table reply leave behind.
-    setDeviceCounts(160, 160, 160, 160, 30);
-    deviceState.expandInputCount = 1;
-    deviceState.expandInputCard.inputNumber = 159;
-    for (quint32 o = 0; o < 160; ++o)
-        routedInputOf(o) = (o * 5) % 16;
-    routedInputOf(4) = 159; // the expand input
-    routedInputOf(9) = 40;  // on another input page
-    page->rebuildMatrix();
-    page->refreshMatrixPage(true, true);
-    page->refreshExpandInputRow(true);
+    // The simulated device: 160 x 160, an expand input listed as input 160,
+    // output o showing input 5o mod 16, output 5 the expand input and
+    // output 10 an input of another page.
+    sim::SimDeviceModel model = sim::SimDeviceModel::make(160, 160);
+    sim::SimDeviceModel::ExpandCard card;
+    card.inputNumber = 159;
+    card.feedOutput = 159;
+    model.expandCards = {card};
+    for (int o = 0; o < 160; ++o)
+        model.routes[o] = quint8((o * 5) % 16);
+    model.routes[4] = 159;
+    model.routes[9] = 40;
+    sim::SimSwitcher device(model);
+
+    openTransportQueues(tcpClientQueues);
+    activeTransport = 2;
+    cmdIdentifyDevice();
+    int commands = 0;
+    QSet<quint8> sent;
+    QueueNode node;
+    while (takeQueuedSwitcherCommand(node) && commands < 10000) {
+        ++commands;
+        sent.insert(quint8(node.data.at(2)));
+        window.SLT_UnifyUpdateSend(node.data);
+        sim::SimFrameSplitter splitter;
+        const QVector<sim::SimFrame> units = splitter.feed(node.data, 0);
+        if (units.size() != 1)
+            continue;
+        for (const QByteArray &answer : device.answer(units.at(0)))
+            enqueueBytes(tcpClientQueues, TransportQueues::List::Receive,
+                         reinterpret_cast<const quint8 *>(answer.constData()), quint32(answer.size()), nullptr, 0);
+        window.drainReceiveQueue(tcpClientQueues, ReplyOrigin::Switcher);
+    }
+    QVERIFY(sent.contains(0x95));
+    QVERIFY(sent.contains(0x12)); // the matrix page's route-table read
+    QCOMPARE(deviceState.inputCount, 160u);
+    QCOMPARE(deviceState.expandInputCount, 1u);
+    QCOMPARE(page->columns(), 16u);
+    QCOMPARE(routedInputOf(4), 159u);
 
     window.setGeometry(0, 0, 1920, 1080);
     window.show();
@@ -188,6 +226,10 @@ void tst_MatrixScreenshot::matrixTabAfterSync()
     const QPoint cellOn = page->buttons().at(0)->mapTo(&window, QPoint(30, 10)) + window.geometry().topLeft();
     const QPoint cellOff = page->buttons().at(1)->mapTo(&window, QPoint(30, 10)) + window.geometry().topLeft();
     QVERIFY(image.pixelColor(cellOn) != image.pixelColor(cellOff));
+
+    activeTransport = 0;
+    closeTransportQueues(tcpClientQueues);
+    resetDeviceState();
 }
 
 int main(int argc, char **argv)
