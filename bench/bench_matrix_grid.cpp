@@ -7,6 +7,9 @@
 #include "core/app/Startup.h"
 #include "link/CommandQueue.h"
 #include "link/DeviceState.h"
+#include "link/ReplyDecoder.h"
+#include "link/SwitcherFrame.h"
+#include "tests/support/RecordingReplyTargets.h"
 #include "pages/matrix/Ui_Matrix.h"
 
 #include <QApplication>
@@ -56,6 +59,29 @@ void report(const char *what, const Step &step, const Step &prepare = nullptr, i
     const Figures painted = measure(runs, prepare, step, true);
     std::printf("%-52s call %7.3f ms (worst %7.3f)   with repaint %7.3f ms (worst %7.3f)\n", what,
                 call.median, call.worst, painted.median, painted.worst);
+}
+
+// The main window's forwarding of the route-table refresh calls.
+class MatrixTargets : public RecordingReplyTargets
+{
+public:
+    explicit MatrixTargets(Ui_Matrix &p) : page(p) { record = false; }
+    void matrixRefreshPage(bool inputsChanged, bool outputsChanged) override
+    {
+        page.refreshMatrixPage(inputsChanged, outputsChanged);
+    }
+    void matrixRefreshExpandInputRow(bool relabel) override { page.refreshExpandInputRow(relabel); }
+
+private:
+    Ui_Matrix &page;
+};
+
+// A route-table reply (0x11) for 160 outputs.
+QByteArray routeTableReply(const quint8 *routes)
+{
+    std::vector<quint8> out(2048);
+    const quint32 n = buildSwitcherFrame(0x11, routes, DeviceLimits::kPorts, out.data());
+    return QByteArray(reinterpret_cast<const char *>(out.data()), int(n));
 }
 
 } // namespace
@@ -132,5 +158,18 @@ int main(int argc, char **argv)
         page.refreshMatrixPage(true, true);
         page.refreshExpandInputRow(true);
     });
+
+    // The whole reply path: the decoder stores the table and refreshes.
+    MatrixTargets targets(page);
+    ReplyDecoder decoder(targets);
+    std::vector<QByteArray> replies;
+    for (int k = 0; k < 16; ++k) {
+        quint8 routes[DeviceLimits::kPorts];
+        for (quint32 o = 0; o < DeviceLimits::kPorts; ++o)
+            routes[o] = quint8(o == quint32(k) ? (o + 1) % 16 : o % 16);
+        replies.push_back(routeTableReply(routes));
+    }
+    report("route-table reply decoded, one output switched",
+           [&](int i) { decoder.decodeDeviceReply(replies[size_t(i % 16)]); });
     return 0;
 }
