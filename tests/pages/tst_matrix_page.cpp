@@ -21,6 +21,8 @@
 #include "link/DeviceState.h"
 #include "link/QueuedCommand.h"
 #include "link/ReplyDecoder.h"
+#include "link/ServiceTcpClient.h"
+#include "link/Transports.h"
 #include "link/SwitcherCommands.h"
 #include "tests/support/RecordingReplyTargets.h"
 #include "pages/matrix/Ui_Matrix.h"
@@ -36,7 +38,10 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <deque>
+#include <functional>
 #include <initializer_list>
+#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
@@ -153,6 +158,7 @@ private slots:
     void smallerDeviceAfterPaging();
     void disconnectShowsResetCounts();
     void requestRouteTableQueuesTheRead();
+    void overTheTcpLink();
     void languageSwitchRelabels();
     void severalExpandInputs();
 
@@ -705,6 +711,80 @@ void tst_MatrixPage::severalExpandInputs()
     page.buildExpandInputRow(1);
     QCOMPARE(page.currentExpandInput(), 0u);
     QVERIFY(button(page, "expandNext")->isHidden());
+}
+
+// The same over the real TCP transport to the simulator on 127.0.0.1: the
+// identification rebuilds the page, a click reaches the device and its
+// route-table answer marks the cell.
+void tst_MatrixPage::overTheTcpLink()
+{
+    closeTransportQueues(tcpClientQueues);
+    activeTransport = 0;
+    Ui_Matrix page;
+    SimSwitcher sim(SimDeviceModel::make(20, 40));
+    QVERIFY(sim.listenTcp());
+    MatrixTargets targets;
+    targets.page = &page;
+    ReplyDecoder decoder(targets);
+    QThread thread;
+    auto service = std::make_unique<ServiceTcpClient>(tcpClientQueues);
+    service->attachToThread(&thread);
+    // Ends the thread before its objects go, also when a check fails.
+    struct Stop
+    {
+        std::function<void()> run;
+        ~Stop() { run(); }
+    } stop{[&] {
+        stopTransportThread(thread);
+        service.reset();
+    }};
+    auto kick = [&] { QMetaObject::invokeMethod(service.get(), "SLT_RealSendData_TcpClient", Qt::QueuedConnection); };
+    connect(&page, &Ui_Matrix::SGL_UpdateEmit, this, kick);
+    connect(service.get(), &ServiceTcpClient::SGL_UpdateSendData_TcpClient, this,
+            [&](const QByteArray &f) { decoder.commandSent(f); });
+    connect(service.get(), &ServiceTcpClient::SGL_UpdateRecvData_TcpClient, this, [&] {
+        std::deque<QueueNode> frames;
+        if (tcpClientQueues.tryTakeAllReceived(frames)) {
+            for (const QueueNode &n : frames)
+                decoder.decodeDeviceReply(n.data);
+        }
+    });
+    connect(service.get(), &ServiceTcpClient::SGL_ConnectStatus_TcpClient, this, [&](bool ok, int) {
+        if (ok) {
+            cmdIdentifyDevice();
+            kick();
+        }
+    });
+    thread.start();
+    activeTransport = 2;
+    QMetaObject::invokeMethod(service.get(), "SLT_SyncConnect_TcpClient", Qt::QueuedConnection,
+                              Q_ARG(QString, QStringLiteral("127.0.0.1")), Q_ARG(QString, QStringLiteral("127.0.0.1")),
+                              Q_ARG(QString, QString::number(sim.tcpPort())));
+
+    // Identification, rebuild for 20 x 40, route table read and shown.
+    QTRY_COMPARE_WITH_TIMEOUT(targets.named("matrixRefreshPage").size(), 1, 10000);
+    QCOMPARE(page.columns(), 16u);
+    QVERIFY(!button(page, "moveRight")->isHidden());
+    checkMarks(page);
+
+    press(button(page, "moveRight"), 1);
+    press(button(page, "moveDown"), 2);
+    page.buttons().at(35)->click();
+    QTRY_COMPARE_WITH_TIMEOUT(targets.named("matrixRefreshPage").size(), 2, 10000);
+    QCOMPARE(sim.framesWithCommand(0x01).size(), 1);
+    QCOMPARE(sim.framesWithCommand(0x01).at(0).bytes, switchFrame(19, 34));
+    QVERIFY(page.buttons().at(35)->isFlat());
+    checkMarks(page);
+
+    auto *combo = page.findChild<QComboBox *>("allOutputsCombo");
+    emit combo->activated(3);
+    QTRY_COMPARE_WITH_TIMEOUT(targets.named("matrixRefreshPage").size(), 3, 10000);
+    QCOMPARE(sim.framesWithCommand(0x01).at(1).bytes, frame(0x01, bytes({3, 0xFF})));
+    for (QPushButton *b : page.buttons())
+        QVERIFY(!b->isFlat()); // input 4 is not on this input page
+    press(button(page, "moveLeft"), 1);
+    checkMarks(page);
+    QCOMPARE(page.buttons().at(3)->isFlat(), true);
 }
 
 // ---- Renaming -------------------------------------------------------------------
