@@ -358,12 +358,6 @@ void Ui_Matrix::layoutMatrixPage(quint32 columns, quint32 rows)
     expandPrevious->setVisible(deviceState.expandInputCount > 1);
     expandNext->setVisible(deviceState.expandInputCount > 1);
 
-    // The page is placed by hand; its size hint is what it covers.
-    const int right = qMax(scenePollingButton->geometry().right(),
-                           qMax(expandGroup->geometry().right(), moveRight->geometry().right()));
-    const int bottom = qMax(scenePollingButton->geometry().bottom(), moveDown->geometry().bottom());
-    setMinimumSize(right + 4, bottom + 4);
-
     fillAllOutputsCombo();
 }
 
