@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include "AppTestHome.h"
+#include "tests/support/Screenshots.h"
 #include "core/AppPaths.h"
 #include "core/Settings.h"
 #include "core/app/Startup.h"
@@ -16,28 +17,6 @@
 #include "core/app/Ui_Main.h"
 
 namespace {
-
-QString artifactPath(const QString &name)
-{
-    QString dir = qEnvironmentVariable("MC_ARTIFACT_DIR");
-    if (dir.isEmpty())
-        dir = QDir::tempPath();
-    QDir().mkpath(dir);
-    return dir + QLatin1Char('/') + name;
-}
-
-// A picture of what the window shows on the screen, with its frame.
-QImage grabOnScreen(QWidget &window)
-{
-    window.show();
-    window.raise();
-    window.activateWindow();
-    if (!QTest::qWaitForWindowExposed(&window, 5000))
-        return QImage();
-    QTest::qWait(300); // let the first paint and the style sheet settle
-    QScreen *screen = QGuiApplication::primaryScreen();
-    return screen->grabWindow(0).toImage();
-}
 
 // A blank or one-colour picture means nothing was drawn.
 int distinctColours(const QImage &image, const QRect &area)
@@ -60,8 +39,8 @@ class tst_ScreenWindows : public QObject
 private slots:
     void initTestCase()
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            QSKIP("needs an X server (the test runs under xvfb-run)");
+        if (!screenshots::onXServer())
+            QSKIP("needs an X server (CTest runs this test under xvfb-run)");
         QVERIFY(apptest::makeRuntimeHome(home));
         saveSettingsOnExit = false;
         loadStartupSettings();
@@ -89,9 +68,9 @@ private slots:
         else
             login.applyLanguageTexts(false);
 
-        const QImage shot = grabOnScreen(window);
+        const QImage shot = screenshots::grabScreenWith(window);
         QVERIFY(!shot.isNull());
-        QVERIFY(shot.save(artifactPath(file)));
+        QVERIFY(shot.save(screenshots::artifactPath(file)));
 
         // The window lies wholly on the 1920x1080 screen and shows a drawn form.
         const QRect frame = window.frameGeometry();

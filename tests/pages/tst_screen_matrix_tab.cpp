@@ -5,8 +5,8 @@
 // answers go onto the link's receive list and through the window's own
 // receive drain and reply decoder.
 //
-// The test starts its own Xvfb before the application object exists and ends
-// it at exit; without Xvfb (or when it does not come up) the test is skipped.
+// CTest runs it under xvfb-run (a private 1920 x 1080 X server); elsewhere it
+// is skipped.
 
 #include "../app/AppTestHome.h"
 
@@ -26,103 +26,14 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSet>
-#include <QStandardPaths>
 #include <QTabWidget>
 #include <QtTest>
 
+#include "tests/support/Screenshots.h"
 #include "SimFrames.h"
 #include "SimSwitcher.h"
 
-#include <csignal>
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/types.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 namespace {
-
-// The X server this test started: its process id and display number.
-struct XServer
-{
-    pid_t pid = -1;
-    int display = -1;
-    QString why; // why there is none
-};
-
-XServer xserver;
-
-// Starts "Xvfb :N -screen 0 1920x1080x24", letting the server choose a free N
-// and report it through a pipe (-displayfd), so that parallel tests never
-// pick the same display.
-XServer startXvfb()
-{
-    XServer x;
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (program.isEmpty()) {
-        x.why = QStringLiteral("Xvfb is not installed");
-        return x;
-    }
-    int fds[2];
-    if (pipe(fds) != 0) {
-        x.why = QStringLiteral("no pipe");
-        return x;
-    }
-    const QByteArray path = program.toLocal8Bit();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        const int devnull = open("/dev/null", O_RDWR);
-        if (devnull >= 0) {
-            dup2(devnull, 0);
-            dup2(devnull, 1);
-            dup2(devnull, 2);
-        }
-        const QByteArray fd = QByteArray::number(fds[1]);
-        execl(path.constData(), "Xvfb", "-displayfd", fd.constData(), "-screen", "0", "1920x1080x24",
-              "-nolisten", "tcp", static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    if (pid < 0) {
-        close(fds[0]);
-        x.why = QStringLiteral("fork failed");
-        return x;
-    }
-    x.pid = pid;
-    QByteArray number;
-    pollfd p{fds[0], POLLIN, 0};
-    QElapsedTimer t;
-    t.start();
-    while (!number.endsWith('\n') && t.elapsed() < 15000) {
-        if (poll(&p, 1, 200) <= 0)
-            continue;
-        char c;
-        if (read(fds[0], &c, 1) != 1)
-            break;
-        number.append(c);
-    }
-    close(fds[0]);
-    bool ok = false;
-    x.display = number.trimmed().toInt(&ok);
-    if (!ok) {
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-        x.pid = -1;
-        x.display = -1;
-        x.why = QStringLiteral("Xvfb did not start");
-    }
-    return x;
-}
-
-void stopXvfb(XServer &x)
-{
-    if (x.pid > 0) {
-        kill(x.pid, SIGTERM);
-        waitpid(x.pid, nullptr, 0);
-        x.pid = -1;
-    }
-}
 
 } // namespace
 
@@ -135,9 +46,8 @@ private slots:
 
 void tst_MatrixScreenshot::matrixTabAfterSync()
 {
-    if (xserver.display < 0)
-        QSKIP(qPrintable(xserver.why));
-    QCOMPARE(QGuiApplication::platformName(), QString("xcb"));
+    if (!screenshots::onXServer())
+        QSKIP("needs an X server (CTest runs this test under xvfb-run)");
 
     QTemporaryDir home;
     QVERIFY(apptest::makeRuntimeHome(home));
@@ -209,15 +119,8 @@ void tst_MatrixScreenshot::matrixTabAfterSync()
     QVERIFY(screen);
     QCOMPARE(screen->size(), QSize(1920, 1080));
     QPixmap shot = screen->grabWindow(0);
-    if (shot.isNull())
-        shot = window.grab();
     QVERIFY(!shot.isNull());
-
-    QString dir = qEnvironmentVariable("MC_ARTIFACT_DIR");
-    if (dir.isEmpty())
-        dir = QDir::tempPath();
-    QVERIFY(QDir().mkpath(dir));
-    const QString file = dir + QStringLiteral("/matrix-tab-160x160.png");
+    const QString file = screenshots::artifactPath(QStringLiteral("matrix-tab-160x160.png"));
     QVERIFY(shot.save(file, "PNG"));
     qInfo("screenshot: %s", qPrintable(file));
 
@@ -232,21 +135,5 @@ void tst_MatrixScreenshot::matrixTabAfterSync()
     resetDeviceState();
 }
 
-int main(int argc, char **argv)
-{
-    xserver = startXvfb();
-    if (xserver.display >= 0) {
-        qputenv("DISPLAY", ":" + QByteArray::number(xserver.display));
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    }
-    int rc = 0;
-    {
-        QApplication app(argc, argv);
-        tst_MatrixScreenshot test;
-        rc = QTest::qExec(&test, argc, argv);
-    }
-    stopXvfb(xserver);
-    return rc;
-}
-
-#include "tst_matrix_screenshot.moc"
+QTEST_MAIN(tst_MatrixScreenshot)
+#include "tst_screen_matrix_tab.moc"
