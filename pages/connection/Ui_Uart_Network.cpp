@@ -666,6 +666,10 @@ void Ui_Uart_Network::fillLocalIps(bool filterToRemoteSubnet)
 {
     localIpCombo_->clear();
     for (const QNetworkInterface &iface : QNetworkInterface::allInterfaces()) {
+        // Only interfaces that really broadcast; on Linux the loopback entry
+        // is given a made-up broadcast address, but no switcher is there.
+        if (!(iface.flags() & QNetworkInterface::CanBroadcast))
+            continue;
         for (const QNetworkAddressEntry &entry : iface.addressEntries()) {
             if (entry.ip().protocol() != QAbstractSocket::IPv4Protocol)
                 continue;
