@@ -1,6 +1,7 @@
 #include "pages/connection/Ui_Uart_Network.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -540,11 +541,16 @@ void Ui_Uart_Network::disconnectLink(int transport)
 
     // The service's disconnect slot runs in its thread as the thread ends;
     // whatever is still queued is dropped with the queues.
+    // A request the thread did not get to before it stopped (a Disconnect
+    // right after Connect) would otherwise run first when the thread starts
+    // again and open the link that was just given up.
     if (transport == kTransportTcp) {
         stopTransportThread(tcpClientThread);
+        QCoreApplication::removePostedEvents(&tcpClientService, QEvent::MetaCall);
         tcpClientQueues.close();
     } else {
         stopTransportThread(serialPortThread);
+        QCoreApplication::removePostedEvents(&serialPortService, QEvent::MetaCall);
         serialPortQueues.close();
     }
     // A connect result still on its way belongs to this link, now gone.

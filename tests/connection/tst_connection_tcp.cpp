@@ -156,8 +156,16 @@ private slots:
         QVERIFY(!p->linkStatusOk());
     }
 
+    void disconnectWhileConnectPending_data()
+    {
+        QTest::addColumn<int>("delayMs");
+        QTest::newRow("before the request ran") << 0;
+        QTest::newRow("while the transport waits") << 150;
+    }
+
     void disconnectWhileConnectPending()
     {
+        QFETCH(int, delayMs);
         // No host answers at .9: the connect waits until its time runs out.
         Ui_Main w;
         Ui_Uart_Network *p = w.connectionPage();
@@ -166,6 +174,8 @@ private slots:
         QSignalSpy status(p, &Ui_Uart_Network::SGL_ConnectStatus);
         networkButton(p)->click();
         QCOMPARE(activeTransport.load(), 2);
+        if (delayMs > 0)
+            QTest::qWait(delayMs);
         networkButton(p)->click(); // before the result
         QCOMPARE(activeTransport.load(), 0);
         const int reports = status.count();
