@@ -11,7 +11,9 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QSerialPortInfo>
+#include <QTimer>
 #include <QTextCursor>
 #include <QTreeWidget>
 
@@ -330,6 +332,31 @@ bool Ui_Uart_Network::eventFilter(QObject *watched, QEvent *event)
             placeSearchListGroup();
     }
     return QSplitter::eventFilter(watched, event);
+}
+
+void Ui_Uart_Network::showEvent(QShowEvent *event)
+{
+    QSplitter::showEvent(event);
+    if (qEnvironmentVariableIsSet("MC_TEST_WIDGET_MAP"))
+        QTimer::singleShot(300, this, &Ui_Uart_Network::writeWidgetMap);
+}
+
+void Ui_Uart_Network::writeWidgetMap()
+{
+    QSaveFile file(qEnvironmentVariable("MC_TEST_WIDGET_MAP"));
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    for (QWidget *w : {static_cast<QWidget *>(uartButton_), static_cast<QWidget *>(networkButton_)}) {
+        const QPoint at = w->mapToGlobal(QPoint(0, 0));
+        file.write(QStringLiteral("%1 %2 %3 %4 %5\n")
+                       .arg(w->objectName())
+                       .arg(at.x())
+                       .arg(at.y())
+                       .arg(w->width())
+                       .arg(w->height())
+                       .toUtf8());
+    }
+    file.commit();
 }
 
 void Ui_Uart_Network::applyLanguageTexts(bool build, bool keepList)
@@ -672,10 +699,6 @@ void Ui_Uart_Network::fillLocalIps(bool filterToRemoteSubnet)
 {
     localIpCombo_->clear();
     for (const QNetworkInterface &iface : QNetworkInterface::allInterfaces()) {
-        // Only interfaces that really broadcast; on Linux the loopback entry
-        // is given a made-up broadcast address, but no switcher is there.
-        if (!(iface.flags() & QNetworkInterface::CanBroadcast))
-            continue;
         for (const QNetworkAddressEntry &entry : iface.addressEntries()) {
             if (entry.ip().protocol() != QAbstractSocket::IPv4Protocol)
                 continue;

@@ -96,9 +96,14 @@ public slots:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void buildForm();
+    // Test hook, off unless MC_TEST_WIDGET_MAP names a file: writes where the
+    // connect buttons are on the screen, so that an end-to-end test can
+    // click them with the real pointer.
+    void writeWidgetMap();
     void placeStatusGroup();
     void placeSearchListGroup();
     void wireTransports();

@@ -3,6 +3,7 @@
 // address filter, the sync log and the debug console.
 #include <QGroupBox>
 #include <QLabel>
+#include <QNetworkInterface>
 #include <QSignalSpy>
 #include <QTreeWidget>
 
@@ -243,17 +244,34 @@ private slots:
         QCOMPARE(Ui_Uart_Network::isSameSubnet(localIp, localMask, remoteIp, remoteMask), same);
     }
 
-    void localIpListNeedsBroadcast()
+    void localIpListEntries()
     {
-        // Loopback has no broadcast address: it is never offered.
+        // Every IPv4 entry with address, mask and broadcast texts, written
+        // address<interface>; the filtered list only those of the remote subnet.
         Ui_Main w;
         Ui_Uart_Network *p = page(w);
-        p->listAllLocalIps();
+        QStringList all;
+        for (const QNetworkInterface &iface : QNetworkInterface::allInterfaces())
+            for (const QNetworkAddressEntry &e : iface.addressEntries())
+                if (e.ip().protocol() == QAbstractSocket::IPv4Protocol && !e.broadcast().toString().isEmpty())
+                    all << e.ip().toString() + '<' + iface.humanReadableName() + '>';
         auto *combo = child<QComboBox>(p, "comboBox_MyIpv4");
-        for (int i = 0; i < combo->count(); ++i) {
-            QVERIFY(!combo->itemText(i).startsWith(QLatin1String("127.")));
-            QVERIFY(combo->itemText(i).contains('<') && combo->itemText(i).endsWith('>'));
-        }
+        const auto items = [combo] {
+            QStringList out;
+            for (int i = 0; i < combo->count(); ++i)
+                out << combo->itemText(i);
+            return out;
+        };
+        p->listAllLocalIps();
+        QCOMPARE(items(), all);
+        child<QLineEdit>(p, "lineEdit_Ip")->setText(QStringLiteral("127.0.0.9"));
+        child<QLineEdit>(p, "lineEdit_SubMask")->setText(QStringLiteral("255.255.255.0"));
+        p->SLT_comboBox_GetVaildLocalIp();
+        for (const QString &entry : items())
+            QVERIFY(entry.startsWith(QLatin1String("127.")));
+        child<QLineEdit>(p, "lineEdit_Ip")->setText(QStringLiteral("203.0.113.7"));
+        p->SLT_comboBox_GetVaildLocalIp();
+        QCOMPARE(items(), QStringList());
     }
 
     void serialPortListOffersStoredPortFirst()

@@ -1,7 +1,7 @@
 // The connect page over TCP to the simulated switcher on the far end of a
-// veth pair, in network namespaces the test makes for itself: the
-// local-address list offers only broadcasting interfaces, so loopback would
-// not do. Skipped without root.
+// veth pair, in network namespaces the test makes for itself, so that the
+// page connects from an interface of its own with a broadcast address, as on
+// a real network. Skipped without root.
 #include <QSignalSpy>
 
 #include "ConnectTestKit.h"
@@ -72,7 +72,7 @@ private slots:
         QCOMPARE(activeTransport.load(), 0);
         QVERIFY(linkFieldsEnabled(p));
         p->listAllLocalIps();
-        QCOMPARE(combo->count(), 1);
+        QVERIFY(combo->findText(QStringLiteral("10.78.1.1<mcC0>")) >= 0);
     }
 
     void connectIdentifiesAndDisconnects()
