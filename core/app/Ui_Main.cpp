@@ -20,6 +20,7 @@
 #include "core/UiTexts.h"
 #include "core/app/AppLog.h"
 #include "core/app/AppMessages.h"
+#include "core/app/MainReplyTargets.h"
 #include "core/app/Startup.h"
 #include "decoder/Ui_Preview.h"
 #include "link/CommandQueue.h"
@@ -100,10 +101,15 @@ Ui_Main::Ui_Main(QWidget *parent) : MyFramelessWindow(parent)
 
     wireConnections();
     setOperatorAccount(account_);
+
+    replyTargets_ = std::make_unique<MainReplyTargets>(*this);
+    replyDecoder_ = std::make_unique<ReplyDecoder>(*replyTargets_);
+    registerReplyDecoder(this, replyDecoder_.get());
 }
 
 Ui_Main::~Ui_Main()
 {
+    registerReplyDecoder(this, nullptr);
     saveSettingsOnceAtExit();
     // Page order; deleting a page that is a tab removes the tab. The pages'
     // destructors stop their threads and wait for them.
@@ -311,8 +317,10 @@ void Ui_Main::wireConnections()
 
 void Ui_Main::onLinkStatus(bool connected)
 {
-    if (!connected)
+    if (!connected) {
         ++linkEpoch_;
+        replyDecoder_->linkDown();
+    }
 }
 
 void Ui_Main::SLT_GetFocus_tabBar(int index)
@@ -464,6 +472,7 @@ void Ui_Main::decodeFrame(const PendingFrame &frame)
 
 void Ui_Main::SLT_UnifyUpdateSend(QByteArray frame)
 {
+    replyDecoder_->commandSent(frame);
     emit SGL_DEBUG_SHOW_SendText(frame);
 }
 
@@ -476,6 +485,7 @@ void Ui_Main::SLT_WaitReplyTimeoutMessage(QByteArray frame)
 {
     // Module datagrams carry the module login: their dump masks it.
     const QString dump = QStringLiteral("\r\n") + Ui_Debug::dumpText(frame);
+    replyDecoder_->commandTimedOut(frame);
 
     if (!frame.isEmpty() && quint8(frame.at(0)) == 0xFF)
         networkModuleCommandTimedOut(frame); // no answer is awaited any more

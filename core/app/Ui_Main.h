@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 
 #include "core/FramelessWindow.h"
 #include "link/ReplyDecoder.h"
@@ -27,6 +28,8 @@ class Ui_Peripheral;
 class Ui_AudioProcessor;
 class Ui_Preview;
 class Ui_Debug;
+class MainReplyTargets;
+class ReplyDecoder;
 
 // Who is operating the program. The hidden service keys (raw debug console,
 // the System page's Admin button, the TV wall's service entries) are for the
@@ -76,6 +79,7 @@ public:
     Ui_AudioProcessor *audioProcessorPage() const { return audioProcessor_; }
     Ui_Preview *previewPage() const { return preview_; }
     Ui_Debug *debugConsole() const { return debug_; }
+    ReplyDecoder *replyDecoder() const { return replyDecoder_.get(); }
     QTabWidget *tabWidget() const { return tabs_; }
     QComboBox *languageCombo() const { return languageCombo_; }
     QPushButton *stopSyncButton() const { return stopSyncButton_; }
@@ -169,4 +173,7 @@ private:
     bool showingMessage_ = false;
 
     FrameDecoder decoderOverride_;
+
+    std::unique_ptr<MainReplyTargets> replyTargets_;
+    std::unique_ptr<ReplyDecoder> replyDecoder_;
 };

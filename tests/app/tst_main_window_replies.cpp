@@ -1,0 +1,162 @@
+// The main window's part of the reply decoding: received frames reach the
+// decoder through the receive drain, the decoder reaches the pages, and the
+// echo of sent commands and the time-out reports tell it which action
+// commands are outstanding.
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QtTest>
+
+#include "AppTestHome.h"
+#include "core/Settings.h"
+#include "core/UiTexts.h"
+#include "core/app/AppMessages.h"
+#include "core/app/Startup.h"
+#include "core/app/Ui_Main.h"
+#include "link/CommandQueue.h"
+#include "link/DeviceState.h"
+#include "link/ReplyDecoder.h"
+#include "link/SwitcherFrame.h"
+#include "pages/connection/Ui_System.h"
+#include "pages/connection/Ui_Uart_Network.h"
+#include "pages/wall/Ui_OSD.h"
+
+#include <memory>
+
+namespace {
+
+QByteArray frame(quint8 cmd, const char *payloadHex)
+{
+    const QByteArray payload = QByteArray::fromHex(payloadHex);
+    quint8 out[2048];
+    const quint32 n = buildSwitcherFrame(cmd, reinterpret_cast<const quint8 *>(payload.constData()),
+                                         quint32(payload.size()), out);
+    return QByteArray(reinterpret_cast<const char *>(out), int(n));
+}
+
+} // namespace
+
+class tst_MainWindowReplies : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir home;
+    QStringList messages;
+    std::unique_ptr<Ui_Main> window;
+    TransportQueues received;
+
+    void deliver(const QList<QByteArray> &frames)
+    {
+        for (const QByteArray &f : frames)
+            received.enqueue(TransportQueues::List::Receive, reinterpret_cast<const quint8 *>(f.constData()),
+                             quint32(f.size()), nullptr, 0);
+        window->drainReceiveQueue(received, ReplyOrigin::Switcher);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(apptest::makeRuntimeHome(home));
+        saveSettingsOnExit = false;
+        setAppMessageSink([this](const QString &text, QWidget *) { messages << text; });
+        window = std::make_unique<Ui_Main>();
+        window->applyLanguageTexts(false);
+        QVERIFY(window->replyDecoder());
+        QCOMPARE(replyDecoderFor(window.get()), window->replyDecoder());
+        received.open();
+    }
+
+    void cleanupTestCase()
+    {
+        window.reset();
+        setAppMessageSink({});
+    }
+
+    void init()
+    {
+        resetDeviceState();
+        messages.clear();
+    }
+
+    void identificationReachesThePages()
+    {
+        deliver({frame(0x95, "00" "10" "10" "10" "10" "1e" "00000000" "00" "00" "00" "00"),
+                 frame(0x11, "0504")});
+        QCOMPARE(deviceState.inputCount, 16u);
+        QCOMPARE(routeTable[1], 4u);
+        QVERIFY(window->connectionPage()->linkStatusOk());
+        QVERIFY(window->connectionPage()->statusText().contains(QStringLiteral("Sync Matrix Message.")));
+        QVERIFY(window->tabWidget()->indexOf(window->osdPage()) >= 0);
+    }
+
+    void deviceWithoutOsdLosesTheTab()
+    {
+        deliver({frame(0x95, "00" "10" "10" "10" "10" "1e" "01000000" "00" "00" "00" "00")});
+        QCOMPARE(deviceState.osdSupported, quint8(0));
+        QCOMPARE(window->tabWidget()->indexOf(window->osdPage()), -1);
+        resetDeviceState();
+        deliver({frame(0x95, "00" "10" "10" "10" "10" "1e" "00000000" "00" "00" "00" "00")});
+        QVERIFY(window->tabWidget()->indexOf(window->osdPage()) >= 0);
+    }
+
+    void mismatchedDeviceIsReported()
+    {
+        deliver({frame(0x95, "00" "10" "10" "10" "10" "1e" "00000000" "00" "00" "00")});
+        QCOMPARE(messages, QStringList({SMSG_MachineNotMatch}));
+        QVERIFY(!window->connectionPage()->linkStatusOk());
+        QCOMPARE(deviceState.inputCount, 0u);
+    }
+
+    void stopSyncButtonStopsTheReadPass()
+    {
+        window->stopSyncButton()->click();
+        QCOMPARE(stopSyncRequested, quint8(1));
+        deliver({frame(0x95, "00" "10" "10" "10" "10" "1e" "00000000" "00" "00" "00" "00")});
+        QCOMPARE(deviceState.inputCount, 16u);
+        QCOMPARE(stopSyncRequested, quint8(1));
+    }
+
+    void boardAddressAnswerNeedsItsCommand()
+    {
+        QSignalSpy status(window->systemPage(), &Ui_System::SGL_Update_BoardAddressAdjustStatus);
+        QSignalSpy admin(window->systemPage(), &Ui_System::SGL_Update_AdminMessage);
+        deliver({frame(0x20, "01")});
+        QCOMPARE(status.count(), 0);
+
+        const QByteArray command = frame(0x20, "01");
+        window->SLT_UnifyUpdateSend(command); // the transport wrote it
+        QVERIFY(window->replyDecoder()->isOutstanding(0x20));
+        deliver({frame(0x20, "01")});
+        QCOMPARE(status.count(), 1);
+        QCOMPARE(admin.count(), 1);
+        QCOMPARE(admin.first().first().toString(), SMSG_BoardAddrAdjustSuccess);
+        deliver({frame(0x20, "01")}); // a repeated answer does nothing
+        QCOMPARE(status.count(), 1);
+
+        // After the time-out report a late answer is not taken.
+        window->SLT_UnifyUpdateSend(command);
+        window->SLT_WaitReplyTimeoutMessage(command);
+        QVERIFY(!window->replyDecoder()->isOutstanding(0x20));
+        QCOMPARE(admin.count(), 2);
+        QCOMPARE(admin.last().first().toString(), SMSG_BoardAddrAdjustFail);
+        deliver({frame(0x20, "01")});
+        QCOMPARE(admin.count(), 2);
+    }
+
+    void osdLabelAnswerAndLinkDown()
+    {
+        QSignalSpy sync(window->systemPage(), &Ui_System::SGL_Update_OSDSyncStatus);
+        window->SLT_UnifyUpdateSend(frame(0x8A, "0100"));
+        QVERIFY(window->replyDecoder()->isOutstanding(0x8A));
+        // The link goes down before the answer.
+        emit window->connectionPage()->SGL_ConnectStatus(false);
+        QVERIFY(!window->replyDecoder()->isOutstanding(0x8A));
+        window->SLT_UnifyUpdateSend(frame(0x8A, "0100"));
+        deliver({frame(0x8A, "0100")});
+        QCOMPARE(sync.count(), 1);
+        QCOMPARE(sync.first().at(1).toBool(), true);
+    }
+};
+
+QTEST_MAIN(tst_MainWindowReplies)
+#include "tst_main_window_replies.moc"

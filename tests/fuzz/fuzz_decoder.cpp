@@ -1,0 +1,73 @@
+// Arbitrary bytes through the framer and the reply decoding. The first byte
+// picks the state the decoder meets (transfers running, a batch, a card
+// registered); the rest is the received stream.
+#include "link/CommandQueue.h"
+#include "link/DeviceState.h"
+#include "link/Framer.h"
+#include "link/ReplyDecoder.h"
+#include "tests/support/RecordingReplyTargets.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+
+#include <cstdint>
+#include <deque>
+
+namespace {
+QCoreApplication *app = nullptr;
+RecordingReplyTargets *targets = nullptr;
+ReplyDecoder *decoder = nullptr;
+}
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    app = new QCoreApplication(*argc, *argv);
+    targets = new RecordingReplyTargets;
+    targets->record = false;
+    decoder = new ReplyDecoder(*targets);
+    activeTransport.store(2);
+    tcpClientQueues.open();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    const quint8 mode = data[0];
+    resetDeviceState();
+    linkWentDown();
+    decoder->linkDown();
+    setDeviceCounts(160, 160, 160, 160, 30);
+    deviceState.deviceConfigState = mode & 0x03;
+    edidReadBusy = (mode >> 2) & 1;
+    edidWriteBusy = (mode >> 3) & 1;
+    if (mode & 0x10) {
+        multiPanelBusy = 1;
+        multiPanelCount = 4;
+        for (quint8 i = 0; i < 4; ++i)
+            multiPanelOutputs[i] = i;
+    }
+    if (mode & 0x20) {
+        resetMultiviewTable(true);
+        deviceState.multiviewCount = 1;
+        deviceState.multiviewTable[0].firstOutputPort = 0;
+        deviceState.multiviewTable[0].windowCount = 4;
+    }
+    deviceIdentified = (mode >> 6) & 1;
+    deviceState.audioProcessorCount = mode >> 7;
+
+    Framer framer;
+    framer.feed(data + 1, quint32(size - 1), [](const quint8 *frame, quint32 length) {
+        const QByteArray f(reinterpret_cast<const char *>(frame), int(length));
+        // Every frame also counts as a sent command, so that the replies that
+        // act only on an outstanding command are reached too.
+        decoder->commandSent(f);
+        decoder->decodeDeviceReply(f);
+    });
+    // The decoder queues EDID chunks; nothing sends them here.
+    QueueNode node;
+    while (tcpClientQueues.tryTakeSend(node)) {
+    }
+    return 0;
+}

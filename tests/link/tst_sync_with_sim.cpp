@@ -1,0 +1,232 @@
+// Identification and synchronisation against the simulated switcher, over
+// the real TCP transport: the pages' read steps queue the commands the pages
+// queue, and the switcher must see them in the order the identification
+// reply sets off.
+#include <QtTest>
+
+#include "link/AudioProcessor.h"
+#include "link/CommandQueue.h"
+#include "link/DeviceState.h"
+#include "link/ReplyDecoder.h"
+#include "link/ServiceTcpClient.h"
+#include "link/SwitcherCommands.h"
+#include "link/Transports.h"
+#include "tests/support/SyncReplyTargets.h"
+
+#include "SimSwitcher.h"
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// A short name for each command the switcher received.
+QString token(const sim::SimRecord &r)
+{
+    const QByteArray &raw = r.bytes;
+    const auto b = [&raw](int i) { return i < raw.size() ? quint8(raw.at(i)) : quint8(0); };
+    if (r.kind == sim::SimFrame::Audio)
+        return QStringLiteral("audio-%1-%2").arg(quint8(b(4))).arg(quint8(b(7)));
+    const quint8 cmd = quint8(b(2));
+    QString t = QString::number(cmd, 16);
+    if (cmd == 0x7F)
+        t += (quint8(b(5)) & 0x40 ? QStringLiteral("-in") : QStringLiteral("-out"))
+            + QString::number(quint8(b(4)));
+    if (cmd == 0x33)
+        t += QLatin1Char('-') + QString::number(quint8(b(6)));
+    return t;
+}
+
+QStringList expectedOrder(int inputs, int outputs, bool audio, bool expand)
+{
+    QStringList t{"95", "12"};
+    for (int i = 0; i < inputs; ++i)
+        t << QStringLiteral("7f-in%1").arg(i);
+    t << "45";
+    for (int o = 0; o < outputs; ++o)
+        t << QStringLiteral("7f-out%1").arg(o);
+    t << "93" << "33-1" << "33-2" << "33-3";
+    if (audio) {
+        // Matrix (group 3), then the input (group 2) volume, mute, phantom and
+        // sensitivity reads, then the output (group 1) volume and mute reads.
+        t << "audio-3-1" << "audio-3-1" << "audio-2-1" << "audio-2-2" << "audio-2-4" << "audio-2-3"
+          << "audio-1-1" << "audio-1-2";
+    }
+    if (expand)
+        t << "c3";
+    return t;
+}
+
+} // namespace
+
+class tst_SyncWithSim : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void synchronises_data();
+    void synchronises();
+    void stopSyncStopsTheReadPass();
+
+private:
+    void connectTo(sim::SimSwitcher &sw);
+    void drain();
+
+    QThread thread;
+    std::unique_ptr<ServiceTcpClient> service;
+    std::unique_ptr<SyncTargets> targets;
+    std::unique_ptr<ReplyDecoder> decoder;
+    QList<QByteArray> timeouts;
+};
+
+void tst_SyncWithSim::init()
+{
+    resetDeviceState();
+    linkWentDown();
+    timeouts.clear();
+    service = std::make_unique<ServiceTcpClient>(tcpClientQueues);
+    service->attachToThread(&thread);
+    targets = std::make_unique<SyncTargets>();
+    decoder = std::make_unique<ReplyDecoder>(*targets);
+    targets->kick = [this] {
+        QMetaObject::invokeMethod(service.get(), "SLT_RealSendData_TcpClient", Qt::QueuedConnection);
+    };
+    connect(service.get(), &ServiceTcpClient::SGL_UpdateRecvData_TcpClient, this, &tst_SyncWithSim::drain);
+    connect(service.get(), &ServiceTcpClient::SGL_UpdateSendData_TcpClient, this,
+            [this](const QByteArray &f) { decoder->commandSent(f); });
+    connect(service.get(), &ServiceTcpClient::SGL_WaitReplyTimeout_TcpClient, this, [this](const QByteArray &f) {
+        timeouts << f;
+        decoder->commandTimedOut(f);
+    });
+    // As the connection page does: identify once the link is up.
+    connect(service.get(), &ServiceTcpClient::SGL_ConnectStatus_TcpClient, this, [this](bool ok, int) {
+        if (!ok)
+            return;
+        cmdIdentifyDevice();
+        targets->kick();
+    });
+    thread.start();
+}
+
+void tst_SyncWithSim::cleanup()
+{
+    stopTransportThread(thread);
+    activeTransport.store(0);
+    service.reset();
+    decoder.reset();
+    targets.reset();
+    resetDeviceState();
+    linkWentDown();
+}
+
+void tst_SyncWithSim::connectTo(sim::SimSwitcher &sw)
+{
+    activeTransport.store(2);
+    QMetaObject::invokeMethod(service.get(), "SLT_SyncConnect_TcpClient", Qt::QueuedConnection,
+                              Q_ARG(QString, QStringLiteral("127.0.0.1")), Q_ARG(QString, QStringLiteral("127.0.0.1")),
+                              Q_ARG(QString, QString::number(sw.tcpPort())));
+}
+
+void tst_SyncWithSim::drain()
+{
+    std::deque<QueueNode> frames;
+    if (!tcpClientQueues.tryTakeAllReceived(frames))
+        return;
+    for (const QueueNode &n : frames)
+        decoder->decodeDeviceReply(n.data);
+}
+
+void tst_SyncWithSim::synchronises_data()
+{
+    QTest::addColumn<int>("ports");
+    QTest::addColumn<bool>("cards");
+    QTest::newRow("16x16") << 16 << false;
+    QTest::newRow("160x160 with expand-input and audio cards") << 160 << true;
+}
+
+void tst_SyncWithSim::synchronises()
+{
+    QFETCH(int, ports);
+    QFETCH(bool, cards);
+    sim::SimDeviceModel model = sim::SimDeviceModel::make(ports, ports);
+    if (cards) {
+        model.expandCards.append({160, 159});
+        model.audioCardIn7Feed.append(7);
+    }
+    for (int o = 0; o < ports; ++o)
+        model.routes[o] = quint8((o * 7 + 3) % ports);
+    model.inputPorts[2].width = 1280;
+    model.outputPorts[ports - 1].black = 1;
+    sim::SimSwitcher sw(model);
+    QVERIFY(sw.listenTcp());
+    connectTo(sw);
+
+    const QStringList expected = expectedOrder(ports, ports, cards, cards);
+    QTRY_COMPARE_WITH_TIMEOUT(sw.frames().size(), expected.size(), 60000);
+    // The last answer is decoded too.
+    QTRY_VERIFY_WITH_TIMEOUT(targets->calls.last().startsWith(cards ? "previewShowSource" : "peripheralUpdate(3"),
+                             5000);
+    QStringList got;
+    for (const sim::SimRecord &r : sw.frames())
+        got << token(r);
+    QCOMPARE(got, expected);
+    QVERIFY(timeouts.isEmpty());
+
+    QCOMPARE(deviceState.inputCount, quint32(ports));
+    QCOMPARE(deviceState.outputCount, quint32(ports));
+    QCOMPARE(deviceState.expandInputCount, quint32(cards ? 1 : 0));
+    QCOMPARE(deviceState.audioProcessorCount, quint32(cards ? 1 : 0));
+    if (cards) {
+        QCOMPARE(deviceState.expandInputCard.inputNumber, 160u);
+        QCOMPARE(deviceState.expandInputCard.feedOutputPort, 159u);
+        QCOMPARE(deviceState.audioCard.in7FeedOutputPort, 7u);
+    }
+    for (int o = 0; o < ports; ++o)
+        QCOMPARE(routeTable[o], quint32((o * 7 + 3) % ports));
+    QCOMPARE(deviceState.inputPortStates[2].signalWidth, 1280u);
+    QCOMPARE(deviceState.outputPortStates[ports - 1].black, quint8(1));
+    QCOMPARE(wallLayout.wallRows, 1u);
+
+    // The page steps in their order, each once.
+    QStringList steps;
+    for (const QString &c : targets->calls) {
+        if (!c.startsWith("appendStatusLine") && !c.startsWith("signalRefresh") && !c.startsWith("signalUpdate")
+            && !c.startsWith("matrixRefresh") && !c.startsWith("peripheralUpdate") && !c.startsWith("audioRefresh")
+            && !c.startsWith("audioSyncIn7Source") && !c.startsWith("wallSetSize") && !c.startsWith("wallUpdate")
+            && !c.startsWith("previewShowSource"))
+            steps << c;
+    }
+    QStringList expectedSteps{"setLinkStatusIcon(1)", "updateOptionalTabs()", "matrixRebuild()",
+                              "signalRebuildRows()", "wallFillCombos()", "osdResetPage()"};
+    if (cards)
+        expectedSteps << "previewFillSources()";
+    expectedSteps << "matrixRequestRouteTable()" << "signalReadAllPorts()" << "wallRequestTvWall()"
+                  << "peripheralReadAllIoStates()";
+    if (cards)
+        expectedSteps << "audioReadMatrix()" << "audioReadAll()" << "previewRequestSource()";
+    QCOMPARE(steps, expectedSteps);
+    const QStringList lines = targets->named("appendStatusLine");
+    QVERIFY(lines.contains("appendStatusLine(Sync Matrix Message.)"));
+    QVERIFY(lines.contains(QStringLiteral("appendStatusLine(Sync Output-%1 Message.)").arg(ports)));
+    QVERIFY(lines.contains("appendStatusLine(Sync TV Wall Message.)"));
+}
+
+void tst_SyncWithSim::stopSyncStopsTheReadPass()
+{
+    sim::SimSwitcher sw(sim::SimDeviceModel::make(16, 16));
+    QVERIFY(sw.listenTcp());
+    stopSyncRequested = 1;
+    connectTo(sw);
+    QTRY_COMPARE(deviceIdentified, quint8(1));
+    QTRY_VERIFY(targets->calls.contains("updateOptionalTabs()"));
+    QCOMPARE(deviceState.inputCount, 16u);
+    // Nothing follows the identification.
+    QTest::qWait(400);
+    QCOMPARE(sw.frames().size(), 1);
+    QCOMPARE(targets->calls, QStringList({"setLinkStatusIcon(1)", "updateOptionalTabs()"}));
+    QCOMPARE(tcpClientQueues.sendCount(), 0);
+}
+
+QTEST_GUILESS_MAIN(tst_SyncWithSim)
+#include "tst_sync_with_sim.moc"

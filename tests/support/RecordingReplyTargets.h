@@ -1,0 +1,104 @@
+#pragma once
+
+// ReplyTargets that records every call as one line of text, e.g.
+// "matrixRefreshPage(1,1)" or "appendStatusLine(Sync Matrix Message.)".
+// Header-only so that the fuzz target and the benchmark can use it too.
+
+#include "link/ReplyTargets.h"
+
+#include <QStringList>
+
+class RecordingReplyTargets : public ReplyTargets
+{
+public:
+    bool record = true;
+    QStringList calls;
+
+    void clear() { calls.clear(); }
+    // The calls whose name is `name`.
+    QStringList named(const QString &name) const
+    {
+        QStringList out;
+        for (const QString &c : calls) {
+            if (c.startsWith(name + QLatin1Char('(')))
+                out << c;
+        }
+        return out;
+    }
+
+protected:
+    static QString arg(const QString &s) { return s; }
+    static QString arg(bool b) { return QString::number(int(b)); }
+    static QString arg(int v) { return QString::number(v); }
+    static QString arg(quint8 v) { return QString::number(v); }
+    static QString arg(quint32 v) { return QString::number(v); }
+    static QString arg(OsdRefresh v) { return QString::number(int(v)); }
+    static QString arg(MultiviewRefresh v) { return QString::number(int(v)); }
+    static QString arg(AudioRefresh v) { return QString::number(int(v)); }
+    void note(const char *name, const QStringList &args = {})
+    {
+        if (record)
+            calls << QString::fromLatin1(name) + QLatin1Char('(') + args.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
+
+public:
+    void updateOptionalTabs() override { note("updateOptionalTabs"); }
+    void unifyUpdateEmit() override { note("unifyUpdateEmit"); }
+    void showDeviceMessage(const QString &text) override { note("showDeviceMessage", {arg(text)}); }
+    void appendStatusLine(const QString &line) override { note("appendStatusLine", {arg(line)}); }
+    void setLinkStatusIcon(bool ok) override { note("setLinkStatusIcon", {arg(ok)}); }
+    void clickActiveConnectButton() override { note("clickActiveConnectButton"); }
+    void connectionAddFoundDevice(const QString &name, const QString &ip, const QString &mac, const QString &version) override { note("connectionAddFoundDevice", {arg(name), arg(ip), arg(mac), arg(version)}); }
+    void systemAddFoundDevice(const QString &name, const QString &ip, const QString &mac, const QString &version) override { note("systemAddFoundDevice", {arg(name), arg(ip), arg(mac), arg(version)}); }
+    void systemShowFirmwareVersion(quint32 port, quint32 kind, const QString &text) override { note("systemShowFirmwareVersion", {arg(port), arg(kind), arg(text)}); }
+    void systemShowUartIpConfig(quint8 ipType, const QString &ip, const QString &mask, const QString &gateway) override { note("systemShowUartIpConfig", {arg(ipType), arg(ip), arg(mask), arg(gateway)}); }
+    void systemShowUartWriteResult(bool ok) override { note("systemShowUartWriteResult", {arg(ok)}); }
+    void systemSerialNumber(const QString &text) override { note("systemSerialNumber", {arg(text)}); }
+    void systemDeviceName(const QString &text) override { note("systemDeviceName", {arg(text)}); }
+    void systemFrontPanel(const QString &line1, const QString &line2) override { note("systemFrontPanel", {arg(line1), arg(line2)}); }
+    void systemBoardAddressStatus(bool busy) override { note("systemBoardAddressStatus", {arg(busy)}); }
+    void systemAdminMessage(const QString &text) override { note("systemAdminMessage", {arg(text)}); }
+    void systemOsdSyncStatus(quint8 mode, bool ok) override { note("systemOsdSyncStatus", {arg(mode), arg(ok)}); }
+    void systemDevCfgProgressInit(int min, int max) override { note("systemDevCfgProgressInit", {arg(min), arg(max)}); }
+    void systemDevCfgProgress(bool ok, quint32 index) override { note("systemDevCfgProgress", {arg(ok), arg(index)}); }
+    void systemDevCfgStatus(quint8 status) override { note("systemDevCfgStatus", {arg(status)}); }
+    void matrixRebuild() override { note("matrixRebuild"); }
+    void matrixRefreshPage(bool inputsChanged, bool outputsChanged) override { note("matrixRefreshPage", {arg(inputsChanged), arg(outputsChanged)}); }
+    void matrixRefreshExpandInputRow(bool relabel) override { note("matrixRefreshExpandInputRow", {arg(relabel)}); }
+    void matrixRequestRouteTable() override { note("matrixRequestRouteTable"); }
+    void matrixInEdidMode(quint32 input, int mode) override { note("matrixInEdidMode", {arg(input), arg(mode)}); }
+    void matrixEdidMessage(const QString &text) override { note("matrixEdidMessage", {arg(text)}); }
+    void matrixOutEdid(quint32 port, const QString &hexText, quint32 length) override { note("matrixOutEdid", {arg(port), arg(hexText), arg(length)}); }
+    void signalRebuildRows() override { note("signalRebuildRows"); }
+    void signalReadAllPorts() override { note("signalReadAllPorts"); }
+    void signalRefreshPortRow(bool isInput, quint32 port) override { note("signalRefreshPortRow", {arg(isInput), arg(port)}); }
+    void signalRefreshBindBoxes() override { note("signalRefreshBindBoxes"); }
+    void signalRefreshMuteBox(quint32 port) override { note("signalRefreshMuteBox", {arg(port)}); }
+    void signalRefreshFreezeBox(quint32 port) override { note("signalRefreshFreezeBox", {arg(port)}); }
+    void signalRefreshBlackBox(quint32 port) override { note("signalRefreshBlackBox", {arg(port)}); }
+    void signalUpdateOutputMultiviewState(bool isInput, quint32 port) override { note("signalUpdateOutputMultiviewState", {arg(isInput), arg(port)}); }
+    void signalAllBind() override { note("signalAllBind"); }
+    void signalReportOn() override { note("signalReportOn"); }
+    void signalIr() override { note("signalIr"); }
+    void signalNAdd1Backup() override { note("signalNAdd1Backup"); }
+    void signalOutputRotate(quint32 port, quint32 rotation) override { note("signalOutputRotate", {arg(port), arg(rotation)}); }
+    void signalUserResolution(quint32 port, quint32 width, quint32 height) override { note("signalUserResolution", {arg(port), arg(width), arg(height)}); }
+    void signalOutputMode(quint32 port, quint32 mode) override { note("signalOutputMode", {arg(port), arg(mode)}); }
+    void wallFillCombos() override { note("wallFillCombos"); }
+    void wallRequestTvWall() override { note("wallRequestTvWall"); }
+    void wallSetSize(quint32 rows, quint32 columns) override { note("wallSetSize", {arg(rows), arg(columns)}); }
+    void wallUpdateContent() override { note("wallUpdateContent"); }
+    void wallSendMultiPanelResolutions() override { note("wallSendMultiPanelResolutions"); }
+    void osdResetPage() override { note("osdResetPage"); }
+    void osdRefresh(OsdRefresh what, quint32 port, bool output) override { note("osdRefresh", {arg(what), arg(port), arg(output)}); }
+    void multiviewRefresh(MultiviewRefresh what, quint32 entry, int window) override { note("multiviewRefresh", {arg(what), arg(entry), arg(window)}); }
+    void peripheralReadAllIoStates() override { note("peripheralReadAllIoStates"); }
+    void peripheralUpdate(quint8 group, quint8 mask) override { note("peripheralUpdate", {arg(group), arg(mask)}); }
+    void audioReadMatrix() override { note("audioReadMatrix"); }
+    void audioReadAll() override { note("audioReadAll"); }
+    void audioSyncIn7Source() override { note("audioSyncIn7Source"); }
+    void audioRefresh(AudioRefresh what, int a, int b) override { note("audioRefresh", {arg(what), arg(a), arg(b)}); }
+    void previewFillSources() override { note("previewFillSources"); }
+    void previewRequestSource() override { note("previewRequestSource"); }
+    void previewShowSource(quint32 source) override { note("previewShowSource", {arg(source)}); }
+};

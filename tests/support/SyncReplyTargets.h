@@ -1,0 +1,93 @@
+#pragma once
+
+// Recording ReplyTargets whose read steps queue what the pages queue for a
+// synchronisation (route table, every port, binds, wall, peripheral states,
+// audio card, preview source), then call kick() as the page's send relay.
+// Header-only: the sync test and the synchronisation benchmark share it.
+
+#include "link/AudioProcessor.h"
+#include "link/DeviceState.h"
+#include "link/SwitcherCommands.h"
+#include "tests/support/RecordingReplyTargets.h"
+
+#include <functional>
+
+// Records every call and, for the read steps, queues what the page queues.
+class SyncTargets : public RecordingReplyTargets
+{
+public:
+    std::function<void()> kick = [] {}; // the main window's send relay
+
+    void unifyUpdateEmit() override
+    {
+        RecordingReplyTargets::unifyUpdateEmit();
+        kick();
+    }
+    void matrixRequestRouteTable() override
+    {
+        RecordingReplyTargets::matrixRequestRouteTable();
+        cmdReadRouteTable();
+        kick();
+    }
+    void signalReadAllPorts() override
+    {
+        RecordingReplyTargets::signalReadAllPorts();
+        for (quint32 i = 0; i < deviceState.inputCount; ++i) {
+            cmdReadInputInfo(i);
+            kick();
+        }
+        cmdReadInputBinds();
+        kick();
+        resetMultiviewTable(true);
+        for (quint32 o = 0; o < deviceState.outputCount; ++o) {
+            cmdReadOutputInfo(o);
+            kick();
+        }
+    }
+    void wallRequestTvWall() override
+    {
+        RecordingReplyTargets::wallRequestTvWall();
+        cmdReadTvWall();
+        kick();
+    }
+    void peripheralReadAllIoStates() override
+    {
+        RecordingReplyTargets::peripheralReadAllIoStates();
+        const quint8 none = 0;
+        for (quint8 function = 1; function <= 3; ++function) {
+            cmdPeripheralPort(0, 0x80, function, &none, 1, 0);
+            kick();
+        }
+    }
+    void audioReadMatrix() override
+    {
+        RecordingReplyTargets::audioReadMatrix();
+        resetAudioMatrix();
+        cmdAudioReadMatrix();
+        kick();
+    }
+    void audioReadAll() override
+    {
+        RecordingReplyTargets::audioReadAll();
+        resetAudioMatrix();
+        cmdAudioReadMatrix();
+        kick();
+        resetAudioStates(true);
+        for (auto read : {cmdAudioReadInputVolumes, cmdAudioReadInputMutes, cmdAudioReadInputPhantoms,
+                          cmdAudioReadInputSensitivities}) {
+            read();
+            kick();
+        }
+        resetAudioStates(false);
+        for (auto read : {cmdAudioReadOutputVolumes, cmdAudioReadOutputMutes}) {
+            read();
+            kick();
+        }
+    }
+    void previewRequestSource() override
+    {
+        RecordingReplyTargets::previewRequestSource();
+        cmdReadPreviewSource();
+        kick();
+    }
+};
