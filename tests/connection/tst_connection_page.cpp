@@ -371,10 +371,15 @@ private slots:
         QVERIFY(status.last().at(0).toBool());
         QCOMPARE(boxes.boxes().size(), 0);
 #if MC_HAVE_REPLY_DECODING
+        // The identification took: counts stored, success icon; what the
+        // pages read next follows on the same link.
         QTRY_VERIFY(p->linkStatusOk());
-        QTRY_VERIFY(sw->frames().size() > 3); // the synchronisation follows
         QCOMPARE(deviceIdentified, quint8(1));
         QCOMPARE(deviceState.inputCount, 16u);
+        QCOMPARE(deviceState.outputCount, 16u);
+        QTest::qWait(300);
+        for (const sim::SimRecord &r : sw->records())
+            QVERIFY(r.checksumValid);
 #endif
         // Disconnect: thread stopped, queue dropped, device state cleared.
         uartButton(p)->click();

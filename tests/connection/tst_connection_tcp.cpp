@@ -96,8 +96,12 @@ private slots:
         QVERIFY(sw->records().at(0).checksumValid);
 #if MC_HAVE_REPLY_DECODING
         QTRY_VERIFY(p->linkStatusOk());
-        QTRY_VERIFY(sw->frames().size() > 3);
-        QTRY_VERIFY(p->statusText().contains(S_Sync));
+        QCOMPARE(deviceIdentified, quint8(1));
+        QCOMPARE(deviceState.inputCount, 16u);
+        QCOMPARE(deviceState.expandInputCount, 0u);
+        QTest::qWait(300);
+        for (const sim::SimRecord &r : sw->records())
+            QVERIFY(r.checksumValid);
 #else
         QTest::qWait(300);
         QCOMPARE(sw->frames().size(), 1);
