@@ -328,6 +328,57 @@ private slots:
         uartReadMode = false;
     }
 
+    void moduleBlockFillsNetworkFields_data()
+    {
+        QTest::addColumn<bool>("isStatic");
+        QTest::addColumn<QString>("rowIp");
+        QTest::addColumn<bool>("otherMac");
+        QTest::addColumn<int>("transport");
+        QTest::addColumn<QString>("ipShown");
+        QTest::newRow("static, same ip") << true << "10.1.2.3" << false << 0 << "10.1.2.3";
+        QTest::newRow("static, row shows another ip") << true << "10.1.2.9" << false << 0 << "";
+        QTest::newRow("dynamic: the row's ip") << false << "10.1.2.77" << false << 0 << "10.1.2.77";
+        QTest::newRow("another module") << true << "10.1.2.3" << true << 0 << "";
+        QTest::newRow("while linked") << true << "10.1.2.3" << false << 2 << "";
+    }
+
+    void moduleBlockFillsNetworkFields()
+    {
+        QFETCH(bool, isStatic);
+        QFETCH(QString, rowIp);
+        QFETCH(bool, otherMac);
+        QFETCH(int, transport);
+        QFETCH(QString, ipShown);
+        Ui_Main w;
+        Ui_Uart_Network *p = page(w);
+        NetworkModuleConfig block;
+        QVERIFY(block.setDeviceName(QStringLiteral("Module-A")));
+        block.setStatic(isStatic);
+        block.setIpv4At(ModuleBlock::kStaticIp, 10, 1, 2, 3);
+        block.setIpv4At(ModuleBlock::kSubnetMask, 255, 255, 0, 0);
+        block.setIpv4At(ModuleBlock::kGateway, 10, 1, 0, 1);
+        block.setU16At(ModuleBlock::kLocalPort, 4001);
+        const quint8 mac[6] = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
+        std::copy(mac, mac + 6, block.bytes.begin() + ModuleBlock::kMac);
+        p->addFoundDevice(QStringLiteral("Module-A"), rowIp,
+                          otherMac ? QStringLiteral("00-1A-2B-3C-4D-5F") : block.macText(), QStringLiteral("7"));
+        auto *tree = child<QTreeWidget>(p, "treeWidget_SearchList");
+        tree->setCurrentItem(tree->topLevelItem(0));
+        activeTransport.store(transport);
+        const QString before = child<QLineEdit>(p, "lineEdit_Ip")->text();
+        p->showNetworkModuleConfig(block);
+        activeTransport.store(0);
+        if (ipShown.isEmpty()) {
+            QCOMPARE(child<QLineEdit>(p, "lineEdit_Ip")->text(), before);
+            QCOMPARE(child<QLineEdit>(p, "lineEdit_Port")->text(), SP_RemotePort);
+            return;
+        }
+        QCOMPARE(child<QLineEdit>(p, "lineEdit_Ip")->text(), ipShown);
+        QCOMPARE(child<QLineEdit>(p, "lineEdit_Port")->text(), QStringLiteral("4001"));
+        QCOMPARE(child<QLineEdit>(p, "lineEdit_SubMask")->text(), QStringLiteral("255.255.0.0"));
+        QCOMPARE(child<QLineEdit>(p, "lineEdit_Gateway")->text(), QStringLiteral("10.1.0.1"));
+    }
+
     void lateConnectResultIgnored()
     {
         // Disconnect pressed while the connect was pending: its result
@@ -369,6 +420,7 @@ private slots:
         QVERIFY(linkFieldsLocked(p));
         QVERIFY(status.count() >= 2);
         QVERIFY(status.last().at(0).toBool());
+        QVERIFY(!child<QPushButton>(p, "pushButton_UartReadDevice")->isHidden());
         QCOMPARE(boxes.boxes().size(), 0);
 #if MC_HAVE_REPLY_DECODING
         // The identification took: counts stored, success icon; what the
@@ -394,6 +446,7 @@ private slots:
         QVERIFY(networkButton(p)->isEnabled());
         QCOMPARE(uartButton(p)->text(), S_ConnectDisconnect[0]);
         QVERIFY(!status.last().at(0).toBool());
+        QVERIFY(child<QPushButton>(p, "pushButton_UartReadDevice")->isHidden());
 
         // Reconnect: a second identification on the same port.
         sw->clearRecords();

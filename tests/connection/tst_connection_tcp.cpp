@@ -241,6 +241,25 @@ private slots:
 #endif
     }
 
+    void searchDeviceStartsOver()
+    {
+        // The search broadcasts: only inside the test's own network.
+        Ui_Main w;
+        Ui_Uart_Network *p = w.connectionPage();
+        p->addFoundDevice("one", "10.0.0.2", "00-11-22-33-44-55", "V1");
+        uartReadMode = true;
+        QSignalSpy cleared(p, &Ui_Uart_Network::SGL_ClearFoundDevice);
+        QSignalSpy startover(p, &Ui_Uart_Network::SGL_Startover_Udp);
+        QSignalSpy send(p, &Ui_Uart_Network::SGL_UpdateEmit);
+        child<QPushButton>(p, "pushButton_SearchDevice")->click();
+        QVERIFY(!uartReadMode);
+        QCOMPARE(p->foundDeviceCount(), 0);
+        QCOMPARE(cleared.count(), 1);
+        QCOMPARE(startover.count(), 1);
+        QCOMPARE(startover.at(0).at(0).toBool(), true);
+        QCOMPARE(send.count(), 1);
+    }
+
     void droppedLinkDisconnects()
     {
         Ui_Main w;
