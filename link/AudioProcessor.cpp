@@ -387,31 +387,3 @@ QString audioSyncLineText(AudioSyncLine line)
     }
     return QString();
 }
-
-void AudioProcessorNotifier::handleFrame(const QByteArray &frame)
-{
-    const AudioDecodeResult r = decodeAudioProcessorFrame(reinterpret_cast<const quint8 *>(frame.constData()),
-                                                          frame.size(), deviceState.audioCard);
-    if (r.line != AudioSyncLine::None)
-        emit SGL_AppendStatusLine(audioSyncLineText(r.line));
-    switch (r.refresh) {
-    case AudioRefresh::None: break;
-    case AudioRefresh::InputVolume: emit SGL_RefreshInputVolume(r.a); break;
-    case AudioRefresh::InputMute: emit SGL_RefreshInputMute(r.a); break;
-    case AudioRefresh::InputSensitivity: emit SGL_RefreshInputSensitivity(r.a); break;
-    case AudioRefresh::InputPhantom: emit SGL_RefreshInputPhantom(r.a); break;
-    case AudioRefresh::OutputVolume: emit SGL_RefreshOutputVolume(r.a); break;
-    case AudioRefresh::OutputMute: emit SGL_RefreshOutputMute(r.a); break;
-    case AudioRefresh::MatrixPoint: emit SGL_RefreshMatrixPoint(r.a, r.b); break;
-    case AudioRefresh::AllInputs: emit SGL_RefreshAllInputs(); break;
-    case AudioRefresh::AllOutputs: emit SGL_RefreshAllOutputs(); break;
-    case AudioRefresh::MatrixButtons: emit SGL_RefreshMatrixButtons(); break;
-    case AudioRefresh::ReadAllAudio: emit SGL_ReadAllAudio(); break;
-    }
-}
-
-AudioProcessorNotifier &audioProcessorNotifier()
-{
-    static AudioProcessorNotifier notifier;
-    return notifier;
-}

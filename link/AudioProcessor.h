@@ -3,7 +3,6 @@
 #include "link/DeviceState.h"
 
 #include <QByteArray>
-#include <QObject>
 #include <QString>
 
 
@@ -173,30 +172,3 @@ AudioDecodeResult decodeAudioProcessorFrame(const quint8 *frame, int size, Audio
 // string for AudioSyncLine::None.
 QString audioSyncLineText(AudioSyncLine line);
 
-// Carries the effects of the audio decoding to the audio page and the sync
-// log; lives in the GUI thread. The page connects these to its refresh
-// functions; the connection page connects SGL_AppendStatusLine.
-class AudioProcessorNotifier : public QObject
-{
-    Q_OBJECT
-public:
-    // Decodes one frame into deviceState.audioCard and emits what it asks for, the sync
-    // line first, then the refresh.
-    void handleFrame(const QByteArray &frame);
-
-signals:
-    void SGL_AppendStatusLine(const QString &line);
-    void SGL_RefreshInputVolume(int input);
-    void SGL_RefreshInputMute(int input);
-    void SGL_RefreshInputSensitivity(int input);
-    void SGL_RefreshInputPhantom(int input);
-    void SGL_RefreshOutputVolume(int output);
-    void SGL_RefreshOutputMute(int output);
-    void SGL_RefreshMatrixPoint(int input, int output);
-    void SGL_RefreshAllInputs();
-    void SGL_RefreshAllOutputs();
-    void SGL_RefreshMatrixButtons();
-    void SGL_ReadAllAudio();
-};
-
-AudioProcessorNotifier &audioProcessorNotifier();

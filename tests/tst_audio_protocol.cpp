@@ -479,24 +479,6 @@ private slots:
         S_Sync = saved;
         QCOMPARE(line, QStringLiteral("%2%1 Audio Processor Switch Message."));
     }
-
-    void notifierOrder()
-    {
-        resetAudioMatrix();
-        AudioProcessorNotifier &n = audioProcessorNotifier();
-        QStringList events;
-        auto c1 = connect(&n, &AudioProcessorNotifier::SGL_AppendStatusLine, [&](const QString &l) { events << l; });
-        auto c2 = connect(&n, &AudioProcessorNotifier::SGL_RefreshMatrixButtons, [&] { events << "buttons"; });
-        n.handleFrame(readAnswer(3, 0, 5, 1, matrixRows({0x01, 0x02, 0x04, 0x08, 0x10, 0x20})));
-        disconnect(c1);
-        disconnect(c2);
-        QCOMPARE(events, QStringList({"Sync Audio Processor Switch Message.", "buttons"}));
-        QCOMPARE(deviceState.audioCard.audioMatrix[0], 1);
-        QCOMPARE(deviceState.audioCard.audioMatrix[1], 0);
-        QCOMPARE(deviceState.audioCard.audioMatrix[8], 1);
-        resetAudioMatrix();
-        QCOMPARE(deviceState.audioCard.audioMatrix[8], 0);
-    }
 };
 
 QTEST_MAIN(tst_AudioProtocol)

@@ -313,6 +313,8 @@ void Ui_Main::wireConnections()
 
     // Frames of a link that went down must not be decoded any more.
     connect(uartNetwork_, &Ui_Uart_Network::SGL_ConnectStatus, this, &Ui_Main::onLinkStatus);
+    // A disconnect clears the device counts; the grid follows them.
+    connect(uartNetwork_, &Ui_Uart_Network::SGL_ConnectStatus, matrix_, &Ui_Matrix::SLT_ConnectStatus);
 }
 
 void Ui_Main::onLinkStatus(bool connected)

@@ -1,0 +1,115 @@
+#include "pages/matrix/Ui_SaveLoad.h"
+
+#include "core/AppPaths.h"
+#include "core/MessageBoxes.h"
+#include "core/UiLayout.h"
+#include "core/UiTexts.h"
+#include "link/DeviceState.h"
+#include "link/SwitcherCommands.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QScreen>
+
+namespace {
+
+constexpr int kFrameWidth = 656;
+constexpr int kFrameHeight = 100;
+
+QLabel *centredLabel(QWidget *parent, const QString &text)
+{
+    auto *label = new QLabel(text, parent);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+QComboBox *layoutCombo(QWidget *parent)
+{
+    auto *combo = new QComboBox(parent);
+    combo->setView(new QListView(combo));
+    const quint32 scenes = qMin(deviceState.sceneCount, DeviceLimits::kScenes);
+    for (quint32 i = 0; i < scenes; ++i)
+        combo->addItem(ScomboBox_Layout[i]);
+    return combo;
+}
+
+} // namespace
+
+Ui_SaveLoad::Ui_SaveLoad(QWidget *parent) : MyFramelessDialog(parent)
+{
+    setObjectName(QStringLiteral("Ui_SaveLoad"));
+    auto *page = new QWidget;
+    page->setFixedSize(kFrameWidth, kFrameHeight);
+    auto *frame = new QFrame(page);
+    frame->setFrameShape(QFrame::Box);
+    frame->setFrameShadow(QFrame::Raised);
+    MyUiLayout::placeWidget(frame, nullptr, MyUiLayout::kAbsolute, 0, 0, kFrameWidth, kFrameHeight);
+
+    QLabel *saveLabel = centredLabel(frame, Slabel_SaveLayout);
+    MyUiLayout::placeWidget(saveLabel, nullptr, MyUiLayout::kAbsolute, 4, 4, 160, 26);
+    saveCombo_ = layoutCombo(frame);
+    MyUiLayout::placeWidget(saveCombo_, nullptr, MyUiLayout::kAbsolute, 168, 4, 240, 26);
+    QLabel *loadLabel = centredLabel(frame, Slabel_LoadLayout);
+    MyUiLayout::placeWidget(loadLabel, nullptr, MyUiLayout::kAbsolute, 4, 70, 160, 26);
+    loadCombo_ = layoutCombo(frame);
+    MyUiLayout::placeWidget(loadCombo_, nullptr, MyUiLayout::kAbsolute, 168, 70, 240, 26);
+    QLabel *nameLabel = centredLabel(frame, Slabel_LayoutName);
+    MyUiLayout::placeWidget(nameLabel, nullptr, MyUiLayout::kAbsolute, 412, 4, 240, 26);
+    nameEdit_ = new QLineEdit(frame);
+    MyUiLayout::placeWidget(nameEdit_, nullptr, MyUiLayout::kAbsolute, 412, 34, 240, 26);
+
+    connect(saveCombo_, QOverload<int>::of(&QComboBox::activated), this, &Ui_SaveLoad::SLT_SetSaveLayout);
+    connect(loadCombo_, QOverload<int>::of(&QComboBox::activated), this, &Ui_SaveLoad::SLT_SetLoadLayout);
+
+    addContentWidget(page);
+    setTitleText(Ui_SaveLoad_AppName);
+    // The title bar shows the picture cleaned the way every png is shown.
+    setTitleIcon(programPath(QStringLiteral("/APP/Image/mainui_logo.png")));
+
+    setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
+    setFixedSize(kFrameWidth, kFrameHeight + kTitleBarHeight);
+    QSize screen(1920, 1080);
+    if (QScreen *primary = QGuiApplication::primaryScreen())
+        screen = primary->size().boundedTo(screen);
+    move((screen.width() - width()) / 2, (screen.height() - height()) / 2);
+}
+
+void Ui_SaveLoad::SLT_CloseMyDialog()
+{
+}
+
+void Ui_SaveLoad::SLT_SetSaveLayout(int index)
+{
+    if (index < 0 || quint32(index) >= DeviceLimits::kScenes)
+        return;
+    if (!askYesNo(SMSG_SaveMessage, this))
+        return;
+    cmdSaveScene(quint32(index));
+    emit SGL_UpdateEmit();
+    // A name is one line of the language file.
+    QString name = nameEdit_->text();
+    name.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    name.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    if (name.isEmpty())
+        return;
+    ScomboBox_Layout[index] = name;
+    if (index < saveCombo_->count())
+        saveCombo_->setItemText(index, name);
+    if (index < loadCombo_->count())
+        loadCombo_->setItemText(index, name);
+    nameEdit_->clear();
+}
+
+void Ui_SaveLoad::SLT_SetLoadLayout(int index)
+{
+    if (index < 0)
+        return;
+    if (!askYesNo(SMSG_LoadMessage, this))
+        return;
+    cmdLoadScene(quint32(index));
+    emit SGL_UpdateEmit();
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/FramelessWindow.h"
+
+class QComboBox;
+class QLineEdit;
+
+// Stores the switcher's current state as one of its numbered layouts or
+// recalls one, and names the layouts. The device keeps the layouts; the
+// names are the program's own (ScomboBox_Layout) and are saved with the
+// language file.
+class Ui_SaveLoad : public MyFramelessDialog
+{
+    Q_OBJECT
+public:
+    explicit Ui_SaveLoad(QWidget *parent = nullptr);
+
+    QComboBox *saveCombo() const { return saveCombo_; }
+    QComboBox *loadCombo() const { return loadCombo_; }
+    QLineEdit *nameEdit() const { return nameEdit_; }
+
+signals:
+    void SGL_UpdateEmit();
+
+public slots:
+    // Told when the Matrix page goes away; the dialog keeps nothing of it.
+    void SLT_CloseMyDialog();
+    void SLT_SetSaveLayout(int index);
+    void SLT_SetLoadLayout(int index);
+
+private:
+    QComboBox *saveCombo_ = nullptr;
+    QComboBox *loadCombo_ = nullptr;
+    QLineEdit *nameEdit_ = nullptr;
+};
