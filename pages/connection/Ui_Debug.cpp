@@ -1,26 +1,124 @@
 #include "pages/connection/Ui_Debug.h"
 
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLabel>
 #include <QPlainTextEdit>
-#include <QScrollBar>
-#include <QVBoxLayout>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTextCursor>
 
+#include "core/AppPaths.h"
 #include "core/Conversions.h"
+#include "core/FixedTexts.h"
+#include "core/MessageBoxes.h"
+#include "core/UiLayout.h"
+#include "core/UiTexts.h"
 #include "link/CommandQueue.h"
 #include "link/NetworkModule.h"
+
+namespace {
+
+constexpr int kMargin = 10;
+constexpr int kLabelH = 24;
+constexpr int kButtonW = 90;
+constexpr int kButtonH = 30;
+
+// A frame is at most this long; anything longer cannot be a command.
+constexpr int kMaxRawBytes = 2048;
+
+void appendFrameText(QPlainTextEdit *box, const QString &text)
+{
+    QTextCursor cursor = box->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    box->setTextCursor(cursor);
+    box->insertPlainText(box->document()->isEmpty() ? text : QStringLiteral("\r\n") + text);
+    box->moveCursor(QTextCursor::StartOfLine);
+    box->ensureCursorVisible();
+}
+
+} // namespace
 
 Ui_Debug::Ui_Debug() : QWidget(nullptr)
 {
     setObjectName(QStringLiteral("Ui_Debug"));
+    setWindowTitle(SDebug_AppName);
+    const QPixmap icon = loadPicture(programPath(QStringLiteral("/APP/Image/mainui_logo.png")));
+    if (!icon.isNull())
+        setWindowIcon(QIcon(icon));
+    setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
+
+    recvLabel_ = new QLabel(this);
+    recvLabel_->setObjectName(QStringLiteral("label_Recv"));
+    sendLabel_ = new QLabel(this);
+    sendLabel_->setObjectName(QStringLiteral("label_Send"));
     recvBox_ = new QPlainTextEdit(this);
+    recvBox_->setObjectName(QStringLiteral("textEdit_Recv"));
     sendBox_ = new QPlainTextEdit(this);
-    input_ = new QPlainTextEdit(this);
-    for (QPlainTextEdit *box : {recvBox_, sendBox_})
-        box->setReadOnly(true);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(recvBox_);
-    layout->addWidget(sendBox_);
-    layout->addWidget(input_);
+    sendBox_->setObjectName(QStringLiteral("textEdit_Send"));
+    for (QPlainTextEdit *box : {recvBox_, sendBox_}) {
+        box->setLineWrapMode(QPlainTextEdit::NoWrap);
+        box->setMaximumBlockCount(kBoxLines);
+    }
+    recvBox_->setReadOnly(true);
+    recvClear_ = new QPushButton(SDebug_Clear, this);
+    recvClear_->setObjectName(QStringLiteral("pushButton_ClearRecv"));
+    sendClear_ = new QPushButton(SDebug_Clear, this);
+    sendClear_->setObjectName(QStringLiteral("pushButton_ClearSend"));
+    sendButton_ = new QPushButton(SDebug_SendButton, this);
+    sendButton_->setObjectName(QStringLiteral("pushButton_Send"));
+    hexButton_ = new QPushButton(SDebug_HexFormat, this);
+    asciiButton_ = new QPushButton(SDebug_AsciiFormat, this);
+    asciiButton_->setEnabled(false);
+    hexButton_->hide();
+    asciiButton_->hide();
+    setFormatTexts(SDebug_HexFormat);
+
+    connect(sendButton_, &QPushButton::clicked, this, &Ui_Debug::SLT_SEND_DATA);
+    connect(recvClear_, &QPushButton::clicked, this, &Ui_Debug::SLT_CLEAR_RECV_DATA);
+    connect(sendClear_, &QPushButton::clicked, this, &Ui_Debug::SLT_CLEAR_SEND_DATA);
+    connect(sendBox_, &QPlainTextEdit::textChanged, this, &Ui_Debug::SLT_LimitTextEdit_HEX);
+    connect(hexButton_, &QPushButton::clicked, this, &Ui_Debug::SLT_SELECT_HEX_FORMAT);
+    connect(asciiButton_, &QPushButton::clicked, this, &Ui_Debug::SLT_SELECT_ASCII_FORMAT);
+
+    QSize box(1920, 1080);
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        box = screen->geometry().size();
+    box = QSize(qMin(box.width(), 1920), qMin(box.height(), 1080));
+    const int w = box.width() / 3;
+    const int h = box.height() / 2;
+    resize(w, h);
+    move((box.width() - w) / 2, (box.height() - h) / 2);
+    placeForm();
     hide();
+}
+
+void Ui_Debug::placeForm()
+{
+    const int boxW = qMax(100, width() - 2 * kMargin);
+    const int boxH = qMax(40, (height() - 4 * kLabelH - 2 * kButtonH - 6 * kMargin) / 2);
+    MyUiLayout::placeWidget(recvLabel_, nullptr, MyUiLayout::kAbsolute, kMargin, kMargin, boxW, kLabelH);
+    MyUiLayout::placeWidget(recvBox_, recvLabel_, 0x24, 0, 4, boxW, boxH);
+    MyUiLayout::placeWidget(recvClear_, recvBox_, 0x24, 0, 4, kButtonW, kButtonH);
+    MyUiLayout::placeWidget(sendLabel_, recvClear_, 0x24, 0, kMargin, boxW, kLabelH);
+    MyUiLayout::placeWidget(sendBox_, sendLabel_, 0x24, 0, 4, boxW, boxH);
+    MyUiLayout::placeWidget(sendClear_, sendBox_, 0x24, 0, 4, kButtonW, kButtonH);
+    MyUiLayout::placeWidget(sendButton_, sendClear_, 0x42, kMargin, 0, kButtonW, kButtonH);
+    MyUiLayout::placeWidget(hexButton_, sendButton_, 0x42, kMargin, 0, kButtonW + 20, kButtonH);
+    MyUiLayout::placeWidget(asciiButton_, hexButton_, 0x42, kMargin, 0, kButtonW + 20, kButtonH);
+}
+
+void Ui_Debug::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeForm();
+}
+
+void Ui_Debug::setFormatTexts(const QString &format)
+{
+    recvLabel_->setText(SDebug_Recv + format);
+    sendLabel_->setText(SDebug_Send + format);
 }
 
 QString Ui_Debug::dumpText(const QByteArray &frame)
@@ -36,38 +134,95 @@ void Ui_Debug::SLT_SETUP_UI_DEBUG()
 {
     show();
     raise();
+    activateWindow();
 }
 
-static void appendLine(QPlainTextEdit *box, const QString &line)
+void Ui_Debug::SLT_CLOSE_UI_DEBUG()
 {
-    box->appendPlainText(line);
-    box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum());
+    close();
 }
 
 void Ui_Debug::SLT_Sync_Show_Recv(QByteArray frame)
 {
-    appendLine(recvBox_, dumpText(frame));
+    appendFrameText(recvBox_, dumpText(frame));
 }
 
 void Ui_Debug::SLT_Sync_Show_Send(QByteArray frame)
 {
-    appendLine(sendBox_, dumpText(frame));
+    // The echo is not typed input: a masked module login ("**") must stay
+    // as shown, and becomes the text the filter falls back to.
+    echoing_ = true;
+    appendFrameText(sendBox_, dumpText(frame));
+    echoing_ = false;
+    lastAcceptedText_ = sendBox_->toPlainText();
 }
 
 QString Ui_Debug::receivedText() const { return recvBox_->toPlainText(); }
 QString Ui_Debug::sentText() const { return sendBox_->toPlainText(); }
 
+void Ui_Debug::SLT_CLEAR_RECV_DATA()
+{
+    recvBox_->clear();
+}
+
+void Ui_Debug::SLT_CLEAR_SEND_DATA()
+{
+    sendBox_->clear();
+    lastAcceptedText_.clear();
+}
+
+void Ui_Debug::SLT_LimitTextEdit_HEX()
+{
+    static const QRegularExpression allowed(QStringLiteral("^[a-fA-F0-9 \\r\\n]+$"));
+    if (echoing_)
+        return;
+    const QString text = sendBox_->toPlainText();
+    if (text.isEmpty())
+        return;
+    if (allowed.match(text).hasMatch()) {
+        lastAcceptedText_ = text;
+        return;
+    }
+    // Anything else typed is taken back: the box shows the last good text.
+    sendBox_->moveCursor(QTextCursor::End);
+    sendBox_->setPlainText(lastAcceptedText_);
+    sendBox_->moveCursor(QTextCursor::End);
+    sendBox_->moveCursor(QTextCursor::StartOfLine);
+}
+
 void Ui_Debug::SLT_SEND_DATA()
 {
-    const QByteArray bytes = hexTextToBytes(input_->toPlainText());
-    if (bytes.isEmpty() || bytes.size() > 2047)
+    const QByteArray bytes = hexTextToBytes(sendBox_->toPlainText());
+    if (bytes.isEmpty()) {
+        showMessage(SMSG_DataFormatError_Fail, this);
         return;
-    TransportQueues *queues = activeTransport.load() == 2 ? &tcpClientQueues
+    }
+    if (bytes.size() >= kMaxRawBytes) {
+        sendBox_->clear();
+        showMessage(SMSG_DataOverflow_Fail, this);
+        return;
+    }
+    TransportQueues *queues = activeTransport.load() == 2   ? &tcpClientQueues
                               : activeTransport.load() == 1 ? &serialPortQueues
                                                             : nullptr;
     if (!queues)
-        return;
+        return; // unlinked: dropped without a word
     enqueueBytes(*queues, TransportQueues::List::Send, reinterpret_cast<const quint8 *>(bytes.constData()),
                  quint32(bytes.size()), nullptr, 0);
     emit SGL_UpdateEmit();
+}
+
+void Ui_Debug::SLT_SELECT_HEX_FORMAT()
+{
+    setFormatTexts(SDebug_HexFormat);
+    hexButton_->setEnabled(false);
+    asciiButton_->setEnabled(true);
+}
+
+void Ui_Debug::SLT_SELECT_ASCII_FORMAT()
+{
+    // Only the labels change; what is shown and sent stays hexadecimal.
+    setFormatTexts(SDebug_AsciiFormat);
+    asciiButton_->setEnabled(false);
+    hexButton_->setEnabled(true);
 }

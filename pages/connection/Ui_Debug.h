@@ -1,16 +1,24 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <QWidget>
 
+class QLabel;
 class QPlainTextEdit;
+class QPushButton;
 
 // The raw debug console: a separate window (never a tab) that echoes every
-// frame sent and received and queues raw bytes typed as hexadecimal.
+// frame sent and received as hexadecimal text and queues raw bytes typed as
+// hexadecimal on the active switcher link, exactly as typed (no framing, no
+// reply awaited). The main window opens it for the administrator only.
 class Ui_Debug : public QWidget
 {
     Q_OBJECT
 public:
+    // Both boxes keep this many lines.
+    static constexpr int kBoxLines = 200;
+
     Ui_Debug();
 
     // A frame as upper-case hexadecimal pairs; module login bytes masked.
@@ -18,18 +26,41 @@ public:
 
     QString receivedText() const;
     QString sentText() const;
+    // The send box, for typing into it (the window and the tests).
+    QPlainTextEdit *sendBox() const { return sendBox_; }
 
 signals:
     void SGL_UpdateEmit();
 
 public slots:
     void SLT_SETUP_UI_DEBUG();
+    void SLT_CLOSE_UI_DEBUG();
     void SLT_Sync_Show_Recv(QByteArray frame);
     void SLT_Sync_Show_Send(QByteArray frame);
     void SLT_SEND_DATA();
+    void SLT_CLEAR_RECV_DATA();
+    void SLT_CLEAR_SEND_DATA();
+    void SLT_LimitTextEdit_HEX();
+    void SLT_SELECT_HEX_FORMAT();
+    void SLT_SELECT_ASCII_FORMAT();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void placeForm();
+    void setFormatTexts(const QString &format);
+
+    QLabel *recvLabel_ = nullptr;
+    QLabel *sendLabel_ = nullptr;
     QPlainTextEdit *recvBox_ = nullptr;
     QPlainTextEdit *sendBox_ = nullptr;
-    QPlainTextEdit *input_ = nullptr;
+    QPushButton *recvClear_ = nullptr;
+    QPushButton *sendClear_ = nullptr;
+    QPushButton *sendButton_ = nullptr;
+    QPushButton *hexButton_ = nullptr;
+    QPushButton *asciiButton_ = nullptr;
+    // The last non-empty send-box text that passed the input filter.
+    QString lastAcceptedText_;
+    bool echoing_ = false;
 };

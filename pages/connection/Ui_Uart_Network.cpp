@@ -1,24 +1,32 @@
 #include "pages/connection/Ui_Uart_Network.h"
 
 #include <QComboBox>
-#include <QHostAddress>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkInterface>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollBar>
-#include <QTableWidget>
+#include <QSaveFile>
+#include <QSerialPortInfo>
+#include <QTimer>
 #include <QTextCursor>
+#include <QTreeWidget>
 
 #include "core/AppPaths.h"
 #include "core/Conversions.h"
+#include "core/FixedTexts.h"
 #include "core/MessageBoxes.h"
 #include "core/Settings.h"
+#include "core/UiLayout.h"
 #include "core/UiTexts.h"
 #include "link/CommandQueue.h"
 #include "link/DeviceState.h"
+#include "link/NetworkModule.h"
 #include "link/SwitcherCommands.h"
 #include "link/Transports.h"
 
@@ -26,8 +34,21 @@ bool uartReadMode = false;
 
 namespace {
 
-// The three services are process-wide: they are moved into their threads
-// once per run, however often a connection page is built.
+constexpr int kTransportSerial = 1;
+constexpr int kTransportTcp = 2;
+
+// Form metrics of the absolutely placed group contents.
+constexpr int kMargin = 20;
+constexpr int kTop = 36;
+constexpr int kRowGap = 12;
+constexpr int kLabelW = 110;
+constexpr int kFieldW = 200;
+constexpr int kRowH = 30;
+constexpr int kButtonW = 140;
+constexpr int kButtonH = 36;
+
+// The services are process-wide: they are moved into their threads once per
+// run, however often a connection page is built.
 void attachTransportsOnce()
 {
     static bool attached = false;
@@ -39,41 +60,371 @@ void attachTransportsOnce()
     serialPortService.attachToThread(&serialPortThread);
 }
 
+// The serial port library's enumeration values stored in the SP_ settings.
+QString dataBitsNumber(const QString &text)
+{
+    if (text == QLatin1String("5") || text == QLatin1String("6") || text == QLatin1String("7"))
+        return text;
+    return QStringLiteral("8");
+}
+
+QString parityNumber(const QString &text)
+{
+    static const QStringList names = {"None", "Even", "Odd", "Space", "Mark"};
+    static const QStringList numbers = {"0", "2", "3", "4", "5"};
+    const int at = names.indexOf(text);
+    return at < 0 ? QStringLiteral("0") : numbers.at(at);
+}
+
+QString stopBitsNumber(const QString &text)
+{
+    if (text == QLatin1String("1.5"))
+        return QStringLiteral("3");
+    if (text == QLatin1String("2"))
+        return QStringLiteral("2");
+    return QStringLiteral("1");
+}
+
+QString flowControlNumber(const QString &text)
+{
+    if (text == QLatin1String("Hardware"))
+        return QStringLiteral("1");
+    if (text == QLatin1String("Software"))
+        return QStringLiteral("2");
+    return QStringLiteral("0");
+}
+
+// The four octets of a dotted text; anything without exactly three dots is
+// 0.0.0.0, and each part is the value of its digits (others skipped).
+std::array<quint32, 4> dottedOctets(const QString &text)
+{
+    std::array<quint32, 4> out{0, 0, 0, 0};
+    if (text.count(QLatin1Char('.')) != 3)
+        return out;
+    const QStringList parts = text.split(QLatin1Char('.'));
+    for (int i = 0; i < 4; ++i)
+        out[size_t(i)] = quint32(parseDigitsInRange(parts.at(i), 0, parts.at(i).size()));
+    return out;
+}
+
+QLabel *makeLabel(QWidget *parent, const char *name)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
 } // namespace
 
-Ui_Uart_Network::Ui_Uart_Network() : QWidget(nullptr)
+Ui_Uart_Network::Ui_Uart_Network() : QSplitter(Qt::Vertical, nullptr)
 {
     setObjectName(QStringLiteral("Ui_Uart_Network"));
+    setContentsMargins(6, 0, 6, 0);
+    setChildrenCollapsible(false);
 
-    // The connection form proper (serial settings, network fields, local
-    // address list, search list) is laid out with the page; these are the
-    // widgets the window and the link rely on.
-    serialButton_ = new QPushButton(this);
-    serialButton_->setObjectName(QStringLiteral("SerialConnectButton"));
-    networkButton_ = new QPushButton(this);
-    networkButton_->setObjectName(QStringLiteral("NetworkConnectButton"));
-    uartReadButton_ = new QPushButton(this);
-    uartReadButton_->hide();
-    statusIcon_ = new QLabel(this);
-    statusLog_ = new QPlainTextEdit(this);
-    statusLog_->setReadOnly(true);
-    foundList_ = new QTableWidget(0, 5, this);
-    serialPortName_ = new QComboBox(this);
-    baudRate_ = new QComboBox(this);
-    localIp_ = new QComboBox(this);
-    remoteIp_ = new QLineEdit(this);
-    remotePort_ = new QLineEdit(this);
-    remoteMask_ = new QLineEdit(this);
-    remoteGateway_ = new QLineEdit(this);
+    buildForm();
+    applyLanguageTexts(true, false);
 
-    for (const QHostAddress &address : QNetworkInterface::allAddresses()) {
-        if (address.protocol() == QAbstractSocket::IPv4Protocol)
-            localIp_->addItem(address.toString());
+    connect(uartButton_, &QPushButton::clicked, this, &Ui_Uart_Network::SLT_pushButton_UartConnect_clicked);
+    connect(networkButton_, &QPushButton::clicked, this, &Ui_Uart_Network::SLT_pushButton_NetworkConnect_clicked);
+    connect(clearButton_, &QPushButton::clicked, this, &Ui_Uart_Network::SLT_ClearStatus);
+    connect(searchButton_, &QPushButton::clicked, this, &Ui_Uart_Network::SLT_SearchDevice);
+    connect(uartReadButton_, &QPushButton::clicked, this, &Ui_Uart_Network::SLT_UartReadDevice);
+    connect(searchList_, &QTreeWidget::itemClicked, this, &Ui_Uart_Network::SLT_SelectDevice);
+    connect(portCombo_, &MyComboBox::SGL_Auto_UpdateComboBox, this,
+            &Ui_Uart_Network::SLT_comboBox_GetVaildSerialPort);
+    connect(localIpCombo_, &MyComboBox::SGL_Auto_UpdateComboBox, this,
+            &Ui_Uart_Network::SLT_comboBox_GetVaildLocalIp);
+
+    wireTransports();
+
+    fillLocalIps(filterLocalIpsToRemoteSubnet);
+    if (!udpThread.isRunning()) {
+        udpThread.start();
+        emit SGL_PretendConnect_Udp();
     }
+    uartReadButton_->hide();
+}
 
-    connect(serialButton_, &QPushButton::clicked, this, &Ui_Uart_Network::onSerialButton);
-    connect(networkButton_, &QPushButton::clicked, this, &Ui_Uart_Network::onNetworkButton);
+Ui_Uart_Network::~Ui_Uart_Network()
+{
+    const int active = activeTransport.load();
+    if (active == kTransportTcp) {
+        setLinkFieldsEnabled(true);
+        stopTransportThread(tcpClientThread);
+        tcpClientQueues.close();
+    } else if (active == kTransportSerial) {
+        setLinkFieldsEnabled(true);
+        stopTransportThread(serialPortThread);
+        serialPortQueues.close();
+    }
+    delete attempt_.data();
+    stopTransportThread(udpThread);
+}
 
+// ---- form ------------------------------------------------------------------
+
+void Ui_Uart_Network::buildForm()
+{
+    layout_ = new MyUiLayout(this);
+    layout_->hide();
+
+    topRow_ = new QSplitter(Qt::Horizontal, this);
+    topRow_->setChildrenCollapsible(false);
+    uartGroup_ = new QGroupBox(topRow_);
+    uartGroup_->setObjectName(QStringLiteral("groupBox_Uart"));
+    networkGroup_ = new QGroupBox(topRow_);
+    networkGroup_->setObjectName(QStringLiteral("groupBox_Network"));
+    statusGroup_ = new QGroupBox(topRow_);
+    statusGroup_->setObjectName(QStringLiteral("groupBox_Status"));
+    for (QGroupBox *group : {uartGroup_, networkGroup_, statusGroup_})
+        group->setMinimumSize(kMargin * 2 + kLabelW + kFieldW + 10, kTop + 6 * (kRowH + kRowGap) + kButtonH + 20);
+    topRow_->setSizes({1000, 1000, 1000});
+
+    // RS232: six label/combo rows and the connect button.
+    uartLabel_ = makeLabel(uartGroup_, "label_Uart");
+    baudLabel_ = makeLabel(uartGroup_, "label_Baudrate");
+    dataBitLabel_ = makeLabel(uartGroup_, "label_DataBit");
+    parityLabel_ = makeLabel(uartGroup_, "label_Parity");
+    stopBitLabel_ = makeLabel(uartGroup_, "label_StopBit");
+    flowLabel_ = makeLabel(uartGroup_, "label_FlowControl");
+    portCombo_ = new MyComboBox(uartGroup_);
+    portCombo_->setObjectName(QStringLiteral("comboBox_Uart"));
+    baudCombo_ = new QComboBox(uartGroup_);
+    baudCombo_->setObjectName(QStringLiteral("comboBox_Baudrate"));
+    dataBitCombo_ = new QComboBox(uartGroup_);
+    dataBitCombo_->setObjectName(QStringLiteral("comboBox_DataBit"));
+    parityCombo_ = new QComboBox(uartGroup_);
+    parityCombo_->setObjectName(QStringLiteral("comboBox_Parity"));
+    stopBitCombo_ = new QComboBox(uartGroup_);
+    stopBitCombo_->setObjectName(QStringLiteral("comboBox_StopBit"));
+    flowCombo_ = new QComboBox(uartGroup_);
+    flowCombo_->setObjectName(QStringLiteral("comboBox_FlowControl"));
+    uartButton_ = new QPushButton(uartGroup_);
+    uartButton_->setObjectName(QStringLiteral("pushButton_UartConnect"));
+
+    MyUiLayout::placeWidget(uartLabel_, nullptr, MyUiLayout::kAbsolute, kMargin, kTop, kLabelW, kRowH);
+    QLabel *uartLabels[] = {uartLabel_, baudLabel_, dataBitLabel_, parityLabel_, stopBitLabel_, flowLabel_};
+    QComboBox *uartCombos[] = {portCombo_, baudCombo_, dataBitCombo_, parityCombo_, stopBitCombo_, flowCombo_};
+    for (int i = 0; i < 6; ++i) {
+        if (i > 0)
+            MyUiLayout::placeWidget(uartLabels[i], uartLabels[i - 1], 0x24, 0, kRowGap, kLabelW, kRowH);
+        MyUiLayout::placeWidget(uartCombos[i], uartLabels[i], 0x42, 10, 0, kFieldW, kRowH);
+    }
+    MyUiLayout::placeWidget(uartButton_, flowCombo_, 0x24, 0, kRowGap + 4, kButtonW, kButtonH);
+
+    // Network: mode combo, four edits and the connect button.
+    networkLabel_ = makeLabel(networkGroup_, "label_Network");
+    ipLabel_ = makeLabel(networkGroup_, "label_Ip");
+    portLabel_ = makeLabel(networkGroup_, "label_Port");
+    maskLabel_ = makeLabel(networkGroup_, "label_SubMask");
+    gatewayLabel_ = makeLabel(networkGroup_, "label_Gateway");
+    modeCombo_ = new QComboBox(networkGroup_);
+    modeCombo_->setObjectName(QStringLiteral("comboBox_Network"));
+    ipEdit_ = new QLineEdit(networkGroup_);
+    ipEdit_->setObjectName(QStringLiteral("lineEdit_Ip"));
+    portEdit_ = new QLineEdit(networkGroup_);
+    portEdit_->setObjectName(QStringLiteral("lineEdit_Port"));
+    maskEdit_ = new QLineEdit(networkGroup_);
+    maskEdit_->setObjectName(QStringLiteral("lineEdit_SubMask"));
+    gatewayEdit_ = new QLineEdit(networkGroup_);
+    gatewayEdit_->setObjectName(QStringLiteral("lineEdit_Gateway"));
+    networkButton_ = new QPushButton(networkGroup_);
+    networkButton_->setObjectName(QStringLiteral("pushButton_NetworkConnect"));
+
+    MyUiLayout::placeWidget(networkLabel_, nullptr, MyUiLayout::kAbsolute, kMargin, kTop, kLabelW, kRowH);
+    QLabel *netLabels[] = {networkLabel_, ipLabel_, portLabel_, maskLabel_, gatewayLabel_};
+    QWidget *netFields[] = {modeCombo_, ipEdit_, portEdit_, maskEdit_, gatewayEdit_};
+    for (int i = 0; i < 5; ++i) {
+        if (i > 0)
+            MyUiLayout::placeWidget(netLabels[i], netLabels[i - 1], 0x24, 0, kRowGap, kLabelW, kRowH);
+        MyUiLayout::placeWidget(netFields[i], netLabels[i], 0x42, 10, 0, kFieldW, kRowH);
+    }
+    MyUiLayout::placeWidget(networkButton_, gatewayEdit_, 0x24, 0, kRowH + 2 * kRowGap + 4, kButtonW, kButtonH);
+
+    // Status: the sync log and its Clear button, sized with the group.
+    statusLog_ = new QPlainTextEdit(statusGroup_);
+    statusLog_->setObjectName(QStringLiteral("textEdit_Status"));
+    statusLog_->setReadOnly(true);
+    statusLog_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    statusLog_->setWordWrapMode(QTextOption::WrapAnywhere);
+    statusLog_->setMaximumBlockCount(kStatusLogLines);
+    clearButton_ = new QPushButton(statusGroup_);
+    clearButton_->setObjectName(QStringLiteral("pushButton_ClearStatus"));
+    statusGroup_->installEventFilter(this);
+
+    // Search list: five columns and two buttons, sized with the group.
+    searchGroup_ = new QGroupBox(this);
+    searchGroup_->setObjectName(QStringLiteral("groupBox_SearchList"));
+    searchGroup_->setMinimumHeight(200);
+    searchList_ = new QTreeWidget(searchGroup_);
+    searchList_->setObjectName(QStringLiteral("treeWidget_SearchList"));
+    searchList_->setColumnCount(5);
+    searchList_->setRootIsDecorated(false);
+    searchList_->setColumnWidth(0, 100);
+    for (int column = 1; column < 5; ++column)
+        searchList_->setColumnWidth(column, 300);
+    searchButton_ = new QPushButton(searchGroup_);
+    searchButton_->setObjectName(QStringLiteral("pushButton_SearchDevice"));
+    uartReadButton_ = new QPushButton(searchGroup_);
+    uartReadButton_->setObjectName(QStringLiteral("pushButton_UartReadDevice"));
+    searchGroup_->installEventFilter(this);
+
+    // PC network info: the local address list and the link status icon.
+    myNetworkGroup_ = new QGroupBox(this);
+    myNetworkGroup_->setObjectName(QStringLiteral("groupBox_MyNetwork"));
+    myNetworkGroup_->setMinimumHeight(kTop + 2 * kRowH + kRowGap + 16);
+    myIpLabel_ = makeLabel(myNetworkGroup_, "label_MyIpv4");
+    localIpCombo_ = new MyComboBox(myNetworkGroup_);
+    localIpCombo_->setObjectName(QStringLiteral("comboBox_MyIpv4"));
+    statusIcon_ = new QLabel(myNetworkGroup_);
+    statusIcon_->setObjectName(QStringLiteral("label_StatusIcon"));
+    statusIcon_->setAlignment(Qt::AlignCenter);
+    myPortLabel_ = makeLabel(myNetworkGroup_, "label_MyPort");
+    myPortEdit_ = new QLineEdit(QStringLiteral("1001"), myNetworkGroup_);
+    myPortEdit_->setObjectName(QStringLiteral("lineEdit_MyPort"));
+    // The PC port takes no part in connecting: shown nowhere, never edited.
+    myPortLabel_->hide();
+    myPortLabel_->setEnabled(false);
+    myPortEdit_->hide();
+    myPortEdit_->setEnabled(false);
+
+    MyUiLayout::placeWidget(myIpLabel_, nullptr, MyUiLayout::kAbsolute, kMargin, kTop, kLabelW, kRowH);
+    MyUiLayout::placeWidget(localIpCombo_, myIpLabel_, 0x42, 10, 0, 2 * kFieldW, kRowH);
+    MyUiLayout::placeWidget(statusIcon_, localIpCombo_, 0x42, 30, 0, 2 * kRowH + kRowGap, 2 * kRowH + kRowGap);
+    MyUiLayout::placeWidget(myPortLabel_, myIpLabel_, 0x24, 0, kRowGap, kLabelW, kRowH);
+    MyUiLayout::placeWidget(myPortEdit_, myPortLabel_, 0x42, 10, 0, kFieldW, kRowH);
+
+    addWidget(topRow_);
+    addWidget(searchGroup_);
+    addWidget(myNetworkGroup_);
+    setStretchFactor(0, 0);
+    setStretchFactor(1, 1);
+    setStretchFactor(2, 0);
+    placeStatusGroup();
+    placeSearchListGroup();
+}
+
+void Ui_Uart_Network::placeStatusGroup()
+{
+    const int w = qMax(100, statusGroup_->width() - 2 * kMargin);
+    const int h = qMax(60, statusGroup_->height() - kTop - kButtonH - 2 * kRowGap);
+    MyUiLayout::placeWidget(statusLog_, nullptr, MyUiLayout::kAbsolute, kMargin, kTop, w, h);
+    MyUiLayout::placeWidget(clearButton_, statusLog_, 0x24, 0, kRowGap, kButtonW, kButtonH);
+}
+
+void Ui_Uart_Network::placeSearchListGroup()
+{
+    const int w = qMax(200, searchGroup_->width() - 3 * kMargin - kButtonW - 20);
+    const int h = qMax(60, searchGroup_->height() - kTop - kRowGap);
+    MyUiLayout::placeWidget(searchList_, nullptr, MyUiLayout::kAbsolute, kMargin, kTop, w, h);
+    MyUiLayout::placeWidget(searchButton_, searchList_, 0x42, kMargin, 0, kButtonW + 20, kButtonH);
+    MyUiLayout::placeWidget(uartReadButton_, searchButton_, 0x24, 0, kRowGap, kButtonW + 20, kButtonH);
+}
+
+bool Ui_Uart_Network::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize) {
+        if (watched == statusGroup_)
+            placeStatusGroup();
+        else if (watched == searchGroup_)
+            placeSearchListGroup();
+    }
+    return QSplitter::eventFilter(watched, event);
+}
+
+void Ui_Uart_Network::showEvent(QShowEvent *event)
+{
+    QSplitter::showEvent(event);
+    if (qEnvironmentVariableIsSet("MC_TEST_WIDGET_MAP"))
+        QTimer::singleShot(300, this, &Ui_Uart_Network::writeWidgetMap);
+}
+
+void Ui_Uart_Network::writeWidgetMap()
+{
+    QSaveFile file(qEnvironmentVariable("MC_TEST_WIDGET_MAP"));
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    for (QWidget *w : {static_cast<QWidget *>(uartButton_), static_cast<QWidget *>(networkButton_)}) {
+        const QPoint at = w->mapToGlobal(QPoint(0, 0));
+        file.write(QStringLiteral("%1 %2 %3 %4 %5\n")
+                       .arg(w->objectName())
+                       .arg(at.x())
+                       .arg(at.y())
+                       .arg(w->width())
+                       .arg(w->height())
+                       .toUtf8());
+    }
+    file.commit();
+}
+
+void Ui_Uart_Network::applyLanguageTexts(bool build, bool keepList)
+{
+    uartGroup_->setTitle(SgroupBox_Uart);
+    networkGroup_->setTitle(SgroupBox_Network);
+    statusGroup_->setTitle(SgroupBox_Status);
+    searchGroup_->setTitle(SgroupBox_SearchList);
+    myNetworkGroup_->setTitle(SgroupBox_MyNetwork);
+    uartLabel_->setText(Slabel_Uart);
+    baudLabel_->setText(Slabel_Baudrate);
+    dataBitLabel_->setText(Slabel_DataBit);
+    parityLabel_->setText(Slabel_Parity);
+    stopBitLabel_->setText(Slabel_StopBit);
+    flowLabel_->setText(Slabel_FlowControl);
+    networkLabel_->setText(Slabel_Network);
+    ipLabel_->setText(Slabel_Ip);
+    portLabel_->setText(Slabel_Port);
+    maskLabel_->setText(Slabel_SubMask);
+    gatewayLabel_->setText(Slabel_Gateway);
+    myIpLabel_->setText(Slabel_MyIpv4);
+    myPortLabel_->setText(Slabel_MyPort);
+    clearButton_->setText(S_Clear);
+    searchButton_->setText(SpushButton_SearchDevice);
+    uartReadButton_->setText(SpushButton_UartReadDevice);
+    searchList_->setHeaderLabels({SSearchList_Number, SSearchList_DeviceName, SSearchList_IP, SSearchList_MAC,
+                                  SSearchList_Version});
+
+    if (build) {
+        baudCombo_->addItems(ScomboBox_BaudRate);
+        baudCombo_->setCurrentIndex(0);
+        dataBitCombo_->addItems(ScomboBox_DataBit);
+        dataBitCombo_->setCurrentIndex(3);
+        parityCombo_->addItems(ScomboBox_Parity);
+        stopBitCombo_->addItems(ScomboBox_StopBit);
+        flowCombo_->addItems(ScomboBox_FlowControl);
+        modeCombo_->addItems(ScomboBox_NetworkMode);
+        modeCombo_->setCurrentIndex(1);
+        // Only these defaults are ever sent; the mode is never read.
+        for (QComboBox *fixed : {dataBitCombo_, parityCombo_, stopBitCombo_, flowCombo_, modeCombo_})
+            fixed->setEnabled(false);
+        statusLog_->clear();
+        setLinkStatusIcon(false);
+    } else {
+        // The port list holds the stored port until its popup refreshes it.
+        portCombo_->clear();
+        portCombo_->addItem(SP_Name);
+        const int baud = baudCombo_->findText(SP_BaudRate);
+        if (baud >= 0)
+            baudCombo_->setCurrentIndex(baud);
+        if (!keepList)
+            clearFoundRows();
+    }
+    if (build) {
+        portCombo_->clear();
+        portCombo_->addItem(SP_Name);
+    }
+    ipEdit_->setText(SP_RemoteIp);
+    portEdit_->setText(SP_RemotePort);
+    maskEdit_->setText(SP_RemoteSubmask);
+    gatewayEdit_->setText(SP_RemoteGateway);
+    refreshButtons();
+}
+
+// ---- transports ------------------------------------------------------------
+
+void Ui_Uart_Network::wireTransports()
+{
     attachTransportsOnce();
     connect(this, &Ui_Uart_Network::SGL_PretendConnect_TcpClient, &tcpClientService,
             &ServiceTcpClient::SLT_SyncConnect_TcpClient, Qt::QueuedConnection);
@@ -83,59 +434,28 @@ Ui_Uart_Network::Ui_Uart_Network() : QWidget(nullptr)
             Qt::QueuedConnection);
     connect(this, &Ui_Uart_Network::SGL_PretendConnect_SerialPort, &serialPortService,
             &ServiceSerialPort::SLT_SyncConnect_SerialPort, Qt::QueuedConnection);
-    connect(&tcpClientService, &ServiceTcpClient::SGL_ConnectStatus_TcpClient, this,
-            &Ui_Uart_Network::SLT_ConnectStatus_TcpClient, Qt::QueuedConnection);
+    // A lost TCP link is found at the next send; its report is not tied to
+    // one connect attempt.
     connect(&tcpClientService, &ServiceTcpClient::SGL_ReConnectStatus_TcpClient, this,
             &Ui_Uart_Network::SLT_ReConnectStatus_TcpClient, Qt::QueuedConnection);
-    connect(&serialPortService, &ServiceSerialPort::SGL_ConnectStatus_SerialPort, this,
-            &Ui_Uart_Network::SLT_ConnectStatus_SerialPort, Qt::QueuedConnection);
-
-    if (!udpThread.isRunning()) {
-        udpThread.start();
-        emit SGL_PretendConnect_Udp();
-    }
 }
 
-Ui_Uart_Network::~Ui_Uart_Network()
+void Ui_Uart_Network::setLinkFieldsEnabled(bool enabled)
 {
-    // Wait for each thread until it has finished: its service's objects must
-    // not be destroyed under it.
-    if (activeTransport.load() == 2)
-        disconnectNetwork();
-    else if (activeTransport.load() == 1)
-        disconnectSerialPort();
-    stopTransportThread(udpThread);
-}
-
-void Ui_Uart_Network::applyLanguageTexts(bool firstTime, bool keepContents)
-{
-    if (!keepContents) {
-        foundList_->setRowCount(0);
-        foundRows_ = 0;
-    }
-    if (!firstTime) {
-        const int at = serialPortName_->findText(SP_Name);
-        if (at > 0)
-            serialPortName_->removeItem(at);
-        if (at != 0)
-            serialPortName_->insertItem(0, SP_Name);
-        serialPortName_->setCurrentIndex(0);
-        const int baud = baudRate_->findText(SP_BaudRate);
-        if (baud >= 0)
-            baudRate_->setCurrentIndex(baud);
-    }
-    remoteIp_->setText(SP_RemoteIp);
-    remotePort_->setText(SP_RemotePort);
-    remoteMask_->setText(SP_RemoteSubmask);
-    remoteGateway_->setText(SP_RemoteGateway);
-    refreshButtons();
+    for (QWidget *field : std::initializer_list<QWidget *>{portCombo_, baudCombo_, ipEdit_, portEdit_, maskEdit_,
+                                                           gatewayEdit_, localIpCombo_, myPortEdit_})
+        field->setEnabled(enabled);
+    // The PC port stays out of use whatever the link does.
+    myPortEdit_->setEnabled(false);
 }
 
 void Ui_Uart_Network::refreshButtons()
 {
     const int active = activeTransport.load();
-    serialButton_->setText(S_ConnectDisconnect[active == 1 ? 1 : 0]);
-    networkButton_->setText(S_ConnectDisconnect[active == 2 ? 1 : 0]);
+    uartButton_->setText(S_ConnectDisconnect[active == kTransportSerial ? 1 : 0]);
+    networkButton_->setText(S_ConnectDisconnect[active == kTransportTcp ? 1 : 0]);
+    uartButton_->setEnabled(active != kTransportTcp);
+    networkButton_->setEnabled(active != kTransportSerial);
 }
 
 void Ui_Uart_Network::identifyDevice()
@@ -147,98 +467,358 @@ void Ui_Uart_Network::identifyDevice()
 void Ui_Uart_Network::clickActiveConnectButton()
 {
     switch (activeTransport.load()) {
-    case 2:
-        networkButton_->click();
+    case kTransportTcp:
+        SLT_pushButton_NetworkConnect_clicked();
         break;
-    case 1:
-        serialButton_->click();
+    case kTransportSerial:
+        SLT_pushButton_UartConnect_clicked();
         break;
     default:
         break;
     }
 }
 
-void Ui_Uart_Network::onSerialButton()
+void Ui_Uart_Network::SLT_pushButton_UartConnect_clicked()
 {
-    if (activeTransport.load() == 1)
-        disconnectSerialPort();
-    else if (activeTransport.load() == 0)
+    const int active = activeTransport.load();
+    if (active == kTransportSerial)
+        disconnectLink(kTransportSerial);
+    else if (active == 0)
         connectSerialPort();
 }
 
-void Ui_Uart_Network::onNetworkButton()
+void Ui_Uart_Network::SLT_pushButton_NetworkConnect_clicked()
 {
-    if (activeTransport.load() == 2)
-        disconnectNetwork();
-    else if (activeTransport.load() == 0)
+    const int active = activeTransport.load();
+    if (active == kTransportTcp)
+        disconnectLink(kTransportTcp);
+    else if (active == 0)
         connectNetwork();
 }
 
 void Ui_Uart_Network::connectSerialPort()
 {
-    SP_Name = serialPortName_->currentText();
-    SP_BaudRate = baudRate_->currentText();
-    activeTransport.store(1);
-    refreshButtons();
+    activeTransport.store(kTransportSerial);
+    SP_Name = portCombo_->currentText();
+    SP_BaudRate = baudCombo_->currentText();
+    SP_DataBit = dataBitsNumber(dataBitCombo_->currentText());
+    SP_Parity = parityNumber(parityCombo_->currentText());
+    SP_StopBit = stopBitsNumber(stopBitCombo_->currentText());
+    SP_FlowControl = flowControlNumber(flowCombo_->currentText());
+    setLinkFieldsEnabled(false);
+    emit SGL_ConnectStatus(true);
+
+    QObject *attempt = newConnectAttempt();
+    connect(&serialPortService, &ServiceSerialPort::SGL_ConnectStatus_SerialPort, attempt,
+            [this, attempt](bool ok, int code) {
+                if (attempt == attempt_)
+                    SLT_ConnectStatus_SerialPort(ok, code);
+            },
+            Qt::QueuedConnection);
+
     serialPortThread.start();
     emit SGL_PretendConnect_SerialPort(SP_Name, SP_BaudRate, SP_DataBit, SP_Parity, SP_StopBit, SP_FlowControl);
+    refreshButtons();
 }
 
 void Ui_Uart_Network::connectNetwork()
 {
-    if (!validateNetworkSettings(remoteIp_->text(), remotePort_->text(), remoteMask_->text(),
-                                 remoteGateway_->text())
-        || localIp_->count() == 0) {
+    activeTransport.store(kTransportTcp);
+    if (!validateNetworkSettings(ipEdit_->text(), portEdit_->text(), maskEdit_->text(), gatewayEdit_->text())) {
+        activeTransport.store(0);
+        refreshButtons();
         showMessage(SMSG_Network_Param_Fail, this);
         return;
     }
-    SP_RemoteIp = remoteIp_->text();
-    SP_RemotePort = remotePort_->text();
-    SP_RemoteSubmask = remoteMask_->text();
-    SP_RemoteGateway = remoteGateway_->text();
-    activeTransport.store(2);
-    refreshButtons();
+    if (localIpCombo_->count() == 0) {
+        activeTransport.store(0);
+        refreshButtons();
+        showMessage(SMSG_Network_Connect_Fail, this);
+        return;
+    }
+    SP_RemoteIp = ipEdit_->text();
+    SP_RemotePort = portEdit_->text();
+    SP_RemoteSubmask = maskEdit_->text();
+    SP_RemoteGateway = gatewayEdit_->text();
+    const QString entry = localIpCombo_->currentText();
+    const int bracket = entry.indexOf(QLatin1Char('<'));
+    const QString localIp = bracket < 0 ? entry : entry.left(bracket);
+
+    setLinkFieldsEnabled(false);
+    emit SGL_ConnectStatus(true);
+
+    QObject *attempt = newConnectAttempt();
+    connect(&tcpClientService, &ServiceTcpClient::SGL_ConnectStatus_TcpClient, attempt,
+            [this, attempt](bool ok, int code) {
+                if (attempt == attempt_)
+                    SLT_ConnectStatus_TcpClient(ok, code);
+            },
+            Qt::QueuedConnection);
+
     tcpClientThread.start();
-    emit SGL_PretendConnect_TcpClient(localIp_->currentText(), SP_RemoteIp, SP_RemotePort);
+    emit SGL_PretendConnect_TcpClient(localIp, SP_RemoteIp, SP_RemotePort);
+    refreshButtons();
 }
 
-void Ui_Uart_Network::disconnectSerialPort()
+void Ui_Uart_Network::disconnectLink(int transport)
 {
-    stopTransportThread(serialPortThread);
-    serialPortQueues.close(); // the thread has finished: nothing queued is sent later
-    finishDisconnect();
-}
-
-void Ui_Uart_Network::disconnectNetwork()
-{
-    stopTransportThread(tcpClientThread);
-    tcpClientQueues.close();
-    finishDisconnect();
-}
-
-void Ui_Uart_Network::finishDisconnect()
-{
-    activeTransport.store(0);
+    setLinkFieldsEnabled(true);
     setLinkStatusIcon(false);
+    emit SGL_ConnectStatus(false);
+
+    // The service's disconnect slot runs in its thread as the thread ends;
+    // whatever is still queued is dropped with the queues.
+    // A request the thread did not get to before it stopped (a Disconnect
+    // right after Connect) would otherwise run first when the thread starts
+    // again and open the link that was just given up.
+    if (transport == kTransportTcp) {
+        stopTransportThread(tcpClientThread);
+        QCoreApplication::removePostedEvents(&tcpClientService, QEvent::MetaCall);
+        tcpClientQueues.close();
+    } else {
+        stopTransportThread(serialPortThread);
+        QCoreApplication::removePostedEvents(&serialPortService, QEvent::MetaCall);
+        serialPortQueues.close();
+    }
+    // A connect result still on its way belongs to this link, now gone.
+    endConnectAttempt();
+
+    activeTransport.store(0);
     refreshButtons();
     resetDeviceState();
     linkWentDown();
-    emit SGL_ConnectStatus(false);
 }
 
-void Ui_Uart_Network::setLinkStatusIcon(bool ok)
+QObject *Ui_Uart_Network::newConnectAttempt()
 {
-    linkStatusOk_ = ok;
-    const QString path = programPath(ok ? QStringLiteral("/APP/Image/success.png")
-                                        : QStringLiteral("/APP/Image/fail.png"));
-    statusIcon_->setPixmap(QPixmap(path));
+    endConnectAttempt();
+    attempt_ = new QObject(this);
+    return attempt_;
 }
+
+void Ui_Uart_Network::endConnectAttempt()
+{
+    // This may run inside the attempt's own result delivery: the object goes
+    // later, and until then its results no longer match attempt_.
+    if (QObject *old = attempt_.data()) {
+        attempt_ = nullptr;
+        old->deleteLater();
+    }
+}
+
+void Ui_Uart_Network::applyConnectResult(bool ok)
+{
+    setLinkFieldsEnabled(!ok);
+    if (!ok)
+        setLinkStatusIcon(false);
+    emit SGL_ConnectStatus(ok);
+}
+
+void Ui_Uart_Network::SLT_ConnectStatus_SerialPort(bool ok, int code)
+{
+    // A result for a link that is no longer the active one changes nothing.
+    if (activeTransport.load() != kTransportSerial)
+        return;
+    if (ok) {
+        identifyDevice();
+        applyConnectResult(true);
+        return;
+    }
+    clickActiveConnectButton();
+    showMessage(SMSG_SerialPort_Connect_Fail + QString::number(code), this);
+    applyConnectResult(false);
+}
+
+void Ui_Uart_Network::SLT_ConnectStatus_TcpClient(bool ok, int code)
+{
+    if (activeTransport.load() != kTransportTcp)
+        return;
+    if (ok) {
+        identifyDevice();
+        applyConnectResult(true);
+        return;
+    }
+    clickActiveConnectButton();
+    showMessage(SMSG_Network_Connect_Fail + QString::number(code), this);
+    applyConnectResult(false);
+}
+
+void Ui_Uart_Network::SLT_ReConnectStatus_TcpClient(bool ok)
+{
+    if (ok || activeTransport.load() != kTransportTcp)
+        return;
+    clickActiveConnectButton();
+    showMessage(SMSG_Network_ReConnect_Fail, this);
+}
+
+void Ui_Uart_Network::SLT_ConnectStatus(bool linked)
+{
+    uartReadButton_->setVisible(linked && activeTransport.load() == kTransportSerial);
+}
+
+// ---- lists -----------------------------------------------------------------
+
+void Ui_Uart_Network::SLT_comboBox_GetVaildSerialPort()
+{
+    // The stored port comes first and may be any path (a USB adapter under
+    // another name, a pseudo-terminal); then what the system lists that looks
+    // like a real port.
+    QStringList names{SP_Name};
+    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts()) {
+        const QString name = info.portName();
+        const bool described = !info.description().isEmpty() || !info.manufacturer().isEmpty();
+        const bool usbSerial = name.startsWith(QLatin1String("ttyUSB")) || name.startsWith(QLatin1String("ttyACM"));
+        if ((described || usbSerial) && !names.contains(name) && !names.contains(info.systemLocation()))
+            names << name;
+    }
+    const QString current = portCombo_->currentText();
+    portCombo_->clear();
+    for (const QString &name : names) {
+        if (!name.isEmpty())
+            portCombo_->addItem(name);
+    }
+    const int at = portCombo_->findText(current);
+    portCombo_->setCurrentIndex(at < 0 ? 0 : at);
+}
+
+bool Ui_Uart_Network::isSameSubnet(const QString &localIp, const QString &localMask, const QString &remoteIp,
+                                   const QString &remoteMask)
+{
+    const auto li = dottedOctets(localIp);
+    const auto lm = dottedOctets(localMask);
+    const auto ri = dottedOctets(remoteIp);
+    const auto rm = dottedOctets(remoteMask);
+    for (size_t i = 0; i < 4; ++i) {
+        if ((ri[i] & rm[i]) != (li[i] & lm[i]))
+            return false;
+    }
+    return true;
+}
+
+void Ui_Uart_Network::fillLocalIps(bool filterToRemoteSubnet)
+{
+    localIpCombo_->clear();
+    for (const QNetworkInterface &iface : QNetworkInterface::allInterfaces()) {
+        for (const QNetworkAddressEntry &entry : iface.addressEntries()) {
+            if (entry.ip().protocol() != QAbstractSocket::IPv4Protocol)
+                continue;
+            const QString ip = entry.ip().toString();
+            const QString mask = entry.netmask().toString();
+            if (ip.isEmpty() || mask.isEmpty() || entry.broadcast().toString().isEmpty())
+                continue;
+            if (filterToRemoteSubnet && !isSameSubnet(ip, mask, ipEdit_->text(), maskEdit_->text()))
+                continue;
+            localIpCombo_->addItem(ip + QLatin1Char('<') + iface.humanReadableName() + QLatin1Char('>'));
+        }
+    }
+}
+
+void Ui_Uart_Network::SLT_comboBox_GetVaildLocalIp()
+{
+    fillLocalIps(filterLocalIpsToRemoteSubnet);
+}
+
+void Ui_Uart_Network::listAllLocalIps()
+{
+    fillLocalIps(false);
+}
+
+// ---- network-module search list -------------------------------------------
+
+void Ui_Uart_Network::clearFoundRows()
+{
+    searchList_->setCurrentItem(nullptr);
+    searchList_->clear(); // deletes the items
+    foundModuleRows_.clear();
+}
+
+void Ui_Uart_Network::addFoundDevice(const QString &name, const QString &ip, const QString &mac,
+                                     const QString &version)
+{
+    auto *row = new QTreeWidgetItem(QStringList{QString::number(foundModuleRows_.size() + 1), name, ip, mac,
+                                                version});
+    foundModuleRows_.append(row);
+    searchList_->addTopLevelItem(row);
+}
+
+void Ui_Uart_Network::SLT_SearchDevice()
+{
+    uartReadMode = false;
+    clearFoundRows();
+    emit SGL_ClearFoundDevice();
+    emit SGL_Startover_Udp(true, QStringLiteral("192.168.0.247"));
+    nmSearch();
+    emit SGL_UpdateEmit();
+}
+
+void Ui_Uart_Network::SLT_UartReadDevice()
+{
+    uartReadMode = true;
+    clearFoundRows();
+    emit SGL_ClearFoundDevice();
+    cmdReadNetworkModuleOverUart();
+    emit SGL_UpdateEmit();
+}
+
+void Ui_Uart_Network::SLT_SelectDevice(QTreeWidgetItem *item, int)
+{
+    if (!item)
+        return;
+    quint8 mac[6] = {};
+    if (!parseMacAddress(item->text(3), mac, int(sizeof mac)))
+        return;
+    emit SGL_ReadSelectedDevice();
+    if (uartReadMode)
+        return;
+    emit SGL_Startover_Udp(true, QStringLiteral("192.168.0.247"));
+    nmReadParameters(mac, sizeof mac);
+    emit SGL_UpdateEmit();
+}
+
+void Ui_Uart_Network::SLT_ClearFoundDevice()
+{
+    clearFoundRows();
+}
+
+void Ui_Uart_Network::SLT_ReadSelectedDevice()
+{
+    searchList_->setCurrentItem(nullptr);
+}
+
+void Ui_Uart_Network::showNetworkModuleConfig(NetworkModuleConfig block)
+{
+    QTreeWidgetItem *row = searchList_->currentItem();
+    if (!row)
+        return;
+    if (row->text(1) != block.deviceName() || row->text(3) != block.macText())
+        return;
+    const bool isStatic = block.isStatic();
+    const QString staticIp = block.ipv4TextAt(ModuleBlock::kStaticIp);
+    if (isStatic && row->text(2) != staticIp)
+        return;
+    if (activeTransport.load() != 0)
+        return; // the fields of a live link stay as they are
+    ipEdit_->setText(isStatic ? staticIp : row->text(2));
+    portEdit_->setText(QString::number(block.u16At(ModuleBlock::kLocalPort)));
+    maskEdit_->setText(block.ipv4TextAt(ModuleBlock::kSubnetMask));
+    gatewayEdit_->setText(block.ipv4TextAt(ModuleBlock::kGateway));
+    filterLocalIpsToRemoteSubnet = isStatic;
+    fillLocalIps(isStatic);
+}
+
+// ---- status ----------------------------------------------------------------
 
 void Ui_Uart_Network::appendStatusLine(const QString &line)
 {
     statusLog_->moveCursor(QTextCursor::End);
     statusLog_->insertPlainText(line + QStringLiteral("\r\n"));
-    statusLog_->verticalScrollBar()->setValue(statusLog_->verticalScrollBar()->maximum());
+    statusLog_->moveCursor(QTextCursor::StartOfLine);
+    statusLog_->ensureCursorVisible();
+}
+
+void Ui_Uart_Network::SLT_ClearStatus()
+{
+    statusLog_->clear();
 }
 
 QString Ui_Uart_Network::statusText() const
@@ -246,68 +826,12 @@ QString Ui_Uart_Network::statusText() const
     return statusLog_->toPlainText();
 }
 
-void Ui_Uart_Network::addFoundDevice(const QString &name, const QString &ip, const QString &mac,
-                                     const QString &version)
+void Ui_Uart_Network::setLinkStatusIcon(bool ok)
 {
-    const int row = foundList_->rowCount();
-    foundList_->insertRow(row);
-    const QString texts[] = {QString::number(++foundRows_), name, ip, mac, version};
-    for (int column = 0; column < 5; ++column)
-        foundList_->setItem(row, column, new QTableWidgetItem(texts[column]));
+    linkStatusOk_ = ok;
+    const QPixmap picture = loadPicture(programPath(ok ? QStringLiteral("/APP/Image/success.png")
+                                                       : QStringLiteral("/APP/Image/fail.png")));
+    if (picture.isNull())
+        return; // a missing picture leaves the icon as it is
+    statusIcon_->setPixmap(picture.scaled(statusIcon_->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
-
-// Filling the connect fields from the selected module's block comes with the
-// page's network-module form.
-void Ui_Uart_Network::showNetworkModuleConfig(NetworkModuleConfig block)
-{
-    Q_UNUSED(block);
-}
-
-void Ui_Uart_Network::SLT_ClearFoundDevice()
-{
-    foundList_->setRowCount(0);
-    foundRows_ = 0;
-}
-
-void Ui_Uart_Network::SLT_ReadSelectedDevice()
-{
-    foundList_->setCurrentItem(nullptr);
-}
-
-void Ui_Uart_Network::SLT_ConnectStatus(bool connected)
-{
-    uartReadButton_->setVisible(connected && activeTransport.load() == 1);
-}
-
-void Ui_Uart_Network::SLT_ConnectStatus_SerialPort(bool ok, int code)
-{
-    if (ok) {
-        emit SGL_ConnectStatus(true);
-        identifyDevice();
-        return;
-    }
-    clickActiveConnectButton();
-    showMessage(SMSG_SerialPort_Connect_Fail + QString::number(code), this);
-}
-
-void Ui_Uart_Network::SLT_ConnectStatus_TcpClient(bool ok, int code)
-{
-    if (ok) {
-        emit SGL_ConnectStatus(true);
-        identifyDevice();
-        return;
-    }
-    clickActiveConnectButton();
-    showMessage(SMSG_Network_Connect_Fail + QString::number(code), this);
-}
-
-void Ui_Uart_Network::SLT_ReConnectStatus_TcpClient(bool ok)
-{
-    if (ok)
-        return;
-    clickActiveConnectButton();
-    showMessage(SMSG_Network_ReConnect_Fail, this);
-}
-
-void Ui_Uart_Network::SLT_SearchDevice() {}
-void Ui_Uart_Network::SLT_SelectDevice() {}

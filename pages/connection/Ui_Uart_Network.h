@@ -1,34 +1,45 @@
 #pragma once
 
+#include <QList>
+#include <QPointer>
+#include <QSplitter>
 #include <QString>
-#include <QWidget>
 
 #include "link/NetworkModule.h"
 
+class MyComboBox;
+class MyUiLayout;
 class QComboBox;
-class QLineEdit;
-class QPushButton;
+class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QPlainTextEdit;
-class QTableWidget;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
 
 // True when the network-module list was filled through the switcher's serial
 // link, false after a UDP search; shared by the connection and system pages.
 extern bool uartReadMode;
 
 // The "Connect" tab: serial and network connection to the switcher, the
-// network-module search list and the synchronisation log. It owns the start
-// and stop of the three transport threads; the main window only relays send
-// requests and drains the receive lists.
-class Ui_Uart_Network : public QWidget
+// network-module search list and the synchronisation log. It is the only
+// writer of activeTransport and owns the start and stop of the three
+// transport threads; the main window only relays send requests and drains
+// the receive lists.
+class Ui_Uart_Network : public QSplitter
 {
     Q_OBJECT
 public:
+    // The log keeps this many lines; older ones drop off the top.
+    static constexpr int kStatusLogLines = 400;
+
     Ui_Uart_Network();
     ~Ui_Uart_Network() override;
 
-    // Re-sets the page's texts; keepContents false also empties the search list.
-    void applyLanguageTexts(bool firstTime, bool keepContents);
+    // build: first fill of the fixed lists (construction only). keepList
+    // false also empties the search list.
+    void applyLanguageTexts(bool build, bool keepList);
 
     // Queues the identification on the active link and asks for sending.
     void identifyDevice();
@@ -39,59 +50,131 @@ public:
     void appendStatusLine(const QString &line);
     void addFoundDevice(const QString &name, const QString &ip, const QString &mac, const QString &version);
     void showNetworkModuleConfig(NetworkModuleConfig block);
+    // Locks or unlocks the link fields and reports the link state after a
+    // connect result.
+    void applyConnectResult(bool ok);
 
-    // For tests and the window: what the page shows.
+    // Same subnet test of the local-address list: each text is split at its
+    // dots (a text without exactly three counts as 0.0.0.0) and every octet
+    // of remote AND remote mask must equal local AND local mask.
+    static bool isSameSubnet(const QString &localIp, const QString &localMask, const QString &remoteIp,
+                             const QString &remoteMask);
+    // Fills the local-address list with every usable IPv4 address.
+    void listAllLocalIps();
+
+    // What the page shows, for the window and the tests.
     bool linkStatusOk() const { return linkStatusOk_; }
     QString statusText() const;
+    int foundDeviceCount() const { return foundModuleRows_.size(); }
 
 signals:
     void SGL_UpdateEmit();
     void SGL_ClearFoundDevice();
     void SGL_ReadSelectedDevice();
-    void SGL_ConnectStatus(bool connected);
+    void SGL_ConnectStatus(bool linked);
     void SGL_PretendConnect_TcpClient(QString localIp, QString remoteIp, QString remotePort);
     void SGL_PretendConnect_Udp();
-    void SGL_Startover_Udp(bool broadcast, QString address);
+    void SGL_Startover_Udp(bool broadcast, QString ip);
     void SGL_PretendConnect_SerialPort(QString name, QString baud, QString dataBits, QString parity,
                                        QString stopBits, QString flowControl);
 
 public slots:
-    void SLT_ClearFoundDevice();
-    void SLT_ReadSelectedDevice();
-    void SLT_ConnectStatus(bool connected);
+    void SLT_pushButton_UartConnect_clicked();
+    void SLT_pushButton_NetworkConnect_clicked();
+    void SLT_comboBox_GetVaildSerialPort();
+    void SLT_comboBox_GetVaildLocalIp();
     void SLT_ConnectStatus_SerialPort(bool ok, int code);
     void SLT_ConnectStatus_TcpClient(bool ok, int code);
     void SLT_ReConnectStatus_TcpClient(bool ok);
-    void connectSerialPort();
-    void connectNetwork();
-    void disconnectSerialPort();
-    void disconnectNetwork();
     void SLT_SearchDevice();
-    void SLT_SelectDevice();
+    void SLT_UartReadDevice();
+    void SLT_SelectDevice(QTreeWidgetItem *item, int column);
+    void SLT_ClearFoundDevice();
+    void SLT_ReadSelectedDevice();
+    void SLT_ClearStatus();
+    void SLT_ConnectStatus(bool linked);
 
-private slots:
-    void onSerialButton();
-    void onNetworkButton();
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
-    // The common part of every disconnect: fields back on, failure icon,
-    // link reported down, device state cleared.
-    void finishDisconnect();
+    void buildForm();
+    // Test hook, off unless MC_TEST_WIDGET_MAP names a file: writes where the
+    // connect buttons are on the screen, so that an end-to-end test can
+    // click them with the real pointer.
+    void writeWidgetMap();
+    void placeStatusGroup();
+    void placeSearchListGroup();
+    void wireTransports();
+    void setLinkFieldsEnabled(bool enabled);
     void refreshButtons();
+    // Both connect buttons read "Connect" or "Disconnect" by activeTransport;
+    // a button is enabled unless the other transport is the active one.
+    void connectSerialPort();
+    void connectNetwork();
+    // The full disconnect of the active transport.
+    void disconnectLink(int transport);
+    QObject *newConnectAttempt();
+    void endConnectAttempt();
+    void clearFoundRows();
+    void fillLocalIps(bool filterToRemoteSubnet);
 
-    QPushButton *serialButton_ = nullptr;
+    MyUiLayout *layout_ = nullptr;
+
+    QSplitter *topRow_ = nullptr;
+    QGroupBox *uartGroup_ = nullptr;
+    QGroupBox *networkGroup_ = nullptr;
+    QGroupBox *statusGroup_ = nullptr;
+    QGroupBox *searchGroup_ = nullptr;
+    QGroupBox *myNetworkGroup_ = nullptr;
+
+    QLabel *uartLabel_ = nullptr;
+    QLabel *baudLabel_ = nullptr;
+    QLabel *dataBitLabel_ = nullptr;
+    QLabel *parityLabel_ = nullptr;
+    QLabel *stopBitLabel_ = nullptr;
+    QLabel *flowLabel_ = nullptr;
+    MyComboBox *portCombo_ = nullptr;
+    QComboBox *baudCombo_ = nullptr;
+    QComboBox *dataBitCombo_ = nullptr;
+    QComboBox *parityCombo_ = nullptr;
+    QComboBox *stopBitCombo_ = nullptr;
+    QComboBox *flowCombo_ = nullptr;
+    QPushButton *uartButton_ = nullptr;
+
+    QLabel *networkLabel_ = nullptr;
+    QLabel *ipLabel_ = nullptr;
+    QLabel *portLabel_ = nullptr;
+    QLabel *maskLabel_ = nullptr;
+    QLabel *gatewayLabel_ = nullptr;
+    QComboBox *modeCombo_ = nullptr;
+    QLineEdit *ipEdit_ = nullptr;
+    QLineEdit *portEdit_ = nullptr;
+    QLineEdit *maskEdit_ = nullptr;
+    QLineEdit *gatewayEdit_ = nullptr;
     QPushButton *networkButton_ = nullptr;
-    QPushButton *uartReadButton_ = nullptr;
-    QLabel *statusIcon_ = nullptr;
+
     QPlainTextEdit *statusLog_ = nullptr;
-    QTableWidget *foundList_ = nullptr;
-    QComboBox *serialPortName_ = nullptr;
-    QComboBox *baudRate_ = nullptr;
-    QComboBox *localIp_ = nullptr;
-    QLineEdit *remoteIp_ = nullptr;
-    QLineEdit *remotePort_ = nullptr;
-    QLineEdit *remoteMask_ = nullptr;
-    QLineEdit *remoteGateway_ = nullptr;
-    int foundRows_ = 0;
+    QPushButton *clearButton_ = nullptr;
+
+    QTreeWidget *searchList_ = nullptr;
+    QPushButton *searchButton_ = nullptr;
+    QPushButton *uartReadButton_ = nullptr;
+
+    QLabel *myIpLabel_ = nullptr;
+    MyComboBox *localIpCombo_ = nullptr;
+    QLabel *statusIcon_ = nullptr;
+    QLabel *myPortLabel_ = nullptr;
+    QLineEdit *myPortEdit_ = nullptr;
+
+    // Rows of the search list, in creation order; the tree owns the items.
+    QList<QTreeWidgetItem *> foundModuleRows_;
+    bool filterLocalIpsToRemoteSubnet = true;
     bool linkStatusOk_ = false;
+
+    // The current connect attempt: a transport's connect result is taken only
+    // when it was delivered for this attempt, so a late answer for a link
+    // already disconnected never locks the fields of an unlinked page.
+    QPointer<QObject> attempt_;
 };
