@@ -1,6 +1,6 @@
 // A person starts the program, clicks Connect on the Connect tab and watches
 // the switcher identify itself and synchronise: the real matrix-console
-// executable on a private X server, the simulated switcher on the far end of
+// executable on the private X server of xvfb-run, the simulated switcher on the far end of
 // a veth pair in network namespaces the test makes, a real pointer click.
 // Leaves a screenshot of the Connect tab in MC_ARTIFACT_DIR.
 #include <QFile>
@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 
 #include "ConnectTestKit.h"
+#include "tests/support/Screenshots.h"
 #include "core/app/Startup.h"
 
 using namespace connecttest;
@@ -15,15 +16,6 @@ using namespace connecttest;
 namespace {
 
 constexpr qint64 kMs = 1000000;
-
-QString artifactPath(const QString &name)
-{
-    QString dir = qEnvironmentVariable("MC_ARTIFACT_DIR");
-    if (dir.isEmpty())
-        dir = QDir::tempPath();
-    QDir().mkpath(dir);
-    return dir + QLatin1Char('/') + name;
-}
 
 // A short name for each command the switcher received.
 QString token(const sim::SimRecord &r)
@@ -62,7 +54,6 @@ class tst_ConnectE2E : public QObject
 
     QTemporaryDir home;
     FarSwitcher sw;
-    QProcess xserver;
     QProcess program;
     QString display;
 
@@ -83,7 +74,10 @@ class tst_ConnectE2E : public QObject
 private slots:
     void initTestCase()
     {
-        for (const char *needed : {"Xvfb", "xdotool", "import"})
+        display = qEnvironmentVariable("DISPLAY");
+        if (display.isEmpty())
+            QSKIP("needs an X server (CTest runs this test under xvfb-run)");
+        for (const char *needed : {"xdotool", "import"})
             if (QStandardPaths::findExecutable(QLatin1String(needed)).isEmpty())
                 QSKIP(qPrintable(QStringLiteral("%1 is missing (scripts/deps installs it)").arg(needed)));
         const QString why = sw.setUp(QStringLiteral("10.78.2"), QStringLiteral("mcE0"), QStringLiteral("mcE1"));
@@ -101,17 +95,6 @@ private slots:
         SP_RemoteGateway = QStringLiteral("10.78.2.254");
         QVERIFY(saveSettingsAndLanguage());
         QVERIFY(QFile::exists(home.path() + QStringLiteral("/APP/ConfigFile/config.ini")));
-
-        // A private X server; it tells which display it took.
-        xserver.setProcessChannelMode(QProcess::SeparateChannels);
-        xserver.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                                QStringLiteral("-screen"), QStringLiteral("0"),
-                                                QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"),
-                                                QStringLiteral("tcp")});
-        QVERIFY(xserver.waitForStarted(5000));
-        QTRY_VERIFY_WITH_TIMEOUT(xserver.canReadLine(), 10000);
-        display = QLatin1Char(':') + QString::fromLatin1(xserver.readLine()).trimmed();
-        QVERIFY(display.size() > 1);
     }
 
     void cleanupTestCase()
@@ -121,12 +104,6 @@ private slots:
             if (!program.waitForFinished(10000))
                 program.kill();
             program.waitForFinished(2000);
-        }
-        if (xserver.state() != QProcess::NotRunning) {
-            xserver.terminate();
-            if (!xserver.waitForFinished(5000))
-                xserver.kill();
-            xserver.waitForFinished(2000);
         }
     }
 
@@ -200,7 +177,7 @@ private slots:
         QCOMPARE(seen.value(0), QStringLiteral("95"));
 
         // What the person sees.
-        const QString shot = artifactPath(QStringLiteral("connect_tab_after_sync.png"));
+        const QString shot = screenshots::artifactPath(QStringLiteral("connect_tab_after_sync.png"));
         QFile::remove(shot);
         QCOMPARE(tool(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), shot}), 0);
         QVERIFY(QFileInfo(shot).size() > 10000);
@@ -216,4 +193,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(tst_ConnectE2E)
-#include "tst_connect_e2e.moc"
+#include "tst_screen_connect_e2e.moc"
