@@ -1,5 +1,8 @@
 #include "pages/peripheral/Ui_AudioProcessor.h"
 
+#include "link/AudioProcessor.h"
+#include "link/DeviceState.h"
+
 // The channel strips, crosspoint buttons and preset lists come with the
 // page's form.
 
@@ -13,7 +16,13 @@ void Ui_AudioProcessor::applyLanguageTexts(bool firstTime, bool)
     Q_UNUSED(firstTime);
 }
 
-void Ui_AudioProcessor::readAllAudio() {}
+// The whole card: crosspoints, then the inputs, then the outputs.
+void Ui_AudioProcessor::readAllAudio()
+{
+    SLT_BTN_ReadMatrix(true);
+    SLT_BTN_ReadAllInput(true);
+    SLT_BTN_ReadAllOutput(true);
+}
 void Ui_AudioProcessor::syncIn7Source() {}
 void Ui_AudioProcessor::refreshInputVolume(quint32) {}
 void Ui_AudioProcessor::refreshInputMute(quint32) {}
@@ -25,7 +34,33 @@ void Ui_AudioProcessor::refreshMatrixPoint(quint32, quint32) {}
 void Ui_AudioProcessor::refreshAllInputs() {}
 void Ui_AudioProcessor::refreshAllOutputs() {}
 void Ui_AudioProcessor::refreshMatrixButtons() {}
-void Ui_AudioProcessor::SLT_BTN_ReadMatrix(bool) {}
+// Each read clears the records it reads first, so a value the card does not
+// answer shows as cleared rather than stale.
+void Ui_AudioProcessor::SLT_BTN_ReadMatrix(bool)
+{
+    resetAudioMatrix();
+    cmdAudioReadMatrix();
+    emit SGL_UpdateEmit();
+}
+
+void Ui_AudioProcessor::SLT_BTN_ReadAllInput(bool)
+{
+    resetAudioStates(true);
+    for (auto read : {cmdAudioReadInputVolumes, cmdAudioReadInputMutes, cmdAudioReadInputPhantoms,
+                      cmdAudioReadInputSensitivities}) {
+        read();
+        emit SGL_UpdateEmit();
+    }
+}
+
+void Ui_AudioProcessor::SLT_BTN_ReadAllOutput(bool)
+{
+    resetAudioStates(false);
+    for (auto read : {cmdAudioReadOutputVolumes, cmdAudioReadOutputMutes}) {
+        read();
+        emit SGL_UpdateEmit();
+    }
+}
 void Ui_AudioProcessor::SLT_BTN_SwitchMatrix(bool) {}
 void Ui_AudioProcessor::SLT_SetLoadLayout(int) {}
 void Ui_AudioProcessor::SLT_SetSaveLayout(int) {}

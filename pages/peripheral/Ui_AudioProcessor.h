@@ -31,6 +31,8 @@ signals:
 
 public slots:
     void SLT_BTN_ReadMatrix(bool checked = false);
+    void SLT_BTN_ReadAllInput(bool checked = false);
+    void SLT_BTN_ReadAllOutput(bool checked = false);
     void SLT_BTN_SwitchMatrix(bool checked = false);
     void SLT_SetLoadLayout(int preset);
     void SLT_SetSaveLayout(int layout);

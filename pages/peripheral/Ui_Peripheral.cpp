@@ -1,5 +1,21 @@
 #include "pages/peripheral/Ui_Peripheral.h"
 
+#include "link/SwitcherCommands.h"
+
+namespace {
+
+// Function codes of the peripheral port command for the three line groups.
+enum PeripheralFunction : quint8 { IoIn = 1, IoOut = 2, Relay = 3 };
+
+// A read is a port-0 command with the read flag and one empty data byte.
+void queuePeripheralRead(quint8 function)
+{
+    const quint8 none = 0;
+    cmdPeripheralPort(0, 0x80, function, &none, 1, 0);
+}
+
+} // namespace
+
 // The I/O, relay and command-line widgets come with the page's form.
 
 Ui_Peripheral::Ui_Peripheral() : QWidget(nullptr)
@@ -9,12 +25,32 @@ Ui_Peripheral::Ui_Peripheral() : QWidget(nullptr)
 
 void Ui_Peripheral::applyLanguageTexts(bool, bool) {}
 
-void Ui_Peripheral::readAllIoStates() {}
+// After identification: IO inputs, IO outputs, then relays. The queue drops
+// the reads by itself when no link is up.
+void Ui_Peripheral::readAllIoStates()
+{
+    SLT_IO_IN_Read();
+    SLT_IO_OUT_Read();
+    SLT_Relay_Read();
+}
+
 void Ui_Peripheral::updateIoInStates(quint8) {}
 void Ui_Peripheral::updateIoOutStates(quint8) {}
 void Ui_Peripheral::updateRelayStates(quint8) {}
-void Ui_Peripheral::SLT_IO_IN_Read() {}
-void Ui_Peripheral::SLT_IO_OUT_Read() {}
+void Ui_Peripheral::SLT_IO_IN_Read()
+{
+    queuePeripheralRead(IoIn);
+    emit SGL_UpdateEmit();
+}
+void Ui_Peripheral::SLT_IO_OUT_Read()
+{
+    queuePeripheralRead(IoOut);
+    emit SGL_UpdateEmit();
+}
 void Ui_Peripheral::SLT_IO_OUT_Write() {}
-void Ui_Peripheral::SLT_Relay_Read() {}
+void Ui_Peripheral::SLT_Relay_Read()
+{
+    queuePeripheralRead(Relay);
+    emit SGL_UpdateEmit();
+}
 void Ui_Peripheral::SLT_Relay_Write() {}

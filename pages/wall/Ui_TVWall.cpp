@@ -4,6 +4,7 @@
 
 #include "link/CommandQueue.h"
 #include "link/DeviceState.h"
+#include "link/SwitcherCommands.h"
 
 // The wall size choices and the splicing grid come with the page's form.
 
@@ -20,7 +21,13 @@ void Ui_TVWall::applyLanguageTexts(bool firstTime, bool keepContents)
 }
 
 void Ui_TVWall::fillWallCombos() {}
-void Ui_TVWall::requestTvWall() {}
+// The wall reply fills the layout records; the decoder then resizes the
+// grid and asks it to redraw.
+void Ui_TVWall::requestTvWall()
+{
+    cmdReadTvWall();
+    emit SGL_UpdateEmit();
+}
 void Ui_TVWall::setWallSize(quint32 rows, quint32 columns) { Q_UNUSED(rows); Q_UNUSED(columns); }
 void Ui_TVWall::sendMultiPanelResolutions() {}
 void Ui_TVWall::SLT_JudgeMutex_MVAndSplicing(unsigned int port) { Q_UNUSED(port); }

@@ -11,6 +11,7 @@
 #include "link/ServiceTcpClient.h"
 #include "link/SwitcherCommands.h"
 #include "link/Transports.h"
+#include "tests/support/SyncOrder.h"
 #include "tests/support/SyncReplyTargets.h"
 
 #include "SimSwitcher.h"
@@ -18,46 +19,7 @@
 #include <functional>
 #include <memory>
 
-namespace {
-
-// A short name for each command the switcher received.
-QString token(const sim::SimRecord &r)
-{
-    const QByteArray &raw = r.bytes;
-    const auto b = [&raw](int i) { return i < raw.size() ? quint8(raw.at(i)) : quint8(0); };
-    if (r.kind == sim::SimFrame::Audio)
-        return QStringLiteral("audio-%1-%2").arg(quint8(b(4))).arg(quint8(b(7)));
-    const quint8 cmd = quint8(b(2));
-    QString t = QString::number(cmd, 16);
-    if (cmd == 0x7F)
-        t += (quint8(b(5)) & 0x40 ? QStringLiteral("-in") : QStringLiteral("-out"))
-            + QString::number(quint8(b(4)));
-    if (cmd == 0x33)
-        t += QLatin1Char('-') + QString::number(quint8(b(6)));
-    return t;
-}
-
-QStringList expectedOrder(int inputs, int outputs, bool audio, bool expand)
-{
-    QStringList t{"95", "12"};
-    for (int i = 0; i < inputs; ++i)
-        t << QStringLiteral("7f-in%1").arg(i);
-    t << "45";
-    for (int o = 0; o < outputs; ++o)
-        t << QStringLiteral("7f-out%1").arg(o);
-    t << "93" << "33-1" << "33-2" << "33-3";
-    if (audio) {
-        // Matrix (group 3), then the input (group 2) volume, mute, phantom and
-        // sensitivity reads, then the output (group 1) volume and mute reads.
-        t << "audio-3-1" << "audio-3-1" << "audio-2-1" << "audio-2-2" << "audio-2-4" << "audio-2-3"
-          << "audio-1-1" << "audio-1-2";
-    }
-    if (expand)
-        t << "c3";
-    return t;
-}
-
-} // namespace
+using synctest::expectedOrder;
 
 class tst_SyncWithSim : public QObject
 {
@@ -167,10 +129,7 @@ void tst_SyncWithSim::synchronises()
     // The last answer is decoded too.
     QTRY_VERIFY_WITH_TIMEOUT(targets->calls.last().startsWith(cards ? "previewShowSource" : "peripheralUpdate(3"),
                              5000);
-    QStringList got;
-    for (const sim::SimRecord &r : sw.frames())
-        got << token(r);
-    QCOMPARE(got, expected);
+    QCOMPARE(synctest::tokens(sw.frames()), expected);
     QVERIFY(timeouts.isEmpty());
 
     QCOMPARE(deviceState.inputCount, quint32(ports));
