@@ -5,8 +5,8 @@
 // answers must fill the device state; "Stop Sync" pressed first stops the
 // read pass.
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QtTest>
 
 #include "AppTestHome.h"
@@ -32,26 +32,27 @@ class tst_SyncPagesWithSim : public QObject
     QTemporaryDir home;
     QStringList messages;
     std::unique_ptr<Ui_Main> window;
-    bool matrixReadsRouteTable = true;
 
     QPushButton *networkButton() const
     {
-        return window->connectionPage()->findChild<QPushButton *>(QStringLiteral("NetworkConnectButton"));
+        return window->connectionPage()->findChild<QPushButton *>(QStringLiteral("pushButton_NetworkConnect"));
     }
 
     // As the operator does: the switcher's address in the network fields,
     // then Connect.
     void connectTo(const sim::SimSwitcher &sw)
     {
-        SP_RemoteIp = QStringLiteral("127.0.0.1");
-        SP_RemotePort = QString::number(sw.tcpPort());
-        SP_RemoteSubmask = QStringLiteral("255.0.0.0");
-        SP_RemoteGateway = QStringLiteral("127.0.0.1");
-        window->connectionPage()->applyLanguageTexts(false, true);
-        for (QComboBox *box : window->connectionPage()->findChildren<QComboBox *>()) {
-            const int at = box->findText(QStringLiteral("127.0.0.1"));
-            if (at >= 0)
-                box->setCurrentIndex(at);
+        Ui_Uart_Network *page = window->connectionPage();
+        page->findChild<QLineEdit *>(QStringLiteral("lineEdit_Ip"))->setText(QStringLiteral("127.0.0.1"));
+        page->findChild<QLineEdit *>(QStringLiteral("lineEdit_Port"))->setText(QString::number(sw.tcpPort()));
+        page->findChild<QLineEdit *>(QStringLiteral("lineEdit_SubMask"))->setText(QStringLiteral("255.0.0.0"));
+        page->findChild<QLineEdit *>(QStringLiteral("lineEdit_Gateway"))->setText(QStringLiteral("127.0.0.1"));
+        // The loopback entry of the local-address list ("127.0.0.1<lo>").
+        auto *local = page->findChild<QComboBox *>(QStringLiteral("comboBox_MyIpv4"));
+        page->SLT_comboBox_GetVaildLocalIp();
+        for (int i = 0; i < local->count(); ++i) {
+            if (local->itemText(i).startsWith(QStringLiteral("127.0.0.1<")))
+                local->setCurrentIndex(i);
         }
         networkButton()->click();
     }
@@ -67,14 +68,6 @@ private slots:
         QVERIFY(networkButton());
         QCOMPARE(activeTransport.load(), 0);
 
-        // The route-table read is the matrix page's own step. Without a link
-        // the queue drops the command, so asking the page costs nothing; a
-        // page that does not read the table yet is not expected to.
-        QSignalSpy matrixEmits(window->matrixPage(), &Ui_Matrix::SGL_UpdateEmit);
-        window->matrixPage()->requestRouteTable();
-        matrixReadsRouteTable = matrixEmits.count() == 1;
-        if (!matrixReadsRouteTable)
-            qWarning("the matrix page queues no route-table read; the route table is left out of the order");
         QCOMPARE(tcpClientQueues.sendCount(), 0);
     }
 
@@ -121,7 +114,7 @@ private slots:
         connectTo(sw);
         QCOMPARE(activeTransport.load(), 2);
 
-        const QStringList expected = synctest::expectedOrder(ports, ports, cards, cards, matrixReadsRouteTable);
+        const QStringList expected = synctest::expectedOrder(ports, ports, cards, cards);
         QTRY_COMPARE_WITH_TIMEOUT(sw.frames().size(), expected.size(), 60000);
         QCOMPARE(synctest::tokens(sw.frames()), expected);
         // One command in flight at a time: each was answered before the next.
@@ -139,10 +132,8 @@ private slots:
         QCOMPARE(deviceState.outputCount, quint32(ports));
         QCOMPARE(deviceState.expandInputCount, quint32(cards ? 1 : 0));
         QCOMPARE(deviceState.audioProcessorCount, quint32(cards ? 1 : 0));
-        if (matrixReadsRouteTable) {
-            for (int o = 0; o < ports; ++o)
-                QCOMPARE(routeTable[o], quint32((o * 5 + 1) % ports));
-        }
+        for (int o = 0; o < ports; ++o)
+            QCOMPARE(routeTable[o], quint32((o * 5 + 1) % ports));
         QCOMPARE(deviceState.inputPortStates[3].signalWidth, 1920u);
         QCOMPARE(deviceState.outputPortStates[ports - 2].black, quint8(1));
         QCOMPARE(deviceState.outputPortStates[ports - 1].black, quint8(0));
@@ -151,8 +142,7 @@ private slots:
         QVERIFY(log.contains(QStringLiteral("Sync Input-%1 Message.").arg(ports)));
         QVERIFY(log.contains(QStringLiteral("Sync Output-%1 Message.").arg(ports)));
         QVERIFY(log.contains(QStringLiteral("Sync TV Wall Message.")));
-        if (matrixReadsRouteTable)
-            QVERIFY(log.contains(QStringLiteral("Sync Matrix Message.")));
+        QVERIFY(log.contains(QStringLiteral("Sync Matrix Message.")));
         if (cards) {
             QCOMPARE(deviceState.expandInputCard.inputNumber, 160u);
             QCOMPARE(deviceState.expandInputCard.feedOutputPort, 159u);
@@ -184,7 +174,7 @@ private slots:
     {
         sim::SimSwitcher sw(sim::SimDeviceModel::make(16, 16));
         QVERIFY(sw.listenTcp());
-        const QStringList expected = synctest::expectedOrder(16, 16, false, false, matrixReadsRouteTable);
+        const QStringList expected = synctest::expectedOrder(16, 16, false, false);
         for (int round = 0; round < 2; ++round) {
             sw.clearRecords();
             connectTo(sw);

@@ -9,6 +9,7 @@
 
 #include "ConnectTestKit.h"
 #include "tests/support/Screenshots.h"
+#include "tests/support/SyncOrder.h"
 #include "core/app/Startup.h"
 
 using namespace connecttest;
@@ -16,35 +17,6 @@ using namespace connecttest;
 namespace {
 
 constexpr qint64 kMs = 1000000;
-
-// A short name for each command the switcher received.
-QString token(const sim::SimRecord &r)
-{
-    const QByteArray &raw = r.bytes;
-    const auto b = [&raw](int i) { return i < raw.size() ? quint8(raw.at(i)) : quint8(0); };
-    if (r.kind == sim::SimFrame::Audio)
-        return QStringLiteral("audio");
-    const quint8 cmd = b(2);
-    QString t = QString::number(cmd, 16);
-    if (cmd == 0x7F)
-        t += (b(5) & 0x40 ? QStringLiteral("-in") : QStringLiteral("-out")) + QString::number(b(4));
-    if (cmd == 0x33)
-        t += QLatin1Char('-') + QString::number(b(6));
-    return t;
-}
-
-// Identification, then the read pass of a 16 x 16 switcher without cards.
-QStringList expectedOrder(int inputs, int outputs)
-{
-    QStringList t{"95", "12"};
-    for (int i = 0; i < inputs; ++i)
-        t << QStringLiteral("7f-in%1").arg(i);
-    t << "45";
-    for (int o = 0; o < outputs; ++o)
-        t << QStringLiteral("7f-out%1").arg(o);
-    t << "93" << "33-1" << "33-2" << "33-3";
-    return t;
-}
 
 } // namespace
 
@@ -144,7 +116,7 @@ private slots:
 
         // The identification reply sets off the read pass, one command at a
         // time; wait until the link has been quiet for a while.
-        const QStringList expected = expectedOrder(16, 16);
+        const QStringList expected = synctest::expectedOrder(16, 16, false, false);
         int quietFor = 0;
         int count = -1;
         for (int waited = 0; waited < 30000 && quietFor < 1500; waited += 100) {
@@ -156,7 +128,7 @@ private slots:
         const QVector<sim::SimRecord> frames = sw->frames();
         QStringList seen;
         for (int i = 0; i < frames.size(); ++i) {
-            seen << token(frames[i]);
+            seen << synctest::token(frames[i]);
             QVERIFY2(frames[i].checksumValid, qPrintable(QStringLiteral("frame %1 has a bad checksum").arg(i)));
             if (i > 0)
                 QVERIFY2(frames[i].arrivalNs - frames[i - 1].arrivalNs >= 50 * kMs,
@@ -164,17 +136,8 @@ private slots:
                                         .arg((frames[i].arrivalNs - frames[i - 1].arrivalNs) / 1000)));
         }
         QCOMPARE(sw->records().size(), frames.size()); // no stray bytes
-        // Whatever was read came in the order of the read pass, nothing twice.
-        QStringList missing;
-        int next = 0;
-        for (const QString &t : expected) {
-            if (next < seen.size() && seen.at(next) == t)
-                ++next;
-            else
-                missing << t;
-        }
-        QVERIFY2(next == seen.size(), qPrintable(QStringLiteral("out of order: ") + seen.join(' ')));
-        QCOMPARE(seen.value(0), QStringLiteral("95"));
+        // Identification first, then the whole read pass in its order.
+        QCOMPARE(seen, expected);
 
         // What the person sees.
         const QString shot = screenshots::artifactPath(QStringLiteral("connect_tab_after_sync.png"));
@@ -185,10 +148,6 @@ private slots:
         program.terminate();
         QVERIFY(program.waitForFinished(10000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-        // The read steps belong to the pages; where a page does not read
-        // yet, its commands are missing here.
-        if (!missing.isEmpty())
-            QSKIP(qPrintable(QStringLiteral("read pass incomplete in this build, missing: ") + missing.join(' ')));
     }
 };
 
