@@ -6,10 +6,35 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTest>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <atomic>
 #include <cstdio>
+
+namespace {
+// Serves events until the predicate holds or the time is over. The simulated
+// switcher lives in this thread: the loop must sleep in the event
+// dispatcher, so that it answers as soon as a command arrives (a wait that
+// sleeps in fixed slices, as QTest::qWaitFor does, adds up to 10 ms to
+// every answer and measures itself rather than the send cycle).
+template <typename Pred>
+bool waitFor(Pred pred, int timeoutMs)
+{
+    QEventLoop loop;
+    QTimer poll;
+    poll.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (pred())
+            loop.quit();
+    });
+    poll.start(1);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    if (!pred())
+        loop.exec();
+    return pred();
+}
+}
 
 int main(int argc, char **argv)
 {
@@ -33,7 +58,7 @@ int main(int argc, char **argv)
     QMetaObject::invokeMethod(&service, "SLT_SyncConnect_TcpClient", Qt::QueuedConnection,
                               Q_ARG(QString, QStringLiteral("127.0.0.1")), Q_ARG(QString, QStringLiteral("127.0.0.1")),
                               Q_ARG(QString, QString::number(sw.tcpPort())));
-    if (!QTest::qWaitFor([&] { return connected.load(); }, 3000)) {
+    if (!waitFor([&] { return connected.load(); }, 3000)) {
         std::printf("no connection\n");
         return 1;
     }
@@ -52,7 +77,7 @@ int main(int argc, char **argv)
             queues.enqueue(TransportQueues::List::Send, reinterpret_cast<const quint8 *>(readRoutes.constData()),
                            quint32(readRoutes.size()), &d, 0);
         QMetaObject::invokeMethod(&service, "SLT_RealSendData_TcpClient", Qt::QueuedConnection);
-        if (!QTest::qWaitFor([&] { return received.load() >= n; }, n * 1000)) {
+        if (!waitFor([&] { return received.load() >= n; }, n * 1000)) {
             std::printf("N=%d: only %d answers\n", n, received.load());
             continue;
         }
