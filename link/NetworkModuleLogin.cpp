@@ -15,9 +15,28 @@ struct Login
     QString password = QString::fromLatin1(kDefaultModuleLoginPassword);
 };
 
+// Read into scratch values first: a value that cannot be sent keeps the
+// installation default instead of reaching the wire.
+Login readLogin(const QString &path)
+{
+    QString user = QString::fromLatin1(kDefaultModuleLoginUser);
+    QString password = QString::fromLatin1(kDefaultModuleLoginPassword);
+    const KeyBinding table[] = {{kUserKey, &user}, {kPasswordKey, &password}};
+    readKeyValueFile(path, table);
+    Login fresh;
+    if (isValidModuleLoginValue(user))
+        fresh.user = user;
+    if (isValidModuleLoginValue(password))
+        fresh.password = password;
+    return fresh;
+}
+
 Login &login()
 {
-    static Login l;
+    // The installation's file is read at the first use of the login: every
+    // module command carries the configured values, with no start-up step
+    // that could be forgotten.
+    static Login l = readLogin(networkModuleLoginPath());
     return l;
 }
 } // namespace
@@ -48,18 +67,7 @@ bool setModuleLogin(const QString &user, const QString &password)
 
 void loadNetworkModuleLogin(const QString &path)
 {
-    // Read into scratch values first: a value that cannot be sent keeps the
-    // installation default instead of reaching the wire.
-    QString user, password;
-    const KeyBinding table[] = {{kUserKey, &user}, {kPasswordKey, &password}};
-    user = QString::fromLatin1(kDefaultModuleLoginUser);
-    password = QString::fromLatin1(kDefaultModuleLoginPassword);
-    readKeyValueFile(path, table);
-    Login fresh;
-    if (isValidModuleLoginValue(user))
-        fresh.user = user;
-    if (isValidModuleLoginValue(password))
-        fresh.password = password;
+    const Login fresh = readLogin(path);
     login() = fresh;
 }
 
