@@ -92,8 +92,16 @@ private slots:
 
     void cleanup() { resetLink(); }
 
+    void closingEndsLoopAndSavesOnce_data()
+    {
+        QTest::addColumn<bool>("closeLogin");
+        QTest::newRow("main window") << false;
+        QTest::newRow("login window, no login") << true;
+    }
+
     void closingEndsLoopAndSavesOnce()
     {
+        QFETCH(bool, closeLogin);
         QFile::remove(configFilePath());
         QLoggingCategory::setFilterRules(QStringLiteral("mc.startup.info=true"));
         startupLines.clear();
@@ -102,8 +110,11 @@ private slots:
         {
             Ui_Main window;
             Ui_Login login; // destroyed first, as in the program
-            window.show();
-            QTimer::singleShot(0, &window, [&window] { window.close(); });
+            // The window shown is the one closed: closing the login window
+            // ends the loop as the last visible window.
+            QWidget *shown = closeLogin ? static_cast<QWidget *>(&login) : &window;
+            shown->show();
+            QTimer::singleShot(0, shown, [shown] { shown->close(); });
             QCOMPARE(QCoreApplication::exec(), 0);
             QVERIFY(!QFile::exists(configFilePath())); // nothing saved before the end
         }

@@ -27,13 +27,11 @@
 #include "link/Transports.h"
 #include "pages/connection/Ui_Uart_Network.h"
 
-// The reply decoding brings the identification and synchronisation; the
-// tests of what follows a good identification reply need it.
-#if __has_include("link/ReplyTargets.h")
+// The reply decoding brings the identification and synchronisation. It is
+// part of the program, so what follows a good identification reply is always
+// checked: without it these tests must fail to build, not skip quietly.
+#include "link/ReplyTargets.h"
 #define MC_HAVE_REPLY_DECODING 1
-#else
-#define MC_HAVE_REPLY_DECODING 0
-#endif
 
 namespace connecttest {
 
