@@ -313,8 +313,15 @@ void tst_Transports::tcpFailedReconnectReportedPerSend()
     QCOMPARE(rig.reconnectResults.first(), false);
     // The command written nowhere still ends by its time-out.
     QTRY_COMPARE(rig.timeouts.count(), 1);
+    // The send attempt that follows the time-out may try again by itself;
+    // once that has settled, every further send attempt reports one more
+    // failed reconnect.
+    QTest::qWait(300);
+    const int before = rig.reconnectResults.size();
     rig.kick();
-    QTRY_COMPARE(rig.reconnectResults.size(), 2);
+    QTRY_COMPARE(rig.reconnectResults.size(), before + 1);
+    for (bool ok : rig.reconnectResults)
+        QCOMPARE(ok, false);
 }
 
 void tst_Transports::tcpDisconnectDropsQueuedCommands()
