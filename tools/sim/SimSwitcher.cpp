@@ -118,18 +118,23 @@ void SimDeviceModel::addMultiviewCard(int firstOutput)
 
 // ------------------------------------------------------------ lifecycle ---
 
+// Commands may address any port byte: keep every table addressable.
+static void makeAddressable(SimDeviceModel &m)
+{
+    if (m.routes.size() < kPortSlots) m.routes.resize(kPortSlots);
+    if (m.scenes.size() < kPortSlots) m.scenes.resize(kPortSlots);
+    if (m.inputPorts.size() < kPortSlots) m.inputPorts.resize(kPortSlots);
+    if (m.outputPorts.size() < kPortSlots) m.outputPorts.resize(kPortSlots);
+    if (m.osdOutputs.size() < kPortSlots) m.osdOutputs.resize(kPortSlots);
+    if (m.osdInputs.size() < kPortSlots) m.osdInputs.resize(kPortSlots);
+    if (m.audioPresets.size() < 16) m.audioPresets.resize(16);
+}
+
 SimSwitcher::SimSwitcher(const SimDeviceModel &model, QObject *parent)
     : QObject(parent), model_(model)
 {
     qRegisterMetaType<sim::SimRecord>("sim::SimRecord");
-    // Commands may address any port byte: keep every table addressable.
-    if (model_.routes.size() < kPortSlots) model_.routes.resize(kPortSlots);
-    if (model_.scenes.size() < kPortSlots) model_.scenes.resize(kPortSlots);
-    if (model_.inputPorts.size() < kPortSlots) model_.inputPorts.resize(kPortSlots);
-    if (model_.outputPorts.size() < kPortSlots) model_.outputPorts.resize(kPortSlots);
-    if (model_.osdOutputs.size() < kPortSlots) model_.osdOutputs.resize(kPortSlots);
-    if (model_.osdInputs.size() < kPortSlots) model_.osdInputs.resize(kPortSlots);
-    if (model_.audioPresets.size() < 16) model_.audioPresets.resize(16);
+    makeAddressable(model_);
     clock_.start();
 }
 
@@ -537,13 +542,7 @@ void SimSwitcher::setModel(const SimDeviceModel &m)
 {
     QMutexLocker l(&mutex_);
     model_ = m;
-    if (model_.routes.size() < kPortSlots) model_.routes.resize(kPortSlots);
-    if (model_.scenes.size() < kPortSlots) model_.scenes.resize(kPortSlots);
-    if (model_.inputPorts.size() < kPortSlots) model_.inputPorts.resize(kPortSlots);
-    if (model_.outputPorts.size() < kPortSlots) model_.outputPorts.resize(kPortSlots);
-    if (model_.osdOutputs.size() < kPortSlots) model_.osdOutputs.resize(kPortSlots);
-    if (model_.osdInputs.size() < kPortSlots) model_.osdInputs.resize(kPortSlots);
-    if (model_.audioPresets.size() < 16) model_.audioPresets.resize(16);
+    makeAddressable(model_);
 }
 void SimSwitcher::editModel(const std::function<void(SimDeviceModel &)> &edit)
 {
