@@ -191,50 +191,15 @@ QPushButton *titleButton(QWidget *titleBar, const char *name)
     return button;
 }
 
-void addToContent(QGridLayout *layout, QWidget *page)
-{
-    if (!page)
-        return;
-    const int row = layout->count() == 0 ? 0 : layout->rowCount();
-    layout->addWidget(page, row, 0);
-    layout->setContentsMargins(0, 0, 0, 0);
-}
-
-bool onTitleBar(QWidget *window, QWidget *titleBar, const QPoint &windowPos)
-{
-    return titleBar->rect().contains(titleBar->mapFrom(window, windowPos));
-}
-
-// A left press starts a drag. On the title bar the window system moves the
-// window itself where it can; elsewhere, or where it cannot, the mouse
-// handlers move it.
-void beginDrag(QWidget *window, QWidget *titleBar, QMouseEvent *event,
-               bool &dragging, QPoint &pressPos)
-{
-    if (event->button() != Qt::LeftButton)
-        return;
-    QWindow *handle = window->windowHandle();
-    if (handle && onTitleBar(window, titleBar, event->pos()) && handle->startSystemMove()) {
-        dragging = false;
-        return;
-    }
-    dragging = true;
-    pressPos = event->pos();
-}
-
-void continueDrag(QWidget *window, QWidget *titleBar, QMouseEvent *event,
-                  bool dragging, const QPoint &pressPos)
-{
-    if (dragging && onTitleBar(window, titleBar, event->pos()))
-        window->move(window->pos() + (event->pos() - pressPos));
-}
 
 } // namespace
 
-// ---- MyFramelessWindow ----------------------------------------------------------
+// ---- FramelessFrame -------------------------------------------------------------
 
-MyFramelessWindow::MyFramelessWindow(QWidget *parent)
-    : QWidget(parent)
+template <class Base>
+FramelessFrame<Base>::FramelessFrame(QWidget *parent,
+                                     std::initializer_list<FramelessTitleButton> buttons)
+    : Base(parent)
 {
     placeInitially(this);
 
@@ -245,40 +210,136 @@ MyFramelessWindow::MyFramelessWindow(QWidget *parent)
     titleIcon->setObjectName(QStringLiteral("TitleBarIcon"));
     titleText = new QLabel(titleBar);
     titleText->setObjectName(QStringLiteral("TitleBarText"));
-    minButton = titleButton(titleBar, "TitleBarMin");
-    maxButton = titleButton(titleBar, "TitleBarMax");
-    closeButton = titleButton(titleBar, "TitleBarClose");
+    for (const FramelessTitleButton &button : buttons)
+        titleButtons.append(titleButton(titleBar, button.objectName));
+    closeButton = titleButtons.isEmpty() ? nullptr : titleButtons.last();
     contentWidget = new QWidget(centralWidget);
     contentLayout = new QGridLayout(contentWidget);
 
     layoutTitleBar();
-    setWindowFlags(kFramelessFlags);
-    loadTitleBarImages();
+    this->setWindowFlags(kFramelessFlags);
+    setLabelPicture(titleIcon, titleBarPicture(QStringLiteral("App.png")));
+    int i = 0;
+    for (const FramelessTitleButton &button : buttons)
+        setButtonPicture(titleButtons.at(i++), QLatin1String(button.picture));
     applyTitleBarStyleSheet(this);
-
-    connect(minButton, &QPushButton::clicked, this, &MyFramelessWindow::SLOT_WindowMin);
-    connect(maxButton, &QPushButton::clicked, this, &MyFramelessWindow::SLOT_WindowMax);
-    connect(closeButton, &QPushButton::clicked, this, &MyFramelessWindow::SLOT_WindowClose);
 
     border = new FramelessBorder(this);
 }
 
-MyFramelessWindow::~MyFramelessWindow() = default;
+template <class Base>
+FramelessFrame<Base>::~FramelessFrame() = default;
 
-void MyFramelessWindow::setTitleIcon(const QString &path)
+template <class Base>
+void FramelessFrame<Base>::setTitleIcon(const QString &path)
 {
     setLabelPicture(titleIcon, path);
 }
 
-void MyFramelessWindow::setTitleText(const QString &text)
+template <class Base>
+void FramelessFrame<Base>::setTitleText(const QString &text)
 {
     titleText->setText(text);
 }
 
-void MyFramelessWindow::addContentWidget(QWidget *page)
+template <class Base>
+void FramelessFrame<Base>::addContentWidget(QWidget *page)
 {
-    addToContent(contentLayout, page);
+    if (!page)
+        return;
+    const int row = contentLayout->count() == 0 ? 0 : contentLayout->rowCount();
+    contentLayout->addWidget(page, row, 0);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
 }
+
+template <class Base>
+bool FramelessFrame<Base>::onTitleBar(const QPoint &windowPos) const
+{
+    return titleBar->rect().contains(titleBar->mapFrom(this, windowPos));
+}
+
+// A left press starts a drag. On the title bar the window system moves the
+// window itself where it can; elsewhere, or where it cannot, the mouse
+// handlers move it.
+template <class Base>
+void FramelessFrame<Base>::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    QWindow *handle = this->windowHandle();
+    if (handle && onTitleBar(event->pos()) && handle->startSystemMove()) {
+        dragging = false;
+        return;
+    }
+    dragging = true;
+    pressPos = event->pos();
+}
+
+template <class Base>
+void FramelessFrame<Base>::mouseReleaseEvent(QMouseEvent *)
+{
+    dragging = false;
+}
+
+template <class Base>
+void FramelessFrame<Base>::mouseMoveEvent(QMouseEvent *event)
+{
+    if (dragging && onTitleBar(event->pos()))
+        this->move(this->pos() + (event->pos() - pressPos));
+}
+
+template <class Base>
+void FramelessFrame<Base>::resizeEvent(QResizeEvent *event)
+{
+    Base::resizeEvent(event);
+    layoutTitleBar();
+}
+
+template <class Base>
+void FramelessFrame<Base>::showEvent(QShowEvent *event)
+{
+    Base::showEvent(event);
+    layoutTitleBar();
+    border->attach();
+}
+
+template <class Base>
+void FramelessFrame<Base>::layoutTitleBar()
+{
+    if (!contentWidget)
+        return; // a resize during construction, before the title bar exists
+    const int w = this->width();
+    const int h = this->height();
+    const int b = kTitleBarHeight;
+    const int buttons = titleButtons.size();
+    centralWidget->setGeometry(0, 0, w, h);
+    titleBar->setGeometry(0, 0, w, b);
+    titleIcon->setGeometry(0, 0, b, b);
+    titleText->setGeometry(b, 0, w - (buttons + 1) * b, b);
+    for (int i = 0; i < buttons; ++i)
+        titleButtons.at(i)->setGeometry(w - (buttons - i) * b, 0, b, b);
+    contentWidget->setGeometry(0, b, w, h - b);
+}
+
+template class FramelessFrame<QWidget>;
+template class FramelessFrame<QDialog>;
+
+// ---- MyFramelessWindow ----------------------------------------------------------
+
+MyFramelessWindow::MyFramelessWindow(QWidget *parent)
+    : FramelessFrame<QWidget>(parent, {{"TitleBarMin", "MinSize.png"},
+                                       {"TitleBarMax", "MaxSize.png"},
+                                       {"TitleBarClose", "Close.png"}})
+{
+    minButton = titleButtons.at(0);
+    maxButton = titleButtons.at(1);
+
+    connect(minButton, &QPushButton::clicked, this, &MyFramelessWindow::SLOT_WindowMin);
+    connect(maxButton, &QPushButton::clicked, this, &MyFramelessWindow::SLOT_WindowMax);
+    connect(closeButton, &QPushButton::clicked, this, &MyFramelessWindow::SLOT_WindowClose);
+}
+
+MyFramelessWindow::~MyFramelessWindow() = default;
 
 void MyFramelessWindow::SLOT_WindowMin()
 {
@@ -302,67 +363,14 @@ void MyFramelessWindow::SLOT_WindowClose()
     close();
 }
 
-void MyFramelessWindow::mousePressEvent(QMouseEvent *event)
-{
-    beginDrag(this, titleBar, event, dragging, pressPos);
-}
-
-void MyFramelessWindow::mouseReleaseEvent(QMouseEvent *)
-{
-    dragging = false;
-}
-
 void MyFramelessWindow::mouseDoubleClickEvent(QMouseEvent *event)
 {
     // A double-click only ever restores.
-    if (!onTitleBar(this, titleBar, event->pos()))
+    if (!onTitleBar(event->pos()))
         return;
     showNormal();
     setMaxButtonPicture(QStringLiteral("MaxSize.png"));
     maximized = false;
-}
-
-void MyFramelessWindow::mouseMoveEvent(QMouseEvent *event)
-{
-    continueDrag(this, titleBar, event, dragging, pressPos);
-}
-
-void MyFramelessWindow::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    layoutTitleBar();
-}
-
-void MyFramelessWindow::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    layoutTitleBar();
-    border->attach();
-}
-
-void MyFramelessWindow::layoutTitleBar()
-{
-    if (!contentWidget)
-        return; // a resize during construction, before the title bar exists
-    const int w = width();
-    const int h = height();
-    const int b = kTitleBarHeight;
-    centralWidget->setGeometry(0, 0, w, h);
-    titleBar->setGeometry(0, 0, w, b);
-    titleIcon->setGeometry(0, 0, b, b);
-    titleText->setGeometry(b, 0, w - 4 * b, b);
-    minButton->setGeometry(w - 3 * b, 0, b, b);
-    maxButton->setGeometry(w - 2 * b, 0, b, b);
-    closeButton->setGeometry(w - b, 0, b, b);
-    contentWidget->setGeometry(0, b, w, h - b);
-}
-
-void MyFramelessWindow::loadTitleBarImages()
-{
-    setLabelPicture(titleIcon, titleBarPicture(QStringLiteral("App.png")));
-    setButtonPicture(minButton, QStringLiteral("MinSize.png"));
-    setButtonPicture(maxButton, QStringLiteral("MaxSize.png"));
-    setButtonPicture(closeButton, QStringLiteral("Close.png"));
 }
 
 void MyFramelessWindow::setMaxButtonPicture(const QString &name)
@@ -373,98 +381,14 @@ void MyFramelessWindow::setMaxButtonPicture(const QString &name)
 // ---- MyFramelessDialog ----------------------------------------------------------
 
 MyFramelessDialog::MyFramelessDialog(QWidget *parent)
-    : QDialog(parent)
+    : FramelessFrame<QDialog>(parent, {{"TitleBarClose", "Close.png"}})
 {
-    placeInitially(this);
-
-    centralWidget = new QWidget(this);
-    centralWidget->setObjectName(QStringLiteral("CentralWidget"));
-    titleBar = new QWidget(centralWidget);
-    titleIcon = new QLabel(titleBar);
-    titleIcon->setObjectName(QStringLiteral("TitleBarIcon"));
-    titleText = new QLabel(titleBar);
-    titleText->setObjectName(QStringLiteral("TitleBarText"));
-    closeButton = titleButton(titleBar, "TitleBarClose");
-    contentWidget = new QWidget(centralWidget);
-    contentLayout = new QGridLayout(contentWidget);
-
-    layoutTitleBar();
-    setWindowFlags(kFramelessFlags);
-    loadTitleBarImages();
-    applyTitleBarStyleSheet(this);
-
     connect(closeButton, &QPushButton::clicked, this, &MyFramelessDialog::SLOT_WindowClose);
-
-    border = new FramelessBorder(this);
 }
 
 MyFramelessDialog::~MyFramelessDialog() = default;
 
-void MyFramelessDialog::setTitleIcon(const QString &path)
-{
-    setLabelPicture(titleIcon, path);
-}
-
-void MyFramelessDialog::setTitleText(const QString &text)
-{
-    titleText->setText(text);
-}
-
-void MyFramelessDialog::addContentWidget(QWidget *page)
-{
-    addToContent(contentLayout, page);
-}
-
 void MyFramelessDialog::SLOT_WindowClose()
 {
     close();
-}
-
-void MyFramelessDialog::mousePressEvent(QMouseEvent *event)
-{
-    beginDrag(this, titleBar, event, dragging, pressPos);
-}
-
-void MyFramelessDialog::mouseReleaseEvent(QMouseEvent *)
-{
-    dragging = false;
-}
-
-void MyFramelessDialog::mouseMoveEvent(QMouseEvent *event)
-{
-    continueDrag(this, titleBar, event, dragging, pressPos);
-}
-
-void MyFramelessDialog::resizeEvent(QResizeEvent *event)
-{
-    QDialog::resizeEvent(event);
-    layoutTitleBar();
-}
-
-void MyFramelessDialog::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    layoutTitleBar();
-    border->attach();
-}
-
-void MyFramelessDialog::layoutTitleBar()
-{
-    if (!contentWidget)
-        return; // a resize during construction, before the title bar exists
-    const int w = width();
-    const int h = height();
-    const int b = kTitleBarHeight;
-    centralWidget->setGeometry(0, 0, w, h);
-    titleBar->setGeometry(0, 0, w, b);
-    titleIcon->setGeometry(0, 0, b, b);
-    titleText->setGeometry(b, 0, w - 2 * b, b);
-    closeButton->setGeometry(w - b, 0, b, b);
-    contentWidget->setGeometry(0, b, w, h - b);
-}
-
-void MyFramelessDialog::loadTitleBarImages()
-{
-    setLabelPicture(titleIcon, titleBarPicture(QStringLiteral("App.png")));
-    setButtonPicture(closeButton, QStringLiteral("Close.png"));
 }

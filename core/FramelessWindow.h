@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QWidget>
+
+#include <initializer_list>
 
 class QGridLayout;
 class QLabel;
@@ -45,6 +48,57 @@ QRect framelessInitialGeometry(const QSize &screenSize);
 
 class FramelessBorder;
 
+// ---- What the frameless window and dialog share -------------------------------
+
+// One title-bar button: its object name and its picture below "/TitleBar/Image/".
+struct FramelessTitleButton {
+    const char *objectName;
+    const char *picture;
+};
+
+// The frame both top-level kinds are built on: a "CentralWidget" covering the
+// window, a 48-pixel title bar (icon, title, then the given buttons from left
+// to right, flush right) above the content area, dragging by the title bar,
+// and resizing from the 5-pixel border bands. Base is QWidget or QDialog.
+template <class Base>
+class FramelessFrame : public Base
+{
+public:
+    void setTitleIcon(const QString &path);
+    void setTitleText(const QString &text);
+    void addContentWidget(QWidget *page);
+
+protected:
+    FramelessFrame(QWidget *parent, std::initializer_list<FramelessTitleButton> buttons);
+    ~FramelessFrame() override;
+
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+    void layoutTitleBar();
+    bool onTitleBar(const QPoint &windowPos) const;
+
+    QWidget *centralWidget = nullptr;   // "CentralWidget", covers the window
+    QWidget *titleBar = nullptr;
+    QLabel *titleIcon = nullptr;        // "TitleBarIcon"
+    QLabel *titleText = nullptr;        // "TitleBarText"
+    QList<QPushButton *> titleButtons;  // as given, left to right
+    QPushButton *closeButton = nullptr; // "TitleBarClose", the last button
+    QWidget *contentWidget = nullptr;
+    QGridLayout *contentLayout = nullptr;
+    bool dragging = false;              // a left press not yet released
+    QPoint pressPos;                    // where the left press happened, window coordinates
+
+private:
+    FramelessBorder *border = nullptr;
+};
+
+extern template class FramelessFrame<QWidget>;
+extern template class FramelessFrame<QDialog>;
+
 // ---- Window with the program's own title bar ---------------------------------
 
 // A top-level widget without the system frame: a 48-pixel title bar (icon,
@@ -52,16 +106,12 @@ class FramelessBorder;
 // addContentWidget. Dragging the title bar moves the window, the 5-pixel
 // border bands resize it. Pictures come from "/TitleBar/Image/", the look
 // from "/TitleBar/StyleSheet/SystemTitle.qss"; either may be missing.
-class MyFramelessWindow : public QWidget
+class MyFramelessWindow : public FramelessFrame<QWidget>
 {
     Q_OBJECT
 public:
     explicit MyFramelessWindow(QWidget *parent = nullptr);
     ~MyFramelessWindow() override;
-
-    void setTitleIcon(const QString &path);
-    void setTitleText(const QString &text);
-    void addContentWidget(QWidget *page);
 
 public slots:
     void SLOT_WindowMin();
@@ -69,74 +119,27 @@ public slots:
     void SLOT_WindowClose();
 
 protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
-    void layoutTitleBar();
-
-    QWidget *centralWidget = nullptr;   // "CentralWidget", covers the window
-    QWidget *titleBar = nullptr;
-    QLabel *titleIcon = nullptr;        // "TitleBarIcon"
-    QLabel *titleText = nullptr;        // "TitleBarText"
     QPushButton *minButton = nullptr;   // "TitleBarMin"
     QPushButton *maxButton = nullptr;   // "TitleBarMax", shows what a click leads to
-    QPushButton *closeButton = nullptr; // "TitleBarClose"
-    QWidget *contentWidget = nullptr;
-    QGridLayout *contentLayout = nullptr;
-    bool dragging = false;              // a left press not yet released
     bool maximized = false;             // maximised by the maximise button
-    QPoint pressPos;                    // where the left press happened, window coordinates
 
 private:
-    void loadTitleBarImages();
     void setMaxButtonPicture(const QString &name);
-
-    FramelessBorder *border = nullptr;
 };
 
 // ---- Dialog with the program's own title bar ---------------------------------
 
 // The dialog counterpart: icon, title and close button only. It too is a plain
 // top-level window (same window flags as MyFramelessWindow).
-class MyFramelessDialog : public QDialog
+class MyFramelessDialog : public FramelessFrame<QDialog>
 {
     Q_OBJECT
 public:
     explicit MyFramelessDialog(QWidget *parent = nullptr);
     ~MyFramelessDialog() override;
 
-    void setTitleIcon(const QString &path);
-    void setTitleText(const QString &text);
-    void addContentWidget(QWidget *page);
-
 public slots:
     void SLOT_WindowClose();
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-
-    void layoutTitleBar();
-
-    QWidget *centralWidget = nullptr;
-    QWidget *titleBar = nullptr;
-    QLabel *titleIcon = nullptr;
-    QLabel *titleText = nullptr;
-    QPushButton *closeButton = nullptr;
-    QWidget *contentWidget = nullptr;
-    QGridLayout *contentLayout = nullptr;
-    bool dragging = false;
-    QPoint pressPos;
-
-private:
-    void loadTitleBarImages();
-
-    FramelessBorder *border = nullptr;
 };

@@ -34,12 +34,7 @@ void SendCycle::start()
     matchTimer->stop();
     waitTimer->stop();
     pauseTimer->stop();
-    pending = QueueNode();
-    lastSentFrame.clear();
-    matchActive = false;
-    waitActive = false;
-    pausing = false;
-    sendRequested = false;
+    forgetCommand();
     connected = true;
 }
 
@@ -56,6 +51,11 @@ void SendCycle::stop()
     matchTimer = nullptr;
     waitTimer = nullptr;
     pauseTimer = nullptr;
+    forgetCommand();
+}
+
+void SendCycle::forgetCommand()
+{
     pending = QueueNode();
     lastSentFrame.clear();
     matchActive = false;
@@ -152,11 +152,8 @@ void SendCycle::handleFrame(const quint8 *frame, quint32 length)
     Busy busy(*this);
     q.enqueue(TransportQueues::List::Receive, frame, length, nullptr, 0);
     if (matches(q.current, frame, length) && matchActive) {
-        matchTimer->stop();
-        matchActive = false;
-        q.current.waitReply = 0;
-        if (hooks.tryCheckSend)
-            hooks.tryCheckSend();
+        endMatch();
+        commandFinished();
     }
     if (hooks.received)
         hooks.received();
@@ -168,14 +165,11 @@ void SendCycle::matchTimeout()
     if (!connected)
         return;
     if (matchActive) {
-        matchActive = false;
-        matchTimer->stop();
-        q.current.waitReply = 0;
+        endMatch();
         if (!lastSentFrame.isEmpty() && hooks.timedOut)
             hooks.timedOut(QByteArray(lastSentFrame.constData(), lastSentFrame.size()));
     }
-    if (hooks.tryCheckSend)
-        hooks.tryCheckSend();
+    commandFinished();
 }
 
 void SendCycle::waitTimeout()
@@ -187,6 +181,19 @@ void SendCycle::waitTimeout()
         waitActive = false;
         waitTimer->stop();
     }
+    commandFinished();
+}
+
+// The reply the command in flight waited for has come, or will not come now.
+void SendCycle::endMatch()
+{
+    matchTimer->stop();
+    matchActive = false;
+    q.current.waitReply = 0;
+}
+
+void SendCycle::commandFinished()
+{
     if (hooks.tryCheckSend)
         hooks.tryCheckSend();
 }

@@ -82,6 +82,9 @@ public:
 private:
     void sendNextCommand();
     void pauseOver();
+    void forgetCommand();   // leaves every state, drops the pending command
+    void endMatch();
+    void commandFinished(); // tells the owner the next command may go
 
     TransportQueues &q;
     QTimer *pauseTimer = nullptr;

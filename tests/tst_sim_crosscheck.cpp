@@ -15,6 +15,7 @@
 #include "link/NetworkModuleLogin.h"
 #include "link/QueuedCommand.h"
 #include "link/SwitcherCommands.h"
+#include "tests/support/SwitcherTestKit.h"
 
 #include <QtTest>
 
@@ -30,13 +31,7 @@ namespace {
 
 void prepareState()
 {
-    closeTransportQueues(tcpClientQueues);
-    closeTransportQueues(serialPortQueues);
-    openTransportQueues(tcpClientQueues);
-    openTransportQueues(serialPortQueues);
-    activeTransport = 2;
-    resetDeviceState();
-    linkWentDown();
+    switchertest::resetQueuesAndState();
     setDeviceCounts(16, 16, 16, 16, 30);
     edidReadOffset = 0x20;
     edidWriteOffset = 0x30;
@@ -54,14 +49,7 @@ void prepareState()
     wallCell(1).cellOutput = 1;
 }
 
-std::vector<QueueNode> takeAll()
-{
-    std::vector<QueueNode> out;
-    QueueNode n;
-    while (takeQueuedSwitcherCommand(n))
-        out.push_back(n);
-    return out;
-}
+using switchertest::takeAll;
 
 }  // namespace
 

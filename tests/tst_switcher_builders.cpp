@@ -5,6 +5,7 @@
 #include "link/QueuedCommand.h"
 #include "link/SwitcherCommands.h"
 #include "link/SwitcherFrame.h"
+#include "tests/support/SwitcherTestKit.h"
 
 #include <cstring>
 #include <functional>
@@ -33,25 +34,12 @@ QByteArray composeFrame(quint8 cmd, const QByteArray &payload)
 
 void resetEverything()
 {
-    closeTransportQueues(tcpClientQueues);
-    closeTransportQueues(serialPortQueues);
-    openTransportQueues(tcpClientQueues);
-    openTransportQueues(serialPortQueues);
-    activeTransport = 2;
-    resetDeviceState();
-    linkWentDown();
+    switchertest::resetQueuesAndState();
     edidReadOffset = 0;
     edidWriteOffset = 0;
 }
 
-std::vector<QueueNode> takeAll()
-{
-    std::vector<QueueNode> out;
-    QueueNode n;
-    while (takeQueuedSwitcherCommand(n))
-        out.push_back(n);
-    return out;
-}
+using switchertest::takeAll;
 
 // Wall used by the wall rows: 2 x 3, cell 0 shows output 4 (spliced, synced,
 // angle 2), cell 1 shows output 5 (single exit, angle 1).

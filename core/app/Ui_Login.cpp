@@ -18,6 +18,7 @@
 #include "core/UiTexts.h"
 #include "core/app/AppLog.h"
 #include "core/app/AppMessages.h"
+#include "core/app/LanguageCombo.h"
 #include "core/app/Startup.h"
 
 bool passwordChangePending = false;
@@ -26,9 +27,6 @@ namespace {
 
 constexpr int kFrameWidth = 340;
 constexpr int kFrameHeight = 384;
-
-QString englishFile() { return programPath(QStringLiteral("/APP/ConfigFile/language-English.ini")); }
-QString otherFile() { return programPath(QStringLiteral("/APP/ConfigFile/language-Other.ini")); }
 
 } // namespace
 
@@ -98,8 +96,6 @@ Ui_Login::~Ui_Login()
 
 void Ui_Login::applyLanguageTexts(bool build)
 {
-    const bool haveEnglish = QFile::exists(englishFile());
-    const bool haveOther = QFile::exists(otherFile());
     if (build) {
         setFixedSize(kFrameWidth, kFrameHeight + 48);
         QSize box(1920, 1080);
@@ -119,22 +115,7 @@ void Ui_Login::applyLanguageTexts(bool build)
     loginButton_->setText(SpushButton_Login);
     editButton_->setText(SpushButton_Modify);
 
-    if (build) {
-        languageCombo_->clear();
-        if (haveEnglish)
-            languageCombo_->addItem(ScomboBox_LanguageSelect[0]);
-        if (haveOther)
-            languageCombo_->addItem(ScomboBox_LanguageSelect[1]);
-    } else {
-        if (haveEnglish)
-            languageCombo_->setItemText(0, ScomboBox_LanguageSelect[0]);
-        if (haveOther)
-            languageCombo_->setItemText(1, ScomboBox_LanguageSelect[1]);
-        const int available = int(haveEnglish) + int(haveOther);
-        const bool english = Key_LanguageIsEnglish == QLatin1String("1");
-        if (english ? haveEnglish : haveOther)
-            languageCombo_->setCurrentIndex(available == 2 && !english ? 1 : 0);
-    }
+    fillLanguageCombo(languageCombo_, build);
 
     accountCombo_->clear();
     accountCombo_->addItem(ScomboBox_Admin);

@@ -20,6 +20,7 @@
 #include "core/UiTexts.h"
 #include "core/app/AppLog.h"
 #include "core/app/AppMessages.h"
+#include "core/app/LanguageCombo.h"
 #include "core/app/MainReplyTargets.h"
 #include "core/app/Startup.h"
 #include "decoder/Ui_Preview.h"
@@ -150,16 +151,9 @@ void Ui_Main::placeCornerWidgets()
 void Ui_Main::applyLanguageTexts(bool build)
 {
     setTitleText(Ui_Main_AppName);
-    const bool haveEnglish = QFile::exists(programPath(QStringLiteral("/APP/ConfigFile/language-English.ini")));
-    const bool haveOther = QFile::exists(programPath(QStringLiteral("/APP/ConfigFile/language-Other.ini")));
+    fillLanguageCombo(languageCombo_, build);
 
     if (build) {
-        languageCombo_->clear();
-        if (haveEnglish)
-            languageCombo_->addItem(ScomboBox_LanguageSelect[0]);
-        if (haveOther)
-            languageCombo_->addItem(ScomboBox_LanguageSelect[1]);
-
         tabs_->clear();
         tabs_->insertTab(0, uartNetwork_, Ui_Uart_Network_AppName);
         uartNetwork_->applyLanguageTexts(false, false);
@@ -170,17 +164,6 @@ void Ui_Main::applyLanguageTexts(bool build)
         }
         stopSyncButton_->setText(S_StopSync);
         return;
-    }
-
-    if (haveEnglish)
-        languageCombo_->setItemText(0, ScomboBox_LanguageSelect[0]);
-    if (haveOther)
-        languageCombo_->setItemText(1, ScomboBox_LanguageSelect[1]);
-    const int available = int(haveEnglish) + int(haveOther);
-    const bool english = switchOn(Key_LanguageIsEnglish);
-    if (english ? haveEnglish : haveOther) {
-        // A changed selection runs the language switch through the combo.
-        languageCombo_->setCurrentIndex(available == 2 && !english ? 1 : 0);
     }
 
     tabs_->setTabText(0, Ui_Uart_Network_AppName);

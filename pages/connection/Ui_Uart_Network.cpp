@@ -107,12 +107,34 @@ std::array<quint32, 4> dottedOctets(const QString &text)
     return out;
 }
 
+template <class Widget>
+Widget *makeNamed(QWidget *parent, const char *name)
+{
+    auto *widget = new Widget(parent);
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
 QLabel *makeLabel(QWidget *parent, const char *name)
 {
-    auto *label = new QLabel(parent);
-    label->setObjectName(QLatin1String(name));
+    auto *label = makeNamed<QLabel>(parent, name);
     label->setTextFormat(Qt::PlainText);
     return label;
+}
+
+// Label/field rows one below the other from the group's top left corner,
+// each field to the right of its label.
+void placeFormRows(std::initializer_list<std::pair<QLabel *, QWidget *>> rows)
+{
+    QLabel *above = nullptr;
+    for (const auto &row : rows) {
+        if (above)
+            MyUiLayout::placeWidget(row.first, above, 0x24, 0, kRowGap, kLabelW, kRowH);
+        else
+            MyUiLayout::placeWidget(row.first, nullptr, MyUiLayout::kAbsolute, kMargin, kTop, kLabelW, kRowH);
+        MyUiLayout::placeWidget(row.second, row.first, 0x42, 10, 0, kFieldW, kRowH);
+        above = row.first;
+    }
 }
 
 } // namespace
@@ -189,29 +211,16 @@ void Ui_Uart_Network::buildForm()
     parityLabel_ = makeLabel(uartGroup_, "label_Parity");
     stopBitLabel_ = makeLabel(uartGroup_, "label_StopBit");
     flowLabel_ = makeLabel(uartGroup_, "label_FlowControl");
-    portCombo_ = new MyComboBox(uartGroup_);
-    portCombo_->setObjectName(QStringLiteral("comboBox_Uart"));
-    baudCombo_ = new QComboBox(uartGroup_);
-    baudCombo_->setObjectName(QStringLiteral("comboBox_Baudrate"));
-    dataBitCombo_ = new QComboBox(uartGroup_);
-    dataBitCombo_->setObjectName(QStringLiteral("comboBox_DataBit"));
-    parityCombo_ = new QComboBox(uartGroup_);
-    parityCombo_->setObjectName(QStringLiteral("comboBox_Parity"));
-    stopBitCombo_ = new QComboBox(uartGroup_);
-    stopBitCombo_->setObjectName(QStringLiteral("comboBox_StopBit"));
-    flowCombo_ = new QComboBox(uartGroup_);
-    flowCombo_->setObjectName(QStringLiteral("comboBox_FlowControl"));
-    uartButton_ = new QPushButton(uartGroup_);
-    uartButton_->setObjectName(QStringLiteral("pushButton_UartConnect"));
+    portCombo_ = makeNamed<MyComboBox>(uartGroup_, "comboBox_Uart");
+    baudCombo_ = makeNamed<QComboBox>(uartGroup_, "comboBox_Baudrate");
+    dataBitCombo_ = makeNamed<QComboBox>(uartGroup_, "comboBox_DataBit");
+    parityCombo_ = makeNamed<QComboBox>(uartGroup_, "comboBox_Parity");
+    stopBitCombo_ = makeNamed<QComboBox>(uartGroup_, "comboBox_StopBit");
+    flowCombo_ = makeNamed<QComboBox>(uartGroup_, "comboBox_FlowControl");
+    uartButton_ = makeNamed<QPushButton>(uartGroup_, "pushButton_UartConnect");
 
-    MyUiLayout::placeWidget(uartLabel_, nullptr, MyUiLayout::kAbsolute, kMargin, kTop, kLabelW, kRowH);
-    QLabel *uartLabels[] = {uartLabel_, baudLabel_, dataBitLabel_, parityLabel_, stopBitLabel_, flowLabel_};
-    QComboBox *uartCombos[] = {portCombo_, baudCombo_, dataBitCombo_, parityCombo_, stopBitCombo_, flowCombo_};
-    for (int i = 0; i < 6; ++i) {
-        if (i > 0)
-            MyUiLayout::placeWidget(uartLabels[i], uartLabels[i - 1], 0x24, 0, kRowGap, kLabelW, kRowH);
-        MyUiLayout::placeWidget(uartCombos[i], uartLabels[i], 0x42, 10, 0, kFieldW, kRowH);
-    }
+    placeFormRows({{uartLabel_, portCombo_}, {baudLabel_, baudCombo_}, {dataBitLabel_, dataBitCombo_},
+                   {parityLabel_, parityCombo_}, {stopBitLabel_, stopBitCombo_}, {flowLabel_, flowCombo_}});
     MyUiLayout::placeWidget(uartButton_, flowCombo_, 0x24, 0, kRowGap + 4, kButtonW, kButtonH);
 
     // Network: mode combo, four edits and the connect button.
@@ -220,27 +229,15 @@ void Ui_Uart_Network::buildForm()
     portLabel_ = makeLabel(networkGroup_, "label_Port");
     maskLabel_ = makeLabel(networkGroup_, "label_SubMask");
     gatewayLabel_ = makeLabel(networkGroup_, "label_Gateway");
-    modeCombo_ = new QComboBox(networkGroup_);
-    modeCombo_->setObjectName(QStringLiteral("comboBox_Network"));
-    ipEdit_ = new QLineEdit(networkGroup_);
-    ipEdit_->setObjectName(QStringLiteral("lineEdit_Ip"));
-    portEdit_ = new QLineEdit(networkGroup_);
-    portEdit_->setObjectName(QStringLiteral("lineEdit_Port"));
-    maskEdit_ = new QLineEdit(networkGroup_);
-    maskEdit_->setObjectName(QStringLiteral("lineEdit_SubMask"));
-    gatewayEdit_ = new QLineEdit(networkGroup_);
-    gatewayEdit_->setObjectName(QStringLiteral("lineEdit_Gateway"));
-    networkButton_ = new QPushButton(networkGroup_);
-    networkButton_->setObjectName(QStringLiteral("pushButton_NetworkConnect"));
+    modeCombo_ = makeNamed<QComboBox>(networkGroup_, "comboBox_Network");
+    ipEdit_ = makeNamed<QLineEdit>(networkGroup_, "lineEdit_Ip");
+    portEdit_ = makeNamed<QLineEdit>(networkGroup_, "lineEdit_Port");
+    maskEdit_ = makeNamed<QLineEdit>(networkGroup_, "lineEdit_SubMask");
+    gatewayEdit_ = makeNamed<QLineEdit>(networkGroup_, "lineEdit_Gateway");
+    networkButton_ = makeNamed<QPushButton>(networkGroup_, "pushButton_NetworkConnect");
 
-    MyUiLayout::placeWidget(networkLabel_, nullptr, MyUiLayout::kAbsolute, kMargin, kTop, kLabelW, kRowH);
-    QLabel *netLabels[] = {networkLabel_, ipLabel_, portLabel_, maskLabel_, gatewayLabel_};
-    QWidget *netFields[] = {modeCombo_, ipEdit_, portEdit_, maskEdit_, gatewayEdit_};
-    for (int i = 0; i < 5; ++i) {
-        if (i > 0)
-            MyUiLayout::placeWidget(netLabels[i], netLabels[i - 1], 0x24, 0, kRowGap, kLabelW, kRowH);
-        MyUiLayout::placeWidget(netFields[i], netLabels[i], 0x42, 10, 0, kFieldW, kRowH);
-    }
+    placeFormRows({{networkLabel_, modeCombo_}, {ipLabel_, ipEdit_}, {portLabel_, portEdit_},
+                   {maskLabel_, maskEdit_}, {gatewayLabel_, gatewayEdit_}});
     MyUiLayout::placeWidget(networkButton_, gatewayEdit_, 0x24, 0, kRowH + 2 * kRowGap + 4, kButtonW, kButtonH);
 
     // Status: the sync log and its Clear button, sized with the group.

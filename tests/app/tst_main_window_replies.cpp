@@ -20,19 +20,14 @@
 #include "pages/connection/Ui_System.h"
 #include "pages/connection/Ui_Uart_Network.h"
 #include "pages/wall/Ui_OSD.h"
+#include "tests/support/SwitcherTestKit.h"
+#include "tests/support/MainWindowKit.h"
 
 #include <memory>
 
 namespace {
 
-QByteArray frame(quint8 cmd, const char *payloadHex)
-{
-    const QByteArray payload = QByteArray::fromHex(payloadHex);
-    quint8 out[2048];
-    const quint32 n = buildSwitcherFrame(cmd, reinterpret_cast<const quint8 *>(payload.constData()),
-                                         quint32(payload.size()), out);
-    return QByteArray(reinterpret_cast<const char *>(out), int(n));
-}
+using switchertest::frame;
 
 } // namespace
 
@@ -57,20 +52,13 @@ private slots:
     void initTestCase()
     {
         QVERIFY(apptest::makeRuntimeHome(home));
-        saveSettingsOnExit = false;
-        setAppMessageSink([this](const QString &text, QWidget *) { messages << text; });
-        window = std::make_unique<Ui_Main>();
-        window->applyLanguageTexts(false);
+        window = apptest::openMainWindow(messages);
         QVERIFY(window->replyDecoder());
         QCOMPARE(replyDecoderFor(window.get()), window->replyDecoder());
         received.open();
     }
 
-    void cleanupTestCase()
-    {
-        window.reset();
-        setAppMessageSink({});
-    }
+    void cleanupTestCase() { apptest::closeMainWindow(window); }
 
     void init()
     {

@@ -20,6 +20,7 @@
 #include "pages/connection/Ui_Uart_Network.h"
 #include "pages/matrix/Ui_Matrix.h"
 #include "tests/support/SyncOrder.h"
+#include "tests/support/MainWindowKit.h"
 
 #include "SimSwitcher.h"
 
@@ -61,21 +62,14 @@ private slots:
     void initTestCase()
     {
         QVERIFY(apptest::makeRuntimeHome(home));
-        saveSettingsOnExit = false;
-        setAppMessageSink([this](const QString &text, QWidget *) { messages << text; });
-        window = std::make_unique<Ui_Main>();
-        window->applyLanguageTexts(false);
+        window = apptest::openMainWindow(messages);
         QVERIFY(networkButton());
         QCOMPARE(activeTransport.load(), 0);
 
         QCOMPARE(tcpClientQueues.sendCount(), 0);
     }
 
-    void cleanupTestCase()
-    {
-        window.reset();
-        setAppMessageSink({});
-    }
+    void cleanupTestCase() { apptest::closeMainWindow(window); }
 
     void init() { messages.clear(); }
 
@@ -90,21 +84,14 @@ private slots:
 
     void synchronises_data()
     {
-        QTest::addColumn<int>("ports");
-        QTest::addColumn<bool>("cards");
-        QTest::newRow("16x16") << 16 << false;
-        QTest::newRow("160x160 with expand-input and audio cards") << 160 << true;
+        synctest::addSyncRows();
     }
 
     void synchronises()
     {
         QFETCH(int, ports);
         QFETCH(bool, cards);
-        sim::SimDeviceModel model = sim::SimDeviceModel::make(ports, ports);
-        if (cards) {
-            model.expandCards.append({160, 159});
-            model.audioCardIn7Feed.append(7);
-        }
+        sim::SimDeviceModel model = synctest::syncModel(ports, cards);
         for (int o = 0; o < ports; ++o)
             model.routes[o] = quint8((o * 5 + 1) % ports);
         model.inputPorts[3].width = 1920;

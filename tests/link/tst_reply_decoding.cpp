@@ -10,6 +10,7 @@
 #include "link/ReplyDecoder.h"
 #include "link/SwitcherFrame.h"
 #include "tests/support/RecordingReplyTargets.h"
+#include "tests/support/SwitcherTestKit.h"
 
 #include <cstring>
 #include <functional>
@@ -75,22 +76,9 @@ QString firstDifference(const World &expected, const World &live)
     return d;
 }
 
-QByteArray frame(quint8 cmd, const char *payloadHex)
-{
-    const QByteArray payload = QByteArray::fromHex(payloadHex);
-    quint8 out[2048];
-    const quint32 n = buildSwitcherFrame(cmd, reinterpret_cast<const quint8 *>(payload.constData()),
-                                         quint32(payload.size()), out);
-    return QByteArray(reinterpret_cast<const char *>(out), int(n));
-}
+using switchertest::frame;
 
-QByteArray frameOf(quint8 cmd, const QByteArray &payload)
-{
-    quint8 out[2048];
-    const quint32 n = buildSwitcherFrame(cmd, reinterpret_cast<const quint8 *>(payload.constData()),
-                                         quint32(payload.size()), out);
-    return QByteArray(reinterpret_cast<const char *>(out), int(n));
-}
+using switchertest::frameOf;
 
 QByteArray hex(const char *t) { return QByteArray::fromHex(t); }
 

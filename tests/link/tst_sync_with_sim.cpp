@@ -101,21 +101,14 @@ void tst_SyncWithSim::drain()
 
 void tst_SyncWithSim::synchronises_data()
 {
-    QTest::addColumn<int>("ports");
-    QTest::addColumn<bool>("cards");
-    QTest::newRow("16x16") << 16 << false;
-    QTest::newRow("160x160 with expand-input and audio cards") << 160 << true;
+    synctest::addSyncRows();
 }
 
 void tst_SyncWithSim::synchronises()
 {
     QFETCH(int, ports);
     QFETCH(bool, cards);
-    sim::SimDeviceModel model = sim::SimDeviceModel::make(ports, ports);
-    if (cards) {
-        model.expandCards.append({160, 159});
-        model.audioCardIn7Feed.append(7);
-    }
+    sim::SimDeviceModel model = synctest::syncModel(ports, cards);
     for (int o = 0; o < ports; ++o)
         model.routes[o] = quint8((o * 7 + 3) % ports);
     model.inputPorts[2].width = 1280;

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
 namespace synctest {
 
@@ -60,6 +61,27 @@ inline QStringList expectedOrder(int inputs, int outputs, bool audio, bool expan
     if (expand)
         t << "c3";
     return t;
+}
+
+// The two switchers both sync tests run against.
+inline void addSyncRows()
+{
+    QTest::addColumn<int>("ports");
+    QTest::addColumn<bool>("cards");
+    QTest::newRow("16x16") << 16 << false;
+    QTest::newRow("160x160 with expand-input and audio cards") << 160 << true;
+}
+
+// A switcher of `ports` inputs and outputs; with `cards` also an expand-input
+// card (input 160, fed by output 159) and an audio card fed by output 7.
+inline sim::SimDeviceModel syncModel(int ports, bool cards)
+{
+    sim::SimDeviceModel model = sim::SimDeviceModel::make(ports, ports);
+    if (cards) {
+        model.expandCards.append({160, 159});
+        model.audioCardIn7Feed.append(7);
+    }
+    return model;
 }
 
 } // namespace synctest

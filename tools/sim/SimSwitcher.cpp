@@ -118,18 +118,23 @@ void SimDeviceModel::addMultiviewCard(int firstOutput)
 
 // ------------------------------------------------------------ lifecycle ---
 
+// Commands may address any port byte: keep every table addressable.
+static void makeAddressable(SimDeviceModel &m)
+{
+    if (m.routes.size() < kPortSlots) m.routes.resize(kPortSlots);
+    if (m.scenes.size() < kPortSlots) m.scenes.resize(kPortSlots);
+    if (m.inputPorts.size() < kPortSlots) m.inputPorts.resize(kPortSlots);
+    if (m.outputPorts.size() < kPortSlots) m.outputPorts.resize(kPortSlots);
+    if (m.osdOutputs.size() < kPortSlots) m.osdOutputs.resize(kPortSlots);
+    if (m.osdInputs.size() < kPortSlots) m.osdInputs.resize(kPortSlots);
+    if (m.audioPresets.size() < 16) m.audioPresets.resize(16);
+}
+
 SimSwitcher::SimSwitcher(const SimDeviceModel &model, QObject *parent)
     : QObject(parent), model_(model)
 {
     qRegisterMetaType<sim::SimRecord>("sim::SimRecord");
-    // Commands may address any port byte: keep every table addressable.
-    if (model_.routes.size() < kPortSlots) model_.routes.resize(kPortSlots);
-    if (model_.scenes.size() < kPortSlots) model_.scenes.resize(kPortSlots);
-    if (model_.inputPorts.size() < kPortSlots) model_.inputPorts.resize(kPortSlots);
-    if (model_.outputPorts.size() < kPortSlots) model_.outputPorts.resize(kPortSlots);
-    if (model_.osdOutputs.size() < kPortSlots) model_.osdOutputs.resize(kPortSlots);
-    if (model_.osdInputs.size() < kPortSlots) model_.osdInputs.resize(kPortSlots);
-    if (model_.audioPresets.size() < 16) model_.audioPresets.resize(16);
+    makeAddressable(model_);
     clock_.start();
 }
 
@@ -537,13 +542,7 @@ void SimSwitcher::setModel(const SimDeviceModel &m)
 {
     QMutexLocker l(&mutex_);
     model_ = m;
-    if (model_.routes.size() < kPortSlots) model_.routes.resize(kPortSlots);
-    if (model_.scenes.size() < kPortSlots) model_.scenes.resize(kPortSlots);
-    if (model_.inputPorts.size() < kPortSlots) model_.inputPorts.resize(kPortSlots);
-    if (model_.outputPorts.size() < kPortSlots) model_.outputPorts.resize(kPortSlots);
-    if (model_.osdOutputs.size() < kPortSlots) model_.osdOutputs.resize(kPortSlots);
-    if (model_.osdInputs.size() < kPortSlots) model_.osdInputs.resize(kPortSlots);
-    if (model_.audioPresets.size() < 16) model_.audioPresets.resize(16);
+    makeAddressable(model_);
 }
 void SimSwitcher::editModel(const std::function<void(SimDeviceModel &)> &edit)
 {
@@ -606,6 +605,14 @@ QVector<QByteArray> SimSwitcher::answerSwitcher(const SimFrame &f)
     const bool inputSide = sub & 0x40;
     SimInputPort &in = m.inputPorts[port];
     SimOutputPort &out = m.outputPorts[port];
+    // port, sub, value: a write stores the value; either way it is reported.
+    auto portByte = [&](quint8 &value) {
+        if (!read)
+            value = u8At(p, 2);
+        QByteArray a = p.left(2);
+        a.append(char(value));
+        return frame(f.command, a);
+    };
 
     switch (f.command) {
     case 0x01: {  // switch: input, output (0xFF every output)
@@ -780,31 +787,12 @@ QVector<QByteArray> SimSwitcher::answerSwitcher(const SimFrame &f)
         a.append(char(inputSide ? in.inputType : out.outputType)).append(char(inputSide ? in.boardKind : out.boardKind));
         return frame(0xB0, a);
     }
-    case 0xB1: {
-        if (!read) {
-            if (inputSide)
-                in.inputFormat = u8At(p, 2);
-            else
-                out.formatIndex = u8At(p, 2);
-        }
-        QByteArray a = p.left(2);
-        a.append(char(inputSide ? in.inputFormat : out.formatIndex));
-        return frame(0xB1, a);
-    }
-    case 0xC4: {
-        if (!read)
-            in.audioSelect = u8At(p, 2);
-        QByteArray a = p.left(2);
-        a.append(char(in.audioSelect));
-        return frame(0xC4, a);
-    }
-    case 0xC2: {
-        if (!read)
-            in.edidMode = u8At(p, 2);
-        QByteArray a = p.left(2);
-        a.append(char(in.edidMode));
-        return frame(0xC2, a);
-    }
+    case 0xB1:
+        return portByte(inputSide ? in.inputFormat : out.formatIndex);
+    case 0xC4:
+        return portByte(in.audioSelect);
+    case 0xC2:
+        return portByte(in.edidMode);
     case 0xB8: {  // EDID chunk: port, sub, offset, 16 bytes
         const int offset = u8At(p, 2);
         if (read) {
@@ -872,13 +860,8 @@ QVector<QByteArray> SimSwitcher::answerSwitcher(const SimFrame &f)
         a.append(char(out.mode));
         return frame(0xA1, a);
     }
-    case 0xBA: {
-        if (!read)
-            out.rotation = u8At(p, 2);
-        QByteArray a = p.left(2);
-        a.append(char(out.rotation));
-        return frame(0xBA, a);
-    }
+    case 0xBA:
+        return portByte(out.rotation);
     case 0xA4: {
         if (!read) {
             out.userWidth = be16At(p, 2);
