@@ -118,19 +118,46 @@ bool TransportQueues::tryTakeSend(QueueNode &out)
     return taken;
 }
 
-bool TransportQueues::tryTakeAllReceived(std::deque<QueueNode> &out)
+bool TransportQueues::takeReceived(std::deque<QueueNode> &out, bool withEchoes)
 {
     if (!recvLock.tryLock())
         return false;
     bool taken = false;
-    if (recvOpen && !recvList.empty()) {
-        for (auto &n : recvList)
+    if (recvOpen) {
+        for (auto &n : recvList) {
+            if (n.sentEcho && !withEchoes)
+                continue;
             out.push_back(std::move(n));
+            taken = true;
+        }
         recvList.clear();
-        taken = true;
     }
     recvLock.unlock();
     return taken;
+}
+
+bool TransportQueues::tryTakeAllReceived(std::deque<QueueNode> &out)
+{
+    return takeReceived(out, false);
+}
+
+bool TransportQueues::tryTakeAllReceivedWithEchoes(std::deque<QueueNode> &out)
+{
+    return takeReceived(out, true);
+}
+
+bool TransportQueues::noteSent(const QByteArray &frame)
+{
+    if (!sentEchoes.load() || frame.isEmpty())
+        return false;
+    QueueNode node;
+    node.data = frame;
+    node.sentEcho = true;
+    QMutexLocker l(&recvLock);
+    if (!recvOpen)
+        return false;
+    recvList.push_back(std::move(node));
+    return true;
 }
 
 int TransportQueues::sendCount()

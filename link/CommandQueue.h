@@ -44,6 +44,9 @@ struct QueueNode
 {
     QByteArray data;
     CommandDescriptor descriptor;
+    // On a receive list: the echo of a frame the transport wrote, not a
+    // received frame (see TransportQueues::setSentEchoes).
+    bool sentEcho = false;
 };
 
 // The queues of one transport. The GUI thread appends to the send list and
@@ -73,7 +76,19 @@ public:
     bool tryTakeSend(QueueNode &out);
     // GUI side: detaches every received frame, oldest first, without waiting
     // for the lock. Returns false when the lock is busy or nothing is there.
+    // Send echoes on the list are dropped.
     bool tryTakeAllReceived(std::deque<QueueNode> &out);
+    // The same, keeping the send echoes in their place between the frames.
+    bool tryTakeAllReceivedWithEchoes(std::deque<QueueNode> &out);
+
+    // When on, the transport also puts the echo of every frame it writes on
+    // the receive list. Writes and replies then reach the GUI in the order
+    // they happened, even when the GUI falls behind: a reply is never decoded
+    // before the command it answers is known to have been sent.
+    void setSentEchoes(bool on) { sentEchoes.store(on); }
+    // Transport side: appends the echo of a written frame when echoes are on;
+    // returns whether it did.
+    bool noteSent(const QByteArray &frame);
 
     int sendCount();
     int receiveCount();
@@ -92,6 +107,9 @@ private:
     bool sendOpen = false;
     bool recvOpen = false;
     std::atomic<bool> ready{false};
+    std::atomic<bool> sentEchoes{false};
+
+    bool takeReceived(std::deque<QueueNode> &out, bool withEchoes);
 };
 
 extern TransportQueues serialPortQueues;

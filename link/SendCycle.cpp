@@ -113,6 +113,10 @@ void SendCycle::pauseOver()
         hooks.write(node.data);
     if (hooks.sent)
         hooks.sent(node.data);
+    // The echo goes on the receive list ahead of any reply to it; the GUI is
+    // told so that it learns of the write even when no reply follows.
+    if (q.noteSent(node.data) && hooks.received)
+        hooks.received();
     if (q.current.reportTimeout == 1 && q.current.waitReply == 1)
         lastSentFrame = node.data;
     else

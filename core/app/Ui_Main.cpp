@@ -106,11 +106,17 @@ Ui_Main::Ui_Main(QWidget *parent) : MyFramelessWindow(parent)
     replyTargets_ = std::make_unique<MainReplyTargets>(*this);
     replyDecoder_ = std::make_unique<ReplyDecoder>(*replyTargets_);
     registerReplyDecoder(this, replyDecoder_.get());
+    // The switcher links report their writes on the receive lists, so that
+    // a reply is never decoded before its command is known to be sent.
+    serialPortQueues.setSentEchoes(true);
+    tcpClientQueues.setSentEchoes(true);
 }
 
 Ui_Main::~Ui_Main()
 {
     registerReplyDecoder(this, nullptr);
+    serialPortQueues.setSentEchoes(false);
+    tcpClientQueues.setSentEchoes(false);
     saveSettingsOnceAtExit();
     // Page order; deleting a page that is a tab removes the tab. The pages'
     // destructors stop their threads and wait for them.
@@ -427,9 +433,9 @@ void Ui_Main::SLT_UpdateRecv_NetworkModule()
 void Ui_Main::drainReceiveQueue(TransportQueues &queues, ReplyOrigin origin)
 {
     std::deque<QueueNode> taken;
-    if (queues.tryTakeAllReceived(taken)) {
+    if (queues.tryTakeAllReceivedWithEchoes(taken)) {
         for (QueueNode &node : taken)
-            pendingFrames_.push_back({origin, linkEpoch_, std::move(node.data)});
+            pendingFrames_.push_back({origin, linkEpoch_, std::move(node.data), node.sentEcho});
     }
     // A box opened by a decoder runs a nested event loop that may land here
     // again: the frames just detached then wait behind the older ones.
@@ -441,6 +447,11 @@ void Ui_Main::drainReceiveQueue(TransportQueues &queues, ReplyOrigin origin)
         pendingFrames_.pop_front();
         if (frame.origin == ReplyOrigin::Switcher && frame.linkEpoch != linkEpoch_)
             continue; // its link has gone down meanwhile
+        if (frame.sentEcho) {
+            // Known in write order, ahead of the reply it may get.
+            replyDecoder_->commandSent(frame.bytes);
+            continue;
+        }
         emit SGL_DEBUG_SHOW_RecvText(frame.bytes);
         decodeFrame(frame);
     }
@@ -457,7 +468,8 @@ void Ui_Main::decodeFrame(const PendingFrame &frame)
 
 void Ui_Main::SLT_UnifyUpdateSend(QByteArray frame)
 {
-    replyDecoder_->commandSent(frame);
+    // Only the debug echo: the reply decoder learns of switcher writes from
+    // the receive lists, in order with the replies.
     emit SGL_DEBUG_SHOW_SendText(frame);
 }
 

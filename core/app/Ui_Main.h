@@ -124,6 +124,7 @@ private:
         ReplyOrigin origin;
         quint64 linkEpoch;
         QByteArray bytes;
+        bool sentEcho; // the echo of a written command, not a reply
     };
 
     void placeCornerWidgets();

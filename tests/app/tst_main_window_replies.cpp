@@ -48,6 +48,15 @@ class tst_MainWindowReplies : public QObject
         window->drainReceiveQueue(received, ReplyOrigin::Switcher);
     }
 
+    // The transport wrote a command: its echo reaches the window through the
+    // receive list, as the real transports put it there.
+    void sent(const QByteArray &command)
+    {
+        received.setSentEchoes(true);
+        QVERIFY(received.noteSent(command));
+        window->drainReceiveQueue(received, ReplyOrigin::Switcher);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -112,7 +121,7 @@ private slots:
         QCOMPARE(status.count(), 0);
 
         const QByteArray command = frame(0x20, "01");
-        window->SLT_UnifyUpdateSend(command); // the transport wrote it
+        sent(command);
         QVERIFY(window->replyDecoder()->isOutstanding(0x20));
         deliver({frame(0x20, "01")});
         QCOMPARE(status.count(), 1);
@@ -122,7 +131,7 @@ private slots:
         QCOMPARE(status.count(), 1);
 
         // After the time-out report a late answer is not taken.
-        window->SLT_UnifyUpdateSend(command);
+        sent(command);
         window->SLT_WaitReplyTimeoutMessage(command);
         QVERIFY(!window->replyDecoder()->isOutstanding(0x20));
         QCOMPARE(admin.count(), 2);
@@ -131,15 +140,39 @@ private slots:
         QCOMPARE(admin.count(), 2);
     }
 
+    // The GUI may fall behind the link: the echo of a command and its reply
+    // are then detached in one go, and the reply still finds its command.
+    void replyDetachedTogetherWithItsEcho()
+    {
+        QSignalSpy status(window->systemPage(), &Ui_System::SGL_Update_BoardAddressAdjustStatus);
+        const QByteArray command = frame(0x20, "01");
+        received.setSentEchoes(true);
+        QVERIFY(received.noteSent(command));
+        received.enqueue(TransportQueues::List::Receive, reinterpret_cast<const quint8 *>(command.constData()),
+                         quint32(command.size()), nullptr, 0);
+        window->drainReceiveQueue(received, ReplyOrigin::Switcher);
+        QCOMPARE(status.count(), 1);
+        QVERIFY(!window->replyDecoder()->isOutstanding(0x20));
+
+        // A reply that came before the write it would answer is not taken.
+        received.enqueue(TransportQueues::List::Receive, reinterpret_cast<const quint8 *>(command.constData()),
+                         quint32(command.size()), nullptr, 0);
+        QVERIFY(received.noteSent(command));
+        window->drainReceiveQueue(received, ReplyOrigin::Switcher);
+        QCOMPARE(status.count(), 1);
+        QVERIFY(window->replyDecoder()->isOutstanding(0x20));
+        window->SLT_WaitReplyTimeoutMessage(command);
+    }
+
     void osdLabelAnswerAndLinkDown()
     {
         QSignalSpy sync(window->systemPage(), &Ui_System::SGL_Update_OSDSyncStatus);
-        window->SLT_UnifyUpdateSend(frame(0x8A, "0100"));
+        sent(frame(0x8A, "0100"));
         QVERIFY(window->replyDecoder()->isOutstanding(0x8A));
         // The link goes down before the answer.
         emit window->connectionPage()->SGL_ConnectStatus(false);
         QVERIFY(!window->replyDecoder()->isOutstanding(0x8A));
-        window->SLT_UnifyUpdateSend(frame(0x8A, "0100"));
+        sent(frame(0x8A, "0100"));
         deliver({frame(0x8A, "0100")});
         QCOMPARE(sync.count(), 1);
         QCOMPARE(sync.first().at(1).toBool(), true);

@@ -35,6 +35,7 @@ private slots:
     void timeoutDropsOnceAndReportsWhenAsked();
     void oneCommandInFlight();
     void lateReplyIsReceivedButChangesNothing();
+    void sentEchoesPrecedeTheirReplies();
 
 private:
     void connectRig();
@@ -210,6 +211,42 @@ void tst_SendCycle::lateReplyIsReceivedButChangesNothing()
     QCOMPARE(rig->timeouts.items()[1].bytes, b);
     QCOMPARE(rig->receiveSignals.load(), 1);
     QCOMPARE(rig->queues.receiveCount(), 1);
+}
+
+// With echoes on, every write is noted on the receive list before any reply
+// to it can be, so the GUI sees writes and replies in the order they happened.
+void tst_SendCycle::sentEchoesPrecedeTheirReplies()
+{
+    rig->queues.setSentEchoes(true);
+    const QByteArray a = switcherFrame(0x12, hex("00"));
+    const QByteArray reply = switcherFrame(0x11, QByteArray(16, 1));
+    const QByteArray b = switcherFrame(0x02, hex("01"));
+    peer->reply = [&](const QByteArray &f) { return f == a ? reply : QByteArray(); };
+    queueCommand(rig->queues, a, awaiting(hex("7b7b11"), 1000, true));
+    queueCommand(rig->queues, b, withGap(0));
+    rig->kick();
+    QTRY_COMPARE_WITH_TIMEOUT(peer->arrivals.count(), 2, 5000);
+    QTRY_COMPARE(rig->queues.receiveCount(), 3);
+
+    std::deque<QueueNode> got;
+    QVERIFY(rig->queues.tryTakeAllReceivedWithEchoes(got));
+    QCOMPARE(got.size(), size_t(3));
+    QVERIFY(got[0].sentEcho);
+    QCOMPARE(got[0].data, a);
+    QVERIFY(!got[1].sentEcho);
+    QCOMPARE(got[1].data, reply);
+    QVERIFY(got[2].sentEcho);
+    QCOMPARE(got[2].data, b);
+
+    // Readers that want frames only never see the echoes.
+    rig->queues.noteSent(a);
+    rig->queues.enqueue(TransportQueues::List::Receive, reinterpret_cast<const quint8 *>(reply.constData()),
+                        quint32(reply.size()), nullptr, 0);
+    got.clear();
+    QVERIFY(rig->queues.tryTakeAllReceived(got));
+    QCOMPARE(got.size(), size_t(1));
+    QCOMPARE(got.front().data, reply);
+    rig->queues.setSentEchoes(false);
 }
 
 QTEST_GUILESS_MAIN(tst_SendCycle)
