@@ -208,6 +208,7 @@ void queueNetworkModuleCommand(const quint8 *frame, quint32 length, const Comman
 // they use, so that they are built after them and destroyed before them.
 #include "link/Transports.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 
 QThread serialPortThread;
@@ -230,15 +231,21 @@ bool stopTransportThread(QThread &thread, unsigned long waitMs)
 }
 
 namespace {
-// Destroyed first of this file's objects: no thread may still run when its
-// service and the thread object itself are destroyed at program end.
+void stopAllTransportThreads()
+{
+    stopTransportThread(serialPortThread);
+    stopTransportThread(tcpClientThread);
+    stopTransportThread(udpThread);
+}
+
+// No thread may still run when its service and the thread object itself are
+// destroyed at program end. They are stopped while the application object is
+// being destroyed (an event loop that outlives it reports through a logging
+// system that is already gone), and once more, for a program that never made
+// one, when this file's objects are destroyed (this one first).
 struct TransportThreadsAtExit
 {
-    ~TransportThreadsAtExit()
-    {
-        stopTransportThread(serialPortThread);
-        stopTransportThread(tcpClientThread);
-        stopTransportThread(udpThread);
-    }
+    TransportThreadsAtExit() { qAddPostRoutine(stopAllTransportThreads); }
+    ~TransportThreadsAtExit() { stopAllTransportThreads(); }
 } transportThreadsAtExit;
 }
