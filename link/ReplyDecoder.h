@@ -40,8 +40,9 @@ public:
     // One complete switcher or audio-processor frame, in arrival order.
     void decodeDeviceReply(const QByteArray &frame);
 
-    // The transports echo every frame they write and report the ones that got
-    // no answer; replies that trigger an action are taken only while their
+    // The main window passes on every frame a switcher link wrote, in order
+    // with the replies (from the receive list), and the ones that got no
+    // answer; replies that trigger an action are taken only while their
     // command is outstanding.
     void commandSent(const QByteArray &frame);
     void commandTimedOut(const QByteArray &frame);

@@ -87,7 +87,7 @@ void tst_MatrixScreenshot::matrixTabAfterSync()
     while (takeQueuedSwitcherCommand(node) && commands < 10000) {
         ++commands;
         sent.insert(quint8(node.data.at(2)));
-        window.SLT_UnifyUpdateSend(node.data);
+        tcpClientQueues.noteSent(node.data); // as the transport records its write
         sim::SimFrameSplitter splitter;
         const QVector<sim::SimFrame> units = splitter.feed(node.data, 0);
         if (units.size() != 1)
