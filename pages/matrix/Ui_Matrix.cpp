@@ -1,6 +1,6 @@
 #include "pages/matrix/Ui_Matrix.h"
 
-#include "core/UiLayout.h"
+#include "core/ui/UiLayout.h"
 #include "core/UiTexts.h"
 #include "link/CommandQueue.h"
 #include "link/DeviceState.h"

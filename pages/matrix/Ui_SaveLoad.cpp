@@ -1,8 +1,8 @@
 #include "pages/matrix/Ui_SaveLoad.h"
 
 #include "core/AppPaths.h"
-#include "core/MessageBoxes.h"
-#include "core/UiLayout.h"
+#include "core/ui/MessageBoxes.h"
+#include "core/ui/UiLayout.h"
 #include "core/UiTexts.h"
 #include "link/DeviceState.h"
 #include "link/SwitcherCommands.h"

@@ -1,4 +1,4 @@
-#include "core/FramelessWindow.h"
+#include "core/ui/FramelessWindow.h"
 
 #include "core/AppPaths.h"
 #include "core/Conversions.h"

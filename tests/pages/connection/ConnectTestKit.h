@@ -15,7 +15,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include "../app/AppTestHome.h"
+#include "tests/support/AppTestHome.h"
 #include "SimPeerThread.h"
 #include "SimSwitcher.h"
 #include "core/Settings.h"

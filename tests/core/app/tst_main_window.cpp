@@ -5,7 +5,7 @@
 #include <QTabWidget>
 #include <QtTest>
 
-#include "AppTestHome.h"
+#include "tests/support/AppTestHome.h"
 #include "core/Settings.h"
 #include "core/UiTexts.h"
 #include "core/app/AppMessages.h"

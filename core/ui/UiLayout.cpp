@@ -1,4 +1,4 @@
-#include "core/UiLayout.h"
+#include "core/ui/UiLayout.h"
 
 void MyUiLayout::placeWidget(QWidget *widget, QWidget *anchor, quint32 code,
                              int dx, int dy, int w, int h)

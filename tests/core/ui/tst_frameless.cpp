@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "core/FramelessWindow.h"
+#include "core/ui/FramelessWindow.h"
 
 #include <QDir>
 #include <QLabel>

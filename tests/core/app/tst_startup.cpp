@@ -5,7 +5,7 @@
 #include <QProcess>
 #include <QtTest>
 
-#include "AppTestHome.h"
+#include "tests/support/AppTestHome.h"
 
 extern "C" {
 #include <libavutil/log.h>

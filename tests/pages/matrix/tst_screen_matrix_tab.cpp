@@ -8,7 +8,7 @@
 // CTest runs it under xvfb-run (a private 1920 x 1080 X server); elsewhere it
 // is skipped.
 
-#include "../app/AppTestHome.h"
+#include "tests/support/AppTestHome.h"
 
 #include "core/AppPaths.h"
 #include "core/Settings.h"

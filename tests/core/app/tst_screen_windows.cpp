@@ -8,7 +8,7 @@
 #include <QSet>
 #include <QtTest>
 
-#include "AppTestHome.h"
+#include "tests/support/AppTestHome.h"
 #include "tests/support/Screenshots.h"
 #include "core/AppPaths.h"
 #include "core/Settings.h"

@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "core/UiLayout.h"
+#include "core/ui/UiLayout.h"
 
 #include <QAbstractItemView>
 #include <QLineEdit>

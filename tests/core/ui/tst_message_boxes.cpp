@@ -1,7 +1,7 @@
 #include <QtTest>
 
-#include "core/MessageBoxes.h"
-#include "support/MessageBoxDriver.h"
+#include "core/ui/MessageBoxes.h"
+#include "tests/support/MessageBoxDriver.h"
 
 #include <QMessageBox>
 #include <QWidget>

@@ -5,7 +5,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "AppTestHome.h"
+#include "tests/support/AppTestHome.h"
 #include "core/Passwords.h"
 #include "core/Settings.h"
 #include "core/UiTexts.h"

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "AppTestHome.h"
+#include "tests/support/AppTestHome.h"
 #include "core/Settings.h"
 #include "core/app/AppMessages.h"
 #include "core/app/Startup.h"

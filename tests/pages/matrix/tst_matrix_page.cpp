@@ -12,8 +12,8 @@
 #include "SimFrames.h"
 #include "SimSwitcher.h"
 
-#include "../app/AppTestHome.h"
-#include "../support/MessageBoxDriver.h"
+#include "tests/support/AppTestHome.h"
+#include "tests/support/MessageBoxDriver.h"
 
 #include "core/Settings.h"
 #include "core/UiTexts.h"
