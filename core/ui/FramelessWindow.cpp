@@ -1,7 +1,7 @@
 #include "core/ui/FramelessWindow.h"
 
 #include "core/AppPaths.h"
-#include "core/Conversions.h"
+#include "core/ui/Pictures.h"
 
 #include <QFile>
 #include <QGridLayout>

@@ -1,7 +1,7 @@
 #include "core/ui/MessageBoxes.h"
 
 #include "core/AppPaths.h"
-#include "core/Conversions.h"
+#include "core/ui/Pictures.h"
 
 #include <QMessageBox>
 #include <QPointer>

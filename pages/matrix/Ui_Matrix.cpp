@@ -1,7 +1,7 @@
 #include "pages/matrix/Ui_Matrix.h"
 
-#include "core/ui/UiLayout.h"
 #include "core/UiTexts.h"
+#include "core/ui/UiLayout.h"
 #include "link/CommandQueue.h"
 #include "link/DeviceState.h"
 #include "link/SwitcherCommands.h"

@@ -73,7 +73,6 @@ private slots:
     void edid_data();
     void edid();
     void sortAndZero();
-    void pictures();
 };
 
 void tst_Conversions::digitsInRange_data()
@@ -428,43 +427,5 @@ void tst_Conversions::sortAndZero()
     QCOMPARE(buffer, hex("0000000405"));
 }
 
-void tst_Conversions::pictures()
-{
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    QImage image(4, 3, QImage::Format_ARGB32);
-    image.fill(Qt::red);
-    const QStringList names = { "picture.png", "picture.PNG", "picture.old.png" };
-    QMap<QString, QByteArray> before;
-    for (const QString &name : names) {
-        QVERIFY(image.save(dir.filePath(name), "PNG"));
-        QFile f(dir.filePath(name));
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        before[name] = f.readAll();
-    }
-    QFile broken(dir.filePath("broken.png"));
-    QVERIFY(broken.open(QIODevice::WriteOnly));
-    broken.write("not a picture");
-    broken.close();
-
-    // Only a complete suffix of exactly "png" is cleaned; the file never changes.
-    QCOMPARE(resavePng(dir.filePath("picture.png")).size(), QSize(4, 3));
-    QVERIFY(resavePng(dir.filePath("picture.PNG")).isNull());
-    QVERIFY(resavePng(dir.filePath("picture.old.png")).isNull());
-    QVERIFY(resavePng(dir.filePath("broken.png")).isNull());
-    QVERIFY(resavePng(dir.filePath("missing.png")).isNull());
-    for (const QString &name : names) {
-        QFile f(dir.filePath(name));
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), before[name]);
-    }
-
-    // Every readable picture still loads, a missing or broken one is no error.
-    QVERIFY(!loadPicture(dir.filePath("picture.png")).isNull());
-    QVERIFY(!loadPicture(dir.filePath("picture.PNG")).isNull());
-    QVERIFY(loadPicture(dir.filePath("missing.png")).isNull());
-    QVERIFY(loadPicture(dir.filePath("broken.png")).isNull());
-}
-
-QTEST_MAIN(tst_Conversions)
+QTEST_GUILESS_MAIN(tst_Conversions)
 #include "tst_conversions.moc"

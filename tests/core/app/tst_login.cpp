@@ -5,13 +5,13 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "tests/support/AppTestHome.h"
 #include "core/Passwords.h"
 #include "core/Settings.h"
 #include "core/UiTexts.h"
 #include "core/app/AppMessages.h"
 #include "core/app/Startup.h"
 #include "core/app/Ui_Login.h"
+#include "tests/support/AppTestHome.h"
 
 class tst_Login : public QObject
 {

@@ -5,7 +5,6 @@
 #include <QTabWidget>
 #include <QtTest>
 
-#include "tests/support/AppTestHome.h"
 #include "core/Settings.h"
 #include "core/UiTexts.h"
 #include "core/app/AppMessages.h"
@@ -19,6 +18,7 @@
 #include "pages/connection/Ui_System.h"
 #include "pages/connection/Ui_Uart_Network.h"
 #include "pages/wall/Ui_TVWall.h"
+#include "tests/support/AppTestHome.h"
 #include <QPushButton>
 
 namespace {

@@ -7,7 +7,6 @@
 #include <QTabWidget>
 #include <QtTest>
 
-#include "tests/support/AppTestHome.h"
 #include "core/Settings.h"
 #include "core/UiTexts.h"
 #include "core/app/AppMessages.h"
@@ -20,8 +19,9 @@
 #include "pages/connection/Ui_System.h"
 #include "pages/connection/Ui_Uart_Network.h"
 #include "pages/wall/Ui_OSD.h"
-#include "tests/support/SwitcherTestKit.h"
+#include "tests/support/AppTestHome.h"
 #include "tests/support/MainWindowKit.h"
+#include "tests/support/SwitcherTestKit.h"
 
 #include <memory>
 

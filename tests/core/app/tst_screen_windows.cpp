@@ -8,13 +8,13 @@
 #include <QSet>
 #include <QtTest>
 
-#include "tests/support/AppTestHome.h"
-#include "tests/support/Screenshots.h"
 #include "core/AppPaths.h"
 #include "core/Settings.h"
 #include "core/app/Startup.h"
 #include "core/app/Ui_Login.h"
 #include "core/app/Ui_Main.h"
+#include "tests/support/AppTestHome.h"
+#include "tests/support/Screenshots.h"
 
 namespace {
 

@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "tests/support/AppTestHome.h"
 #include "core/Settings.h"
 #include "core/app/AppMessages.h"
 #include "core/app/Startup.h"
@@ -19,8 +18,9 @@
 #include "link/DeviceState.h"
 #include "pages/connection/Ui_Uart_Network.h"
 #include "pages/matrix/Ui_Matrix.h"
-#include "tests/support/SyncOrder.h"
+#include "tests/support/AppTestHome.h"
 #include "tests/support/MainWindowKit.h"
+#include "tests/support/SyncOrder.h"
 
 #include "SimSwitcher.h"
 

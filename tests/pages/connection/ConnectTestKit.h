@@ -15,7 +15,6 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include "tests/support/AppTestHome.h"
 #include "SimPeerThread.h"
 #include "SimSwitcher.h"
 #include "core/Settings.h"
@@ -26,6 +25,7 @@
 #include "link/DeviceState.h"
 #include "link/Transports.h"
 #include "pages/connection/Ui_Uart_Network.h"
+#include "tests/support/AppTestHome.h"
 
 // The reply decoding brings the identification and synchronisation. It is
 // part of the program, so what follows a good identification reply is always

@@ -8,11 +8,11 @@
 #include <QTreeWidget>
 
 #include "ConnectTestKit.h"
-#include "tests/support/MessageBoxDriver.h"
 #include "core/FixedTexts.h"
 #include "core/app/Startup.h"
-#include "pages/connection/Ui_System.h"
 #include "pages/connection/Ui_Debug.h"
+#include "pages/connection/Ui_System.h"
+#include "tests/support/MessageBoxDriver.h"
 
 using namespace connecttest;
 
