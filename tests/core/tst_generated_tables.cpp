@@ -20,18 +20,22 @@ QByteArray readAll(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// "line 12: <committed> / <generated>" for the first line that differs.
+// "line 12: committed "...", generated "..."" for the first line that
+// differs; lines are shown without the CR of the language files' CR LF.
 QString firstDifference(const QByteArray &committed, const QByteArray &generated)
 {
     const QList<QByteArray> a = committed.split('\n');
     const QList<QByteArray> b = generated.split('\n');
     for (int i = 0; i < qMax(a.size(), b.size()); ++i) {
-        const QByteArray left = a.value(i, "<end of file>");
-        const QByteArray right = b.value(i, "<end of file>");
-        if (left != right)
-            return QStringLiteral("line %1: committed \"%2\", generated \"%3\"")
-                .arg(i + 1)
-                .arg(QString::fromUtf8(left.left(120)), QString::fromUtf8(right.left(120)));
+        if (i < a.size() && i < b.size() && a.at(i) == b.at(i))
+            continue;
+        const auto shown = [i](const QList<QByteArray> &lines) {
+            return i < lines.size() ? QString::fromUtf8(lines.at(i).trimmed().left(120))
+                                    : QStringLiteral("<end of file>");
+        };
+        return QStringLiteral("line %1: committed \"%2\", generated \"%3\"")
+            .arg(i + 1)
+            .arg(shown(a), shown(b));
     }
     return QString();
 }
