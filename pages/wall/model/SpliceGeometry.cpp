@@ -165,7 +165,7 @@ QRect toQRect(const CellRect &r) { return QRect(r.x, r.y, r.width, r.height); }
 CellRect toCellRect(const QRect &r) { return CellRect{r.x(), r.y(), r.width(), r.height()}; }
 
 bool layoutWallCells(WallLayout &wall, const WallGrid &grid, bool keep,
-                     const quint32 (&routeTable)[DeviceLimits::kPorts])
+                     const quint32 (&routes)[DeviceLimits::kPorts])
 {
     if (!grid.ready())
         return false;
@@ -181,7 +181,7 @@ bool layoutWallCells(WallLayout &wall, const WallGrid &grid, bool keep,
         r.spliceRows = r.spliceColumns = 0;
         if (!keep) {
             r.cellOutput = e;
-            r.routedInput = routeTable[e];
+            r.routedInput = routes[e];
             r.spliced = r.singleExit = 0;
             r.bezelLeft = r.bezelRight = r.bezelTop = r.bezelBottom = 0;
             r.topLeftCell = 0;

@@ -86,11 +86,11 @@ CellRect toCellRect(const QRect &r);
 
 // Lays the wall records out for the grid: wall size and every cell's
 // geometry; the splice positions and frames are cleared. Unless keep, each
-// cell shows its own output again, taking its input from routeTable, and
-// every output's splice, bezels, sync and angle are cleared. False (nothing
-// changed) when the grid is not ready.
+// cell shows its own output again, taking its input from routes (the route
+// table), and every output's splice, bezels, sync and angle are cleared.
+// False (nothing changed) when the grid is not ready.
 bool layoutWallCells(WallLayout &wall, const WallGrid &grid, bool keep,
-                     const quint32 (&routeTable)[DeviceLimits::kPorts]);
+                     const quint32 (&routes)[DeviceLimits::kPorts]);
 
 // ---- splices in the records ------------------------------------------------
 
