@@ -7,21 +7,9 @@ DeviceState deviceState;
 WallLayout wallLayout;
 quint32 routeTable[DeviceLimits::kPorts];
 
-quint8 edidBuffer[DeviceLimits::kEdidBytes];
-quint8 edidReadBuffer[DeviceLimits::kEdidBytes];
-quint8 edidReadOffset = 0;
-quint8 edidWriteOffset = 0;
-quint8 edidReadBusy = 0;
-quint8 edidWriteBusy = 0;
-
-quint8 multiPanelOutputs[DeviceLimits::kMultiPanelOutputs];
-quint8 multiPanelCount = 0;
-quint8 multiPanelReplies = 0;
-quint8 multiPanelBusy = 0;
-
-quint8 deviceIdentified = 0;
-quint8 stopSyncRequested = 0;
-quint8 multiviewListFilled = 0;
+EdidTransferRecord edidTransfer;
+MultiPanelBatchRecord multiPanelBatch;
+SyncFlagsRecord syncFlags;
 quint8 advancedWallMenu = 0;
 
 template <typename T>
@@ -75,9 +63,7 @@ void setDeviceCounts(quint32 inputs, quint32 outputs, quint32 maxInputs, quint32
 
 void resetDeviceState()
 {
-    deviceIdentified = 0;
-    stopSyncRequested = 0;
-    multiviewListFilled = 0;
+    zero(syncFlags);
     zero(deviceState);
     zero(wallLayout);
     zero(routeTable);
@@ -181,10 +167,8 @@ bool appendMultiPanelOutput(quint8 output)
 
 void linkWentDown()
 {
-    edidReadBusy = 0;
-    edidWriteBusy = 0;
-    zero(multiPanelOutputs);
-    multiPanelCount = 0;
-    multiPanelReplies = 0;
-    multiPanelBusy = 0;
+    // The images stay: the EDID dialog shows the last one read.
+    edidTransfer.readBusy = 0;
+    edidTransfer.writeBusy = 0;
+    zero(multiPanelBatch);
 }

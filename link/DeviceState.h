@@ -253,24 +253,58 @@ extern WallLayout wallLayout;
 extern quint32 routeTable[DeviceLimits::kPorts];
 
 // EDID transfer (shared with the EDID dialog and the EDID reply decoder).
-extern quint8 edidBuffer[DeviceLimits::kEdidBytes];
-extern quint8 edidReadBuffer[DeviceLimits::kEdidBytes];
-extern quint8 edidReadOffset;   // offset of the next 16-byte chunk
-extern quint8 edidWriteOffset;
-extern quint8 edidReadBusy;
-extern quint8 edidWriteBusy;
+struct EdidTransferRecord
+{
+    quint8 buffer[DeviceLimits::kEdidBytes];     // image being written
+    quint8 readBuffer[DeviceLimits::kEdidBytes]; // image being read
+    quint8 readOffset;  // offset of the next 16-byte chunk
+    quint8 writeOffset;
+    quint8 readBusy;
+    quint8 writeBusy;
+};
 
 // Multi-panel batch: the outputs whose user-defined resolution is collected.
-extern quint8 multiPanelOutputs[DeviceLimits::kMultiPanelOutputs];
-extern quint8 multiPanelCount;
-extern quint8 multiPanelReplies;
-extern quint8 multiPanelBusy;
+struct MultiPanelBatchRecord
+{
+    quint8 outputs[DeviceLimits::kMultiPanelOutputs];
+    quint8 count;
+    quint8 replies;
+    quint8 busy;
+};
+
+// Where a connection's synchronisation stands.
+struct SyncFlagsRecord
+{
+    quint8 identified;        // the first identification answer was taken
+    quint8 stopRequested;     // Stop Sync pressed
+    quint8 multiviewListFilled;
+};
+
+static_assert(std::is_trivially_copyable<EdidTransferRecord>::value, "cleared bytewise");
+static_assert(std::is_trivially_copyable<MultiPanelBatchRecord>::value, "cleared bytewise");
+static_assert(std::is_trivially_copyable<SyncFlagsRecord>::value, "cleared bytewise");
+
+extern EdidTransferRecord edidTransfer;
+extern MultiPanelBatchRecord multiPanelBatch;
+extern SyncFlagsRecord syncFlags;
+
+// The names the rest of the program uses, kept as references into the records.
+inline quint8 (&edidBuffer)[DeviceLimits::kEdidBytes] = edidTransfer.buffer;
+inline quint8 (&edidReadBuffer)[DeviceLimits::kEdidBytes] = edidTransfer.readBuffer;
+inline quint8 &edidReadOffset = edidTransfer.readOffset;
+inline quint8 &edidWriteOffset = edidTransfer.writeOffset;
+inline quint8 &edidReadBusy = edidTransfer.readBusy;
+inline quint8 &edidWriteBusy = edidTransfer.writeBusy;
+inline quint8 (&multiPanelOutputs)[DeviceLimits::kMultiPanelOutputs] = multiPanelBatch.outputs;
+inline quint8 &multiPanelCount = multiPanelBatch.count;
+inline quint8 &multiPanelReplies = multiPanelBatch.replies;
+inline quint8 &multiPanelBusy = multiPanelBatch.busy;
 // Adds an output to the batch list; false when the list is full.
 bool appendMultiPanelOutput(quint8 output);
 
-extern quint8 deviceIdentified;
-extern quint8 stopSyncRequested;
-extern quint8 multiviewListFilled;
+inline quint8 &deviceIdentified = syncFlags.identified;
+inline quint8 &stopSyncRequested = syncFlags.stopRequested;
+inline quint8 &multiviewListFilled = syncFlags.multiviewListFilled;
 extern quint8 advancedWallMenu;
 
 // Limited accessors: the only way code outside this file should index the tables.

@@ -41,15 +41,6 @@
 
 namespace {
 
-// Every identification and product-scale frame starts with these bytes; a
-// timed-out one means the device did not identify itself.
-const QByteArray kIdentificationPattern = QByteArray::fromHex("7b7b95");
-
-constexpr quint8 kCmdBoardAddressAdjust = 0x20;
-constexpr quint8 kCmdDeviceConfig = 0x35;
-constexpr quint8 kCmdOsdLabels = 0x8A;
-constexpr quint8 kCmdEdidChunk = 0xB8;
-
 bool switchOn(const QString &value) { return value == QLatin1String("1"); }
 
 QSize screenBox()
@@ -480,56 +471,13 @@ void Ui_Main::SLT_AutoTriggerDisconnect()
 
 void Ui_Main::SLT_WaitReplyTimeoutMessage(QByteArray frame)
 {
+    // The decoder tells the pages concerned (and drops the link when the
+    // command calls for it); what is left is the box.
+    const TimeoutOutcome outcome = replyDecoder_->commandTimedOut(frame);
+    if (outcome.message.isEmpty())
+        return;
     // Module datagrams carry the module login: their dump masks it.
-    const QString dump = QStringLiteral("\r\n") + Ui_Debug::dumpText(frame);
-    replyDecoder_->commandTimedOut(frame);
-
-    if (!frame.isEmpty() && quint8(frame.at(0)) == 0xFF)
-        networkModuleCommandTimedOut(frame); // no answer is awaited any more
-
-    if (frame.startsWith(kIdentificationPattern)) {
-        uartNetwork_->setLinkStatusIcon(false);
-        uartNetwork_->clickActiveConnectButton();
-        reportMessage(SMSG_ReadDeviceFail + dump);
-        return;
-    }
-    if (frame.size() < 4) {
-        edidReadBusy = 0;
-        edidWriteBusy = 0;
-        reportMessage(SMSG_CommunicationFail + dump);
-        return;
-    }
-
-    const quint8 command = quint8(frame.at(2));
-    const bool haveByte4 = frame.size() > 4;
-    const bool haveByte5 = frame.size() > 5;
-    if (command == kCmdBoardAddressAdjust) {
-        emit system_->SGL_Update_BoardAddressAdjustStatus(false);
-        emit system_->SGL_Update_AdminMessage(SMSG_BoardAddrAdjustFail);
-    } else if (command == kCmdDeviceConfig && haveByte5) {
-        const bool writePacket = (quint8(frame.at(5)) & 0x80) == 0;
-        if (writePacket) {
-            // One lost packet spoils the whole import: the disconnect drops
-            // the packets still queued, before anyone is told.
-            uartNetwork_->clickActiveConnectButton();
-        }
-        emit system_->SGL_Update_DevCfg_Status(0x80);
-        return;
-    } else if (command == kCmdOsdLabels && haveByte4) {
-        emit system_->SGL_Update_OSDSyncStatus(uchar(frame.at(4)), false);
-    } else if (command == kCmdEdidChunk) {
-        if (quint8(frame.at(3)) < 2) {
-            edidReadBusy = 0;
-            edidWriteBusy = 0;
-        } else if (haveByte5) {
-            const quint8 sub = quint8(frame.at(5));
-            if ((sub & 0x80) && !(sub & 0x40))
-                edidReadBusy = 0;
-            else if (!(sub & 0x80) && (sub & 0x40))
-                edidWriteBusy = 0;
-        }
-    }
-    reportMessage(SMSG_CommunicationFail + dump);
+    reportMessage(outcome.message + QStringLiteral("\r\n") + Ui_Debug::dumpText(frame));
 }
 
 void Ui_Main::reportMessage(const QString &text)

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "core/FramelessWindow.h"
-#include "link/ReplyDecoder.h"
+#include "link/decode/ReplyDecoder.h"
 
 class QComboBox;
 class QGridLayout;

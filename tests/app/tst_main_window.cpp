@@ -414,6 +414,17 @@ private slots:
         }
     }
 
+    void configReadTimeoutWithoutAdminDialog()
+    {
+        // Nobody stores the failed status: the read must not stay running.
+        Ui_Main window;
+        deviceState.deviceConfigState = 1;
+        window.SLT_WaitReplyTimeoutMessage(QByteArray::fromHex("7b7b35020080007d7d"));
+        QCOMPARE(deviceState.deviceConfigState, quint8(0x80));
+        QVERIFY(appMessages.isEmpty());
+        deviceState.deviceConfigState = 0;
+    }
+
     void timeoutBoxesOneAtATime()
     {
         Ui_Main window;

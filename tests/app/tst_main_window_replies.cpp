@@ -15,7 +15,7 @@
 #include "core/app/Ui_Main.h"
 #include "link/CommandQueue.h"
 #include "link/DeviceState.h"
-#include "link/ReplyDecoder.h"
+#include "link/decode/ReplyDecoder.h"
 #include "link/SwitcherFrame.h"
 #include "pages/connection/Ui_System.h"
 #include "pages/connection/Ui_Uart_Network.h"

@@ -4,7 +4,7 @@
 #include "link/CommandQueue.h"
 #include "link/DeviceState.h"
 #include "link/Framer.h"
-#include "link/ReplyDecoder.h"
+#include "link/decode/ReplyDecoder.h"
 #include "tests/support/RecordingReplyTargets.h"
 
 #include <QByteArray>

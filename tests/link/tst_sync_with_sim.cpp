@@ -7,7 +7,7 @@
 #include "link/AudioProcessor.h"
 #include "link/CommandQueue.h"
 #include "link/DeviceState.h"
-#include "link/ReplyDecoder.h"
+#include "link/decode/ReplyDecoder.h"
 #include "link/ServiceTcpClient.h"
 #include "link/SwitcherCommands.h"
 #include "link/Transports.h"

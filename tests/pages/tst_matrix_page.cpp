@@ -20,7 +20,7 @@
 #include "link/CommandQueue.h"
 #include "link/DeviceState.h"
 #include "link/QueuedCommand.h"
-#include "link/ReplyDecoder.h"
+#include "link/decode/ReplyDecoder.h"
 #include "link/ServiceTcpClient.h"
 #include "link/Transports.h"
 #include "link/SwitcherCommands.h"

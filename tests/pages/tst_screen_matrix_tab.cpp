@@ -17,7 +17,7 @@
 #include "link/CommandQueue.h"
 #include "link/DeviceState.h"
 #include "link/QueuedCommand.h"
-#include "link/ReplyDecoder.h"
+#include "link/decode/ReplyDecoder.h"
 #include "link/SwitcherCommands.h"
 #include "pages/matrix/Ui_Matrix.h"
 

@@ -1,0 +1,143 @@
+#pragma once
+
+#include "link/decode/Transfers.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QtGlobal>
+
+class ReplyTargets;
+struct ReplyFrame;
+
+// Where a received frame came from: the switcher link (serial port or TCP
+// client, switcher and audio-processor frames) or the network-module UDP link.
+enum class ReplyOrigin { Switcher, NetworkModule };
+
+// How long the decoder waits before it gives up on a multi-frame exchange.
+struct DecoderTimings
+{
+    // The device sends the packets of a configuration read back to back; a
+    // pause this long means it stopped part-way.
+    int configReadIdleMs = 2000;
+    // A user-resolution read waits 2000 ms for its answer; a batch that heard
+    // nothing this long after its last read or reply is over.
+    int multiPanelReadWaitMs = 2500;
+};
+
+// What the main window does with a command that got no answer: the pages
+// concerned have been told already; it shows `message` (when not empty)
+// followed by a dump of the frame. `linkDropped`: the connection was closed
+// because of it.
+struct TimeoutOutcome
+{
+    QString message;
+    bool linkDropped = false;
+};
+
+// The name of a reply command for the debug console: "Unknown (0x%02X)" for a
+// code the decoder does not take.
+QString replyName(quint8 code);
+
+// Turns the frames the switcher sends into changes of the device state tables
+// and into refresh calls on the pages (through ReplyTargets). One instance per
+// main window, in the GUI thread.
+//
+// The handlers live in one file per family (identification and
+// synchronisation; routing, ports, signal, EDID and configuration; wall,
+// multiview and OSD) and are found through one table of {code, name,
+// handler}. Every read from a frame goes through a bounded reader over the
+// payload the frame really holds; a frame that is too short for what its
+// command needs, or names a port or entry beyond its table, changes nothing.
+// Besides the device state the decoder remembers only what the device cannot
+// be trusted to tell: which action commands are awaiting their answer and
+// where its three multi-frame exchanges stand (EDID transfer, configuration
+// transfer, multi-panel batch; see Transfers.h).
+class ReplyDecoder : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ReplyDecoder(ReplyTargets &targets, DecoderTimings timings = {}, QObject *parent = nullptr);
+    ~ReplyDecoder() override;
+
+    // One complete switcher or audio-processor frame, in arrival order.
+    void decodeDeviceReply(const QByteArray &frame);
+
+    // The main window passes on every frame a switcher link wrote, in order
+    // with the replies (from the receive list), and the ones that got no
+    // answer; replies that trigger an action are taken only while their
+    // command is outstanding.
+    void commandSent(const QByteArray &frame);
+    TimeoutOutcome commandTimedOut(const QByteArray &frame);
+    // The switcher link went down: nothing outstanding any more.
+    void linkDown();
+
+    bool isOutstanding(quint8 command) const;
+
+    using Handler = void (ReplyDecoder::*)(const ReplyFrame &);
+    struct Entry
+    {
+        quint8 code;
+        const char *name;
+        Handler handler;
+    };
+    // Every reply command the decoder takes, in code order.
+    static const Entry kReplies[];
+    static const int kReplyCount;
+
+private:
+    void decodeAudio(const QByteArray &frame);
+
+    // identification and synchronisation (ReplyDecoderSync.cpp)
+    void identification(const ReplyFrame &f);
+    void firmwareVersion(const ReplyFrame &f);
+    void boardAddress(const ReplyFrame &f);
+    void frontPanel(const ReplyFrame &f);
+    void serialOrName(const ReplyFrame &f);
+    void networkModuleSettings(const ReplyFrame &f);
+    void networkModuleWriteAck(const ReplyFrame &f);
+    // routing, ports, signal, EDID, configuration (ReplyDecoderSignal.cpp)
+    void routeTableReply(const ReplyFrame &f);
+    void portInformation(const ReplyFrame &f);
+    void inputBinds(const ReplyFrame &f);
+    void switches(const ReplyFrame &f);
+    void outputMode(quint32 port, quint32 mode);
+    void outputModeReply(const ReplyFrame &f);
+    void outputModeList(const ReplyFrame &f);
+    void userResolution(const ReplyFrame &f);
+    void portType(const ReplyFrame &f);
+    void portFormat(const ReplyFrame &f);
+    void outputRotation(const ReplyFrame &f);
+    void inputEdidMode(const ReplyFrame &f);
+    void previewSource(const ReplyFrame &f);
+    void edidChunk(const ReplyFrame &f);
+    void commandFailure(const ReplyFrame &f);
+    void deviceConfig(const ReplyFrame &f);
+    void peripheral(const ReplyFrame &f);
+    // wall, multiview, OSD (ReplyDecoderWall.cpp)
+    void wallLayoutReply(const ReplyFrame &f);
+    int multiviewEntryFor(quint32 port) const;
+    void multiview(const ReplyFrame &f);
+    void multiviewWindow(const ReplyFrame &f);
+    void multiviewAudio(const ReplyFrame &f);
+    void osdText(const ReplyFrame &f);
+    void osdAttributes(const ReplyFrame &f);
+    void osdLabels(const ReplyFrame &f);
+
+    ReplyTargets &targets_;
+    // Action commands (0x20, 0x8A, 0x9B) written and not yet answered, with
+    // the frame as written (the 0x9B answer must repeat it).
+    QByteArray outstanding_[3];
+    EdidTransfer edid_;
+    ConfigTransfer config_;
+    MultiPanelBatch multiPanel_;
+};
+
+// The single entry the main window calls for every frame it takes off a
+// receive list. Switcher frames go to the decoder registered for that window
+// (none registered: they are dropped); network-module datagrams go to the
+// network-module decoding.
+void decodeReceivedFrame(QObject *window, ReplyOrigin origin, const QByteArray &frame);
+// Registers (or, with nullptr, removes) the decoder of a main window.
+void registerReplyDecoder(QObject *window, ReplyDecoder *decoder);
+ReplyDecoder *replyDecoderFor(QObject *window);
