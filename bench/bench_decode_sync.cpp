@@ -4,7 +4,7 @@
 // device state. Prints replies per second and the time per synchronisation.
 #include "link/CommandQueue.h"
 #include "link/DeviceState.h"
-#include "link/ReplyDecoder.h"
+#include "link/decode/ReplyDecoder.h"
 #include "link/SwitcherCommands.h"
 #include "tests/support/SyncReplyTargets.h"
 

@@ -7,7 +7,7 @@
 #include "core/app/Startup.h"
 #include "link/CommandQueue.h"
 #include "link/DeviceState.h"
-#include "link/ReplyDecoder.h"
+#include "link/decode/ReplyDecoder.h"
 #include "link/SwitcherFrame.h"
 #include "tests/support/RecordingReplyTargets.h"
 #include "pages/matrix/Ui_Matrix.h"
