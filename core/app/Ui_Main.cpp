@@ -21,7 +21,6 @@
 #include "core/app/AppLog.h"
 #include "core/app/AppMessages.h"
 #include "core/app/LanguageCombo.h"
-#include "core/app/MainReplyTargets.h"
 #include "core/app/Startup.h"
 #include "decoder/Ui_Preview.h"
 #include "link/CommandQueue.h"
@@ -94,8 +93,20 @@ Ui_Main::Ui_Main(QWidget *parent) : MyFramelessWindow(parent)
     wireConnections();
     setOperatorAccount(account_);
 
-    replyTargets_ = std::make_unique<MainReplyTargets>(*this);
-    replyDecoder_ = std::make_unique<ReplyDecoder>(*replyTargets_);
+    // Each page takes the replies that concern it.
+    ReplyPages pages;
+    pages.main = this;
+    pages.connection = uartNetwork_;
+    pages.system = system_;
+    pages.matrix = matrix_;
+    pages.signal = signalConfig_;
+    pages.wall = tvWall_;
+    pages.multiview = multiview_;
+    pages.osd = osd_;
+    pages.peripheral = peripheral_;
+    pages.audio = audioProcessor_;
+    pages.preview = preview_;
+    replyDecoder_ = std::make_unique<ReplyDecoder>(pages);
     registerReplyDecoder(this, replyDecoder_.get());
     // The switcher links report their writes on the receive lists, so that
     // a reply is never decoded before its command is known to be sent.
@@ -451,10 +462,7 @@ void Ui_Main::drainReceiveQueue(TransportQueues &queues, ReplyOrigin origin)
 
 void Ui_Main::decodeFrame(const PendingFrame &frame)
 {
-    if (decoderOverride_)
-        decoderOverride_(frame.origin, frame.bytes);
-    else
-        decodeReceivedFrame(this, frame.origin, frame.bytes);
+    decodeReceivedFrame(this, frame.origin, frame.bytes);
 }
 
 void Ui_Main::SLT_UnifyUpdateSend(QByteArray frame)
@@ -463,6 +471,10 @@ void Ui_Main::SLT_UnifyUpdateSend(QByteArray frame)
     // the receive lists, in order with the replies.
     emit SGL_DEBUG_SHOW_SendText(frame);
 }
+
+void Ui_Main::unifyUpdateEmit() { emit SGL_UnifyUpdateEmit(); }
+
+void Ui_Main::showDeviceMessage(const QString &text) { showAppMessage(text, this); }
 
 void Ui_Main::SLT_AutoTriggerDisconnect()
 {

@@ -4,7 +4,7 @@
 #include "link/AudioProcessor.h"
 #include "link/DeviceState.h"
 #include "link/NetworkModule.h"
-#include "link/ReplyTargets.h"
+#include "link/decode/ReplyPages.h"
 #include "link/decode/ReplyFrame.h"
 
 #include <QHash>
@@ -81,13 +81,15 @@ QString replyName(quint8 code)
     return QStringLiteral("Unknown (0x%1)").arg(QString::number(code, 16).toUpper().rightJustified(2, QLatin1Char('0')));
 }
 
-ReplyDecoder::ReplyDecoder(ReplyTargets &targets, DecoderTimings timings, QObject *parent)
-    : QObject(parent), targets_(targets), edid_(targets), config_(targets, timings.configReadIdleMs),
-      multiPanel_(targets, timings.multiPanelReadWaitMs)
+ReplyDecoder::ReplyDecoder(const ReplyPages &pages, DecoderTimings timings, QObject *parent)
+    : QObject(parent), pages_(pages), edid_(pages_), config_(pages_, timings.configReadIdleMs),
+      multiPanel_(pages_, timings.multiPanelReadWaitMs)
 {
 }
 
 ReplyDecoder::~ReplyDecoder() = default;
+
+void ReplyDecoder::setPages(const ReplyPages &pages) { pages_ = pages; }
 
 bool ReplyDecoder::isOutstanding(quint8 command) const
 {
@@ -132,8 +134,8 @@ TimeoutOutcome ReplyDecoder::commandTimedOut(const QByteArray &frame)
     // What the operator is told.
     TimeoutOutcome outcome;
     if (frame.startsWith(kIdentificationPattern)) {
-        targets_.setLinkStatusIcon(false);
-        targets_.clickActiveConnectButton();
+        pages_.toConnection().setLinkStatusIcon(false);
+        pages_.toConnection().clickActiveConnectButton();
         outcome.message = SMSG_ReadDeviceFail;
         outcome.linkDropped = true;
         return outcome;
@@ -145,13 +147,13 @@ TimeoutOutcome ReplyDecoder::commandTimedOut(const QByteArray &frame)
     }
     const quint8 command = quint8(frame.at(2));
     if (command == 0x20) {
-        targets_.systemBoardAddressStatus(false);
-        targets_.systemAdminMessage(SMSG_BoardAddrAdjustFail);
+        pages_.toSystem().systemBoardAddressStatus(false);
+        pages_.toSystem().systemAdminMessage(SMSG_BoardAddrAdjustFail);
     } else if (command == 0x35 && frame.size() > 5) {
         outcome.linkDropped = config_.onTimeout(frame);
         outcome.message.clear(); // the administrator dialog reports it
     } else if (command == 0x8A && frame.size() > 4) {
-        targets_.systemOsdSyncStatus(quint8(frame.at(4)), false);
+        pages_.toSystem().systemOsdSyncStatus(quint8(frame.at(4)), false);
     } else if (command == 0xB8) {
         edid_.onTimeout(frame);
     }
@@ -207,11 +209,11 @@ void ReplyDecoder::decodeAudio(const QByteArray &frame)
     const AudioDecodeResult r = decodeAudioProcessorFrame(reinterpret_cast<const quint8 *>(frame.constData()),
                                                           frame.size(), deviceState.audioCard);
     if (r.line != AudioSyncLine::None)
-        targets_.appendStatusLine(audioSyncLineText(r.line));
+        pages_.toConnection().audioSyncEvent(r.line);
     if (r.refresh == AudioRefresh::ReadAllAudio)
-        targets_.audioReadAll();
+        pages_.toAudio().audioReadAll();
     else if (r.refresh != AudioRefresh::None)
-        targets_.audioRefresh(r.refresh, r.a, r.b);
+        pages_.toAudio().audioRefresh(r.refresh, r.a, r.b);
 }
 
 // ---- entry of the main window ------------------------------------------------------

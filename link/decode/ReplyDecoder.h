@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/decode/ReplyPages.h"
 #include "link/decode/Transfers.h"
 
 #include <QByteArray>
@@ -7,7 +8,6 @@
 #include <QString>
 #include <QtGlobal>
 
-class ReplyTargets;
 struct ReplyFrame;
 
 // Where a received frame came from: the switcher link (serial port or TCP
@@ -40,7 +40,7 @@ struct TimeoutOutcome
 QString replyName(quint8 code);
 
 // Turns the frames the switcher sends into changes of the device state tables
-// and into refresh calls on the pages (through ReplyTargets). One instance per
+// and into calls on the pages (through their reply interfaces, ReplyPages.h). One instance per
 // main window, in the GUI thread.
 //
 // The handlers live in one file per family (identification and
@@ -57,8 +57,11 @@ class ReplyDecoder : public QObject
 {
     Q_OBJECT
 public:
-    explicit ReplyDecoder(ReplyTargets &targets, DecoderTimings timings = {}, QObject *parent = nullptr);
+    explicit ReplyDecoder(const ReplyPages &pages, DecoderTimings timings = {}, QObject *parent = nullptr);
     ~ReplyDecoder() override;
+
+    // Hands the decoder another set of pages (e.g. once they exist).
+    void setPages(const ReplyPages &pages);
 
     // One complete switcher or audio-processor frame, in arrival order.
     void decodeDeviceReply(const QByteArray &frame);
@@ -124,7 +127,7 @@ private:
     void osdAttributes(const ReplyFrame &f);
     void osdLabels(const ReplyFrame &f);
 
-    ReplyTargets &targets_;
+    ReplyPages pages_;
     // Action commands (0x20, 0x8A, 0x9B) written and not yet answered, with
     // the frame as written (the 0x9B answer must repeat it).
     QByteArray outstanding_[3];

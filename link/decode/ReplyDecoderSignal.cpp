@@ -1,11 +1,9 @@
 #include "link/decode/ReplyDecoder.h"
 
 #include "core/Conversions.h"
-#include "core/UiTexts.h"
 #include "link/DeviceState.h"
-#include "link/ReplyTargets.h"
+#include "link/decode/ReplyPages.h"
 #include "link/decode/ReplyFrame.h"
-#include "link/decode/SyncLines.h"
 
 #include <algorithm>
 
@@ -24,11 +22,11 @@ void ReplyDecoder::routeTableReply(const ReplyFrame &f)
         ::routeTable[i] = f.u8(4 + i);
         ::wallLayout.wallCells[i].routedInput = f.u8(4 + i);
     }
-    targets_.matrixRefreshPage(true, true);
-    targets_.matrixRefreshExpandInputRow(true);
+    pages_.toMatrix().matrixRefreshPage(true, true);
+    pages_.toMatrix().matrixRefreshExpandInputRow(true);
     if (deviceState.audioProcessorCount == 1)
-        targets_.audioSyncIn7Source();
-    targets_.appendStatusLine(QStringLiteral("%1 %2 %3.").arg(S_Sync, Ui_Matrix_AppName, S_Message));
+        pages_.toAudio().audioSyncIn7Source();
+    pages_.toConnection().syncEvent(SyncEvent::Matrix, 0, false);
 }
 
 void ReplyDecoder::portInformation(const ReplyFrame &f)
@@ -51,9 +49,8 @@ void ReplyDecoder::portInformation(const ReplyFrame &f)
         s.secondHeight = f.u16(19);
         s.secondInterlaced = f.u8(21) == 0 ? 1 : 0;
         s.secondRate = f.u8(22);
-        targets_.signalRefreshPortRow(true, port);
-        targets_.appendStatusLine(
-            QStringLiteral("%1 %2-%3 %4.").arg(S_Sync, S_Input, portText(port), S_Message));
+        pages_.toSignal().signalRefreshPortRow(true, port);
+        pages_.toConnection().syncEvent(SyncEvent::InputPort, port, false);
         return;
     }
     OutputPortState &s = deviceState.outputPortStates[port];
@@ -68,9 +65,9 @@ void ReplyDecoder::portInformation(const ReplyFrame &f)
     s.mute = f.u8(17);
     s.freeze = f.u8(18);
     s.black = f.u8(19);
-    targets_.signalRefreshPortRow(false, port);
-    targets_.appendStatusLine(QStringLiteral("%1 %2-%3 %4.").arg(S_Sync, S_OutPut, portText(port), S_Message));
-    targets_.signalUpdateOutputMultiviewState(false, port);
+    pages_.toSignal().signalRefreshPortRow(false, port);
+    pages_.toConnection().syncEvent(SyncEvent::OutputPort, port, true);
+    pages_.toSignal().signalUpdateOutputMultiviewState(false, port);
 }
 
 void ReplyDecoder::inputBinds(const ReplyFrame &f)
@@ -86,8 +83,8 @@ void ReplyDecoder::inputBinds(const ReplyFrame &f)
                 deviceState.inputPortStates[input].bind = (b >> k) & 1;
         }
     }
-    targets_.signalRefreshBindBoxes();
-    targets_.appendStatusLine(QStringLiteral("%1 <%2%3>%4.").arg(S_Sync, S_Input, S_Bind, S_Message));
+    pages_.toSignal().signalRefreshBindBoxes();
+    pages_.toConnection().syncEvent(SyncEvent::InputBinds, 0, false);
 }
 
 void ReplyDecoder::switches(const ReplyFrame &f)
@@ -100,30 +97,29 @@ void ReplyDecoder::switches(const ReplyFrame &f)
     const bool outputItem = item == 3 || item == 5 || item == 7;
     if (item < 1 || item > 7 || (outputItem && port >= kPorts))
         return;
-    auto logOutput = [&](const QString &word) {
+    auto logOutput = [&](SyncEvent event) {
         if (f.readAnswer())
-            targets_.appendStatusLine(
-                QStringLiteral("%1 %2-%3 <%4>%5.").arg(S_Sync, S_OutPut, portText(port), word, S_Message));
+            pages_.toConnection().syncEvent(event, port, true);
     };
     switch (item) {
-    case 1: deviceState.allBindOn = value; targets_.signalAllBind(); break;
-    case 2: deviceState.reportOn = value; targets_.signalReportOn(); break;
+    case 1: deviceState.allBindOn = value; pages_.toSignal().signalAllBind(); break;
+    case 2: deviceState.reportOn = value; pages_.toSignal().signalReportOn(); break;
     case 3:
         deviceState.outputPortStates[port].freeze = value;
-        targets_.signalRefreshFreezeBox(port);
-        logOutput(S_Freeze);
+        pages_.toSignal().signalRefreshFreezeBox(port);
+        logOutput(SyncEvent::OutputFreeze);
         break;
-    case 4: deviceState.irOn = value; targets_.signalIr(); break;
+    case 4: deviceState.irOn = value; pages_.toSignal().signalIr(); break;
     case 5:
         deviceState.outputPortStates[port].mute = value;
-        targets_.signalRefreshMuteBox(port);
-        logOutput(S_AudioMute);
+        pages_.toSignal().signalRefreshMuteBox(port);
+        logOutput(SyncEvent::OutputMute);
         break;
-    case 6: deviceState.nAdd1BackupOn = value; targets_.signalNAdd1Backup(); break;
+    case 6: deviceState.nAdd1BackupOn = value; pages_.toSignal().signalNAdd1Backup(); break;
     case 7:
         deviceState.outputPortStates[port].black = value;
-        targets_.signalRefreshBlackBox(port);
-        logOutput(S_Black);
+        pages_.toSignal().signalRefreshBlackBox(port);
+        logOutput(SyncEvent::OutputBlack);
         break;
     default: break;
     }
@@ -134,7 +130,7 @@ void ReplyDecoder::outputMode(quint32 port, quint32 mode)
     if (port >= kPorts)
         return;
     deviceState.outputPortStates[port].outputMode = mode;
-    targets_.signalOutputMode(port, mode);
+    pages_.toSignal().signalOutputMode(port, mode);
     if (port % 4 != 0)
         return;
     // A multiview card occupies the four outputs of a group: they follow the
@@ -149,8 +145,8 @@ void ReplyDecoder::outputMode(quint32 port, quint32 mode)
         } else {
             o.flags &= ~quint32(OutputPortState::FlagMultiview);
         }
-        targets_.signalRefreshPortRow(false, port + i);
-        targets_.signalUpdateOutputMultiviewState(false, port + i);
+        pages_.toSignal().signalRefreshPortRow(false, port + i);
+        pages_.toSignal().signalUpdateOutputMultiviewState(false, port + i);
     }
 }
 
@@ -176,7 +172,7 @@ void ReplyDecoder::userResolution(const ReplyFrame &f)
         return;
     const quint32 width = f.u16(6);
     const quint32 height = f.u16(8);
-    targets_.signalUserResolution(port, width, height);
+    pages_.toSignal().signalUserResolution(port, width, height);
     multiPanel_.onReply(port, width, height);
 }
 
@@ -190,13 +186,13 @@ void ReplyDecoder::portType(const ReplyFrame &f)
     if (f.inputSide()) {
         deviceState.inputPortStates[port].inputType = f.u8(6);
         deviceState.inputPortStates[port].boardKind = f.u8(7);
-        targets_.signalRefreshPortRow(true, port);
+        pages_.toSignal().signalRefreshPortRow(true, port);
         return;
     }
     deviceState.outputPortStates[port].outputType = f.u8(6);
     deviceState.outputPortStates[port].boardKind = f.u8(7);
-    targets_.signalRefreshPortRow(false, port);
-    targets_.signalUpdateOutputMultiviewState(false, port);
+    pages_.toSignal().signalRefreshPortRow(false, port);
+    pages_.toSignal().signalUpdateOutputMultiviewState(false, port);
 }
 
 void ReplyDecoder::portFormat(const ReplyFrame &f)
@@ -208,12 +204,12 @@ void ReplyDecoder::portFormat(const ReplyFrame &f)
         return;
     if (f.inputSide()) {
         deviceState.inputPortStates[port].inputFormat = f.u8(6);
-        targets_.signalRefreshPortRow(true, port);
+        pages_.toSignal().signalRefreshPortRow(true, port);
         return;
     }
     deviceState.outputPortStates[port].formatIndex = f.u8(6);
-    targets_.signalRefreshPortRow(false, port);
-    targets_.signalUpdateOutputMultiviewState(false, port);
+    pages_.toSignal().signalRefreshPortRow(false, port);
+    pages_.toSignal().signalUpdateOutputMultiviewState(false, port);
 }
 
 void ReplyDecoder::outputRotation(const ReplyFrame &f)
@@ -224,7 +220,7 @@ void ReplyDecoder::outputRotation(const ReplyFrame &f)
     if (port >= kPorts)
         return;
     deviceState.outputPortStates[port].rotation = f.u8(6);
-    targets_.signalOutputRotate(port, f.u8(6));
+    pages_.toSignal().signalOutputRotate(port, f.u8(6));
 }
 
 void ReplyDecoder::inputEdidMode(const ReplyFrame &f)
@@ -235,7 +231,7 @@ void ReplyDecoder::inputEdidMode(const ReplyFrame &f)
     if (port >= kPorts)
         return;
     deviceState.inputPortStates[port].edidMode = f.u8(6);
-    targets_.matrixInEdidMode(port, f.u8(6));
+    pages_.toMatrix().matrixInEdidMode(port, f.u8(6));
 }
 
 void ReplyDecoder::previewSource(const ReplyFrame &f)
@@ -243,7 +239,7 @@ void ReplyDecoder::previewSource(const ReplyFrame &f)
     if (!f.lenAtLeast(3))
         return;
     deviceState.expandInputCard.previewSource = f.u16(5);
-    targets_.previewShowSource(deviceState.expandInputCard.previewSource);
+    pages_.toPreview().previewShowSource(deviceState.expandInputCard.previewSource);
 }
 
 // ---- EDID and configuration transfers --------------------------------------------
@@ -262,6 +258,6 @@ void ReplyDecoder::peripheral(const ReplyFrame &f)
     const quint8 group = f.u8(6);
     if ((sub != 0x80 && sub != 0x00) || group < 1 || group > 3)
         return;
-    targets_.peripheralUpdate(group, f.u8(7));
+    pages_.toPeripheral().peripheralUpdate(group, f.u8(7));
 }
 

@@ -3,9 +3,8 @@
 #include "core/Conversions.h"
 #include "core/UiTexts.h"
 #include "link/DeviceState.h"
-#include "link/ReplyTargets.h"
+#include "link/decode/ReplyPages.h"
 #include "link/decode/ReplyFrame.h"
-#include "link/decode/SyncLines.h"
 #include "link/CommandQueue.h"
 #include "link/NetworkModule.h"
 
@@ -31,9 +30,9 @@ void ReplyDecoder::identification(const ReplyFrame &f)
     if (f.covers(4) && f.u8(4) != 0)
         return;
     if (!f.lenAtLeast(14)) {
-        targets_.setLinkStatusIcon(false);
-        targets_.clickActiveConnectButton();
-        targets_.showDeviceMessage(SMSG_MachineNotMatch);
+        pages_.toConnection().setLinkStatusIcon(false);
+        pages_.toConnection().clickActiveConnectButton();
+        pages_.toMain().showDeviceMessage(SMSG_MachineNotMatch);
         return;
     }
 
@@ -81,29 +80,29 @@ void ReplyDecoder::identification(const ReplyFrame &f)
         deviceState.expandInputCount = 0;
     }
 
-    targets_.setLinkStatusIcon(true);
-    targets_.updateOptionalTabs();
+    pages_.toConnection().setLinkStatusIcon(true);
+    pages_.toMain().updateOptionalTabs();
     if (stopSyncRequested)
         return;
 
     // Rebuild every page for the new counts, then let each read its state;
     // the device answers in this order, one command at a time.
-    targets_.matrixRebuild();
-    targets_.signalRebuildRows();
-    targets_.wallFillCombos();
-    targets_.osdResetPage();
+    pages_.toMatrix().matrixRebuild();
+    pages_.toSignal().signalRebuildRows();
+    pages_.toWall().wallFillCombos();
+    pages_.toOsd().osdResetPage();
     if (deviceState.expandInputCount == 1)
-        targets_.previewFillSources();
-    targets_.matrixRequestRouteTable();
-    targets_.signalReadAllPorts();
-    targets_.wallRequestTvWall();
-    targets_.peripheralReadAllIoStates();
+        pages_.toPreview().previewFillSources();
+    pages_.toMatrix().matrixRequestRouteTable();
+    pages_.toSignal().signalReadAllPorts();
+    pages_.toWall().wallRequestTvWall();
+    pages_.toPeripheral().peripheralReadAllIoStates();
     if (deviceState.audioProcessorCount == 1) {
-        targets_.audioReadMatrix();
-        targets_.audioReadAll();
+        pages_.toAudio().audioReadMatrix();
+        pages_.toAudio().audioReadAll();
     }
     if (deviceState.expandInputCount == 1)
-        targets_.previewRequestSource();
+        pages_.toPreview().previewRequestSource();
 }
 
 void ReplyDecoder::firmwareVersion(const ReplyFrame &f)
@@ -120,7 +119,7 @@ void ReplyDecoder::firmwareVersion(const ReplyFrame &f)
     default: break;
     }
     const QString text = formatBcdDateTime(f.span(6, f.len - 2), f.len - 2);
-    targets_.systemShowFirmwareVersion(f.u8(4), kind, text);
+    pages_.toSystem().systemShowFirmwareVersion(f.u8(4), kind, text);
 }
 
 void ReplyDecoder::boardAddress(const ReplyFrame &f)
@@ -130,15 +129,15 @@ void ReplyDecoder::boardAddress(const ReplyFrame &f)
         return;
     outstanding_[slot].clear();
     const bool ok = f.lenAtLeast(1) && f.u8(4) == 1;
-    targets_.systemBoardAddressStatus(false);
-    targets_.systemAdminMessage(ok ? SMSG_BoardAddrAdjustSuccess : SMSG_BoardAddrAdjustFail);
+    pages_.toSystem().systemBoardAddressStatus(false);
+    pages_.toSystem().systemAdminMessage(ok ? SMSG_BoardAddrAdjustSuccess : SMSG_BoardAddrAdjustFail);
 }
 
 void ReplyDecoder::frontPanel(const ReplyFrame &f)
 {
     if (!f.lenAtLeast(44) || !(f.u8(5) & 0x80) || (f.u8(5) & 0x3F) != 1)
         return;
-    targets_.systemFrontPanel(cStringToText(f.span(6, 20), 20), cStringToText(f.span(27, 20), 20));
+    pages_.toSystem().systemFrontPanel(cStringToText(f.span(6, 20), 20), cStringToText(f.span(27, 20), 20));
 }
 
 void ReplyDecoder::serialOrName(const ReplyFrame &f)
@@ -147,8 +146,8 @@ void ReplyDecoder::serialOrName(const ReplyFrame &f)
         return;
     const QString text = cStringToText(f.span(6, 40), 40);
     switch (f.u8(5) & 0x0F) {
-    case 0: targets_.systemSerialNumber(text); break;
-    case 1: targets_.systemDeviceName(text); break;
+    case 0: pages_.toSystem().systemSerialNumber(text); break;
+    case 1: pages_.toSystem().systemDeviceName(text); break;
     default: break;
     }
 }
@@ -196,9 +195,9 @@ void ReplyDecoder::networkModuleSettings(const ReplyFrame &f)
         }
         i = j;
     }
-    targets_.connectionAddFoundDevice(name, ip, mac, version);
-    targets_.systemAddFoundDevice(name, ip, mac, version);
-    targets_.systemShowUartIpConfig(isStatic ? 1 : 0, ip, mask, gateway);
+    pages_.toConnection().connectionAddFoundDevice(name, ip, mac, version);
+    pages_.toSystem().systemAddFoundDevice(name, ip, mac, version);
+    pages_.toSystem().systemShowUartIpConfig(isStatic ? 1 : 0, ip, mask, gateway);
 }
 
 void ReplyDecoder::networkModuleWriteAck(const ReplyFrame &f)
@@ -213,6 +212,6 @@ void ReplyDecoder::networkModuleWriteAck(const ReplyFrame &f)
     if (prefix < 4 || prefix > sent.size() || !f.bytes.startsWith(sent.left(prefix)))
         return;
     outstanding_[slot].clear();
-    targets_.systemShowUartWriteResult(true);
+    pages_.toSystem().systemShowUartWriteResult(true);
 }
 

@@ -1,19 +1,17 @@
 #include "link/decode/ReplyDecoder.h"
 
 #include "core/Conversions.h"
-#include "core/UiTexts.h"
 #include "link/DeviceState.h"
-#include "link/ReplyTargets.h"
+#include "link/decode/ReplyPages.h"
 #include "link/decode/ReplyFrame.h"
-#include "link/decode/SyncLines.h"
 
 #include <algorithm>
 
 using namespace decode;
 #include <cstring>
 
-using Osd = ReplyTargets::OsdRefresh;
-using Mv = ReplyTargets::MultiviewRefresh;
+using Osd = OsdReplies::OsdRefresh;
+using Mv = MultiviewReplies::MultiviewRefresh;
 
 // ---- wall, multiview, OSD ------------------------------------------------------------
 
@@ -49,9 +47,9 @@ void ReplyDecoder::wallLayoutReply(const ReplyFrame &f)
         o.bezelBottom = f.u8(e + 6);
         o.routedInput = f.u8(e + 7);
     }
-    targets_.wallSetSize(rows, columns);
-    targets_.wallUpdateContent();
-    targets_.appendStatusLine(QStringLiteral("%1 %2 %3.").arg(S_Sync, Ui_TV_Wall_AppName, S_Message));
+    pages_.toWall().wallSetSize(rows, columns);
+    pages_.toWall().wallUpdateContent();
+    pages_.toConnection().syncEvent(SyncEvent::TvWall, 0, false);
 }
 
 int ReplyDecoder::multiviewEntryFor(quint32 port) const
@@ -109,8 +107,8 @@ void ReplyDecoder::multiview(const ReplyFrame &f)
             w.cropWidth = f.u8(e + 13);
             w.cropHeight = f.u8(e + 14);
         }
-        targets_.multiviewRefresh(Mv::Resolution, quint32(entry), -1);
-        targets_.appendStatusLine(QStringLiteral("%1 %2 %3.").arg(S_Sync, Ui_Multiview_AppName, S_Message));
+        pages_.toMultiview().multiviewRefresh(Mv::Resolution, quint32(entry), -1);
+        pages_.toConnection().syncEvent(SyncEvent::Multiview, 0, false);
         return;
     }
     if (!f.lenAtLeast(18))
@@ -130,7 +128,7 @@ void ReplyDecoder::multiview(const ReplyFrame &f)
     w.cropY = f.u8(19);
     w.cropWidth = f.u8(20);
     w.cropHeight = f.u8(21);
-    targets_.multiviewRefresh(Mv::Window, quint32(entry), int(window));
+    pages_.toMultiview().multiviewRefresh(Mv::Window, quint32(entry), int(window));
 }
 
 void ReplyDecoder::multiviewWindow(const ReplyFrame &f)
@@ -156,7 +154,7 @@ void ReplyDecoder::multiviewWindow(const ReplyFrame &f)
         w.y = y;
         w.width = width;
         w.height = height;
-        targets_.multiviewRefresh(Mv::Geometry, quint32(entry), int(window));
+        pages_.toMultiview().multiviewRefresh(Mv::Geometry, quint32(entry), int(window));
         return;
     }
     case 0x9E:
@@ -169,14 +167,14 @@ void ReplyDecoder::multiviewWindow(const ReplyFrame &f)
         if (w.layer == f.u8(8))
             return;
         w.layer = f.u8(8);
-        targets_.multiviewRefresh(Mv::Layer, quint32(entry), int(window));
+        pages_.toMultiview().multiviewRefresh(Mv::Layer, quint32(entry), int(window));
         return;
     default: {
         const quint8 status = f.u8(8) != 0 ? 1 : 0;
         if (w.status == status)
             return;
         w.status = status;
-        targets_.multiviewRefresh(Mv::Status, quint32(entry), int(window));
+        pages_.toMultiview().multiviewRefresh(Mv::Status, quint32(entry), int(window));
         return;
     }
     }
@@ -206,10 +204,8 @@ void ReplyDecoder::osdText(const ReplyFrame &f)
         std::memcpy(s.text, text, size_t(textBytes));
     s.textLengthHigh = quint8(textBytes >> 8);
     s.textLengthLow = quint8(textBytes);
-    targets_.osdRefresh(Osd::Text, port, output);
-    targets_.appendStatusLine(QStringLiteral("%1 %2-%3 %4 %5 %6.")
-                                  .arg(S_Sync, sideWord(output), portText(port), Ui_OSD_AppName,
-                                       SgroupBox_OSD_Content, S_Message));
+    pages_.toOsd().osdRefresh(Osd::Text, port, output);
+    pages_.toConnection().syncEvent(SyncEvent::OsdContent, port, output);
 }
 
 void ReplyDecoder::osdAttributes(const ReplyFrame &f)
@@ -227,32 +223,32 @@ void ReplyDecoder::osdAttributes(const ReplyFrame &f)
         if (!f.lenAtLeast(4))
             return;
         s.status = f.u8(7);
-        targets_.osdRefresh(Osd::Status, port, output);
+        pages_.toOsd().osdRefresh(Osd::Status, port, output);
         return;
     case 1:
         if (!f.lenAtLeast(4))
             return;
         s.transparency = f.u8(7);
-        targets_.osdRefresh(Osd::Transparency, port, output);
+        pages_.toOsd().osdRefresh(Osd::Transparency, port, output);
         return;
     case 2:
         if (!f.lenAtLeast(4))
             return;
         s.textColor = f.u8(7);
-        targets_.osdRefresh(Osd::TextColor, port, output);
+        pages_.toOsd().osdRefresh(Osd::TextColor, port, output);
         return;
     case 3:
         if (!f.lenAtLeast(4))
             return;
         s.backgroundColor = f.u8(7);
-        targets_.osdRefresh(Osd::BackgroundColor, port, output);
+        pages_.toOsd().osdRefresh(Osd::BackgroundColor, port, output);
         return;
     case 4:
         if (!f.lenAtLeast(5))
             return;
         s.font = f.u8(7);
         s.fontSize = f.u8(8);
-        targets_.osdRefresh(Osd::Font, port, output);
+        pages_.toOsd().osdRefresh(Osd::Font, port, output);
         return;
     case 5:
         if (!f.lenAtLeast(10))
@@ -262,7 +258,7 @@ void ReplyDecoder::osdAttributes(const ReplyFrame &f)
         s.vertical = f.u8(9);
         s.x = f.u16(10);
         s.y = f.u16(12);
-        targets_.osdRefresh(Osd::Position, port, output);
+        pages_.toOsd().osdRefresh(Osd::Position, port, output);
         return;
     case 0xFF:
         if (!f.lenAtLeast(16))
@@ -278,10 +274,8 @@ void ReplyDecoder::osdAttributes(const ReplyFrame &f)
         s.vertical = f.u8(15);
         s.x = f.u16(16);
         s.y = f.u16(18);
-        targets_.osdRefresh(Osd::Attributes, port, output);
-        targets_.appendStatusLine(QStringLiteral("%1 %2-%3 %4 %5 %6.")
-                                      .arg(S_Sync, sideWord(output), portText(port), Ui_OSD_AppName,
-                                           SgroupBox_OSD_Attribute, S_Message));
+        pages_.toOsd().osdRefresh(Osd::Attributes, port, output);
+        pages_.toConnection().syncEvent(SyncEvent::OsdAttributes, port, output);
         return;
     default:
         return;
@@ -294,6 +288,6 @@ void ReplyDecoder::osdLabels(const ReplyFrame &f)
     if (outstanding_[slot].isEmpty() || !f.lenAtLeast(2))
         return;
     outstanding_[slot].clear();
-    targets_.systemOsdSyncStatus(f.u8(4), true);
+    pages_.toSystem().systemOsdSyncStatus(f.u8(4), true);
 }
 

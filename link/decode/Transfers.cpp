@@ -3,7 +3,7 @@
 #include "core/Conversions.h"
 #include "core/UiTexts.h"
 #include "link/DeviceState.h"
-#include "link/ReplyTargets.h"
+#include "link/decode/ReplyPages.h"
 #include "link/SwitcherCommands.h"
 #include "link/decode/ReplyFrame.h"
 
@@ -27,7 +27,7 @@ void EdidTransfer::onReply(const ReplyFrame &f)
         }
         if (offset == DeviceLimits::kEdidLastChunkOffset) {
             edidWriteBusy = 0;
-            targets_.matrixEdidMessage(SMSG_EdidWriteOk);
+            pages_.toMatrix().matrixEdidMessage(SMSG_EdidWriteOk);
             return;
         }
         // The next chunk follows the offset the device acknowledged.
@@ -38,7 +38,7 @@ void EdidTransfer::onReply(const ReplyFrame &f)
             edidWriteBusy = 0;
             return;
         }
-        targets_.unifyUpdateEmit();
+        pages_.toMain().unifyUpdateEmit();
         return;
     }
     if (f.inputSide() || !edidReadBusy)
@@ -53,7 +53,7 @@ void EdidTransfer::onReply(const ReplyFrame &f)
     if (const quint8 *chunk = f.span(7, stored))
         std::memcpy(edidReadBuffer + offset, chunk, size_t(stored));
     const quint32 have = offset + quint32(stored);
-    targets_.matrixOutEdid(port, toHexText(QByteArray(reinterpret_cast<const char *>(edidReadBuffer), int(have))),
+    pages_.toMatrix().matrixOutEdid(port, toHexText(QByteArray(reinterpret_cast<const char *>(edidReadBuffer), int(have))),
                            have);
     if (offset == DeviceLimits::kEdidLastChunkOffset) {
         edidReadBusy = 0;
@@ -64,7 +64,7 @@ void EdidTransfer::onReply(const ReplyFrame &f)
         edidReadBusy = 0;
         return;
     }
-    targets_.unifyUpdateEmit();
+    pages_.toMain().unifyUpdateEmit();
 }
 
 void EdidTransfer::onFailure(const ReplyFrame &f)
@@ -106,7 +106,7 @@ void EdidTransfer::onLinkDown()
 
 // ---- configuration transfer ---------------------------------------------------------
 
-ConfigTransfer::ConfigTransfer(ReplyTargets &targets, int idleMs) : targets_(targets)
+ConfigTransfer::ConfigTransfer(const ReplyPages &pages, int idleMs) : pages_(pages)
 {
     idleTimer_.setSingleShot(true);
     idleTimer_.setInterval(idleMs);
@@ -132,9 +132,9 @@ bool ConfigTransfer::onTimeout(const QByteArray &frame)
     if (writePacket) {
         // One lost packet spoils the whole import: the disconnect drops the
         // packets still queued, before anyone is told.
-        targets_.clickActiveConnectButton();
+        pages_.toConnection().clickActiveConnectButton();
     }
-    targets_.systemDevCfgStatus(0x80);
+    pages_.toSystem().systemDevCfgStatus(0x80);
     // The administrator dialog stores the status when it is open; without it
     // the transfer must end all the same.
     deviceState.deviceConfigState = 0x80;
@@ -150,8 +150,8 @@ void ConfigTransfer::onLinkDown()
 void ConfigTransfer::fail()
 {
     onLinkDown();
-    targets_.systemDevCfgStatus(0x80);
-    targets_.systemDevCfgProgress(false, 0);
+    pages_.toSystem().systemDevCfgStatus(0x80);
+    pages_.toSystem().systemDevCfgProgress(false, 0);
     deviceState.deviceConfigState = 0x80;
 }
 
@@ -183,7 +183,7 @@ void ConfigTransfer::onReply(const ReplyFrame &f)
             return;
         }
         started_ = true;
-        targets_.systemDevCfgProgressInit(0, int(total));
+        pages_.toSystem().systemDevCfgProgressInit(0, int(total));
     } else if (!started_ || index != deviceState.deviceConfigIndex + 1 || total != deviceState.deviceConfigTotal
                || index >= total) {
         fail();
@@ -199,12 +199,12 @@ void ConfigTransfer::onReply(const ReplyFrame &f)
     }
     deviceState.deviceConfigTotal = total;
     deviceState.deviceConfigIndex = index;
-    targets_.systemDevCfgProgress(true, index);
+    pages_.toSystem().systemDevCfgProgress(true, index);
     if (index + 1 == total) {
         onLinkDown();
         if (read)
             deviceState.deviceConfigSize = position + data;
-        targets_.systemDevCfgStatus(4);
+        pages_.toSystem().systemDevCfgStatus(4);
         deviceState.deviceConfigState = 4;
         return;
     }
@@ -214,7 +214,7 @@ void ConfigTransfer::onReply(const ReplyFrame &f)
 
 // ---- multi-panel batch ----------------------------------------------------------------
 
-MultiPanelBatch::MultiPanelBatch(ReplyTargets &targets, int waitMs) : targets_(targets)
+MultiPanelBatch::MultiPanelBatch(const ReplyPages &pages, int waitMs) : pages_(pages)
 {
     waitTimer_.setSingleShot(true);
     waitTimer_.setInterval(waitMs);
@@ -254,7 +254,7 @@ void MultiPanelBatch::onReply(quint32 port, quint32 width, quint32 height)
         multiPanelReplies = 0;
         counted_.reset();
         waitTimer_.stop();
-        targets_.wallSendMultiPanelResolutions();
+        pages_.toWall().wallSendMultiPanelResolutions();
         return;
     }
     // A reply lost in the middle must not keep the batch busy: the wait runs

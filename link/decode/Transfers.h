@@ -7,7 +7,7 @@
 
 #include <bitset>
 
-class ReplyTargets;
+struct ReplyPages;
 struct ReplyFrame;
 
 // The three exchanges that span several frames. Each is told of the frames
@@ -21,7 +21,7 @@ struct ReplyFrame;
 class EdidTransfer
 {
 public:
-    explicit EdidTransfer(ReplyTargets &targets) : targets_(targets) {}
+    explicit EdidTransfer(const ReplyPages &pages) : pages_(pages) {}
 
     void onReply(const ReplyFrame &f);   // 0xB8
     void onFailure(const ReplyFrame &f); // 0xFF naming 0xB8
@@ -31,7 +31,7 @@ public:
     void onLinkDown();
 
 private:
-    ReplyTargets &targets_;
+    const ReplyPages &pages_; // the decoder's
 };
 
 // Configuration read (packets into deviceState.deviceConfigBuffer) and
@@ -39,7 +39,7 @@ private:
 class ConfigTransfer
 {
 public:
-    ConfigTransfer(ReplyTargets &targets, int idleMs);
+    ConfigTransfer(const ReplyPages &pages, int idleMs);
 
     void onSent(const QByteArray &frame);
     void onReply(const ReplyFrame &f); // 0x35
@@ -52,7 +52,7 @@ private:
     void fail();
     void readIdle();
 
-    ReplyTargets &targets_;
+    const ReplyPages &pages_; // the decoder's
     bool started_ = false;
     QTimer idleTimer_;
 };
@@ -63,7 +63,7 @@ private:
 class MultiPanelBatch
 {
 public:
-    MultiPanelBatch(ReplyTargets &targets, int waitMs);
+    MultiPanelBatch(const ReplyPages &pages, int waitMs);
 
     void onSent(const QByteArray &frame);
     void onReply(quint32 port, quint32 width, quint32 height); // 0xA4, output side
@@ -73,7 +73,7 @@ public:
 private:
     void end();
 
-    ReplyTargets &targets_;
+    const ReplyPages &pages_; // the decoder's
     std::bitset<160> counted_;
     QTimer waitTimer_;
 };

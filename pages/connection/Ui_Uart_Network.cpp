@@ -1,5 +1,7 @@
 #include "pages/connection/Ui_Uart_Network.h"
 
+#include "pages/connection/SyncLines.h"
+
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
@@ -831,4 +833,19 @@ void Ui_Uart_Network::setLinkStatusIcon(bool ok)
     if (picture.isNull())
         return; // a missing picture leaves the icon as it is
     statusIcon_->setPixmap(picture.scaled(statusIcon_->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+// ---- replies of the switcher ----------------------------------------------------
+
+void Ui_Uart_Network::syncEvent(SyncEvent kind, quint32 port, bool output)
+{
+    appendStatusLine(syncLineText(kind, port, output));
+}
+
+void Ui_Uart_Network::audioSyncEvent(AudioSyncLine line) { appendStatusLine(audioSyncLineText(line)); }
+
+void Ui_Uart_Network::connectionAddFoundDevice(const QString &name, const QString &ip, const QString &mac,
+                                                const QString &version)
+{
+    addFoundDevice(name, ip, mac, version);
 }

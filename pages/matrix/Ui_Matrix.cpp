@@ -721,3 +721,25 @@ void Ui_Matrix::SLT_ConnectStatus(bool connected)
     if (!connected)
         rebuildMatrix();
 }
+
+// ---- replies of the switcher ----------------------------------------------------
+
+void Ui_Matrix::matrixRebuild() { rebuildMatrix(); }
+
+void Ui_Matrix::matrixRefreshPage(bool inputsChanged, bool outputsChanged)
+{
+    refreshMatrixPage(inputsChanged, outputsChanged);
+}
+
+void Ui_Matrix::matrixRefreshExpandInputRow(bool relabel) { refreshExpandInputRow(relabel); }
+
+void Ui_Matrix::matrixRequestRouteTable() { requestRouteTable(); }
+
+void Ui_Matrix::matrixInEdidMode(quint32 input, int mode) { emit SGL_Update_InEdidMode(input, mode); }
+
+void Ui_Matrix::matrixEdidMessage(const QString &text) { emit SGL_Update_EdidMessage(text); }
+
+void Ui_Matrix::matrixOutEdid(quint32 port, const QString &hexText, quint32 length)
+{
+    emit SGL_Update_OutEdid(port, hexText, length);
+}

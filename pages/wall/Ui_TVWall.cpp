@@ -41,3 +41,15 @@ void Ui_TVWall::keyPressEvent(QKeyEvent *event)
         advancedWallMenu = advancedWallMenu ? 0 : 1;
     QWidget::keyPressEvent(event);
 }
+
+// ---- replies of the switcher ----------------------------------------------------
+
+void Ui_TVWall::wallFillCombos() { fillWallCombos(); }
+
+void Ui_TVWall::wallRequestTvWall() { requestTvWall(); }
+
+void Ui_TVWall::wallSetSize(quint32 rows, quint32 columns) { setWallSize(rows, columns); }
+
+void Ui_TVWall::wallUpdateContent() { emit SGL_UpdateContent_TvWall(); }
+
+void Ui_TVWall::wallSendMultiPanelResolutions() { sendMultiPanelResolutions(); }

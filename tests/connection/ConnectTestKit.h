@@ -30,7 +30,7 @@
 // The reply decoding brings the identification and synchronisation. It is
 // part of the program, so what follows a good identification reply is always
 // checked: without it these tests must fail to build, not skip quietly.
-#include "link/ReplyTargets.h"
+#include "link/decode/ReplyDecoder.h"
 #define MC_HAVE_REPLY_DECODING 1
 
 namespace connecttest {

@@ -1,16 +1,34 @@
 #pragma once
 
-// ReplyTargets that records every call as one line of text, e.g.
-// "matrixRefreshPage(1,1)" or "appendStatusLine(Sync Matrix Message.)".
+// Records every call of every reply interface as one line of text, e.g.
+// "matrixRefreshPage(1,1)"; a sync event is recorded as the line the
+// connection page shows, "appendStatusLine(Sync Matrix Message.)". Hand it to
+// a decoder where a ReplyPages is asked for: it stands for every page.
 // Header-only so that the fuzz target and the benchmark can use it too.
 
-#include "link/ReplyTargets.h"
+#include "link/decode/ReplyPages.h"
+#include "pages/connection/SyncLines.h"
 
 #include <QStringList>
 
-class RecordingReplyTargets : public ReplyTargets
+class RecordingReplyTargets : public MainReplies,
+                              public ConnectionReplies,
+                              public SystemReplies,
+                              public MatrixReplies,
+                              public SignalReplies,
+                              public WallReplies,
+                              public MultiviewReplies,
+                              public OsdReplies,
+                              public PeripheralReplies,
+                              public AudioReplies,
+                              public PreviewReplies
 {
 public:
+    operator ReplyPages()
+    {
+        return ReplyPages{this, this, this, this, this, this, this, this, this, this, this};
+    }
+
     bool record = true;
     QStringList calls;
 
@@ -45,7 +63,11 @@ public:
     void updateOptionalTabs() override { note("updateOptionalTabs"); }
     void unifyUpdateEmit() override { note("unifyUpdateEmit"); }
     void showDeviceMessage(const QString &text) override { note("showDeviceMessage", {arg(text)}); }
-    void appendStatusLine(const QString &line) override { note("appendStatusLine", {arg(line)}); }
+    void syncEvent(SyncEvent kind, quint32 port, bool output) override
+    {
+        note("appendStatusLine", {syncLineText(kind, port, output)});
+    }
+    void audioSyncEvent(AudioSyncLine line) override { note("appendStatusLine", {audioSyncLineText(line)}); }
     void setLinkStatusIcon(bool ok) override { note("setLinkStatusIcon", {arg(ok)}); }
     void clickActiveConnectButton() override { note("clickActiveConnectButton"); }
     void connectionAddFoundDevice(const QString &name, const QString &ip, const QString &mac, const QString &version) override { note("connectionAddFoundDevice", {arg(name), arg(ip), arg(mac), arg(version)}); }
