@@ -168,7 +168,3 @@ struct AudioDecodeResult
 // or addresses a channel beyond the card changes nothing and asks for nothing.
 AudioDecodeResult decodeAudioProcessorFrame(const quint8 *frame, int size, AudioCard &card);
 
-// The sync log line of a read answer in the current UI texts; an empty
-// string for AudioSyncLine::None.
-QString audioSyncLineText(AudioSyncLine line);
-

@@ -43,3 +43,38 @@ QString syncLineText(SyncEvent kind, quint32 port, bool output)
     }
     return QString();
 }
+
+namespace {
+// The words of each sync line, read from the current UI texts when the line
+// is written, so a language switch shows at once.
+struct SyncLineRow
+{
+    AudioSyncLine line;
+    const QString *words[5];
+    int wordCount;
+};
+const SyncLineRow kSyncLines[] = {
+    {AudioSyncLine::Matrix, {&S_Sync, &Ui_AudioProcessor_AppName, &SgroupBox_Matrix, &S_Message, nullptr}, 4},
+    {AudioSyncLine::InputVolume, {&S_Sync, &Ui_AudioProcessor_AppName, &S_Input, &Slabel_Volume, &S_Message}, 5},
+    {AudioSyncLine::InputMute, {&S_Sync, &Ui_AudioProcessor_AppName, &S_Input, &Slabel_Mute, &S_Message}, 5},
+    {AudioSyncLine::InputSensitivity, {&S_Sync, &Ui_AudioProcessor_AppName, &S_Input, &Slabel_Sensitivity, &S_Message}, 5},
+    {AudioSyncLine::InputPhantom, {&S_Sync, &Ui_AudioProcessor_AppName, &S_Input, &Slabel_Phantom, &S_Message}, 5},
+    {AudioSyncLine::OutputVolume, {&S_Sync, &Ui_AudioProcessor_AppName, &S_OutPut, &Slabel_Volume, &S_Message}, 5},
+    {AudioSyncLine::OutputMute, {&S_Sync, &Ui_AudioProcessor_AppName, &S_OutPut, &Slabel_Mute, &S_Message}, 5},
+};
+} // namespace
+
+QString audioSyncLineText(AudioSyncLine line)
+{
+    for (const SyncLineRow &row : kSyncLines) {
+        if (row.line != line)
+            continue;
+        const QString *const *w = row.words;
+        // One pass over the format: a text holding "%1" stays a word and is
+        // never taken as a place marker.
+        if (row.wordCount == 4)
+            return QStringLiteral("%1 %2 %3 %4.").arg(*w[0], *w[1], *w[2], *w[3]);
+        return QStringLiteral("%1 %2 %3 %4 %5.").arg(*w[0], *w[1], *w[2], *w[3], *w[4]);
+    }
+    return QString();
+}
