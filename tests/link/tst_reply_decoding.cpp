@@ -878,6 +878,8 @@ private slots:
     void multiPanelEndsAfterItsLastRead();
     void configReadTimeoutEndsTheTransfer();
     void syncLineKeepsPercentWords();
+    void replyNames_data();
+    void replyNames();
     void audioFramesReachTheAudioPage();
     void mainWindowEntryNeedsARegisteredDecoder();
     void garbageNeverCrashes();
@@ -1202,6 +1204,24 @@ void tst_ReplyDecoding::syncLineKeepsPercentWords()
     Ui_Matrix_AppName = savedMatrix;
     S_Message = savedMessage;
     QCOMPARE(targets->named("appendStatusLine"), QStringList({"appendStatusLine(%2 <b>%1</b> %3%.)"}));
+}
+
+void tst_ReplyDecoding::replyNames_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("route table") << 0x11 << "Route table";
+    QTest::newRow("identification") << 0x95 << "Identification";
+    QTest::newRow("command failure") << 0xFF << "Command failure";
+    QTest::newRow("zero") << 0x00 << "Unknown (0x00)";
+    QTest::newRow("not a reply") << 0xAB << "Unknown (0xAB)";
+}
+
+void tst_ReplyDecoding::replyNames()
+{
+    QFETCH(int, code);
+    QFETCH(QString, name);
+    QCOMPARE(replyName(quint8(code)), name);
 }
 
 void tst_ReplyDecoding::audioFramesReachTheAudioPage()
