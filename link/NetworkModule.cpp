@@ -302,53 +302,68 @@ bool decodeSearchAnswer(const QByteArray &datagram, FoundModule &out)
     return true;
 }
 
-void decodeNetworkModuleReply(const QByteArray &datagram)
+NetworkModuleReply decodeNetworkModuleDatagram(const QByteArray &datagram)
 {
-    NetworkModuleNotifier &n = networkModuleNotifier();
+    using Kind = NetworkModuleReply::Kind;
+    NetworkModuleReply r;
     const quint8 *d = reinterpret_cast<const quint8 *>(datagram.constData());
     switch (datagram.size()) {
-    case kSearchAnswerBytes: {
-        FoundModule m;
-        if (decodeSearchAnswer(datagram, m))
-            emit n.SGL_FoundDevice(m.name, m.ip, m.mac, m.version);
-        return;
-    }
+    case kSearchAnswerBytes:
+        if (decodeSearchAnswer(datagram, r.found))
+            r.kind = Kind::FoundDevice;
+        return r;
     case kBlockBytes: {
         // Only the block of the module whose parameters were asked for is
         // taken; anything else on the port could otherwise replace what the
         // operator is about to write back.
         if (!takePending(kCmdReadParameters, d + ModuleBlock::kMac, nullptr))
-            return;
+            return r;
         std::copy(d, d + kBlockBytes, networkModuleConfig.bytes.begin());
         std::copy(d + ModuleBlock::kMac, d + ModuleBlock::kMac + kMacBytes, selectedModuleMac);
-        emit n.SGL_ShowNetworkModuleConfig(networkModuleConfig);
-        return;
+        r.kind = Kind::ShowConfig;
+        return r;
     }
     case kAckBytes: {
         if (d[0] != kStart || d[1] != 0x01)
-            return;
+            return r;
         const quint8 cmd = d[2], status = d[3];
         if (cmd != kCmdSaveAndRestart && cmd != kCmdWriteBasic && cmd != kCmdWritePort && cmd != kCmdLoadDefault)
-            return;
+            return r;
         Mac mac{};
         if (!takePending(cmd, nullptr, &mac))
-            return;
+            return r;
+        r.command = cmd;
         if (cmd == kCmdWriteBasic || cmd == kCmdWritePort) {
             // The module keeps a write only once it is told to save; that
             // follows only a write the module confirmed.
             if (nmSaveAndRestart(mac.data(), quint32(mac.size())))
-                emit n.SGL_UpdateEmit();
-        } else if (cmd == kCmdSaveAndRestart) {
-            emit n.SGL_NetworkModuleAck(cmd, true);
-        } else if (status == kRestoreOk) {
-            emit n.SGL_NetworkModuleAck(cmd, true);
+                r.kind = Kind::SendQueued;
+        } else if (cmd == kCmdSaveAndRestart || status == kRestoreOk) {
+            r.kind = Kind::Ack;
+            r.ok = true;
         } else if (status == kRestoreFailed) {
-            emit n.SGL_NetworkModuleAck(cmd, false);
+            r.kind = Kind::Ack;
+            r.ok = false;
         }
-        return;
+        return r;
     }
     default:
-        return;
+        return r;
+    }
+}
+
+void decodeNetworkModuleReply(const QByteArray &datagram)
+{
+    NetworkModuleNotifier &n = networkModuleNotifier();
+    const NetworkModuleReply r = decodeNetworkModuleDatagram(datagram);
+    switch (r.kind) {
+    case NetworkModuleReply::Kind::None: break;
+    case NetworkModuleReply::Kind::FoundDevice:
+        emit n.SGL_FoundDevice(r.found.name, r.found.ip, r.found.mac, r.found.version);
+        break;
+    case NetworkModuleReply::Kind::ShowConfig: emit n.SGL_ShowNetworkModuleConfig(networkModuleConfig); break;
+    case NetworkModuleReply::Kind::Ack: emit n.SGL_NetworkModuleAck(r.command, r.ok); break;
+    case NetworkModuleReply::Kind::SendQueued: emit n.SGL_UpdateEmit(); break;
     }
 }
 

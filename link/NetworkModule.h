@@ -183,6 +183,25 @@ struct FoundModule
 };
 bool decodeSearchAnswer(const QByteArray &datagram, FoundModule &out);
 
+// What one module datagram asks of the pages.
+struct NetworkModuleReply
+{
+    enum class Kind {
+        None,
+        FoundDevice, // a search answer: `found`
+        ShowConfig,  // the parameter block asked for, now in networkModuleConfig
+        Ack,         // `command` acknowledged (`ok`)
+        SendQueued,  // a write was confirmed and its save queued: send it
+    };
+    Kind kind = Kind::None;
+    FoundModule found;
+    quint8 command = 0;
+    bool ok = false;
+};
+// Decodes one datagram of the module link: takes the answered request off the
+// pending list and, for a parameter block, fills networkModuleConfig.
+NetworkModuleReply decodeNetworkModuleDatagram(const QByteArray &datagram);
+
 // Carries the effects of the module decoding to the connection and system
 // pages (GUI thread). SGL_UpdateEmit asks the transports to send what the
 // decoding queued (the save after an acknowledged write).

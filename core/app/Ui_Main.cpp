@@ -290,17 +290,6 @@ void Ui_Main::wireConnections()
     connect(signalConfig_, &Ui_SignalConfig::SGL_JudgeMutex_MVAndSplicing, tvWall_,
             &Ui_TVWall::SLT_JudgeMutex_MVAndSplicing);
 
-    // What the network-module decoding found reaches both pages that list
-    // modules; a write it acknowledged queues the save, which must be sent.
-    NetworkModuleNotifier &module = networkModuleNotifier();
-    connect(&module, &NetworkModuleNotifier::SGL_FoundDevice, uartNetwork_, &Ui_Uart_Network::addFoundDevice);
-    connect(&module, &NetworkModuleNotifier::SGL_FoundDevice, system_, &Ui_System::addFoundDevice);
-    connect(&module, &NetworkModuleNotifier::SGL_ShowNetworkModuleConfig, uartNetwork_,
-            &Ui_Uart_Network::showNetworkModuleConfig);
-    connect(&module, &NetworkModuleNotifier::SGL_ShowNetworkModuleConfig, system_,
-            &Ui_System::showNetworkModuleConfig);
-    connect(&module, &NetworkModuleNotifier::SGL_NetworkModuleAck, system_, &Ui_System::showNetworkModuleAck);
-    connect(&module, &NetworkModuleNotifier::SGL_UpdateEmit, this, &Ui_Main::SGL_UnifyUpdateEmit);
 
     // Frames of a link that went down must not be decoded any more.
     connect(uartNetwork_, &Ui_Uart_Network::SGL_ConnectStatus, this, &Ui_Main::onLinkStatus);

@@ -204,6 +204,25 @@ void ReplyDecoder::decodeDeviceReply(const QByteArray &bytes)
         (this->*(e->handler))(ReplyFrame(bytes, cmd, len, payloadStart));
 }
 
+void ReplyDecoder::decodeModuleReply(const QByteArray &datagram)
+{
+    const NetworkModuleReply r = decodeNetworkModuleDatagram(datagram);
+    switch (r.kind) {
+    case NetworkModuleReply::Kind::None: break;
+    case NetworkModuleReply::Kind::FoundDevice:
+        // Both pages that list modules.
+        pages_.toConnection().connectionAddFoundDevice(r.found.name, r.found.ip, r.found.mac, r.found.version);
+        pages_.toSystem().systemAddFoundDevice(r.found.name, r.found.ip, r.found.mac, r.found.version);
+        break;
+    case NetworkModuleReply::Kind::ShowConfig:
+        pages_.toConnection().connectionShowModuleConfig(networkModuleConfig);
+        pages_.toSystem().systemShowModuleConfig(networkModuleConfig);
+        break;
+    case NetworkModuleReply::Kind::Ack: pages_.toSystem().systemModuleAck(r.command, r.ok); break;
+    case NetworkModuleReply::Kind::SendQueued: pages_.toMain().unifyUpdateEmit(); break;
+    }
+}
+
 void ReplyDecoder::decodeAudio(const QByteArray &frame)
 {
     const AudioDecodeResult r = decodeAudioProcessorFrame(reinterpret_cast<const quint8 *>(frame.constData()),
@@ -238,10 +257,14 @@ ReplyDecoder *replyDecoderFor(QObject *window) { return decoders().value(window,
 
 void decodeReceivedFrame(QObject *window, ReplyOrigin origin, const QByteArray &frame)
 {
+    ReplyDecoder *decoder = replyDecoderFor(window);
     if (origin == ReplyOrigin::NetworkModule) {
-        decodeNetworkModuleReply(frame);
+        if (decoder)
+            decoder->decodeModuleReply(frame);
+        else
+            decodeNetworkModuleReply(frame);
         return;
     }
-    if (ReplyDecoder *decoder = replyDecoderFor(window))
+    if (decoder)
         decoder->decodeDeviceReply(frame);
 }

@@ -65,6 +65,8 @@ public:
 
     // One complete switcher or audio-processor frame, in arrival order.
     void decodeDeviceReply(const QByteArray &frame);
+    // One datagram of the network-module link.
+    void decodeModuleReply(const QByteArray &datagram);
 
     // The main window passes on every frame a switcher link wrote, in order
     // with the replies (from the receive list), and the ones that got no
@@ -137,9 +139,9 @@ private:
 };
 
 // The single entry the main window calls for every frame it takes off a
-// receive list. Switcher frames go to the decoder registered for that window
-// (none registered: they are dropped); network-module datagrams go to the
-// network-module decoding.
+// receive list. Frames go to the decoder registered for that window; with none
+// registered switcher frames are dropped and network-module datagrams are
+// decoded on their own (decodeNetworkModuleReply).
 void decodeReceivedFrame(QObject *window, ReplyOrigin origin, const QByteArray &frame);
 // Registers (or, with nullptr, removes) the decoder of a main window.
 void registerReplyDecoder(QObject *window, ReplyDecoder *decoder);

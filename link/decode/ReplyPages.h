@@ -1,12 +1,13 @@
 #pragma once
 
 #include "link/AudioProcessor.h"
+#include "link/NetworkModule.h"
 
 #include <QString>
 #include <QtGlobal>
 
-// What the reply decoding asks of the main window and its pages, one small
-// interface per page. Each page class implements its own; the main window
+// What the reply decoding (switcher frames and network-module datagrams) asks
+// of the main window and its pages, one small interface per page. Each page class implements its own; the main window
 // hands the decoder a ReplyPages with a pointer to each (tests hand it a
 // recorder). A call a page does not override does nothing, and a page that is
 // absent (null pointer) is skipped. Every call runs in the GUI thread.
@@ -52,6 +53,7 @@ public:
     {
         Q_UNUSED(name) Q_UNUSED(ip) Q_UNUSED(mac) Q_UNUSED(version)
     }
+    virtual void connectionShowModuleConfig(const NetworkModuleConfig &block) { Q_UNUSED(block) }
 };
 
 // Ui_System and its administrator dialog.
@@ -82,6 +84,8 @@ public:
     virtual void systemDevCfgProgressInit(int min, int max) { Q_UNUSED(min) Q_UNUSED(max) }
     virtual void systemDevCfgProgress(bool ok, quint32 index) { Q_UNUSED(ok) Q_UNUSED(index) }
     virtual void systemDevCfgStatus(quint8 status) { Q_UNUSED(status) }            // SGL_Update_DevCfg_Status
+    virtual void systemShowModuleConfig(const NetworkModuleConfig &block) { Q_UNUSED(block) }
+    virtual void systemModuleAck(quint8 command, bool ok) { Q_UNUSED(command) Q_UNUSED(ok) }
 };
 
 // Ui_Matrix (and its EDID dialog).

@@ -93,3 +93,7 @@ void Ui_System::systemDevCfgProgress(bool ok, quint32 index)
 }
 
 void Ui_System::systemDevCfgStatus(quint8 status) { emit SGL_Update_DevCfg_Status(status); }
+
+void Ui_System::systemShowModuleConfig(const NetworkModuleConfig &block) { showNetworkModuleConfig(block); }
+
+void Ui_System::systemModuleAck(quint8 command, bool ok) { showNetworkModuleAck(command, ok); }

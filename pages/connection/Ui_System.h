@@ -28,6 +28,8 @@ public:
     void systemDevCfgProgressInit(int min, int max) override;
     void systemDevCfgProgress(bool ok, quint32 index) override;
     void systemDevCfgStatus(quint8 status) override;
+    void systemShowModuleConfig(const NetworkModuleConfig &block) override;
+    void systemModuleAck(quint8 command, bool ok) override;
 
     Ui_System();
 

@@ -844,6 +844,8 @@ void Ui_Uart_Network::syncEvent(SyncEvent kind, quint32 port, bool output)
 
 void Ui_Uart_Network::audioSyncEvent(AudioSyncLine line) { appendStatusLine(audioSyncLineText(line)); }
 
+void Ui_Uart_Network::connectionShowModuleConfig(const NetworkModuleConfig &block) { showNetworkModuleConfig(block); }
+
 void Ui_Uart_Network::connectionAddFoundDevice(const QString &name, const QString &ip, const QString &mac,
                                                 const QString &version)
 {

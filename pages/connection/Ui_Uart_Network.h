@@ -36,6 +36,7 @@ public:
     // ---- replies of the switcher (ConnectionReplies) ----
     void syncEvent(SyncEvent kind, quint32 port, bool output) override;
     void audioSyncEvent(AudioSyncLine line) override;
+    void connectionShowModuleConfig(const NetworkModuleConfig &block) override;
     void connectionAddFoundDevice(const QString &name, const QString &ip, const QString &mac, const QString &version) override;
 
     // The log keeps this many lines; older ones drop off the top.

@@ -556,7 +556,6 @@ private slots:
         Ui_Main window;
         RecordingReplyTargets recorder;
         window.replyDecoder()->setPages(recorder);
-        QSignalSpy found(&networkModuleNotifier(), &NetworkModuleNotifier::SGL_FoundDevice);
         // Two search answers, told apart by the module name.
         const QByteArray head = QByteArray::fromHex("ff24000000c0a80114001a2b3c4d5e2c010000");
         // The UDP link is open from start-up on; use a private record so the
@@ -566,11 +565,10 @@ private slots:
         queueBytes(queues, TransportQueues::List::Receive, head + QByteArray("A") + QByteArray(16, '\0'));
         queueBytes(queues, TransportQueues::List::Receive, head + QByteArray("B") + QByteArray(16, '\0'));
         window.drainReceiveQueue(queues, ReplyOrigin::NetworkModule);
-        QCOMPARE(found.size(), 2);
-        QCOMPARE(found.at(0).at(0).toString(), QStringLiteral("A"));
-        QCOMPARE(found.at(1).at(0).toString(), QStringLiteral("B"));
-        // Module datagrams never reach the switcher decoding.
-        QVERIFY(recorder.calls.isEmpty());
+        // Both pages that list modules, in arrival order.
+        const QString a = "A,192.168.1.20,00-1A-2B-3C-4D-5E,300", b = "B,192.168.1.20,00-1A-2B-3C-4D-5E,300";
+        QCOMPARE(recorder.calls, (QStringList{"connectionAddFoundDevice(" + a + ")", "systemAddFoundDevice(" + a + ")",
+                                              "connectionAddFoundDevice(" + b + ")", "systemAddFoundDevice(" + b + ")"}));
     }
 };
 

@@ -53,6 +53,10 @@ protected:
     static QString arg(OsdRefresh v) { return QString::number(int(v)); }
     static QString arg(MultiviewRefresh v) { return QString::number(int(v)); }
     static QString arg(AudioRefresh v) { return QString::number(int(v)); }
+    static QString arg(const NetworkModuleConfig &b)
+    {
+        return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(b.bytes.data()), int(b.bytes.size())).toHex());
+    }
     void note(const char *name, const QStringList &args = {})
     {
         if (record)
@@ -71,6 +75,9 @@ public:
     void setLinkStatusIcon(bool ok) override { note("setLinkStatusIcon", {arg(ok)}); }
     void clickActiveConnectButton() override { note("clickActiveConnectButton"); }
     void connectionAddFoundDevice(const QString &name, const QString &ip, const QString &mac, const QString &version) override { note("connectionAddFoundDevice", {arg(name), arg(ip), arg(mac), arg(version)}); }
+    void connectionShowModuleConfig(const NetworkModuleConfig &block) override { note("connectionShowModuleConfig", {arg(block)}); }
+    void systemShowModuleConfig(const NetworkModuleConfig &block) override { note("systemShowModuleConfig", {arg(block)}); }
+    void systemModuleAck(quint8 command, bool ok) override { note("systemModuleAck", {arg(command), arg(ok)}); }
     void systemAddFoundDevice(const QString &name, const QString &ip, const QString &mac, const QString &version) override { note("systemAddFoundDevice", {arg(name), arg(ip), arg(mac), arg(version)}); }
     void systemShowFirmwareVersion(quint32 port, quint32 kind, const QString &text) override { note("systemShowFirmwareVersion", {arg(port), arg(kind), arg(text)}); }
     void systemShowUartIpConfig(quint8 ipType, const QString &ip, const QString &mask, const QString &gateway) override { note("systemShowUartIpConfig", {arg(ipType), arg(ip), arg(mask), arg(gateway)}); }
