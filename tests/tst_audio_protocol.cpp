@@ -3,7 +3,7 @@
 #include "core/UiTexts.h"
 #include "link/AudioProcessor.h"
 #include "link/CommandQueue.h"
-#include "pages/connection/SyncLines.h"
+#include "pages/connection/ReplyTexts.h"
 
 #include <cmath>
 #include <cstring>

@@ -20,6 +20,7 @@
 #include "core/UiTexts.h"
 #include "core/app/AppLog.h"
 #include "core/app/AppMessages.h"
+#include "pages/connection/ReplyTexts.h"
 #include "core/app/LanguageCombo.h"
 #include "core/app/Startup.h"
 #include "decoder/Ui_Preview.h"
@@ -463,7 +464,7 @@ void Ui_Main::SLT_UnifyUpdateSend(QByteArray frame)
 
 void Ui_Main::unifyUpdateEmit() { emit SGL_UnifyUpdateEmit(); }
 
-void Ui_Main::showDeviceMessage(const QString &text) { showAppMessage(text, this); }
+void Ui_Main::showDeviceMessage(DeviceMessage message) { showAppMessage(deviceMessageText(message), this); }
 
 void Ui_Main::SLT_AutoTriggerDisconnect()
 {
@@ -475,10 +476,10 @@ void Ui_Main::SLT_WaitReplyTimeoutMessage(QByteArray frame)
     // The decoder tells the pages concerned (and drops the link when the
     // command calls for it); what is left is the box.
     const TimeoutOutcome outcome = replyDecoder_->commandTimedOut(frame);
-    if (outcome.message.isEmpty())
+    if (outcome.message == DeviceMessage::None)
         return;
     // Module datagrams carry the module login: their dump masks it.
-    reportMessage(outcome.message + QStringLiteral("\r\n") + Ui_Debug::dumpText(frame));
+    reportMessage(deviceMessageText(outcome.message) + QStringLiteral("\r\n") + Ui_Debug::dumpText(frame));
 }
 
 void Ui_Main::reportMessage(const QString &text)

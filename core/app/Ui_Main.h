@@ -58,7 +58,7 @@ public:
     void updateOptionalTabs() override;
     // The rest of what the reply decoding asks of the window itself.
     void unifyUpdateEmit() override;
-    void showDeviceMessage(const QString &text) override;
+    void showDeviceMessage(DeviceMessage message) override;
     void updateOptionalTabsFor(bool osdSupported, bool audioProcessor, bool expandInput);
 
     void setOperatorAccount(OperatorAccount account);

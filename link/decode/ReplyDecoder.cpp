@@ -1,6 +1,5 @@
 #include "link/decode/ReplyDecoder.h"
 
-#include "core/UiTexts.h"
 #include "link/AudioProcessor.h"
 #include "link/DeviceState.h"
 #include "link/NetworkModule.h"
@@ -136,11 +135,11 @@ TimeoutOutcome ReplyDecoder::commandTimedOut(const QByteArray &frame)
     if (frame.startsWith(kIdentificationPattern)) {
         pages_.toConnection().setLinkStatusIcon(false);
         pages_.toConnection().clickActiveConnectButton();
-        outcome.message = SMSG_ReadDeviceFail;
+        outcome.message = DeviceMessage::ReadDeviceFailed;
         outcome.linkDropped = true;
         return outcome;
     }
-    outcome.message = SMSG_CommunicationFail;
+    outcome.message = DeviceMessage::CommunicationFailed;
     if (frame.size() < 4) {
         edid_.onLinkDown();
         return outcome;
@@ -148,10 +147,10 @@ TimeoutOutcome ReplyDecoder::commandTimedOut(const QByteArray &frame)
     const quint8 command = quint8(frame.at(2));
     if (command == 0x20) {
         pages_.toSystem().systemBoardAddressStatus(false);
-        pages_.toSystem().systemAdminMessage(SMSG_BoardAddrAdjustFail);
+        pages_.toSystem().systemAdminMessage(DeviceMessage::BoardAddressFailed);
     } else if (command == 0x35 && frame.size() > 5) {
         outcome.linkDropped = config_.onTimeout(frame);
-        outcome.message.clear(); // the administrator dialog reports it
+        outcome.message = DeviceMessage::None; // the administrator dialog reports it
     } else if (command == 0x8A && frame.size() > 4) {
         pages_.toSystem().systemOsdSyncStatus(quint8(frame.at(4)), false);
     } else if (command == 0xB8) {

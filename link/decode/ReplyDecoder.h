@@ -26,12 +26,12 @@ struct DecoderTimings
 };
 
 // What the main window does with a command that got no answer: the pages
-// concerned have been told already; it shows `message` (when not empty)
+// concerned have been told already; it shows `message` (unless None)
 // followed by a dump of the frame. `linkDropped`: the connection was closed
 // because of it.
 struct TimeoutOutcome
 {
-    QString message;
+    DeviceMessage message = DeviceMessage::None;
     bool linkDropped = false;
 };
 

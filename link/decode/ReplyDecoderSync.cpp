@@ -1,7 +1,6 @@
 #include "link/decode/ReplyDecoder.h"
 
 #include "core/Conversions.h"
-#include "core/UiTexts.h"
 #include "link/DeviceState.h"
 #include "link/decode/ReplyPages.h"
 #include "link/decode/ReplyFrame.h"
@@ -32,7 +31,7 @@ void ReplyDecoder::identification(const ReplyFrame &f)
     if (!f.lenAtLeast(14)) {
         pages_.toConnection().setLinkStatusIcon(false);
         pages_.toConnection().clickActiveConnectButton();
-        pages_.toMain().showDeviceMessage(SMSG_MachineNotMatch);
+        pages_.toMain().showDeviceMessage(DeviceMessage::MachineNotMatch);
         return;
     }
 
@@ -130,7 +129,7 @@ void ReplyDecoder::boardAddress(const ReplyFrame &f)
     outstanding_[slot].clear();
     const bool ok = f.lenAtLeast(1) && f.u8(4) == 1;
     pages_.toSystem().systemBoardAddressStatus(false);
-    pages_.toSystem().systemAdminMessage(ok ? SMSG_BoardAddrAdjustSuccess : SMSG_BoardAddrAdjustFail);
+    pages_.toSystem().systemAdminMessage(ok ? DeviceMessage::BoardAddressAdjusted : DeviceMessage::BoardAddressFailed);
 }
 
 void ReplyDecoder::frontPanel(const ReplyFrame &f)

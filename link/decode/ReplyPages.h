@@ -12,6 +12,18 @@
 // recorder). A call a page does not override does nothing, and a page that is
 // absent (null pointer) is skipped. Every call runs in the GUI thread.
 
+// A message of the device's answers (or of their absence); the page that
+// shows it words it.
+enum class DeviceMessage {
+    None,
+    MachineNotMatch,      // the identification answer is too short
+    BoardAddressAdjusted,
+    BoardAddressFailed,
+    EdidWritten,
+    ReadDeviceFailed,     // the identification got no answer
+    CommunicationFailed,  // another command got no answer
+};
+
 // Ui_Main itself.
 class MainReplies
 {
@@ -19,7 +31,7 @@ public:
     virtual ~MainReplies() = default;
     virtual void updateOptionalTabs() {}
     virtual void unifyUpdateEmit() {}                        // SGL_UnifyUpdateEmit: the send relay
-    virtual void showDeviceMessage(const QString &text) { Q_UNUSED(text) }
+    virtual void showDeviceMessage(DeviceMessage message) { Q_UNUSED(message) }
 };
 
 // What the synchronisation reports to the status list of the connection page;
@@ -79,7 +91,7 @@ public:
     virtual void systemDeviceName(const QString &text) { Q_UNUSED(text) }          // SGL_Update_DeviceName
     virtual void systemFrontPanel(const QString &line1, const QString &line2) { Q_UNUSED(line1) Q_UNUSED(line2) }
     virtual void systemBoardAddressStatus(bool busy) { Q_UNUSED(busy) }            // SGL_Update_BoardAddressAdjustStatus
-    virtual void systemAdminMessage(const QString &text) { Q_UNUSED(text) }        // SGL_Update_AdminMessage
+    virtual void systemAdminMessage(DeviceMessage message) { Q_UNUSED(message) }   // SGL_Update_AdminMessage
     virtual void systemOsdSyncStatus(quint8 mode, bool ok) { Q_UNUSED(mode) Q_UNUSED(ok) } // SGL_Update_OSDSyncStatus
     virtual void systemDevCfgProgressInit(int min, int max) { Q_UNUSED(min) Q_UNUSED(max) }
     virtual void systemDevCfgProgress(bool ok, quint32 index) { Q_UNUSED(ok) Q_UNUSED(index) }
@@ -98,7 +110,7 @@ public:
     virtual void matrixRefreshExpandInputRow(bool relabel) { Q_UNUSED(relabel) }
     virtual void matrixRequestRouteTable() {}
     virtual void matrixInEdidMode(quint32 input, int mode) { Q_UNUSED(input) Q_UNUSED(mode) }  // SGL_Update_InEdidMode
-    virtual void matrixEdidMessage(const QString &text) { Q_UNUSED(text) }                     // SGL_Update_EdidMessage
+    virtual void matrixEdidMessage(DeviceMessage message) { Q_UNUSED(message) }                // SGL_Update_EdidMessage
     virtual void matrixOutEdid(quint32 port, const QString &hexText, quint32 length)           // SGL_Update_OutEdid
     {
         Q_UNUSED(port) Q_UNUSED(hexText) Q_UNUSED(length)

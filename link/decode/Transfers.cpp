@@ -1,7 +1,6 @@
 #include "link/decode/Transfers.h"
 
 #include "core/Conversions.h"
-#include "core/UiTexts.h"
 #include "link/DeviceState.h"
 #include "link/decode/ReplyPages.h"
 #include "link/SwitcherCommands.h"
@@ -27,7 +26,7 @@ void EdidTransfer::onReply(const ReplyFrame &f)
         }
         if (offset == DeviceLimits::kEdidLastChunkOffset) {
             edidWriteBusy = 0;
-            pages_.toMatrix().matrixEdidMessage(SMSG_EdidWriteOk);
+            pages_.toMatrix().matrixEdidMessage(DeviceMessage::EdidWritten);
             return;
         }
         // The next chunk follows the offset the device acknowledged.

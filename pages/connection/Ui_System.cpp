@@ -1,5 +1,7 @@
 #include "pages/connection/Ui_System.h"
 
+#include "pages/connection/ReplyTexts.h"
+
 #include <QKeyEvent>
 
 #include "link/CommandQueue.h"
@@ -75,7 +77,7 @@ void Ui_System::systemBoardAddressStatus(bool busy)
     emit SGL_Update_BoardAddressAdjustStatus(busy);
 }
 
-void Ui_System::systemAdminMessage(const QString &text) { emit SGL_Update_AdminMessage(text); }
+void Ui_System::systemAdminMessage(DeviceMessage message) { emit SGL_Update_AdminMessage(deviceMessageText(message)); }
 
 void Ui_System::systemOsdSyncStatus(quint8 mode, bool ok)
 {

@@ -23,7 +23,7 @@ public:
     void systemDeviceName(const QString &text) override;
     void systemFrontPanel(const QString &line1, const QString &line2) override;
     void systemBoardAddressStatus(bool busy) override;
-    void systemAdminMessage(const QString &text) override;
+    void systemAdminMessage(DeviceMessage message) override;
     void systemOsdSyncStatus(quint8 mode, bool ok) override;
     void systemDevCfgProgressInit(int min, int max) override;
     void systemDevCfgProgress(bool ok, quint32 index) override;

@@ -1,6 +1,6 @@
 #include "pages/connection/Ui_Uart_Network.h"
 
-#include "pages/connection/SyncLines.h"
+#include "pages/connection/ReplyTexts.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

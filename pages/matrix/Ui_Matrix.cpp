@@ -1,5 +1,7 @@
 #include "pages/matrix/Ui_Matrix.h"
 
+#include "pages/connection/ReplyTexts.h"
+
 #include "core/UiLayout.h"
 #include "core/UiTexts.h"
 #include "link/CommandQueue.h"
@@ -737,7 +739,7 @@ void Ui_Matrix::matrixRequestRouteTable() { requestRouteTable(); }
 
 void Ui_Matrix::matrixInEdidMode(quint32 input, int mode) { emit SGL_Update_InEdidMode(input, mode); }
 
-void Ui_Matrix::matrixEdidMessage(const QString &text) { emit SGL_Update_EdidMessage(text); }
+void Ui_Matrix::matrixEdidMessage(DeviceMessage message) { emit SGL_Update_EdidMessage(deviceMessageText(message)); }
 
 void Ui_Matrix::matrixOutEdid(quint32 port, const QString &hexText, quint32 length)
 {

@@ -31,7 +31,7 @@ public:
     void matrixRefreshExpandInputRow(bool relabel) override;
     void matrixRequestRouteTable() override;
     void matrixInEdidMode(quint32 input, int mode) override;
-    void matrixEdidMessage(const QString &text) override;
+    void matrixEdidMessage(DeviceMessage message) override;
     void matrixOutEdid(quint32 port, const QString &hexText, quint32 length) override;
 
     Ui_Matrix();

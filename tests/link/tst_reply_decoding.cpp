@@ -1183,7 +1183,7 @@ void tst_ReplyDecoding::configReadTimeoutEndsTheTransfer()
     targets->clear();
     const TimeoutOutcome outcome = decoder->commandTimedOut(read);
     QCOMPARE(deviceState.deviceConfigState, quint8(0x80));
-    QCOMPARE(outcome.message, QString());
+    QCOMPARE(outcome.message, DeviceMessage::None);
     QVERIFY(!outcome.linkDropped);
     QCOMPARE(targets->calls, QStringList({"systemDevCfgStatus(128)"}));
     // A packet that comes late does not continue it.

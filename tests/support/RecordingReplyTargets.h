@@ -7,7 +7,7 @@
 // Header-only so that the fuzz target and the benchmark can use it too.
 
 #include "link/decode/ReplyPages.h"
-#include "pages/connection/SyncLines.h"
+#include "pages/connection/ReplyTexts.h"
 
 #include <QStringList>
 
@@ -66,7 +66,7 @@ protected:
 public:
     void updateOptionalTabs() override { note("updateOptionalTabs"); }
     void unifyUpdateEmit() override { note("unifyUpdateEmit"); }
-    void showDeviceMessage(const QString &text) override { note("showDeviceMessage", {arg(text)}); }
+    void showDeviceMessage(DeviceMessage message) override { note("showDeviceMessage", {deviceMessageText(message)}); }
     void syncEvent(SyncEvent kind, quint32 port, bool output) override
     {
         note("appendStatusLine", {syncLineText(kind, port, output)});
@@ -86,7 +86,7 @@ public:
     void systemDeviceName(const QString &text) override { note("systemDeviceName", {arg(text)}); }
     void systemFrontPanel(const QString &line1, const QString &line2) override { note("systemFrontPanel", {arg(line1), arg(line2)}); }
     void systemBoardAddressStatus(bool busy) override { note("systemBoardAddressStatus", {arg(busy)}); }
-    void systemAdminMessage(const QString &text) override { note("systemAdminMessage", {arg(text)}); }
+    void systemAdminMessage(DeviceMessage message) override { note("systemAdminMessage", {deviceMessageText(message)}); }
     void systemOsdSyncStatus(quint8 mode, bool ok) override { note("systemOsdSyncStatus", {arg(mode), arg(ok)}); }
     void systemDevCfgProgressInit(int min, int max) override { note("systemDevCfgProgressInit", {arg(min), arg(max)}); }
     void systemDevCfgProgress(bool ok, quint32 index) override { note("systemDevCfgProgress", {arg(ok), arg(index)}); }
@@ -96,7 +96,7 @@ public:
     void matrixRefreshExpandInputRow(bool relabel) override { note("matrixRefreshExpandInputRow", {arg(relabel)}); }
     void matrixRequestRouteTable() override { note("matrixRequestRouteTable"); }
     void matrixInEdidMode(quint32 input, int mode) override { note("matrixInEdidMode", {arg(input), arg(mode)}); }
-    void matrixEdidMessage(const QString &text) override { note("matrixEdidMessage", {arg(text)}); }
+    void matrixEdidMessage(DeviceMessage message) override { note("matrixEdidMessage", {deviceMessageText(message)}); }
     void matrixOutEdid(quint32 port, const QString &hexText, quint32 length) override { note("matrixOutEdid", {arg(port), arg(hexText), arg(length)}); }
     void signalRebuildRows() override { note("signalRebuildRows"); }
     void signalReadAllPorts() override { note("signalReadAllPorts"); }

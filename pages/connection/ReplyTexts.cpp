@@ -1,4 +1,4 @@
-#include "pages/connection/SyncLines.h"
+#include "pages/connection/ReplyTexts.h"
 
 #include "core/UiTexts.h"
 
@@ -75,6 +75,20 @@ QString audioSyncLineText(AudioSyncLine line)
         if (row.wordCount == 4)
             return QStringLiteral("%1 %2 %3 %4.").arg(*w[0], *w[1], *w[2], *w[3]);
         return QStringLiteral("%1 %2 %3 %4 %5.").arg(*w[0], *w[1], *w[2], *w[3], *w[4]);
+    }
+    return QString();
+}
+
+QString deviceMessageText(DeviceMessage message)
+{
+    switch (message) {
+    case DeviceMessage::None: break;
+    case DeviceMessage::MachineNotMatch: return SMSG_MachineNotMatch;
+    case DeviceMessage::BoardAddressAdjusted: return SMSG_BoardAddrAdjustSuccess;
+    case DeviceMessage::BoardAddressFailed: return SMSG_BoardAddrAdjustFail;
+    case DeviceMessage::EdidWritten: return SMSG_EdidWriteOk;
+    case DeviceMessage::ReadDeviceFailed: return SMSG_ReadDeviceFail;
+    case DeviceMessage::CommunicationFailed: return SMSG_CommunicationFail;
     }
     return QString();
 }
