@@ -18,6 +18,8 @@ struct ReplyFrame;
 
 // EDID read (output side, 16-byte chunks into edidReadBuffer) and write
 // (input side, chunks of edidBuffer): each acknowledged chunk asks for the next.
+// The EDID dialog starts it by setting the busy flag; nothing sent needs
+// watching, so it has no onSent.
 class EdidTransfer
 {
 public:
