@@ -878,6 +878,7 @@ private slots:
     void multiPanelEndsAfterItsLastRead();
     void configReadTimeoutEndsTheTransfer();
     void syncLineKeepsPercentWords();
+    void absentPagesAreSkipped();
     void replyNames_data();
     void replyNames();
     void audioFramesReachTheAudioPage();
@@ -1204,6 +1205,21 @@ void tst_ReplyDecoding::syncLineKeepsPercentWords()
     Ui_Matrix_AppName = savedMatrix;
     S_Message = savedMessage;
     QCOMPARE(targets->named("appendStatusLine"), QStringList({"appendStatusLine(%2 <b>%1</b> %3%.)"}));
+}
+
+void tst_ReplyDecoding::absentPagesAreSkipped()
+{
+    // No page at all: the state tables still follow the device.
+    ReplyDecoder bare{ReplyPages{}};
+    bare.decodeDeviceReply(frame(0x11, "05"));
+    QCOMPARE(routeTable[0], 5u);
+    // Only the matrix page: the sync line of the connection page is skipped.
+    ReplyPages onlyMatrix;
+    onlyMatrix.matrix = targets.get();
+    decoder->setPages(onlyMatrix);
+    decoder->decodeDeviceReply(frame(0x11, "07"));
+    QCOMPARE(routeTable[0], 7u);
+    QCOMPARE(targets->calls, QStringList({"matrixRefreshPage(1,1)", "matrixRefreshExpandInputRow(1)"}));
 }
 
 void tst_ReplyDecoding::replyNames_data()
