@@ -2,12 +2,12 @@
 
 #include "core/Conversions.h"
 #include "core/UiTexts.h"
-#include "link/AudioProcessor.h"
-#include "link/CommandQueue.h"
-#include "link/DeviceState.h"
-#include "link/NetworkModule.h"
+#include "link/protocol/AudioProcessor.h"
+#include "link/transport/CommandQueue.h"
+#include "link/state/DeviceState.h"
+#include "link/protocol/NetworkModule.h"
 #include "link/ReplyTargets.h"
-#include "link/SwitcherCommands.h"
+#include "link/protocol/SwitcherCommands.h"
 
 #include <QHash>
 #include <QStringList>

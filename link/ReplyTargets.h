@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/AudioProcessor.h"
+#include "link/protocol/AudioProcessor.h"
 
 #include <QString>
 #include <QtGlobal>

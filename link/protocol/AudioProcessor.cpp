@@ -1,7 +1,7 @@
-#include "link/AudioProcessor.h"
+#include "link/protocol/AudioProcessor.h"
 
 #include "core/UiTexts.h"
-#include "link/CommandQueue.h"
+#include "link/transport/CommandQueue.h"
 
 #include <QStringList>
 
