@@ -1,6 +1,6 @@
 #include "decoder/Ui_Preview.h"
 
-#include "link/SwitcherCommands.h"
+#include "link/protocol/SwitcherCommands.h"
 
 // The box list, the preview player and the decoder-box dialogs with their
 // threads come with the page's form; the destructor will stop the discovery

@@ -1,8 +1,8 @@
 #include <QtTest>
 
 #include "core/UiTexts.h"
-#include "link/AudioProcessor.h"
-#include "link/CommandQueue.h"
+#include "link/protocol/AudioProcessor.h"
+#include "link/transport/CommandQueue.h"
 #include "pages/connection/ReplyTexts.h"
 
 #include <cmath>

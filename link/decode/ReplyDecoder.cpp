@@ -1,8 +1,8 @@
 #include "link/decode/ReplyDecoder.h"
 
-#include "link/AudioProcessor.h"
-#include "link/DeviceState.h"
-#include "link/NetworkModule.h"
+#include "link/protocol/AudioProcessor.h"
+#include "link/state/DeviceState.h"
+#include "link/protocol/NetworkModule.h"
 #include "link/decode/ReplyPages.h"
 #include "link/decode/ReplyFrame.h"
 

@@ -1,7 +1,7 @@
 #include "link/decode/ReplyDecoder.h"
 
 #include "core/Conversions.h"
-#include "link/DeviceState.h"
+#include "link/state/DeviceState.h"
 #include "link/decode/ReplyPages.h"
 #include "link/decode/ReplyFrame.h"
 

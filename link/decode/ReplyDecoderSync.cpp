@@ -1,11 +1,11 @@
 #include "link/decode/ReplyDecoder.h"
 
 #include "core/Conversions.h"
-#include "link/DeviceState.h"
+#include "link/state/DeviceState.h"
 #include "link/decode/ReplyPages.h"
 #include "link/decode/ReplyFrame.h"
-#include "link/CommandQueue.h"
-#include "link/NetworkModule.h"
+#include "link/transport/CommandQueue.h"
+#include "link/protocol/NetworkModule.h"
 
 #include <QStringList>
 

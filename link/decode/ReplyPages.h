@@ -1,7 +1,7 @@
 #pragma once
 
-#include "link/AudioProcessor.h"
-#include "link/NetworkModule.h"
+#include "link/protocol/AudioProcessor.h"
+#include "link/protocol/NetworkModule.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -1,9 +1,9 @@
 #include "link/decode/Transfers.h"
 
 #include "core/Conversions.h"
-#include "link/DeviceState.h"
+#include "link/state/DeviceState.h"
 #include "link/decode/ReplyPages.h"
-#include "link/SwitcherCommands.h"
+#include "link/protocol/SwitcherCommands.h"
 #include "link/decode/ReplyFrame.h"
 
 #include <algorithm>

@@ -15,8 +15,8 @@
 #include "core/MessageBoxes.h"
 #include "core/UiLayout.h"
 #include "core/UiTexts.h"
-#include "link/CommandQueue.h"
-#include "link/NetworkModule.h"
+#include "link/transport/CommandQueue.h"
+#include "link/protocol/NetworkModule.h"
 
 namespace {
 

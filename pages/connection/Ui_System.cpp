@@ -4,7 +4,7 @@
 
 #include <QKeyEvent>
 
-#include "link/CommandQueue.h"
+#include "link/transport/CommandQueue.h"
 
 // The network-module form, the firmware-version list, the factory reset and
 // the administrator dialog come with the page's form.

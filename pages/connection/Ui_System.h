@@ -5,7 +5,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "link/NetworkModule.h"
+#include "link/protocol/NetworkModule.h"
 
 // The "System" tab: network-module settings, firmware versions, factory
 // reset and the administrator dialog. Reply-side signals of this page reach

@@ -26,11 +26,11 @@
 #include "core/Settings.h"
 #include "core/UiLayout.h"
 #include "core/UiTexts.h"
-#include "link/CommandQueue.h"
-#include "link/DeviceState.h"
-#include "link/NetworkModule.h"
-#include "link/SwitcherCommands.h"
-#include "link/Transports.h"
+#include "link/transport/CommandQueue.h"
+#include "link/state/DeviceState.h"
+#include "link/protocol/NetworkModule.h"
+#include "link/protocol/SwitcherCommands.h"
+#include "link/transport/Transports.h"
 
 bool uartReadMode = false;
 

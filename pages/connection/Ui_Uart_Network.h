@@ -7,7 +7,7 @@
 #include <QSplitter>
 #include <QString>
 
-#include "link/NetworkModule.h"
+#include "link/protocol/NetworkModule.h"
 
 class MyComboBox;
 class MyUiLayout;

@@ -4,9 +4,9 @@
 
 #include "core/UiLayout.h"
 #include "core/UiTexts.h"
-#include "link/CommandQueue.h"
-#include "link/DeviceState.h"
-#include "link/SwitcherCommands.h"
+#include "link/transport/CommandQueue.h"
+#include "link/state/DeviceState.h"
+#include "link/protocol/SwitcherCommands.h"
 #include "pages/matrix/Ui_SaveLoad.h"
 
 #include <QEvent>

@@ -4,8 +4,8 @@
 #include "core/MessageBoxes.h"
 #include "core/UiLayout.h"
 #include "core/UiTexts.h"
-#include "link/DeviceState.h"
-#include "link/SwitcherCommands.h"
+#include "link/state/DeviceState.h"
+#include "link/protocol/SwitcherCommands.h"
 
 #include <QComboBox>
 #include <QFrame>

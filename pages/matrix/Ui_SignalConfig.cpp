@@ -1,7 +1,7 @@
 #include "pages/matrix/Ui_SignalConfig.h"
 
-#include "link/DeviceState.h"
-#include "link/SwitcherCommands.h"
+#include "link/state/DeviceState.h"
+#include "link/protocol/SwitcherCommands.h"
 
 // The signal rows and the further-settings dialog come with the page's form.
 

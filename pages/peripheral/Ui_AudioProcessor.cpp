@@ -1,7 +1,7 @@
 #include "pages/peripheral/Ui_AudioProcessor.h"
 
-#include "link/AudioProcessor.h"
-#include "link/DeviceState.h"
+#include "link/protocol/AudioProcessor.h"
+#include "link/state/DeviceState.h"
 
 // The channel strips, crosspoint buttons and preset lists come with the
 // page's form.

@@ -1,6 +1,6 @@
 #include "pages/peripheral/Ui_Peripheral.h"
 
-#include "link/SwitcherCommands.h"
+#include "link/protocol/SwitcherCommands.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <QKeyEvent>
 
-#include "link/CommandQueue.h"
-#include "link/DeviceState.h"
-#include "link/SwitcherCommands.h"
+#include "link/transport/CommandQueue.h"
+#include "link/state/DeviceState.h"
+#include "link/protocol/SwitcherCommands.h"
 
 // The wall size choices and the splicing grid come with the page's form.
 

@@ -22,9 +22,9 @@
 #include "core/UiTexts.h"
 #include "core/app/AppMessages.h"
 #include "core/app/Ui_Main.h"
-#include "link/CommandQueue.h"
-#include "link/DeviceState.h"
-#include "link/Transports.h"
+#include "link/transport/CommandQueue.h"
+#include "link/state/DeviceState.h"
+#include "link/transport/Transports.h"
 #include "pages/connection/Ui_Uart_Network.h"
 
 // The reply decoding brings the identification and synchronisation. It is

@@ -5,10 +5,10 @@
 #include <QtTest>
 
 #include "core/UiTexts.h"
-#include "link/CommandQueue.h"
-#include "link/DeviceState.h"
+#include "link/transport/CommandQueue.h"
+#include "link/state/DeviceState.h"
 #include "link/decode/ReplyDecoder.h"
-#include "link/SwitcherFrame.h"
+#include "link/protocol/SwitcherFrame.h"
 #include "tests/support/RecordingReplyTargets.h"
 #include "tests/support/SwitcherTestKit.h"
 

@@ -1,4 +1,4 @@
-#include "link/CommandQueue.h"
+#include "link/transport/CommandQueue.h"
 
 #include <algorithm>
 
@@ -206,7 +206,7 @@ void queueNetworkModuleCommand(const quint8 *frame, quint32 length, const Comman
 
 // The transports and their threads are defined here, after the queue records
 // they use, so that they are built after them and destroyed before them.
-#include "link/Transports.h"
+#include "link/transport/Transports.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -1,6 +1,6 @@
-#include "link/Framer.h"
+#include "link/transport/Framer.h"
 
-#include "link/SwitcherFrame.h"
+#include "link/protocol/SwitcherFrame.h"
 
 namespace {
 constexpr quint8 kAudioStart = 0xB3;

@@ -1,8 +1,8 @@
-#include "link/SwitcherCommands.h"
+#include "link/protocol/SwitcherCommands.h"
 
-#include "link/DeviceState.h"
-#include "link/QueuedCommand.h"
-#include "link/SwitcherFrame.h"
+#include "link/state/DeviceState.h"
+#include "link/transport/QueuedCommand.h"
+#include "link/protocol/SwitcherFrame.h"
 
 #include <algorithm>
 #include <cstring>

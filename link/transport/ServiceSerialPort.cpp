@@ -1,4 +1,4 @@
-#include "link/ServiceSerialPort.h"
+#include "link/transport/ServiceSerialPort.h"
 
 #include <QThread>
 

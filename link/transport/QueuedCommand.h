@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/CommandQueue.h"
+#include "link/transport/CommandQueue.h"
 
 #include <QByteArray>
 #include <QtGlobal>

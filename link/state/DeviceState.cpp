@@ -1,4 +1,4 @@
-#include "link/DeviceState.h"
+#include "link/state/DeviceState.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "link/CommandQueue.h"
-#include "link/SendCycle.h"
+#include "link/transport/CommandQueue.h"
+#include "link/transport/SendCycle.h"
 
 #include <QList>
 #include <QObject>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "link/ServiceSerialPort.h"
-#include "link/ServiceTcpClient.h"
-#include "link/ServiceUdp.h"
+#include "link/transport/ServiceSerialPort.h"
+#include "link/transport/ServiceTcpClient.h"
+#include "link/transport/ServiceUdp.h"
 
 #include <QThread>
 

@@ -1,4 +1,4 @@
-#include "link/SendCycle.h"
+#include "link/transport/SendCycle.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,4 +1,4 @@
-#include "link/ServiceTcpClient.h"
+#include "link/transport/ServiceTcpClient.h"
 
 #include <QHostAddress>
 #include <QNetworkProxy>

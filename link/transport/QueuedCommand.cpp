@@ -1,6 +1,6 @@
-#include "link/QueuedCommand.h"
+#include "link/transport/QueuedCommand.h"
 
-#include "link/SwitcherFrame.h"
+#include "link/protocol/SwitcherFrame.h"
 
 TransportQueues *activeSwitcherQueues()
 {

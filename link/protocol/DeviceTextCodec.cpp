@@ -1,4 +1,4 @@
-#include "link/DeviceTextCodec.h"
+#include "link/protocol/DeviceTextCodec.h"
 
 #include <QTextCodec>
 

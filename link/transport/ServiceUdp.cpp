@@ -1,4 +1,4 @@
-#include "link/ServiceUdp.h"
+#include "link/transport/ServiceUdp.h"
 
 #include <QDebug>
 #include <QHostAddress>

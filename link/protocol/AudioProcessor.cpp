@@ -1,6 +1,6 @@
-#include "link/AudioProcessor.h"
+#include "link/protocol/AudioProcessor.h"
 
-#include "link/CommandQueue.h"
+#include "link/transport/CommandQueue.h"
 
 #include <QStringList>
 

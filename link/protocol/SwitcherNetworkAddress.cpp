@@ -1,7 +1,7 @@
-#include "link/SwitcherCommands.h"
+#include "link/protocol/SwitcherCommands.h"
 
-#include "link/QueuedCommand.h"
-#include "link/SwitcherFrame.h"
+#include "link/transport/QueuedCommand.h"
+#include "link/protocol/SwitcherFrame.h"
 
 #include "core/Conversions.h"
 

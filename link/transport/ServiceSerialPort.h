@@ -1,8 +1,8 @@
 #pragma once
 
-#include "link/CommandQueue.h"
-#include "link/Framer.h"
-#include "link/SendCycle.h"
+#include "link/transport/CommandQueue.h"
+#include "link/transport/Framer.h"
+#include "link/transport/SendCycle.h"
 
 #include <QObject>
 #include <QSerialPort>

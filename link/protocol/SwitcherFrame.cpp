@@ -1,4 +1,4 @@
-#include "link/SwitcherFrame.h"
+#include "link/protocol/SwitcherFrame.h"
 
 #include <cstring>
 
