@@ -1,6 +1,6 @@
 // Send-cycle overhead: N commands that the simulated switcher answers at
 // once take N x 50 ms (the pause before every write) plus how much?
-#include "link/Transports.h"
+#include "link/transport/Transports.h"
 
 #include "SimSwitcher.h"
 

@@ -15,19 +15,19 @@
 
 #include "core/AppPaths.h"
 #include "core/Conversions.h"
-#include "core/MessageBoxes.h"
+#include "core/ui/MessageBoxes.h"
 #include "core/Settings.h"
 #include "core/UiTexts.h"
 #include "core/app/AppLog.h"
 #include "core/app/AppMessages.h"
+#include "pages/ReplyTexts.h"
 #include "core/app/LanguageCombo.h"
-#include "core/app/MainReplyTargets.h"
 #include "core/app/Startup.h"
 #include "decoder/Ui_Preview.h"
-#include "link/CommandQueue.h"
-#include "link/DeviceState.h"
-#include "link/NetworkModule.h"
-#include "link/Transports.h"
+#include "link/transport/CommandQueue.h"
+#include "link/state/DeviceState.h"
+#include "link/protocol/NetworkModule.h"
+#include "link/transport/Transports.h"
 #include "pages/connection/Ui_Debug.h"
 #include "pages/connection/Ui_System.h"
 #include "pages/connection/Ui_Uart_Network.h"
@@ -40,15 +40,6 @@
 #include "pages/wall/Ui_TVWall.h"
 
 namespace {
-
-// Every identification and product-scale frame starts with these bytes; a
-// timed-out one means the device did not identify itself.
-const QByteArray kIdentificationPattern = QByteArray::fromHex("7b7b95");
-
-constexpr quint8 kCmdBoardAddressAdjust = 0x20;
-constexpr quint8 kCmdDeviceConfig = 0x35;
-constexpr quint8 kCmdOsdLabels = 0x8A;
-constexpr quint8 kCmdEdidChunk = 0xB8;
 
 bool switchOn(const QString &value) { return value == QLatin1String("1"); }
 
@@ -103,8 +94,20 @@ Ui_Main::Ui_Main(QWidget *parent) : MyFramelessWindow(parent)
     wireConnections();
     setOperatorAccount(account_);
 
-    replyTargets_ = std::make_unique<MainReplyTargets>(*this);
-    replyDecoder_ = std::make_unique<ReplyDecoder>(*replyTargets_);
+    // Each page takes the replies that concern it.
+    ReplyPages pages;
+    pages.main = this;
+    pages.connection = uartNetwork_;
+    pages.system = system_;
+    pages.matrix = matrix_;
+    pages.signal = signalConfig_;
+    pages.wall = tvWall_;
+    pages.multiview = multiview_;
+    pages.osd = osd_;
+    pages.peripheral = peripheral_;
+    pages.audio = audioProcessor_;
+    pages.preview = preview_;
+    replyDecoder_ = std::make_unique<ReplyDecoder>(pages);
     registerReplyDecoder(this, replyDecoder_.get());
     // The switcher links report their writes on the receive lists, so that
     // a reply is never decoded before its command is known to be sent.
@@ -288,17 +291,6 @@ void Ui_Main::wireConnections()
     connect(signalConfig_, &Ui_SignalConfig::SGL_JudgeMutex_MVAndSplicing, tvWall_,
             &Ui_TVWall::SLT_JudgeMutex_MVAndSplicing);
 
-    // What the network-module decoding found reaches both pages that list
-    // modules; a write it acknowledged queues the save, which must be sent.
-    NetworkModuleNotifier &module = networkModuleNotifier();
-    connect(&module, &NetworkModuleNotifier::SGL_FoundDevice, uartNetwork_, &Ui_Uart_Network::addFoundDevice);
-    connect(&module, &NetworkModuleNotifier::SGL_FoundDevice, system_, &Ui_System::addFoundDevice);
-    connect(&module, &NetworkModuleNotifier::SGL_ShowNetworkModuleConfig, uartNetwork_,
-            &Ui_Uart_Network::showNetworkModuleConfig);
-    connect(&module, &NetworkModuleNotifier::SGL_ShowNetworkModuleConfig, system_,
-            &Ui_System::showNetworkModuleConfig);
-    connect(&module, &NetworkModuleNotifier::SGL_NetworkModuleAck, system_, &Ui_System::showNetworkModuleAck);
-    connect(&module, &NetworkModuleNotifier::SGL_UpdateEmit, this, &Ui_Main::SGL_UnifyUpdateEmit);
 
     // Frames of a link that went down must not be decoded any more.
     connect(uartNetwork_, &Ui_Uart_Network::SGL_ConnectStatus, this, &Ui_Main::onLinkStatus);
@@ -460,10 +452,7 @@ void Ui_Main::drainReceiveQueue(TransportQueues &queues, ReplyOrigin origin)
 
 void Ui_Main::decodeFrame(const PendingFrame &frame)
 {
-    if (decoderOverride_)
-        decoderOverride_(frame.origin, frame.bytes);
-    else
-        decodeReceivedFrame(this, frame.origin, frame.bytes);
+    decodeReceivedFrame(this, frame.origin, frame.bytes);
 }
 
 void Ui_Main::SLT_UnifyUpdateSend(QByteArray frame)
@@ -473,6 +462,10 @@ void Ui_Main::SLT_UnifyUpdateSend(QByteArray frame)
     emit SGL_DEBUG_SHOW_SendText(frame);
 }
 
+void Ui_Main::unifyUpdateEmit() { emit SGL_UnifyUpdateEmit(); }
+
+void Ui_Main::showDeviceMessage(DeviceMessage message) { showAppMessage(deviceMessageText(message), this); }
+
 void Ui_Main::SLT_AutoTriggerDisconnect()
 {
     uartNetwork_->clickActiveConnectButton();
@@ -480,56 +473,13 @@ void Ui_Main::SLT_AutoTriggerDisconnect()
 
 void Ui_Main::SLT_WaitReplyTimeoutMessage(QByteArray frame)
 {
+    // The decoder tells the pages concerned (and drops the link when the
+    // command calls for it); what is left is the box.
+    const TimeoutOutcome outcome = replyDecoder_->commandTimedOut(frame);
+    if (outcome.message == DeviceMessage::None)
+        return;
     // Module datagrams carry the module login: their dump masks it.
-    const QString dump = QStringLiteral("\r\n") + Ui_Debug::dumpText(frame);
-    replyDecoder_->commandTimedOut(frame);
-
-    if (!frame.isEmpty() && quint8(frame.at(0)) == 0xFF)
-        networkModuleCommandTimedOut(frame); // no answer is awaited any more
-
-    if (frame.startsWith(kIdentificationPattern)) {
-        uartNetwork_->setLinkStatusIcon(false);
-        uartNetwork_->clickActiveConnectButton();
-        reportMessage(SMSG_ReadDeviceFail + dump);
-        return;
-    }
-    if (frame.size() < 4) {
-        edidReadBusy = 0;
-        edidWriteBusy = 0;
-        reportMessage(SMSG_CommunicationFail + dump);
-        return;
-    }
-
-    const quint8 command = quint8(frame.at(2));
-    const bool haveByte4 = frame.size() > 4;
-    const bool haveByte5 = frame.size() > 5;
-    if (command == kCmdBoardAddressAdjust) {
-        emit system_->SGL_Update_BoardAddressAdjustStatus(false);
-        emit system_->SGL_Update_AdminMessage(SMSG_BoardAddrAdjustFail);
-    } else if (command == kCmdDeviceConfig && haveByte5) {
-        const bool writePacket = (quint8(frame.at(5)) & 0x80) == 0;
-        if (writePacket) {
-            // One lost packet spoils the whole import: the disconnect drops
-            // the packets still queued, before anyone is told.
-            uartNetwork_->clickActiveConnectButton();
-        }
-        emit system_->SGL_Update_DevCfg_Status(0x80);
-        return;
-    } else if (command == kCmdOsdLabels && haveByte4) {
-        emit system_->SGL_Update_OSDSyncStatus(uchar(frame.at(4)), false);
-    } else if (command == kCmdEdidChunk) {
-        if (quint8(frame.at(3)) < 2) {
-            edidReadBusy = 0;
-            edidWriteBusy = 0;
-        } else if (haveByte5) {
-            const quint8 sub = quint8(frame.at(5));
-            if ((sub & 0x80) && !(sub & 0x40))
-                edidReadBusy = 0;
-            else if (!(sub & 0x80) && (sub & 0x40))
-                edidWriteBusy = 0;
-        }
-    }
-    reportMessage(SMSG_CommunicationFail + dump);
+    reportMessage(deviceMessageText(outcome.message) + QStringLiteral("\r\n") + Ui_Debug::dumpText(frame));
 }
 
 void Ui_Main::reportMessage(const QString &text)

@@ -8,8 +8,8 @@
 #include <functional>
 #include <memory>
 
-#include "core/FramelessWindow.h"
-#include "link/ReplyDecoder.h"
+#include "core/ui/FramelessWindow.h"
+#include "link/decode/ReplyDecoder.h"
 
 class QComboBox;
 class QGridLayout;
@@ -28,7 +28,6 @@ class Ui_Peripheral;
 class Ui_AudioProcessor;
 class Ui_Preview;
 class Ui_Debug;
-class MainReplyTargets;
 class ReplyDecoder;
 
 // Who is operating the program. The hidden service keys (raw debug console,
@@ -40,7 +39,7 @@ enum class OperatorAccount { Administrator = 0, User = 1 };
 // tab switches and the device's capabilities, carries the language switch
 // through the pages, relays send requests to the transports and takes
 // received frames and reply time-outs back to the pages.
-class Ui_Main : public MyFramelessWindow
+class Ui_Main : public MyFramelessWindow, public MainReplies
 {
     Q_OBJECT
 public:
@@ -56,7 +55,10 @@ public:
 
     // Adds or removes the OSD, Audio Processor and Preview tabs by the
     // capabilities the switcher reported.
-    void updateOptionalTabs();
+    void updateOptionalTabs() override;
+    // The rest of what the reply decoding asks of the window itself.
+    void unifyUpdateEmit() override;
+    void showDeviceMessage(DeviceMessage message) override;
     void updateOptionalTabsFor(bool osdSupported, bool audioProcessor, bool expandInput);
 
     void setOperatorAccount(OperatorAccount account);
@@ -86,10 +88,6 @@ public:
 
     // The texts of the tabs in their current order.
     QStringList tabTexts() const;
-
-    // Replaces the reply decoding (tests observe the frames handed over).
-    using FrameDecoder = std::function<void(ReplyOrigin, const QByteArray &)>;
-    void setFrameDecoderForTesting(FrameDecoder decoder) { decoderOverride_ = std::move(decoder); }
 
 signals:
     void SGL_SETUP_UI_DEBUG();
@@ -173,8 +171,6 @@ private:
     std::deque<QString> pendingMessages_;
     bool showingMessage_ = false;
 
-    FrameDecoder decoderOverride_;
 
-    std::unique_ptr<MainReplyTargets> replyTargets_;
     std::unique_ptr<ReplyDecoder> replyDecoder_;
 };

@@ -16,8 +16,8 @@
 #include "core/ui/MessageBoxes.h"
 #include "core/ui/Pictures.h"
 #include "core/ui/UiLayout.h"
-#include "link/CommandQueue.h"
-#include "link/NetworkModule.h"
+#include "link/transport/CommandQueue.h"
+#include "link/protocol/NetworkModule.h"
 
 namespace {
 

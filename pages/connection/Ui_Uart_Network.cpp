@@ -1,5 +1,7 @@
 #include "pages/connection/Ui_Uart_Network.h"
 
+#include "pages/ReplyTexts.h"
+
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
@@ -25,11 +27,11 @@
 #include "core/ui/MessageBoxes.h"
 #include "core/ui/Pictures.h"
 #include "core/ui/UiLayout.h"
-#include "link/CommandQueue.h"
-#include "link/DeviceState.h"
-#include "link/NetworkModule.h"
-#include "link/SwitcherCommands.h"
-#include "link/Transports.h"
+#include "link/transport/CommandQueue.h"
+#include "link/state/DeviceState.h"
+#include "link/protocol/NetworkModule.h"
+#include "link/protocol/SwitcherCommands.h"
+#include "link/transport/Transports.h"
 
 bool uartReadMode = false;
 
@@ -832,4 +834,21 @@ void Ui_Uart_Network::setLinkStatusIcon(bool ok)
     if (picture.isNull())
         return; // a missing picture leaves the icon as it is
     statusIcon_->setPixmap(picture.scaled(statusIcon_->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+// ---- replies of the switcher ----------------------------------------------------
+
+void Ui_Uart_Network::syncEvent(SyncEvent kind, quint32 port, bool output)
+{
+    appendStatusLine(syncLineText(kind, port, output));
+}
+
+void Ui_Uart_Network::audioSyncEvent(AudioSyncLine line) { appendStatusLine(audioSyncLineText(line)); }
+
+void Ui_Uart_Network::connectionShowModuleConfig(const NetworkModuleConfig &block) { showNetworkModuleConfig(block); }
+
+void Ui_Uart_Network::connectionAddFoundDevice(const QString &name, const QString &ip, const QString &mac,
+                                                const QString &version)
+{
+    addFoundDevice(name, ip, mac, version);
 }

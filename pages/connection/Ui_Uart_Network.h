@@ -1,11 +1,13 @@
 #pragma once
 
+#include "link/decode/ReplyPages.h"
+
 #include <QList>
 #include <QPointer>
 #include <QSplitter>
 #include <QString>
 
-#include "link/NetworkModule.h"
+#include "link/protocol/NetworkModule.h"
 
 class MyComboBox;
 class MyUiLayout;
@@ -27,10 +29,16 @@ extern bool uartReadMode;
 // writer of activeTransport and owns the start and stop of the three
 // transport threads; the main window only relays send requests and drains
 // the receive lists.
-class Ui_Uart_Network : public QSplitter
+class Ui_Uart_Network : public QSplitter, public ConnectionReplies
 {
     Q_OBJECT
 public:
+    // ---- replies of the switcher (ConnectionReplies) ----
+    void syncEvent(SyncEvent kind, quint32 port, bool output) override;
+    void audioSyncEvent(AudioSyncLine line) override;
+    void connectionShowModuleConfig(const NetworkModuleConfig &block) override;
+    void connectionAddFoundDevice(const QString &name, const QString &ip, const QString &mac, const QString &version) override;
+
     // The log keeps this many lines; older ones drop off the top.
     static constexpr int kStatusLogLines = 400;
 
@@ -45,8 +53,8 @@ public:
     void identifyDevice();
     // Clicks the Connect/Disconnect button of the active link (a click on a
     // connected link disconnects it); nothing without a link.
-    void clickActiveConnectButton();
-    void setLinkStatusIcon(bool ok);
+    void clickActiveConnectButton() override;
+    void setLinkStatusIcon(bool ok) override;
     void appendStatusLine(const QString &line);
     void addFoundDevice(const QString &name, const QString &ip, const QString &mac, const QString &version);
     void showNetworkModuleConfig(NetworkModuleConfig block);

@@ -2,9 +2,10 @@
 
 #include "core/UiTexts.h"
 #include "core/ui/UiLayout.h"
-#include "link/CommandQueue.h"
-#include "link/DeviceState.h"
-#include "link/SwitcherCommands.h"
+#include "link/transport/CommandQueue.h"
+#include "link/state/DeviceState.h"
+#include "link/protocol/SwitcherCommands.h"
+#include "pages/ReplyTexts.h"
 #include "pages/matrix/Ui_SaveLoad.h"
 
 #include <QEvent>
@@ -720,4 +721,26 @@ void Ui_Matrix::SLT_ConnectStatus(bool connected)
 {
     if (!connected)
         rebuildMatrix();
+}
+
+// ---- replies of the switcher ----------------------------------------------------
+
+void Ui_Matrix::matrixRebuild() { rebuildMatrix(); }
+
+void Ui_Matrix::matrixRefreshPage(bool inputsChanged, bool outputsChanged)
+{
+    refreshMatrixPage(inputsChanged, outputsChanged);
+}
+
+void Ui_Matrix::matrixRefreshExpandInputRow(bool relabel) { refreshExpandInputRow(relabel); }
+
+void Ui_Matrix::matrixRequestRouteTable() { requestRouteTable(); }
+
+void Ui_Matrix::matrixInEdidMode(quint32 input, int mode) { emit SGL_Update_InEdidMode(input, mode); }
+
+void Ui_Matrix::matrixEdidMessage(DeviceMessage message) { emit SGL_Update_EdidMessage(deviceMessageText(message)); }
+
+void Ui_Matrix::matrixOutEdid(quint32 port, const QString &hexText, quint32 length)
+{
+    emit SGL_Update_OutEdid(port, hexText, length);
 }

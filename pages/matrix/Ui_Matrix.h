@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/decode/ReplyPages.h"
+
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -19,10 +21,19 @@ class MyComboBox;
 // The page never waits for the device: a click writes nothing but a queued
 // command; the grid changes when the route-table reply has been stored and
 // the decoder calls refreshMatrixPage / refreshExpandInputRow.
-class Ui_Matrix : public QWidget
+class Ui_Matrix : public QWidget, public MatrixReplies
 {
     Q_OBJECT
 public:
+    // ---- replies of the switcher (MatrixReplies) ----
+    void matrixRebuild() override;
+    void matrixRefreshPage(bool inputsChanged, bool outputsChanged) override;
+    void matrixRefreshExpandInputRow(bool relabel) override;
+    void matrixRequestRouteTable() override;
+    void matrixInEdidMode(quint32 input, int mode) override;
+    void matrixEdidMessage(DeviceMessage message) override;
+    void matrixOutEdid(quint32 port, const QString &hexText, quint32 length) override;
+
     Ui_Matrix();
     ~Ui_Matrix() override;
 

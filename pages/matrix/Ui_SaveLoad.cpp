@@ -4,8 +4,8 @@
 #include "core/UiTexts.h"
 #include "core/ui/MessageBoxes.h"
 #include "core/ui/UiLayout.h"
-#include "link/DeviceState.h"
-#include "link/SwitcherCommands.h"
+#include "link/state/DeviceState.h"
+#include "link/protocol/SwitcherCommands.h"
 
 #include <QComboBox>
 #include <QFrame>

@@ -4,9 +4,9 @@
 // logs filled from the transport threads, and rigs that run one transport
 // service in a thread of its own.
 
-#include "link/CommandQueue.h"
-#include "link/Framer.h"
-#include "link/Transports.h"
+#include "link/transport/CommandQueue.h"
+#include "link/transport/Framer.h"
+#include "link/transport/Transports.h"
 
 #include <QByteArray>
 #include <QList>

@@ -14,11 +14,11 @@
 #include "core/Settings.h"
 #include "core/app/Startup.h"
 #include "core/app/Ui_Main.h"
-#include "link/CommandQueue.h"
-#include "link/DeviceState.h"
-#include "link/QueuedCommand.h"
-#include "link/ReplyDecoder.h"
-#include "link/SwitcherCommands.h"
+#include "link/transport/CommandQueue.h"
+#include "link/state/DeviceState.h"
+#include "link/transport/QueuedCommand.h"
+#include "link/decode/ReplyDecoder.h"
+#include "link/protocol/SwitcherCommands.h"
 #include "pages/matrix/Ui_Matrix.h"
 
 #include <QApplication>

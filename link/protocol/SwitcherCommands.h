@@ -1,0 +1,296 @@
+#pragma once
+
+#include "link/transport/CommandQueue.h"
+
+#include <QString>
+#include <QtGlobal>
+
+// Builders of every switcher command. A builder reads what it needs from the
+// device state tables, forms the payload, frames it and queues it with its
+// descriptor; the calling page then emits its SGL_UpdateEmit. Every builder
+// returns true when it handed a frame to an open send queue of the active
+// link, false when its guard or its payload bound refused the input (nothing
+// is queued then) or no link is active.
+//
+// What each command is on the wire - code, fixed payload bytes, how much of
+// the frame the reply must repeat, wait or gap, and whether a missing reply is
+// reported - is one row of kSwitcherCommands. The builders, the debug echo,
+// the tests and the simulator all read the same rows.
+
+enum class SwitcherCommand : quint8 {
+    // routing, scenes, identification, administration
+    Switch, SwitchToAllOutputs, SwitchToOutputs, ReadRouteTable,
+    SaveScene, LoadScene,
+    IdentifyDevice, SetProductScale, ReadFirmwareVersion, ResetDevice, BoardAddressAdjust,
+    ReadDeviceConfig, WriteDeviceConfigPacket,
+    ReadSerialNumber, ReadDeviceName, WriteSerialNumber, WriteDeviceName,
+    ReadFrontPanelDisplay, WriteFrontPanelDisplay,
+    ReadNetworkModuleOverUart, SetNetworkModuleAddress,
+    // port signal, EDID, output
+    ReadInputInfo, ReadOutputInfo, SetInputType, SetOutputType, SetOutputFormat,
+    SetInputAudioSelect,
+    ReadInputEdidMode, SetInputEdidMode, ReadOutputEdidChunk, WriteInputEdidChunk,
+    ReadInputBinds, WriteInputBinds,
+    ReadOutputMode, SetOutputMode, ReadOutputRotate, SetOutputRotate,
+    ReadOutputResolution, WriteOutputResolution, SetOutputTestPattern, SetNoSignalMode,
+    SetNPlus1Backup,
+    ReadAllBind, ReadReport, ReadIrSwitch, ReadNPlus1,
+    SetAllBind, SetReport, SetIrSwitch, SetNPlus1,
+    SetOutputFreeze, SetOutputAudioMute, SetOutputBlack,
+    // wall, multiview, OSD, preview, peripheral
+    ReadTvWall, WriteTvWall, SetSplicePosition, SetBezel, SetScreenAngle, SetSyncLock,
+    SetMultiPanelResolutions,
+    ReadMultiview, SetMultiviewWindow, SetMultiviewWindowGeometry, SetMultiviewWindowLayer,
+    SetMultiviewWindowStatus, SetMultiviewAudio,
+    ReadOsdTextOutput, ReadOsdTextInput,
+    WriteOsdTextOutput, WriteOsdTextInput, WriteOsdTextAllPorts,
+    ReadOsdAttributes, WriteOsdAttributes, WriteOsdAttributesAllPorts, SetOsdStatus,
+    OsdLabelReset, OsdLabelSync,
+    ReadPreviewSource, SetPreviewSource,
+    PeripheralSerialData, PeripheralFunction,
+    Count
+};
+
+// replyPrefix value meaning: the reply repeats the first L bytes of the frame,
+// L being the payload length (the network-module address command only).
+constexpr quint16 kPrefixIsPayloadLength = 0xFFFF;
+
+struct SwitcherCommandRow
+{
+    SwitcherCommand id;
+    const char *name;      // the builder's name, for the debug echo
+    quint8 cmd;
+    quint16 payloadLength; // fixed payload length; 0 when the arguments decide it
+    quint16 maxPayload;    // payload bound: larger inputs queue nothing
+    quint8 fixedAt;        // payload offset of the fixed bytes
+    quint8 fixedCount;
+    quint8 fixed[3];       // fixed payload bytes; every other unset payload byte is 0
+    quint16 replyPrefix;   // the reply starts with this many bytes of the frame
+    quint8 replyCommand;   // non-zero: the reply is 7B 7B replyCommand instead
+    quint32 waitMs;        // > 0: wait this long for the reply; 0: pause gapMs
+    quint32 gapMs;
+    bool report;           // a missing reply is shown to the operator
+};
+
+// Payload bounds. The frame holds at most 2048 bytes: 2041 payload bytes, or
+// 2040 for the OSD text command with its two length bytes.
+namespace SwitcherBounds {
+constexpr quint32 kMaxPayload = 2041;
+constexpr quint32 kMaxSwitchOutputs = 1020;     // 1 + 2 x 1020 = 2041
+constexpr quint32 kMaxWallCells = 254;          // 5 + 8 x 254 = 2037
+constexpr quint32 kMaxConfigPacketBytes = 2035; // 6 + 2035 = 2041
+constexpr quint32 kMaxOsdTextBytes = 2038;      // 2 + 2038 = 2040
+constexpr quint32 kMaxOsdAttributeBytes = 2038; // 3 + 2038 = 2041
+constexpr quint32 kMinOsdAttributeBytes = 13;
+constexpr quint32 kMaxPeripheralData = 252;     // 3 + 252 = 255, LEN 0xFF
+constexpr quint32 kNameBytes = 40;              // serial number and device name
+constexpr quint32 kFrontPanelLineBytes = 20;
+constexpr quint32 kMaxMultiPanelOutputs = 160;  // the size of the batch list
+constexpr quint32 kAddressPayloadMax = 63;      // "AT+WANN=STATIC," + 3 x 15 + 2 commas + CR
+constexpr quint32 kFirmwareKinds = 5;
+}
+
+// clang-format off
+inline constexpr SwitcherCommandRow kSwitcherCommands[] = {
+//  id                                           name                              cmd  len   max   at n  fixed             prefix rcmd  wait    gap  report
+    {SwitcherCommand::Switch,                    "cmdSwitch",                      0x01,  2,    2,  0,0, {},                 3, 0x11, 2000,    0, true},
+    {SwitcherCommand::SwitchToAllOutputs,        "cmdSwitchToAllOutputs",          0x01,  2,    2,  1,1, {0xFF},             3, 0x11, 2000,    0, true},
+    {SwitcherCommand::SwitchToOutputs,           "cmdSwitchToOutputs",             0x94,  0, 2041,  0,1, {0x01},             3, 0x11, 2000,    0, true},
+    {SwitcherCommand::ReadRouteTable,            "cmdReadRouteTable",              0x12,  1,    1,  0,1, {0x00},             3, 0x11, 2000,    0, true},
+    {SwitcherCommand::SaveScene,                 "cmdSaveScene",                   0x02,  1,    1,  0,0, {},                 3,    0,    0, 1000, true},
+    {SwitcherCommand::LoadScene,                 "cmdLoadScene",                   0x03,  1,    1,  0,0, {},                 3,    0,    0, 1000, true},
+    {SwitcherCommand::IdentifyDevice,            "cmdIdentifyDevice",              0x95,  3,    3,  0,3, {0x00,0x00,0x00},   3,    0, 1000,    0, true},
+    {SwitcherCommand::SetProductScale,           "cmdSetProductScale",             0x95,  3,    3,  0,1, {0x01},             4,    0, 1000,    0, true},
+    {SwitcherCommand::ReadFirmwareVersion,       "cmdReadFirmwareVersion",         0x96,  9,    9,  0,0, {},                 6,    0, 2000,    0, true},
+    {SwitcherCommand::ResetDevice,               "cmdResetDevice",                 0xAA,  2,    2,  0,2, {0x01,0x01},        3,    0,    0, 1000, true},
+    {SwitcherCommand::BoardAddressAdjust,        "cmdBoardAddressAdjust",          0x20,  1,    1,  0,1, {0x01},             4,    0, 3000,    0, true},
+    {SwitcherCommand::ReadDeviceConfig,          "cmdReadDeviceConfig",            0x35,  2,    2,  0,2, {0x00,0x80},        3,    0, 2000,    0, true},
+    {SwitcherCommand::WriteDeviceConfigPacket,   "cmdWriteDeviceConfigPacket",     0x35,  0, 2041,  0,2, {0x00,0x00},        3,    0, 2000,    0, true},
+    {SwitcherCommand::ReadSerialNumber,          "cmdReadSerialNumber",            0x47, 42,   42,  0,2, {0x00,0x80},        6,    0, 1000,    0, true},
+    {SwitcherCommand::ReadDeviceName,            "cmdReadDeviceName",              0x47, 42,   42,  0,2, {0x00,0x81},        6,    0, 1000,    0, true},
+    {SwitcherCommand::WriteSerialNumber,         "cmdWriteSerialNumber",           0x47, 42,   42,  0,2, {0x00,0x00},        6,    0,    0,  300, false},
+    {SwitcherCommand::WriteDeviceName,           "cmdWriteDeviceName",             0x47, 42,   42,  0,2, {0x00,0x01},        6,    0,    0,  300, false},
+    {SwitcherCommand::ReadFrontPanelDisplay,     "cmdReadFrontPanelDisplay",       0x44, 44,   44,  0,2, {0x00,0x81},        5,    0, 1000,    0, true},
+    {SwitcherCommand::WriteFrontPanelDisplay,    "cmdWriteFrontPanelDisplay",      0x44, 44,   44,  0,2, {0x00,0x01},        6,    0,    0,  300, false},
+    {SwitcherCommand::ReadNetworkModuleOverUart, "cmdReadNetworkModuleOverUart",   0x9A,  1,    1,  0,1, {0x00},             3,    0, 2000,    0, true},
+    {SwitcherCommand::SetNetworkModuleAddress,   "cmdSetNetworkModuleAddress",     0x9B,  0,   63,  0,0, {}, kPrefixIsPayloadLength, 0, 2000, 0, true},
+
+    {SwitcherCommand::ReadInputInfo,             "cmdReadInputInfo",               0x7F,  2,    2,  1,1, {0xC0},             3,    0, 2000,    0, false},
+    {SwitcherCommand::ReadOutputInfo,            "cmdReadOutputInfo",              0x7F,  2,    2,  1,1, {0x80},             3,    0, 2000,    0, false},
+    {SwitcherCommand::SetInputType,              "cmdSetInputType",                0xB0,  4,    4,  1,1, {0x60},             6,    0, 2000,    0, true},
+    {SwitcherCommand::SetOutputType,             "cmdSetOutputType",               0xB0,  4,    4,  1,1, {0x00},             6,    0, 2000,    0, true},
+    {SwitcherCommand::SetOutputFormat,           "cmdSetOutputFormat",             0xB1,  3,    3,  1,1, {0x00},             6,    0, 2000,    0, true},
+    {SwitcherCommand::SetInputAudioSelect,       "cmdSetInputAudioSelect",         0xC4,  3,    3,  1,1, {0x40},             6,    0, 2000,    0, true},
+    {SwitcherCommand::ReadInputEdidMode,         "cmdReadInputEdidMode",           0xC2,  3,    3,  1,2, {0xC0,0x00},        6,    0, 1000,    0, false},
+    {SwitcherCommand::SetInputEdidMode,          "cmdSetInputEdidMode",            0xC2,  3,    3,  1,1, {0x40},             6,    0, 1000,    0, false},
+    {SwitcherCommand::ReadOutputEdidChunk,       "cmdReadOutputEdidChunk",         0xB8, 19,   19,  1,1, {0x80},             7,    0, 1000,    0, true},
+    {SwitcherCommand::WriteInputEdidChunk,       "cmdWriteInputEdidChunk",         0xB8, 19,   19,  1,1, {0x40},             7,    0, 1000,    0, true},
+    {SwitcherCommand::ReadInputBinds,            "cmdReadInputBinds",              0x45, 12,   12,  0,2, {0x00,0xF0},        6,    0, 2000,    0, true},
+    {SwitcherCommand::WriteInputBinds,           "cmdWriteInputBinds",             0x45, 12,   12,  0,2, {0x00,0x70},        6,    0, 2000,    0, true},
+    {SwitcherCommand::ReadOutputMode,            "cmdReadOutputMode",              0xA1,  3,    3,  1,2, {0x80,0x00},        6,    0, 3000,    0, false},
+    {SwitcherCommand::SetOutputMode,             "cmdSetOutputMode",               0xA1,  3,    3,  1,1, {0x00},             6,    0, 3000,    0, false},
+    {SwitcherCommand::ReadOutputRotate,          "cmdReadOutputRotate",            0xBA,  3,    3,  1,2, {0x80,0x00},        6,    0, 2000,    0, false},
+    {SwitcherCommand::SetOutputRotate,           "cmdSetOutputRotate",             0xBA,  3,    3,  1,1, {0x00},             6,    0, 2000,    0, false},
+    {SwitcherCommand::ReadOutputResolution,      "cmdReadOutputResolution",        0xA4,  6,    6,  1,1, {0x80},             6,    0, 2000,    0, false},
+    {SwitcherCommand::WriteOutputResolution,     "cmdWriteOutputResolution",       0xA4,  6,    6,  1,1, {0x00},             6,    0, 2000,    0, false},
+    {SwitcherCommand::SetOutputTestPattern,      "cmdSetOutputTestPattern",        0xD8,  3,    3,  0,0, {},                 6,    0, 2000,    0, false},
+    {SwitcherCommand::SetNoSignalMode,           "cmdSetNoSignalMode",             0xD7,  3,    3,  0,1, {0xFF},             6,    0, 2000,    0, false},
+    {SwitcherCommand::SetNPlus1Backup,           "cmdSetNPlus1Backup",             0xBE,  1,    1,  0,0, {},                 4,    0, 2000,    0, false},
+    {SwitcherCommand::ReadAllBind,               "cmdReadAllBind",                 0x49,  4,    4,  0,3, {0x00,0xF0,0x01},   7,    0,  800,    0, false},
+    {SwitcherCommand::ReadReport,                "cmdReadReport",                  0x49,  4,    4,  0,3, {0x00,0xF0,0x02},   7,    0,  800,    0, false},
+    {SwitcherCommand::ReadIrSwitch,              "cmdReadIrSwitch",                0x49,  4,    4,  0,3, {0x00,0xA0,0x04},   7,    0,  800,    0, false},
+    {SwitcherCommand::ReadNPlus1,                "cmdReadNPlus1",                  0x49,  4,    4,  0,3, {0x00,0xF0,0x06},   7,    0,  800,    0, false},
+    {SwitcherCommand::SetAllBind,                "cmdSetAllBind",                  0x49,  4,    4,  0,3, {0x00,0x70,0x01},   7,    0, 2000,    0, false},
+    {SwitcherCommand::SetReport,                 "cmdSetReport",                   0x49,  4,    4,  0,3, {0x00,0x70,0x02},   7,    0, 2000,    0, false},
+    {SwitcherCommand::SetIrSwitch,               "cmdSetIrSwitch",                 0x49,  4,    4,  0,3, {0x00,0x20,0x04},   7,    0, 2000,    0, false},
+    {SwitcherCommand::SetNPlus1,                 "cmdSetNPlus1",                   0x49,  4,    4,  0,3, {0x00,0x70,0x06},   7,    0, 2000,    0, false},
+    {SwitcherCommand::SetOutputFreeze,           "cmdSetOutputFreeze",             0x49,  4,    4,  1,2, {0x30,0x03},        7,    0,  800,    0, false},
+    {SwitcherCommand::SetOutputAudioMute,        "cmdSetOutputAudioMute",          0x49,  4,    4,  1,2, {0x30,0x05},        7,    0,  800,    0, false},
+    {SwitcherCommand::SetOutputBlack,            "cmdSetOutputBlack",              0x49,  4,    4,  1,2, {0x30,0x07},        7,    0,  800,    0, false},
+
+    {SwitcherCommand::ReadTvWall,                "cmdReadTvWall",                  0x93,  5,    5,  0,2, {0x00,0x80},        3,    0, 2000,    0, true},
+    {SwitcherCommand::WriteTvWall,               "cmdWriteTvWall",                 0x93,  0, 2037,  0,2, {0x00,0x00},        3,    0,    0,  300, true},
+    {SwitcherCommand::SetSplicePosition,         "cmdSetSplicePosition",           0x90,  6,    6,  1,1, {0x00},             3,    0,    0,  300, true},
+    {SwitcherCommand::SetBezel,                  "cmdSetBezel",                    0x91,  6,    6,  1,1, {0x00},             3,    0,    0,  300, true},
+    {SwitcherCommand::SetScreenAngle,            "cmdSetScreenAngle",              0x8F,  3,    3,  1,1, {0x00},             3,    0,    0,  300, true},
+    {SwitcherCommand::SetSyncLock,               "cmdSetSyncLock",                 0x92,  3,    3,  1,1, {0x00},             3,    0,    0,  300, true},
+    {SwitcherCommand::SetMultiPanelResolutions,  "cmdSetMultiPanelResolutions",    0x40,  0,  802,  0,2, {0xFF,0x00},        3,    0,    0,  300, true},
+    {SwitcherCommand::ReadMultiview,             "cmdReadMultiview",               0x9C,  2,    2,  1,1, {0x80},             3,    0, 2000,    0, true},
+    {SwitcherCommand::SetMultiviewWindow,        "cmdSetMultiviewWindow",          0x9C, 18,   18,  1,1, {0x00},             3,    0, 2000,    0, true},
+    {SwitcherCommand::SetMultiviewWindowGeometry,"cmdSetMultiviewWindowGeometry",  0x9D, 12,   12,  1,1, {0x00},             6,    0, 2000,    0, true},
+    {SwitcherCommand::SetMultiviewWindowLayer,   "cmdSetMultiviewWindowLayer",     0x9F,  5,    5,  1,1, {0x00},             6,    0, 2000,    0, true},
+    {SwitcherCommand::SetMultiviewWindowStatus,  "cmdSetMultiviewWindowStatus",    0xA0,  5,    5,  1,1, {0x00},             6,    0, 2000,    0, true},
+    {SwitcherCommand::SetMultiviewAudio,         "cmdSetMultiviewAudio",           0xA2,  3,    3,  1,1, {0x00},             6,    0, 2000,    0, true},
+    {SwitcherCommand::ReadOsdTextOutput,         "cmdReadOsdText",                 0x88,  2,    2,  1,1, {0x81},             3,    0, 5000,    0, true},
+    {SwitcherCommand::ReadOsdTextInput,          "cmdReadOsdText",                 0x88,  2,    2,  1,1, {0x80},             3,    0, 2000,    0, true},
+    {SwitcherCommand::WriteOsdTextOutput,        "cmdWriteOsdText",                0x88,  0, 2040,  1,1, {0x01},             7,    0, 5000,    0, true},
+    {SwitcherCommand::WriteOsdTextInput,         "cmdWriteOsdText",                0x88,  0, 2040,  1,1, {0x00},             7,    0, 2000,    0, true},
+    {SwitcherCommand::WriteOsdTextAllPorts,      "cmdWriteOsdText",                0x88,  0, 2040,  0,1, {0xFF},             7,    0,    0, 1000, false},
+    {SwitcherCommand::ReadOsdAttributes,         "cmdReadOsdAttributes",           0x89, 16,   16,  2,1, {0xFF},             7,    0, 2000,    0, true},
+    {SwitcherCommand::WriteOsdAttributes,        "cmdWriteOsdAttributes",          0x89,  0, 2041,  2,1, {0xFF},             7,    0, 2000,    0, true},
+    {SwitcherCommand::WriteOsdAttributesAllPorts,"cmdWriteOsdAttributes",          0x89,  0, 2041,  2,1, {0xFF},             7,    0,    0, 1000, false},
+    {SwitcherCommand::SetOsdStatus,              "cmdSetOsdStatus",                0x89,  4,    4,  2,1, {0x00},             7,    0, 3000,    0, true},
+    {SwitcherCommand::OsdLabelReset,             "cmdOsdLabelResetOrSync",         0x8A,  2,    2,  0,1, {0x00},             6,    0, 1500,    0, true},
+    {SwitcherCommand::OsdLabelSync,              "cmdOsdLabelResetOrSync",         0x8A,  2,    2,  0,0, {},                 6,    0,120000,   0, true},
+    {SwitcherCommand::ReadPreviewSource,         "cmdReadPreviewSource",           0xC3,  3,    3,  0,3, {0x00,0x00,0x00},   4,    0, 2000,    0, true},
+    {SwitcherCommand::SetPreviewSource,          "cmdSetPreviewSource",            0xC3,  3,    3,  0,1, {0x01},             4,    0, 2000,    0, true},
+    {SwitcherCommand::PeripheralSerialData,      "cmdPeripheralPort",              0x33,  0,  255,  2,1, {0x00},             3,    0,    0,    0, true},
+    {SwitcherCommand::PeripheralFunction,        "cmdPeripheralPort",              0x33,  0,  255,  0,0, {},                 3,    0, 2000,    0, true},
+};
+// clang-format on
+
+static_assert(sizeof(kSwitcherCommands) / sizeof(kSwitcherCommands[0]) == size_t(SwitcherCommand::Count),
+              "one row per command");
+
+constexpr bool switcherRowsInOrder()
+{
+    for (size_t i = 0; i < size_t(SwitcherCommand::Count); ++i) {
+        const SwitcherCommandRow &r = kSwitcherCommands[i];
+        if (size_t(r.id) != i || r.maxPayload > SwitcherBounds::kMaxPayload
+            || (r.payloadLength && r.payloadLength != r.maxPayload) || r.fixedCount > 3
+            || r.fixedAt + r.fixedCount > r.maxPayload || (r.waitMs && r.gapMs))
+            return false;
+    }
+    return true;
+}
+static_assert(switcherRowsInOrder(), "rows are indexed by their id and consistent");
+
+constexpr const SwitcherCommandRow &switcherCommandRow(SwitcherCommand id)
+{
+    return kSwitcherCommands[size_t(id)];
+}
+
+// The descriptor a row gives a frame: one expected-reply prefix (the row's
+// reply command, or the first replyPrefix bytes of the frame), then either a
+// wait or a gap. gapOverride replaces the row's gap (serial data lines carry
+// the operator's delay).
+CommandDescriptor switcherDescriptor(const SwitcherCommandRow &row, const quint8 *frame,
+                                     quint32 frameLength, quint32 payloadLength);
+
+// ---- routing, scenes, identification, administration ----
+bool cmdSwitch(quint32 input, quint32 output);
+bool cmdSwitchToAllOutputs(quint32 input);
+bool cmdSwitchToOutputs(quint32 input, const quint32 *outputs, quint32 count);
+bool cmdReadRouteTable();
+bool cmdSaveScene(quint32 scene);
+bool cmdLoadScene(quint32 scene);
+bool cmdIdentifyDevice();
+bool cmdSetProductScale(quint32 inputs, quint32 outputs);
+bool cmdReadFirmwareVersion(quint32 port, quint32 kind); // kind 0 Main .. 4 Control
+bool cmdResetDevice();
+bool cmdBoardAddressAdjust();
+bool cmdReadDeviceConfig();
+bool cmdWriteDeviceConfigPacket(quint32 total, quint32 index, const quint8 *bytes, quint32 length);
+// Cuts a configuration file into 240-byte packets and queues all of them.
+// An empty file, one above 1 MiB or one above 65535 packets queues nothing.
+bool cmdWriteDeviceConfigFile(const quint8 *bytes, quint32 size);
+bool cmdReadSerialNumber();
+bool cmdReadDeviceName();
+bool cmdWriteSerialNumber(const quint8 *bytes, quint32 length);
+bool cmdWriteDeviceName(const quint8 *bytes, quint32 length);
+bool cmdReadFrontPanelDisplay();
+bool cmdWriteFrontPanelDisplay(const quint8 *line1, quint32 length1, const quint8 *line2, quint32 length2);
+bool cmdReadNetworkModuleOverUart();
+// The three addresses must be dotted IPv4 texts; they are sent rebuilt as
+// plain dotted quads, so nothing the operator types reaches the AT command.
+bool cmdSetNetworkModuleAddress(quint8 isStatic, const QString &ip, const QString &mask,
+                                const QString &gateway);
+
+// ---- port signal, EDID, output ----
+bool cmdReadInputInfo(quint32 input);
+bool cmdReadOutputInfo(quint32 output);
+bool cmdSetInputType(quint32 input, quint32 type);
+bool cmdSetOutputType(quint32 output, quint32 type);
+bool cmdSetOutputFormat(quint32 output, quint32 format);
+bool cmdSetInputAudioSelect(quint32 input, quint32 selection);
+bool cmdReadInputEdidMode(quint32 input);
+bool cmdSetInputEdidMode(quint32 input, quint32 mode);
+bool cmdReadOutputEdidChunk(quint32 output);                 // offset from edidReadOffset
+bool cmdWriteInputEdidChunk(quint32 input, const quint8 *edid, quint32 edidLength); // edidWriteOffset
+bool cmdReadInputBinds();
+bool cmdWriteInputBinds();
+bool cmdReadOutputMode(quint32 output);
+bool cmdSetOutputMode(quint32 output, quint32 mode);
+bool cmdReadOutputRotate(quint32 output);
+bool cmdSetOutputRotate(quint32 output, quint32 rotation);
+bool cmdReadOutputResolution(quint32 output);
+bool cmdWriteOutputResolution(quint32 output, quint32 width, quint32 height);
+bool cmdSetOutputTestPattern(quint32 output, quint32 pattern, quint8 on);
+bool cmdSetNoSignalMode(quint8 inputSide, quint32 mode);
+bool cmdSetNPlus1Backup(quint32 input);
+bool cmdReadAllBind();
+bool cmdReadReport();
+bool cmdReadIrSwitch();
+bool cmdReadNPlus1();
+bool cmdSetAllBind(quint32 on);
+bool cmdSetReport(quint32 on);
+bool cmdSetIrSwitch(quint32 on);
+bool cmdSetNPlus1(quint32 on);
+bool cmdSetOutputFreeze(quint32 output, quint32 on);
+bool cmdSetOutputAudioMute(quint32 output, quint32 on);
+bool cmdSetOutputBlack(quint32 output, quint32 on);
+
+// ---- wall, multiview, OSD, preview, peripheral ----
+bool cmdReadTvWall();
+bool cmdWriteTvWall(quint32 count);
+bool cmdSetSplicePosition(quint32 cell);
+bool cmdSetBezel(quint32 cell);
+bool cmdSetScreenAngle(quint32 cell);
+bool cmdSetSyncLock(quint32 cell);
+bool cmdSetMultiPanelResolutions(const quint8 *outputs, quint8 count);
+bool cmdReadMultiview(quint32 entry);
+bool cmdSetMultiviewWindow(quint32 entry, quint32 window);
+bool cmdSetMultiviewWindowGeometry(quint32 entry, quint32 window);
+bool cmdSetMultiviewWindowLayer(quint32 entry, quint32 window);
+bool cmdSetMultiviewWindowStatus(quint32 entry, quint32 window);
+bool cmdSetMultiviewAudio(quint32 entry);
+bool cmdReadOsdText(quint32 port, quint8 outputSide);
+bool cmdWriteOsdText(quint32 port, quint8 outputSide, const quint8 *text, quint32 length);
+bool cmdReadOsdAttributes(quint32 port, quint8 outputSide);
+bool cmdWriteOsdAttributes(quint32 port, quint8 outputSide, const quint8 *attributes, quint32 length);
+bool cmdSetOsdStatus(quint32 port, quint8 outputSide, quint32 status);
+bool cmdOsdLabelResetOrSync(quint8 mode, quint32 value);
+bool cmdReadPreviewSource();
+bool cmdSetPreviewSource(quint32 source);
+bool cmdPeripheralPort(quint32 port, quint8 byte1, quint8 function, const quint8 *data, quint8 length,
+                       quint32 gapMs);
