@@ -188,6 +188,12 @@ QPushButton *titleButton(QWidget *titleBar, const char *name)
 {
     auto *button = new QPushButton(titleBar);
     button->setObjectName(QLatin1String(name));
+    // Mouse only: a dialog would otherwise make the first of them (Close)
+    // its default button and give it the first focus, so that Enter or
+    // Space anywhere closed the window.
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setAutoDefault(false);
+    button->setDefault(false);
     return button;
 }
 

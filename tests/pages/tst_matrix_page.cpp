@@ -172,6 +172,7 @@ private slots:
     void layoutAnswerNoSendsNothing();
     void layoutLoadNeverRenames();
     void layoutButtonNeedsALink();
+    void layoutEnterInNameFieldKeepsDialog();
 
 private:
     // Connects the page to the simulator: identification counts, a rebuild
@@ -1055,6 +1056,27 @@ void tst_MatrixPage::layoutButtonNeedsALink()
     QPointer<Ui_SaveLoad> closing(dialog);
     dialog->close();
     QTRY_VERIFY(closing.isNull());
+}
+
+void tst_MatrixPage::layoutEnterInNameFieldKeepsDialog()
+{
+    // The operator types a name and presses Enter: nothing is asked or
+    // sent, and the dialog stays open with the name for the next save.
+    deviceState.sceneCount = 8;
+    Ui_SaveLoad dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    MessageBoxDriver driver;
+    QTest::mouseClick(dialog.nameEdit(), Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(dialog.nameEdit()));
+    for (const char c : QByteArray("Stage"))
+        QTest::keyClick(dialog.windowHandle(), c);
+    QTest::keyClick(dialog.windowHandle(), Qt::Key_Return);
+    QTest::keyClick(dialog.windowHandle(), Qt::Key_Enter);
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.nameEdit()->text(), QStringLiteral("Stage"));
+    QVERIFY(driver.boxes().isEmpty());
+    QVERIFY(takeFrames().isEmpty());
 }
 
 QTEST_MAIN(tst_MatrixPage)
