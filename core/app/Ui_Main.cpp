@@ -239,6 +239,7 @@ void Ui_Main::wireConnections()
 {
     connect(this, &Ui_Main::SGL_SETUP_UI_DEBUG, debug_, &Ui_Debug::SLT_SETUP_UI_DEBUG);
     connect(this, &Ui_Main::SGL_DEBUG_SHOW_RecvText, debug_, &Ui_Debug::SLT_Sync_Show_Recv);
+    connect(this, &Ui_Main::SGL_DEBUG_SHOW_ModuleRecvText, debug_, &Ui_Debug::SLT_Sync_Show_ModuleRecv);
     connect(this, &Ui_Main::SGL_DEBUG_SHOW_SendText, debug_, &Ui_Debug::SLT_Sync_Show_Send);
     connect(tabs_, &QTabWidget::tabBarClicked, this, &Ui_Main::SLT_GetFocus_tabBar);
     connect(languageCombo_, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
@@ -452,7 +453,10 @@ void Ui_Main::drainReceiveQueue(TransportQueues &queues, ReplyOrigin origin)
             replyDecoder_->commandSent(frame.bytes);
             continue;
         }
-        emit SGL_DEBUG_SHOW_RecvText(frame.bytes);
+        if (frame.origin == ReplyOrigin::NetworkModule)
+            emit SGL_DEBUG_SHOW_ModuleRecvText(frame.bytes);
+        else
+            emit SGL_DEBUG_SHOW_RecvText(frame.bytes);
         decodeFrame(frame);
     }
     draining_ = false;

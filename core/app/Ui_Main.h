@@ -94,6 +94,8 @@ public:
 signals:
     void SGL_SETUP_UI_DEBUG();
     void SGL_DEBUG_SHOW_RecvText(QByteArray frame);
+    // A datagram received from a network module: its login bytes are masked.
+    void SGL_DEBUG_SHOW_ModuleRecvText(QByteArray datagram);
     void SGL_DEBUG_SHOW_SendText(QByteArray frame);
     void SGL_UnifyUpdateEmit();
 

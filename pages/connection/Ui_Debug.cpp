@@ -147,6 +147,11 @@ void Ui_Debug::SLT_Sync_Show_Recv(QByteArray frame)
     appendFrameText(recvBox_, dumpText(frame));
 }
 
+void Ui_Debug::SLT_Sync_Show_ModuleRecv(QByteArray datagram)
+{
+    appendFrameText(recvBox_, networkModuleDumpText(datagram));
+}
+
 void Ui_Debug::SLT_Sync_Show_Send(QByteArray frame)
 {
     // The echo is not typed input: a masked module login ("**") must stay
