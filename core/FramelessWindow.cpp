@@ -157,12 +157,15 @@ void setButtonPicture(QPushButton *button, const QString &name)
         button->setIcon(QIcon(picture));
 }
 
-void setLabelPicture(QLabel *label, const QString &path)
+// The title-bar icon is the window's own icon as well, which the task list
+// and the window switcher show.
+void setTitlePicture(QWidget *window, QLabel *label, const QString &path)
 {
     const QPixmap picture = loadPicture(path);
     if (!picture.isNull()) {
         label->setPixmap(picture);
         label->setScaledContents(true);
+        window->setWindowIcon(QIcon(picture));
     }
 }
 
@@ -224,7 +227,7 @@ FramelessFrame<Base>::FramelessFrame(QWidget *parent,
 
     layoutTitleBar();
     this->setWindowFlags(kFramelessFlags);
-    setLabelPicture(titleIcon, titleBarPicture(QStringLiteral("App.png")));
+    setTitlePicture(this, titleIcon, titleBarPicture(QStringLiteral("App.png")));
     int i = 0;
     for (const FramelessTitleButton &button : buttons)
         setButtonPicture(titleButtons.at(i++), QLatin1String(button.picture));
@@ -239,13 +242,16 @@ FramelessFrame<Base>::~FramelessFrame() = default;
 template <class Base>
 void FramelessFrame<Base>::setTitleIcon(const QString &path)
 {
-    setLabelPicture(titleIcon, path);
+    setTitlePicture(this, titleIcon, path);
 }
 
 template <class Base>
 void FramelessFrame<Base>::setTitleText(const QString &text)
 {
     titleText->setText(text);
+    // The drawn title bar has no system frame: the window system learns the
+    // title from here (the texts carry a leading blank for the drawn bar).
+    this->setWindowTitle(text.trimmed());
 }
 
 template <class Base>

@@ -60,6 +60,7 @@ struct FramelessTitleButton {
 // window, a 48-pixel title bar (icon, title, then the given buttons from left
 // to right, flush right) above the content area, dragging by the title bar,
 // and resizing from the 5-pixel border bands. Base is QWidget or QDialog.
+// The title text and icon are also the window's own title and icon.
 template <class Base>
 class FramelessFrame : public Base
 {

@@ -2,12 +2,28 @@
 
 #include "core/AppPaths.h"
 #include "core/Conversions.h"
+#include "core/FramelessWindow.h"
 
+#include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 
 namespace {
+
+// Every box carries the program's name, as the main window shows it; before
+// there is one, the title of the window the box belongs to.
+QString boxTitle(QWidget *parent)
+{
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget *w : windows) {
+        if (qobject_cast<MyFramelessWindow *>(w) && !w->windowTitle().isEmpty())
+            return w->windowTitle();
+    }
+    if (parent && !parent->window()->windowTitle().isEmpty())
+        return parent->window()->windowTitle();
+    return QStringLiteral(" ");
+}
 
 // Builds the box, runs it modally and reports whether the yes-role button was
 // clicked. The box lives on the heap behind a guard: if the parent goes away
@@ -17,7 +33,7 @@ bool runBox(const QString &text, QWidget *parent, bool withNo)
     QPointer<QMessageBox> box = new QMessageBox(parent);
     if (parent)
         box->move(parent->pos());
-    box->setWindowTitle(QStringLiteral(" "));
+    box->setWindowTitle(boxTitle(parent));
     box->setTextFormat(Qt::PlainText);
     box->setText(text);
     const QPixmap picture = loadPicture(programPath(QStringLiteral("/APP/Image/MessageShow_pic.png")));

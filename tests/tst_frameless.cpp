@@ -181,7 +181,9 @@ void tst_Frameless::windowTitleBar()
 
     window.setTitleText(QStringLiteral("Matrix"));
     QCOMPARE(window.findChild<QLabel *>(QStringLiteral("TitleBarText"))->text(), QStringLiteral("Matrix"));
-    QVERIFY(window.windowTitle().isEmpty());
+    // The window system shows the same title, without the drawn bar's blank.
+    window.setTitleText(QStringLiteral(" Matrix Console"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Matrix Console"));
 }
 
 void tst_Frameless::dialogTitleBar()
@@ -226,8 +228,10 @@ void tst_Frameless::picturesAndStyleSheet()
         QVERIFY2(!window.findChild<QPushButton *>(QLatin1String(name))->icon().isNull(), name);
 
     const qint64 before = icon->pixmap(Qt::ReturnByValue).cacheKey();
+    QVERIFY(!window.windowIcon().isNull());
     window.setTitleIcon(root + "/APP/Image/mainui_logo.png");
     QVERIFY(icon->pixmap(Qt::ReturnByValue).cacheKey() != before);
+    QCOMPARE(window.windowIcon().pixmap(8, 8).toImage().pixelColor(4, 4), QColor(Qt::green));
     // A missing picture leaves the icon as it was.
     const qint64 shown = icon->pixmap(Qt::ReturnByValue).cacheKey();
     window.setTitleIcon(root + "/APP/Image/absent.png");

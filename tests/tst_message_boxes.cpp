@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "core/FramelessWindow.h"
 #include "core/MessageBoxes.h"
 #include "support/MessageBoxDriver.h"
 
@@ -72,6 +73,21 @@ private slots:
         QCOMPARE(driver.boxes().at(0).textFormat, Qt::PlainText);
         QCOMPARE(driver.boxes().at(0).buttons, (QStringList{ "YES", "NO" }));
         QCOMPARE(driver.unexpectedCount(), unexpected ? 1 : 0);
+    }
+
+    void titleIsTheMainWindows()
+    {
+        MyFramelessWindow main;
+        main.setTitleText(QStringLiteral(" Matrix Console"));
+        QWidget other;
+        other.setWindowTitle(QStringLiteral("Other"));
+        MessageBoxDriver driver;
+        driver.queueAnswers({MessageBoxDriver::Ok, MessageBoxDriver::Yes});
+        showMessage(QStringLiteral("one"), &other);
+        QVERIFY(askYesNo(QStringLiteral("two"), parent_.get()));
+        QCOMPARE(driver.boxes().size(), 2);
+        QCOMPARE(driver.boxes().at(0).title, QStringLiteral("Matrix Console"));
+        QCOMPARE(driver.boxes().at(1).title, QStringLiteral("Matrix Console"));
     }
 
     void boxesInTurn()

@@ -1,0 +1,127 @@
+// The windows as a window manager sees them: on the private X server of
+// xvfb-run with a real window manager (openbox) started by the test, what
+// the task list and the window switcher read from each window, and the
+// title bar driven with the real pointer (xdotool).
+//
+// Skipped without an X server or without openbox, xprop and xdotool
+// (scripts/deps installs them).
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include "AppTestHome.h"
+#include "core/AppPaths.h"
+#include "core/Settings.h"
+#include "core/UiTexts.h"
+#include "core/app/Startup.h"
+#include "core/app/Ui_Login.h"
+#include "core/app/Ui_Main.h"
+#include "link/DeviceState.h"
+#include "pages/matrix/Ui_SaveLoad.h"
+#include "tests/support/Screenshots.h"
+
+namespace {
+
+// Runs a command-line X tool on the test's display; its standard output.
+QByteArray runTool(const QString &program, const QStringList &args, int *exitCode = nullptr)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(15000)) {
+        p.kill();
+        p.waitForFinished(2000);
+    }
+    if (exitCode)
+        *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return p.readAllStandardOutput();
+}
+
+// One property of a window as the window manager reads it.
+QByteArray windowProperty(QWidget &window, const char *name)
+{
+    return runTool(QStringLiteral("xprop"),
+                   {QStringLiteral("-id"), QString::number(window.winId()), QStringLiteral("-notype"),
+                    QLatin1String(name)});
+}
+
+} // namespace
+
+class tst_ScreenWindowSystem : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir home;
+    QProcess windowManager;
+
+private slots:
+    void initTestCase()
+    {
+        if (!screenshots::onXServer())
+            QSKIP("needs an X server (CTest runs this test under xvfb-run)");
+        for (const char *needed : {"openbox", "xprop", "xdotool"})
+            if (QStandardPaths::findExecutable(QLatin1String(needed)).isEmpty())
+                QSKIP(qPrintable(QStringLiteral("%1 is missing (scripts/deps installs it)").arg(needed)));
+        QVERIFY(apptest::makeRuntimeHome(home));
+        saveSettingsOnExit = false;
+        loadStartupSettings();
+
+        windowManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        QVERIFY(windowManager.waitForStarted(5000));
+        // The manager is up once it has named itself on the root window.
+        QTRY_VERIFY_WITH_TIMEOUT(!runTool(QStringLiteral("xprop"), {QStringLiteral("-root"),
+                                                                     QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                                      .contains("not found"),
+                                 10000);
+    }
+
+    void cleanupTestCase()
+    {
+        if (windowManager.state() != QProcess::NotRunning) {
+            windowManager.terminate();
+            if (!windowManager.waitForFinished(5000))
+                windowManager.kill();
+            windowManager.waitForFinished(2000);
+        }
+    }
+
+    // The task list and the window switcher show each window's own title
+    // and icon, not the program's file name and a generic picture.
+    void titlesAndIcons_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("main window") << "main" << Ui_Main_AppName.trimmed();
+        QTest::newRow("login") << "login" << Ui_Login_AppName.trimmed();
+        QTest::newRow("layout dialog") << "saveload" << Ui_SaveLoad_AppName.trimmed();
+    }
+
+    void titlesAndIcons()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, title);
+        Ui_Main main;
+        Ui_Login login;
+        deviceState.sceneCount = 4;
+        Ui_SaveLoad layouts;
+        main.applyLanguageTexts(false);
+        login.applyLanguageTexts(false);
+        QWidget &shown = window == QLatin1String("main")    ? static_cast<QWidget &>(main)
+                         : window == QLatin1String("login") ? static_cast<QWidget &>(login)
+                                                            : static_cast<QWidget &>(layouts);
+        shown.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shown));
+        QVERIFY(!title.isEmpty());
+        QTRY_COMPARE(QString::fromUtf8(windowProperty(shown, "_NET_WM_NAME")).trimmed(),
+                     QStringLiteral("_NET_WM_NAME = \"%1\"").arg(title));
+        QVERIFY(windowProperty(shown, "_NET_WM_ICON").startsWith("_NET_WM_ICON = "));
+        shown.close();
+    }
+};
+
+QTEST_MAIN(tst_ScreenWindowSystem)
+#include "tst_screen_window_system.moc"
