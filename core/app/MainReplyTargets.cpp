@@ -69,6 +69,8 @@ void MainReplyTargets::systemDevCfgStatus(quint8 status) { emit w.systemPage()->
 void MainReplyTargets::matrixRebuild() { w.matrixPage()->rebuildMatrix(); }
 void MainReplyTargets::matrixRefreshPage(bool inputsChanged, bool outputsChanged)
 {
+    // Only a stored route table refreshes the grid from the decoder.
+    w.matrixPage()->routeTableArrived();
     w.matrixPage()->refreshMatrixPage(inputsChanged, outputsChanged);
 }
 void MainReplyTargets::matrixRefreshExpandInputRow(bool relabel) { w.matrixPage()->refreshExpandInputRow(relabel); }

@@ -440,7 +440,7 @@ void Ui_Matrix::refreshMatrixPage(bool inputsChanged, bool outputsChanged)
         for (quint32 col = 0; col < c; ++col) {
             QPushButton *b = gridButtons.at(int(row * c + col));
             const bool shown = row < m && col < n;
-            setFlatIfChanged(b, shown && routed == firstIn + col);
+            setFlatIfChanged(b, shown && routesReported && routed == firstIn + col);
             setShown(b, shown);
         }
     }
@@ -461,9 +461,14 @@ void Ui_Matrix::refreshExpandInputRow(bool apply)
     for (int i = 0; i < expandButtons.size(); ++i) {
         QPushButton *b = expandButtons.at(i);
         const bool shown = quint32(i) < m;
-        setFlatIfChanged(b, shown && routedInputOf(firstOut + quint32(i)) == card);
+        setFlatIfChanged(b, shown && routesReported && routedInputOf(firstOut + quint32(i)) == card);
         setShown(b, shown);
     }
+}
+
+void Ui_Matrix::routeTableArrived()
+{
+    routesReported = true;
 }
 
 void Ui_Matrix::requestRouteTable()
@@ -718,6 +723,12 @@ void Ui_Matrix::SLT_BTN_ScenePollingWin(bool)
 
 void Ui_Matrix::SLT_ConnectStatus(bool connected)
 {
-    if (!connected)
-        rebuildMatrix();
+    routesReported = false;
+    if (connected) {
+        refreshMatrixPage(true, true);
+        refreshExpandInputRow(true);
+        return;
+    }
+    buildMatrixGrid(0, 0);
+    buildExpandInputRow(0);
 }

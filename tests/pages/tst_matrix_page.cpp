@@ -102,6 +102,7 @@ public:
     void matrixRefreshPage(bool inputsChanged, bool outputsChanged) override
     {
         RecordingReplyTargets::matrixRefreshPage(inputsChanged, outputsChanged);
+        page->routeTableArrived();
         page->refreshMatrixPage(inputsChanged, outputsChanged);
     }
     void matrixRefreshExpandInputRow(bool relabel) override
