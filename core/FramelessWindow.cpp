@@ -3,6 +3,7 @@
 #include "core/AppPaths.h"
 #include "core/Conversions.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -270,33 +271,45 @@ bool FramelessFrame<Base>::onTitleBar(const QPoint &windowPos) const
     return titleBar->rect().contains(titleBar->mapFrom(this, windowPos));
 }
 
-// A left press starts a drag. On the title bar the window system moves the
-// window itself where it can; elsewhere, or where it cannot, the mouse
-// handlers move it.
+// A left press starts a drag. Dragged from the title bar past the drag
+// distance, the window system moves the window itself where it can; a press
+// alone asks for nothing, so that a window manager, which takes the pointer
+// for a move, still lets the second click of a double-click arrive.
+// Elsewhere, or where the window system cannot move it, the mouse handlers
+// move the window.
 template <class Base>
 void FramelessFrame<Base>::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    QWindow *handle = this->windowHandle();
-    if (handle && onTitleBar(event->pos()) && handle->startSystemMove()) {
-        dragging = false;
-        return;
-    }
     dragging = true;
     pressPos = event->pos();
+    systemMovePending = onTitleBar(event->pos());
 }
 
 template <class Base>
 void FramelessFrame<Base>::mouseReleaseEvent(QMouseEvent *)
 {
     dragging = false;
+    systemMovePending = false;
 }
 
 template <class Base>
 void FramelessFrame<Base>::mouseMoveEvent(QMouseEvent *event)
 {
-    if (dragging && onTitleBar(event->pos()))
+    if (!dragging)
+        return;
+    if (systemMovePending) {
+        if ((event->pos() - pressPos).manhattanLength() < QApplication::startDragDistance())
+            return;
+        systemMovePending = false;
+        QWindow *handle = this->windowHandle();
+        if (handle && handle->startSystemMove()) {
+            dragging = false;
+            return;
+        }
+    }
+    if (onTitleBar(event->pos()))
         this->move(this->pos() + (event->pos() - pressPos));
 }
 

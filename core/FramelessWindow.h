@@ -92,6 +92,9 @@ protected:
     QGridLayout *contentLayout = nullptr;
     bool dragging = false;              // a left press not yet released
     QPoint pressPos;                    // where the left press happened, window coordinates
+    // The press was on the title bar: once the pointer has moved past the
+    // drag distance the window system is asked to move the window.
+    bool systemMovePending = false;
 
 private:
     FramelessBorder *border = nullptr;

@@ -6,7 +6,10 @@
 // Skipped without an X server or without openbox, xprop and xdotool
 // (scripts/deps installs them).
 
+#include <QApplication>
 #include <QDir>
+#include <QLabel>
+#include <QPushButton>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
@@ -15,6 +18,7 @@
 
 #include "AppTestHome.h"
 #include "core/AppPaths.h"
+#include "core/FramelessWindow.h"
 #include "core/Settings.h"
 #include "core/UiTexts.h"
 #include "core/app/Startup.h"
@@ -120,6 +124,100 @@ private slots:
                      QStringLiteral("_NET_WM_NAME = \"%1\"").arg(title));
         QVERIFY(windowProperty(shown, "_NET_WM_ICON").startsWith("_NET_WM_ICON = "));
         shown.close();
+    }
+
+    // The title bar with the real pointer while the window manager runs: a
+    // drag moves the window, a double-click restores a maximised one.
+    void titleBarUnderTheWindowManager_data()
+    {
+        QTest::addColumn<QString>("gesture");
+        QTest::newRow("double-click restores") << "double-click";
+        QTest::newRow("drag moves") << "drag";
+        QTest::newRow("click, then double-click restores") << "click, double-click";
+        QTest::newRow("a press that trembles moves nothing") << "tremble";
+    }
+
+    void titleBarUnderTheWindowManager()
+    {
+        QFETCH(QString, gesture);
+        MyFramelessWindow window;
+        window.setTitleText(QStringLiteral("Frame"));
+        window.setGeometry(200, 150, 800, 500);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::qWait(200);
+        auto xdotool = [](const QStringList &args) {
+            int code = -1;
+            runTool(QStringLiteral("xdotool"), args, &code);
+            return code;
+        };
+        auto pointAt = [](QWidget *w, QPoint at) {
+            const QPoint p = w->mapToGlobal(at);
+            return QStringList{QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())};
+        };
+        auto *text = window.findChild<QLabel *>(QStringLiteral("TitleBarText"));
+        QVERIFY(text);
+
+        if (gesture == QLatin1String("tremble")) {
+            // A hand on the mouse moves it a little between press and
+            // release: less than the drag distance is a click, not a move.
+            QTRY_VERIFY(window.geometry().topLeft() != QPoint());
+            const QPoint before = window.pos();
+            const QPoint start = text->mapToGlobal(QPoint(100, 24));
+            QCOMPARE(xdotool(pointAt(text, QPoint(100, 24)) + QStringList{QStringLiteral("mousedown"),
+                                                                          QStringLiteral("1")}),
+                     0);
+            for (const QPoint d : {QPoint(2, 1), QPoint(3, 2), QPoint(1, 3)}) {
+                const QPoint p = start + d;
+                xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())});
+                QTest::qWait(30);
+            }
+            QCOMPARE(xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}), 0);
+            QTest::qWait(300);
+            QCOMPARE(window.pos(), before);
+            return;
+        }
+        if (gesture == QLatin1String("drag")) {
+            QTRY_VERIFY(window.geometry().topLeft() != QPoint());
+            const QPoint before = window.pos();
+            const QPoint start = text->mapToGlobal(QPoint(100, 24));
+            QCOMPARE(xdotool(pointAt(text, QPoint(100, 24)) + QStringList{QStringLiteral("mousedown"),
+                                                                          QStringLiteral("1")}),
+                     0);
+            for (int step = 1; step <= 10; ++step) {
+                const QPoint p = start + QPoint(12 * step, 6 * step);
+                xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())});
+                QTest::qWait(20);
+            }
+            QCOMPARE(xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}), 0);
+            QTRY_VERIFY2((window.pos() - before - QPoint(120, 60)).manhattanLength() <= 12,
+                         qPrintable(QStringLiteral("moved by %1,%2").arg(window.pos().x() - before.x())
+                                        .arg(window.pos().y() - before.y())));
+            return;
+        }
+
+        // Maximised with the title bar's button.
+        auto *maxButton = window.findChild<QPushButton *>(QStringLiteral("TitleBarMax"));
+        QCOMPARE(xdotool(pointAt(maxButton, QPoint(24, 24)) + QStringList{QStringLiteral("click"),
+                                                                          QStringLiteral("1")}),
+                 0);
+        QTRY_VERIFY(window.isMaximized());
+        QTest::qWait(200);
+        if (gesture.startsWith(QLatin1String("click,"))) {
+            QCOMPARE(xdotool(pointAt(text, QPoint(100, 24)) + QStringList{QStringLiteral("click"),
+                                                                          QStringLiteral("1")}),
+                     0);
+            QTest::qWait(QApplication::doubleClickInterval() + 100);
+            QVERIFY(window.isMaximized()); // a single click changes nothing
+        }
+        QCOMPARE(xdotool(pointAt(text, QPoint(100, 24)) + QStringList{QStringLiteral("click"),
+                                                                      QStringLiteral("--repeat"),
+                                                                      QStringLiteral("2"),
+                                                                      QStringLiteral("--delay"),
+                                                                      QStringLiteral("60"),
+                                                                      QStringLiteral("1")}),
+                 0);
+        QTRY_VERIFY(!window.isMaximized());
     }
 };
 
