@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QWidget>
 
@@ -86,6 +87,9 @@ public:
 
     // The texts of the tabs in their current order.
     QStringList tabTexts() const;
+    // The tab that shows the page (each page scrolls inside its own tab),
+    // or -1 when the page is not a tab.
+    int tabIndexOf(QWidget *page) const;
 
     // Replaces the reply decoding (tests observe the frames handed over).
     using FrameDecoder = std::function<void(ReplyOrigin, const QByteArray &)>;
@@ -117,7 +121,6 @@ private slots:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -130,6 +133,8 @@ private:
     };
 
     void placeCornerWidgets();
+    // Inserts the page as a tab, inside a scroll area of its own.
+    void insertPageTab(int index, QWidget *page, const QString &text);
     void wireConnections();
     void applyPageTexts();
     void decodeFrame(const PendingFrame &frame);
@@ -150,6 +155,8 @@ private:
     QGridLayout *layout_ = nullptr;
     QComboBox *languageCombo_ = nullptr;
     QPushButton *stopSyncButton_ = nullptr;
+    // Page -> the scroll area that is its tab.
+    QHash<QWidget *, QWidget *> pageTabs_;
 
     Ui_Uart_Network *uartNetwork_ = nullptr;
     Ui_Matrix *matrix_ = nullptr;

@@ -19,6 +19,7 @@ namespace {
 constexpr quint32 kPageSize = 16;      // ports per page on either side
 constexpr int kCellWidth = 66;
 constexpr int kCellHeight = 22;
+constexpr int kPageMargin = 4;         // right of and below the last widget
 
 // Every widget made in a loop carries its number here; the shared slots read
 // it back from their sender.
@@ -357,6 +358,11 @@ void Ui_Matrix::layoutMatrixPage(quint32 columns, quint32 rows)
     expandGroup->setVisible(deviceState.expandInputCount > 0);
     expandPrevious->setVisible(deviceState.expandInputCount > 1);
     expandNext->setVisible(deviceState.expandInputCount > 1);
+
+    // Everything placed needs its room: in a window smaller than that the
+    // main window scrolls the page rather than cut off its edges.
+    const QRect used = childrenRect();
+    setMinimumSize(used.right() + 1 + kPageMargin, used.bottom() + 1 + kPageMargin);
 
     fillAllOutputsCombo();
 }

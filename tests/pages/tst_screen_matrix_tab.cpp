@@ -62,7 +62,8 @@ void tst_MatrixScreenshot::matrixTabAfterSync()
     Ui_Matrix *page = window.matrixPage();
     auto *tabs = window.findChild<QTabWidget *>();
     QVERIFY(tabs);
-    tabs->setCurrentWidget(page);
+    QVERIFY(window.tabIndexOf(page) >= 0);
+    tabs->setCurrentIndex(window.tabIndexOf(page));
 
     // The simulated device: 160 x 160, an expand input listed as input 160,
     // output o showing input 5o mod 16, output 5 the expand input and
