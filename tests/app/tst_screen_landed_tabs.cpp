@@ -8,6 +8,7 @@
 // Screenshots of each tab go to MC_ARTIFACT_DIR, named with the screen size.
 
 #include "AppTestHome.h"
+#include "tests/support/MainWindowKit.h"
 
 #include "core/AppPaths.h"
 #include "core/Settings.h"
@@ -39,25 +40,6 @@ namespace {
 QRect globalRect(const QWidget *w)
 {
     return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
-}
-
-// Answers every queued command with the simulator, through the window's own
-// receive drain and reply decoder, until the link is quiet.
-void synchronise(Ui_Main &window, sim::SimSwitcher &device)
-{
-    cmdIdentifyDevice();
-    QueueNode node;
-    for (int commands = 0; commands < 10000 && takeQueuedSwitcherCommand(node); ++commands) {
-        tcpClientQueues.noteSent(node.data);
-        sim::SimFrameSplitter splitter;
-        const QVector<sim::SimFrame> units = splitter.feed(node.data, 0);
-        if (units.size() != 1)
-            continue;
-        for (const QByteArray &answer : device.answer(units.at(0)))
-            enqueueBytes(tcpClientQueues, TransportQueues::List::Receive,
-                         reinterpret_cast<const quint8 *>(answer.constData()), quint32(answer.size()), nullptr, 0);
-        window.drainReceiveQueue(tcpClientQueues, ReplyOrigin::Switcher);
-    }
 }
 
 } // namespace
@@ -96,7 +78,7 @@ private slots:
         sim::SimSwitcher device(model);
         openTransportQueues(tcpClientQueues);
         activeTransport = 2;
-        synchronise(*window, device);
+        apptest::synchroniseWithSim(*window, device);
         QCOMPARE(deviceState.inputCount, 160u);
         QCOMPARE(window->matrixPage()->columns(), 16u);
 

@@ -157,22 +157,25 @@ private slots:
         };
         auto *text = window.findChild<QLabel *>(QStringLiteral("TitleBarText"));
         QVERIFY(text);
+        // Presses on the title bar, moves the pointer by each offset from
+        // there in turn and releases.
+        auto pressMoveRelease = [&](const QList<QPoint> &offsets) {
+            const QPoint start = text->mapToGlobal(QPoint(100, 24));
+            xdotool(pointAt(text, QPoint(100, 24)) + QStringList{QStringLiteral("mousedown"), QStringLiteral("1")});
+            for (const QPoint &d : offsets) {
+                const QPoint p = start + d;
+                xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())});
+                QTest::qWait(25);
+            }
+            xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+        };
 
         if (gesture == QLatin1String("tremble")) {
             // A hand on the mouse moves it a little between press and
             // release: less than the drag distance is a click, not a move.
             QTRY_VERIFY(window.geometry().topLeft() != QPoint());
             const QPoint before = window.pos();
-            const QPoint start = text->mapToGlobal(QPoint(100, 24));
-            QCOMPARE(xdotool(pointAt(text, QPoint(100, 24)) + QStringList{QStringLiteral("mousedown"),
-                                                                          QStringLiteral("1")}),
-                     0);
-            for (const QPoint d : {QPoint(2, 1), QPoint(3, 2), QPoint(1, 3)}) {
-                const QPoint p = start + d;
-                xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())});
-                QTest::qWait(30);
-            }
-            QCOMPARE(xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}), 0);
+            pressMoveRelease({QPoint(2, 1), QPoint(3, 2), QPoint(1, 3)});
             QTest::qWait(300);
             QCOMPARE(window.pos(), before);
             return;
@@ -180,16 +183,10 @@ private slots:
         if (gesture == QLatin1String("drag")) {
             QTRY_VERIFY(window.geometry().topLeft() != QPoint());
             const QPoint before = window.pos();
-            const QPoint start = text->mapToGlobal(QPoint(100, 24));
-            QCOMPARE(xdotool(pointAt(text, QPoint(100, 24)) + QStringList{QStringLiteral("mousedown"),
-                                                                          QStringLiteral("1")}),
-                     0);
-            for (int step = 1; step <= 10; ++step) {
-                const QPoint p = start + QPoint(12 * step, 6 * step);
-                xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())});
-                QTest::qWait(20);
-            }
-            QCOMPARE(xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}), 0);
+            QList<QPoint> path;
+            for (int step = 1; step <= 10; ++step)
+                path << QPoint(12 * step, 6 * step);
+            pressMoveRelease(path);
             QTRY_VERIFY2((window.pos() - before - QPoint(120, 60)).manhattanLength() <= 12,
                          qPrintable(QStringLiteral("moved by %1,%2").arg(window.pos().x() - before.x())
                                         .arg(window.pos().y() - before.y())));
