@@ -5,11 +5,13 @@
 #include <QComboBox>
 #include <QFile>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QListView>
 #include <QLoggingCategory>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -121,8 +123,8 @@ Ui_Main::~Ui_Main()
     serialPortQueues.setSentEchoes(false);
     tcpClientQueues.setSentEchoes(false);
     saveSettingsOnceAtExit();
-    // Page order; deleting a page that is a tab removes the tab. The pages'
-    // destructors stop their threads and wait for them.
+    // Page order; the pages' destructors stop their threads and wait for
+    // them. The scroll areas that held them go with the window.
     delete uartNetwork_;
     delete matrix_;
     delete signalConfig_;
@@ -151,10 +153,49 @@ QList<Ui_Main::PageSlot> Ui_Main::optionalPages() const
     };
 }
 
+// Stop Sync and the language list sit at the right end of the tab bar as
+// its corner widget, so that the tabs never run under them: on a narrow
+// window the bar scrolls its tabs instead.
 void Ui_Main::placeCornerWidgets()
 {
-    languageCombo_->setGeometry(width() - 140, 0, 140, 30);
-    stopSyncButton_->setGeometry(languageCombo_->x() - 100, languageCombo_->y(), 100, 30);
+    auto *corner = new QWidget(tabs_);
+    corner->setObjectName(QStringLiteral("tabCorner"));
+    auto *row = new QHBoxLayout(corner);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    stopSyncButton_->setParent(corner);
+    languageCombo_->setParent(corner);
+    stopSyncButton_->setFixedSize(100, 30);
+    languageCombo_->setFixedSize(140, 30);
+    row->addWidget(stopSyncButton_);
+    row->addWidget(languageCombo_);
+    tabs_->setCornerWidget(corner, Qt::TopRightCorner);
+    tabs_->tabBar()->setUsesScrollButtons(true);
+    tabs_->tabBar()->setElideMode(Qt::ElideNone);
+}
+
+void Ui_Main::insertPageTab(int index, QWidget *page, const QString &text)
+{
+    QWidget *&tab = pageTabs_[page];
+    if (!tab) {
+        // A page keeps its size (its minimum at least); a window smaller
+        // than that scrolls the page instead of cutting it off.
+        auto *scroll = new QScrollArea;
+        scroll->setObjectName(QStringLiteral("pageScroll"));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->viewport()->setAutoFillBackground(false);
+        scroll->setWidget(page);
+        page->setAutoFillBackground(false);
+        tab = scroll;
+    }
+    tabs_->insertTab(index, tab, text);
+}
+
+int Ui_Main::tabIndexOf(QWidget *page) const
+{
+    QWidget *tab = pageTabs_.value(page);
+    return tab ? tabs_->indexOf(tab) : -1;
 }
 
 void Ui_Main::applyLanguageTexts(bool build)
@@ -164,12 +205,12 @@ void Ui_Main::applyLanguageTexts(bool build)
 
     if (build) {
         tabs_->clear();
-        tabs_->insertTab(0, uartNetwork_, Ui_Uart_Network_AppName);
+        insertPageTab(0, uartNetwork_, Ui_Uart_Network_AppName);
         uartNetwork_->applyLanguageTexts(false, false);
         int index = 1;
         for (const PageSlot &slot : optionalPages()) {
             if (switchOn(*slot.tabSwitch))
-                tabs_->insertTab(index++, slot.page, *slot.tabText);
+                insertPageTab(index++, slot.page, *slot.tabText);
         }
         stopSyncButton_->setText(S_StopSync);
         return;
@@ -180,7 +221,7 @@ void Ui_Main::applyLanguageTexts(bool build)
     for (const PageSlot &slot : optionalPages()) {
         if (!switchOn(*slot.tabSwitch))
             continue;
-        const int index = tabs_->indexOf(slot.page);
+        const int index = tabIndexOf(slot.page);
         if (index >= 0)
             tabs_->setTabText(index, *slot.tabText);
     }
@@ -215,9 +256,9 @@ void Ui_Main::updateOptionalTabsFor(bool osdSupported, bool audioProcessor, bool
     for (const auto &row : rows) {
         if (!switchOn(*row.tabSwitch))
             continue;
-        const int index = tabs_->indexOf(row.page);
+        const int index = tabIndexOf(row.page);
         if (row.present && index < 0)
-            tabs_->insertTab(tabs_->count(), row.page, *row.tabText);
+            insertPageTab(tabs_->count(), row.page, *row.tabText);
         else if (!row.present && index >= 0)
             tabs_->removeTab(index);
     }
@@ -242,6 +283,7 @@ void Ui_Main::wireConnections()
 {
     connect(this, &Ui_Main::SGL_SETUP_UI_DEBUG, debug_, &Ui_Debug::SLT_SETUP_UI_DEBUG);
     connect(this, &Ui_Main::SGL_DEBUG_SHOW_RecvText, debug_, &Ui_Debug::SLT_Sync_Show_Recv);
+    connect(this, &Ui_Main::SGL_DEBUG_SHOW_ModuleRecvText, debug_, &Ui_Debug::SLT_Sync_Show_ModuleRecv);
     connect(this, &Ui_Main::SGL_DEBUG_SHOW_SendText, debug_, &Ui_Debug::SLT_Sync_Show_Send);
     connect(tabs_, &QTabWidget::tabBarClicked, this, &Ui_Main::SLT_GetFocus_tabBar);
     connect(languageCombo_, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
@@ -310,8 +352,10 @@ void Ui_Main::SLT_GetFocus_tabBar(int index)
 {
     if (index < 0)
         return;
-    if (QWidget *page = tabs_->widget(index))
-        page->setFocus(Qt::OtherFocusReason);
+    if (auto *scroll = qobject_cast<QScrollArea *>(tabs_->widget(index))) {
+        if (QWidget *page = scroll->widget())
+            page->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void Ui_Main::SLT_SETUP_UI_MAIN()
@@ -388,13 +432,6 @@ void Ui_Main::keyPressEvent(QKeyEvent *event)
     MyFramelessWindow::keyPressEvent(event);
 }
 
-void Ui_Main::resizeEvent(QResizeEvent *event)
-{
-    MyFramelessWindow::resizeEvent(event);
-    if (languageCombo_)
-        placeCornerWidgets();
-}
-
 void Ui_Main::closeEvent(QCloseEvent *event)
 {
     event->accept();
@@ -444,7 +481,10 @@ void Ui_Main::drainReceiveQueue(TransportQueues &queues, ReplyOrigin origin)
             replyDecoder_->commandSent(frame.bytes);
             continue;
         }
-        emit SGL_DEBUG_SHOW_RecvText(frame.bytes);
+        if (frame.origin == ReplyOrigin::NetworkModule)
+            emit SGL_DEBUG_SHOW_ModuleRecvText(frame.bytes);
+        else
+            emit SGL_DEBUG_SHOW_RecvText(frame.bytes);
         decodeFrame(frame);
     }
     draining_ = false;

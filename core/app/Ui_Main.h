@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QWidget>
 
@@ -88,10 +89,15 @@ public:
 
     // The texts of the tabs in their current order.
     QStringList tabTexts() const;
+    // The tab that shows the page (each page scrolls inside its own tab),
+    // or -1 when the page is not a tab.
+    int tabIndexOf(QWidget *page) const;
 
 signals:
     void SGL_SETUP_UI_DEBUG();
     void SGL_DEBUG_SHOW_RecvText(QByteArray frame);
+    // A datagram received from a network module: its login bytes are masked.
+    void SGL_DEBUG_SHOW_ModuleRecvText(QByteArray datagram);
     void SGL_DEBUG_SHOW_SendText(QByteArray frame);
     void SGL_UnifyUpdateEmit();
 
@@ -113,7 +119,6 @@ private slots:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -126,6 +131,8 @@ private:
     };
 
     void placeCornerWidgets();
+    // Inserts the page as a tab, inside a scroll area of its own.
+    void insertPageTab(int index, QWidget *page, const QString &text);
     void wireConnections();
     void applyPageTexts();
     void decodeFrame(const PendingFrame &frame);
@@ -146,6 +153,8 @@ private:
     QGridLayout *layout_ = nullptr;
     QComboBox *languageCombo_ = nullptr;
     QPushButton *stopSyncButton_ = nullptr;
+    // Page -> the scroll area that is its tab.
+    QHash<QWidget *, QWidget *> pageTabs_;
 
     Ui_Uart_Network *uartNetwork_ = nullptr;
     Ui_Matrix *matrix_ = nullptr;

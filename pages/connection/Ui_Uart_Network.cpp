@@ -44,8 +44,10 @@ constexpr int kTransportTcp = 2;
 constexpr int kMargin = 20;
 constexpr int kTop = 36;
 constexpr int kRowGap = 12;
-constexpr int kLabelW = 110;
-constexpr int kFieldW = 200;
+// Three groups side by side fit the 1024 pixels of the window on a
+// 1366 x 768 screen.
+constexpr int kLabelW = 100;
+constexpr int kFieldW = 170;
 constexpr int kRowH = 30;
 constexpr int kButtonW = 140;
 constexpr int kButtonH = 36;

@@ -20,6 +20,7 @@ namespace {
 constexpr quint32 kPageSize = 16;      // ports per page on either side
 constexpr int kCellWidth = 66;
 constexpr int kCellHeight = 22;
+constexpr int kPageMargin = 4;         // right of and below the last widget
 
 // Every widget made in a loop carries its number here; the shared slots read
 // it back from their sender.
@@ -359,6 +360,11 @@ void Ui_Matrix::layoutMatrixPage(quint32 columns, quint32 rows)
     expandPrevious->setVisible(deviceState.expandInputCount > 1);
     expandNext->setVisible(deviceState.expandInputCount > 1);
 
+    // Everything placed needs its room: in a window smaller than that the
+    // main window scrolls the page rather than cut off its edges.
+    const QRect used = childrenRect();
+    setMinimumSize(used.right() + 1 + kPageMargin, used.bottom() + 1 + kPageMargin);
+
     fillAllOutputsCombo();
 }
 
@@ -441,7 +447,7 @@ void Ui_Matrix::refreshMatrixPage(bool inputsChanged, bool outputsChanged)
         for (quint32 col = 0; col < c; ++col) {
             QPushButton *b = gridButtons.at(int(row * c + col));
             const bool shown = row < m && col < n;
-            setFlatIfChanged(b, shown && routed == firstIn + col);
+            setFlatIfChanged(b, shown && routesReported && routed == firstIn + col);
             setShown(b, shown);
         }
     }
@@ -462,9 +468,14 @@ void Ui_Matrix::refreshExpandInputRow(bool apply)
     for (int i = 0; i < expandButtons.size(); ++i) {
         QPushButton *b = expandButtons.at(i);
         const bool shown = quint32(i) < m;
-        setFlatIfChanged(b, shown && routedInputOf(firstOut + quint32(i)) == card);
+        setFlatIfChanged(b, shown && routesReported && routedInputOf(firstOut + quint32(i)) == card);
         setShown(b, shown);
     }
+}
+
+void Ui_Matrix::routeTableArrived()
+{
+    routesReported = true;
 }
 
 void Ui_Matrix::requestRouteTable()
@@ -719,8 +730,14 @@ void Ui_Matrix::SLT_BTN_ScenePollingWin(bool)
 
 void Ui_Matrix::SLT_ConnectStatus(bool connected)
 {
-    if (!connected)
-        rebuildMatrix();
+    routesReported = false;
+    if (connected) {
+        refreshMatrixPage(true, true);
+        refreshExpandInputRow(true);
+        return;
+    }
+    buildMatrixGrid(0, 0);
+    buildExpandInputRow(0);
 }
 
 // ---- replies of the switcher ----------------------------------------------------
@@ -729,6 +746,8 @@ void Ui_Matrix::matrixRebuild() { rebuildMatrix(); }
 
 void Ui_Matrix::matrixRefreshPage(bool inputsChanged, bool outputsChanged)
 {
+    // Only a stored route table refreshes the grid from the decoder.
+    routeTableArrived();
     refreshMatrixPage(inputsChanged, outputsChanged);
 }
 

@@ -551,6 +551,50 @@ private slots:
         QCOMPARE(serialPortQueues.receiveCount(), 1);
     }
 
+    // What the debug console shows of module datagrams travelling through
+    // the window: never the module login.
+    void debugEchoMasksModuleLogin_data()
+    {
+        QTest::addColumn<QByteArray>("datagram");
+        QTest::addColumn<bool>("received");
+        QTest::addColumn<QString>("shown");
+        QByteArray request = QByteArray::fromHex("ff1503001122334455");
+        request += QByteArray("admin\0admin\0", 12);
+        request += char(0x5a);
+        QByteArray block(130, '\x11');
+        block.replace(37, 12, QByteArray("admin\0admin\0", 12));
+        QStringList blockText;
+        for (int i = 0; i < 130; ++i)
+            blockText << (i >= 37 && i < 49 ? QStringLiteral("**") : QStringLiteral("11"));
+        const QString requestText = QStringLiteral("FF 15 03 00 11 22 33 44 55 ** ** ** ** ** ** ** ** ** ** ** ** 5A");
+        QTest::newRow("request sent") << request << false << requestText;
+        QTest::newRow("request received") << request << true << requestText;
+        QTest::newRow("parameter block received") << block << true << blockText.join(' ');
+        QTest::newRow("search answer received") << QByteArray(36, '\x22') << true
+                                                << QStringLiteral("22 ").repeated(36).trimmed();
+    }
+
+    void debugEchoMasksModuleLogin()
+    {
+        QFETCH(QByteArray, datagram);
+        QFETCH(bool, received);
+        QFETCH(QString, shown);
+        Ui_Main window;
+        RecordingReplyTargets recorder;
+        window.replyDecoder()->setPages(recorder);
+        if (received) {
+            TransportQueues queues;
+            queues.open();
+            queueBytes(queues, TransportQueues::List::Receive, datagram);
+            window.drainReceiveQueue(queues, ReplyOrigin::NetworkModule);
+        } else {
+            window.SLT_UnifyUpdateSend(datagram);
+        }
+        const QString text = received ? window.debugConsole()->receivedText() : window.debugConsole()->sentText();
+        QCOMPARE(text, shown);
+        QVERIFY(!text.contains(QStringLiteral("61 64 6D 69 6E"))); // "admin"
+    }
+
     void networkModuleDrain()
     {
         Ui_Main window;

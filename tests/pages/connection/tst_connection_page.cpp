@@ -620,6 +620,31 @@ private slots:
         QCOMPARE(console.sentText(), QString()); // nothing accepted since the clear
     }
 
+    void debugConsoleFillsItsWindow_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("as opened on 1920x1080") << QSize(640, 540);
+        QTest::newRow("as opened on 1366x768") << QSize(455, 384);
+        QTest::newRow("enlarged") << QSize(900, 1000);
+    }
+
+    void debugConsoleFillsItsWindow()
+    {
+        // The form reaches down to one margin above the window's bottom edge.
+        QFETCH(QSize, size);
+        Ui_Debug console;
+        console.resize(size);
+        console.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&console));
+        QTRY_COMPARE(console.size(), size);
+        auto *send = child<QPushButton>(&console, "pushButton_Send");
+        auto *recv = child<QPlainTextEdit>(&console, "textEdit_Recv");
+        auto *sent = child<QPlainTextEdit>(&console, "textEdit_Send");
+        const int bottomGap = size.height() - send->geometry().bottom() - 1;
+        QVERIFY2(bottomGap >= 8 && bottomGap <= 12, qPrintable(QString::number(bottomGap)));
+        QCOMPARE(recv->height(), sent->height());
+    }
+
     void debugEchoMasksModuleLogin()
     {
         Ui_Debug console;
