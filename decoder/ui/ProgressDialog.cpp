@@ -57,6 +57,9 @@ void ProgressDialog::resizeEvent(QResizeEvent *event)
     indicator_->setGeometry(w / 2 - 40, h / 2 - 40, 80, 80);
     label_->setGeometry(w / 2 - 50, h / 2 + 40, 100, 30);
     cancel_->setGeometry(w / 2 - 40, h / 2 + 80, 80, 30);
+    // Only the bars are part of the window: where no compositor blends the
+    // see-through background, the rest would show as a black square.
+    setMask(indicator_->barRegion().translated(indicator_->pos()));
 }
 
 void ProgressDialog::showEvent(QShowEvent *event)

@@ -1,6 +1,7 @@
 #include "decoder/ui/QProgressIndicator.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QTimerEvent>
 
 QProgressIndicator::Geometry QProgressIndicator::geometryFor(int side)
@@ -66,6 +67,21 @@ void QProgressIndicator::timerEvent(QTimerEvent *event)
     }
     angle_ = (angle_ + 30) % 360;
     update();
+}
+
+QRegion QProgressIndicator::barRegion() const
+{
+    const Geometry g = geometryFor(qMin(width(), height()));
+    QPainterPath bar;
+    bar.addRoundedRect(-g.barWidth / 2, -(g.inner + g.barLength), g.barWidth, g.barLength, g.radius, g.radius);
+    QRegion region;
+    for (int i = 0; i < 12; ++i) {
+        QTransform t;
+        t.translate(rect().center().x(), rect().center().y());
+        t.rotate(30 * i);
+        region += QRegion(t.map(bar).toFillPolygon().toPolygon());
+    }
+    return region;
 }
 
 void QProgressIndicator::paintEvent(QPaintEvent *)

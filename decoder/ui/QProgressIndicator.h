@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QRegion>
 #include <QWidget>
 
 // A spinning busy indicator: twelve capsule bars around a circle, each one
@@ -30,6 +31,10 @@ public:
     bool isDisplayedWhenStopped() const { return displayedWhenStopped_; }
     const QColor &color() const { return color_; }
     int angle() const { return angle_; }
+
+    // Where the bars can ever be, in widget coordinates: the same for every
+    // angle, since the bars turn in steps of one bar.
+    QRegion barRegion() const;
 
     QSize sizeHint() const override { return QSize(80, 80); }
     int heightForWidth(int w) const override { return w; }

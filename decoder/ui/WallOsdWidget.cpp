@@ -249,6 +249,7 @@ void WallOsdWidget::buildForm()
     speedSlider_->setRange(0, 10);
     speedSlider_->setValue(0);
     speedSlider_->setStyleSheet(QString::fromLatin1(kSliderStyle));
+    speedSlider_->setMinimumHeight(28); // room for the handle, which overhangs the groove
     speedLabel_ = label(QStringLiteral("移动速度 (0)"), "speedLabel");
     grid->addWidget(label_2_, 7, 0);
     grid->addWidget(directionComboBox_, 7, 1, 1, 2);
