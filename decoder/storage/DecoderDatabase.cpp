@@ -132,15 +132,24 @@ void Transaction::rollback()
 
 namespace {
 
-// A prepared statement released on every path.
+// A prepared statement released on every path. Its failures are reported
+// on standard output under the name of the accessor that ran it.
 class Statement
 {
 public:
-    Statement(sqlite3 *db, const char *sql) : sql_(sql) { rc_ = sqlite3_prepare_v2(db, sql, -1, &st_, nullptr); }
+    Statement(sqlite3 *db, const char *sql, const char *function) : sql_(sql), function_(function)
+    {
+        rc_ = sqlite3_prepare_v2(db, sql, -1, &st_, nullptr);
+    }
     ~Statement() { sqlite3_finalize(st_); }
     int prepareResult() const { return rc_; }
+    bool prepared(int line = __builtin_LINE()) const
+    {
+        if (rc_ != SQLITE_OK)
+            printStatementError(function_, line, sql_, "prepare error", rc_);
+        return rc_ == SQLITE_OK;
+    }
     sqlite3_stmt *get() const { return st_; }
-    const char *sql() const { return sql_; }
     void bind(int i, int v) { sqlite3_bind_int(st_, i, v); }
     // A record's text field: read up to its NUL, never past its size.
     template <size_t N>
@@ -149,15 +158,19 @@ public:
         sqlite3_bind_text(st_, i, field, int(strnlen(field, N)), SQLITE_TRANSIENT);
     }
     void bind(int i, const QByteArray &text) { sqlite3_bind_text(st_, i, text.constData(), text.size(), SQLITE_TRANSIENT); }
-    // SQLITE_DONE becomes 0; any other outcome is returned as it is.
-    int run()
+    // SQLITE_DONE becomes 0; any other outcome is reported and returned.
+    int run(int line = __builtin_LINE())
     {
         const int rc = sqlite3_step(st_);
-        return rc == SQLITE_DONE ? SQLITE_OK : rc;
+        if (rc == SQLITE_DONE)
+            return SQLITE_OK;
+        printStatementError(function_, line, sql_, "step error", rc);
+        return rc;
     }
 
 private:
     const char *sql_;
+    const char *function_;
     sqlite3_stmt *st_ = nullptr;
     int rc_ = SQLITE_OK;
 };
@@ -205,10 +218,8 @@ int MatrixOutputOsdTable::getList(const QString &ip, QList<OSDInfo> &list)
 {
     QList<OSDInfo> rows;
     const int rc = inTransaction(dbPath_, [&](sqlite3 *db) {
-        Statement st(db, kSelectOsd);
-        if (st.prepareResult() != SQLITE_OK) {
-            printStatementError("SQLiteDB::MatrixOutputOsdTable::getList", __LINE__, st.sql(), "prepare error",
-                                st.prepareResult());
+        Statement st(db, kSelectOsd, "SQLiteDB::MatrixOutputOsdTable::getList");
+        if (!st.prepared()) {
             // A file locked by another writer is not an empty list.
             const int primary = st.prepareResult() & 0xff;
             return primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? st.prepareResult() : int(ResultNoRows);
@@ -240,7 +251,7 @@ int MatrixOutputOsdTable::getList(const QString &ip, QList<OSDInfo> &list)
             rows.append(r);
         }
         if (step != SQLITE_DONE) {
-            printStatementError("SQLiteDB::MatrixOutputOsdTable::getList", __LINE__, st.sql(), "step error", step);
+            printStatementError("SQLiteDB::MatrixOutputOsdTable::getList", __LINE__, kSelectOsd, "step error", step);
             rows.clear();
             return step;
         }
@@ -254,12 +265,9 @@ int MatrixOutputOsdTable::getList(const QString &ip, QList<OSDInfo> &list)
 int MatrixOutputOsdTable::remove(int id, const QString &ip)
 {
     return inTransaction(dbPath_, [&](sqlite3 *db) {
-        Statement st(db, kDeleteOsd);
-        if (st.prepareResult() != SQLITE_OK) {
-            printStatementError("SQLiteDB::MatrixOutputOsdTable::remove", __LINE__, st.sql(), "prepare error",
-                                st.prepareResult());
+        Statement st(db, kDeleteOsd, "SQLiteDB::MatrixOutputOsdTable::remove");
+        if (!st.prepared())
             return st.prepareResult();
-        }
         st.bind(1, id);
         st.bind(2, ip.toUtf8());
         return st.run();
@@ -271,25 +279,18 @@ int MatrixOutputOsdTable::save(const OSDInfo &r)
     return inTransaction(dbPath_, [&](sqlite3 *db) {
         // The old row goes only when the new one is in: a failed delete or
         // insert rolls the whole replacement back.
-        Statement del(db, kDeleteOsd);
-        if (del.prepareResult() != SQLITE_OK) {
-            printStatementError("SQLiteDB::MatrixOutputOsdTable::save", __LINE__, del.sql(), "prepare error",
-                                del.prepareResult());
+        const char *const function = "SQLiteDB::MatrixOutputOsdTable::save";
+        Statement del(db, kDeleteOsd, function);
+        if (!del.prepared())
             return del.prepareResult();
-        }
         del.bind(1, r.id);
         del.bind(2, r.ip);
         int rc = del.run();
-        if (rc != SQLITE_OK) {
-            printStatementError("SQLiteDB::MatrixOutputOsdTable::save", __LINE__, del.sql(), "step error", rc);
+        if (rc != SQLITE_OK)
             return rc;
-        }
-        Statement ins(db, kInsertOsd);
-        if (ins.prepareResult() != SQLITE_OK) {
-            printStatementError("SQLiteDB::MatrixOutputOsdTable::save", __LINE__, ins.sql(), "prepare error",
-                                ins.prepareResult());
+        Statement ins(db, kInsertOsd, function);
+        if (!ins.prepared())
             return ins.prepareResult();
-        }
         ins.bind(1, r.id);
         ins.bind(2, r.content);
         ins.bind(3, r.x);
@@ -310,10 +311,8 @@ int MatrixOutputOsdTable::save(const OSDInfo &r)
         ins.bind(18, r.h_align);
         ins.bind(19, r.v_align);
         rc = ins.run();
-        if (rc != SQLITE_OK) {
-            printStatementError("SQLiteDB::MatrixOutputOsdTable::save", __LINE__, ins.sql(), "step error", rc);
+        if (rc != SQLITE_OK)
             return rc;
-        }
         qDebug() << "exec insert success";
         return int(SQLITE_OK);
     });

@@ -163,6 +163,22 @@ void WallOsdWidget::buildForm()
         e->setText(text);
         return e;
     };
+    // A row of two labelled fields, each field three columns wide.
+    auto pair = [grid](int row, QWidget *labelA, QWidget *fieldA, QWidget *labelB, QWidget *fieldB) {
+        grid->addWidget(labelA, row, 0);
+        grid->addWidget(fieldA, row, 1, 1, 3);
+        grid->addWidget(labelB, row, 4);
+        grid->addWidget(fieldB, row, 5, 1, 3);
+    };
+    // Two narrower labelled fields and a check box.
+    auto pairAndCheck = [grid](int row, QWidget *labelA, QWidget *fieldA, QWidget *labelB, QWidget *fieldB,
+                               QWidget *check) {
+        grid->addWidget(labelA, row, 0);
+        grid->addWidget(fieldA, row, 1, 1, 2);
+        grid->addWidget(labelB, row, 3);
+        grid->addWidget(fieldB, row, 4, 1, 2);
+        grid->addWidget(check, row, 6, 1, 2);
+    };
 
     label_10_ = label(QStringLiteral("编号"), "label_10");
     idLineEdit_ = edit(QStringLiteral("0"), "idLineEdit");
@@ -188,19 +204,13 @@ void WallOsdWidget::buildForm()
     comboBox_4_->addItem(QStringLiteral("垂直居中对齐"), 32);
     comboBox_4_->addItem(QStringLiteral("下对齐"), 64);
     comboBox_4_->setCurrentIndex(1);
-    grid->addWidget(label_3_, 2, 0);
-    grid->addWidget(comboBox_3_, 2, 1, 1, 3);
-    grid->addWidget(label_4_, 2, 4);
-    grid->addWidget(comboBox_4_, 2, 5, 1, 3);
+    pair(2, label_3_, comboBox_3_, label_4_, comboBox_4_);
 
     widthLabel_ = label(QStringLiteral("宽"), "widthLabel");
     wEdit_ = edit(QStringLiteral("1920"), "wEdit");
     heightLabel_ = label(QStringLiteral("高"), "heightLabel");
     hEdit_ = edit(QStringLiteral("200"), "hEdit");
-    grid->addWidget(widthLabel_, 3, 0);
-    grid->addWidget(wEdit_, 3, 1, 1, 3);
-    grid->addWidget(heightLabel_, 3, 4);
-    grid->addWidget(hEdit_, 3, 5, 1, 3);
+    pair(3, widthLabel_, wEdit_, heightLabel_, hEdit_);
 
     const QRegularExpression whole(QStringLiteral("^(0|[1-9][0-9]*)$"));
     label_6_ = label(QStringLiteral("X坐标"), "label_6");
@@ -209,10 +219,7 @@ void WallOsdWidget::buildForm()
     label_7_ = label(QStringLiteral("Y坐标"), "label_7");
     yEdit_ = edit(QStringLiteral("0"), "yEdit");
     yEdit_->setValidator(new QRegularExpressionValidator(whole, yEdit_));
-    grid->addWidget(label_6_, 4, 0);
-    grid->addWidget(xEdit_, 4, 1, 1, 3);
-    grid->addWidget(label_7_, 4, 4);
-    grid->addWidget(yEdit_, 4, 5, 1, 3);
+    pair(4, label_6_, xEdit_, label_7_, yEdit_);
 
     label_8_ = label(QStringLiteral("字体选择"), "label_8");
     m_fontSelBox_ = named(new QComboBox(groupBox_), "m_fontSelBox");
@@ -222,11 +229,7 @@ void WallOsdWidget::buildForm()
     label_12_ = label(QStringLiteral("字体大小(px)"), "label_12");
     fontEdit_ = edit(QStringLiteral("48"), "fontEdit");
     checkBox_2_ = named(new QCheckBox(QStringLiteral("加粗"), groupBox_), "checkBox_2");
-    grid->addWidget(label_8_, 5, 0);
-    grid->addWidget(m_fontSelBox_, 5, 1, 1, 2);
-    grid->addWidget(label_12_, 5, 3);
-    grid->addWidget(fontEdit_, 5, 4, 1, 2);
-    grid->addWidget(checkBox_2_, 5, 6, 1, 2);
+    pairAndCheck(5, label_8_, m_fontSelBox_, label_12_, fontEdit_, checkBox_2_);
 
     label_13_ = label(QStringLiteral("字体颜色"), "label_13");
     pushButton_2_ = named(new QPushButton(groupBox_), "pushButton_2");
@@ -235,11 +238,7 @@ void WallOsdWidget::buildForm()
     pushButton_3_ = named(new QPushButton(groupBox_), "pushButton_3");
     setColourButton(pushButton_3_, QStringLiteral("#0000FF"));
     checkBox_ = named(new QCheckBox(QStringLiteral("透明"), groupBox_), "checkBox");
-    grid->addWidget(label_13_, 6, 0);
-    grid->addWidget(pushButton_2_, 6, 1, 1, 2);
-    grid->addWidget(label_14_, 6, 3);
-    grid->addWidget(pushButton_3_, 6, 4, 1, 2);
-    grid->addWidget(checkBox_, 6, 6, 1, 2);
+    pairAndCheck(6, label_13_, pushButton_2_, label_14_, pushButton_3_, checkBox_);
 
     label_2_ = label(QStringLiteral("运动方向"), "label_2");
     directionComboBox_ = named(new QComboBox(groupBox_), "directionComboBox");

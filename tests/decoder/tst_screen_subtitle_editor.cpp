@@ -12,6 +12,7 @@
 #include "decoder/ui/ProgressDialog.h"
 #include "decoder/ui/WallOsdDlg.h"
 
+#include "tests/support/Utf8TestMain.h"
 #include "tests/support/Screenshots.h"
 
 #include "SimJsonRecorder.h"
@@ -27,7 +28,6 @@
 #include <QTextEdit>
 #include <QtTest>
 
-#include <clocale>
 #include <unistd.h>
 
 class tst_SubtitleEditorScreenshot : public QObject
@@ -98,12 +98,5 @@ void tst_SubtitleEditorScreenshot::editorWithSubtitles()
     QVERIFY(received.save(screenshots::artifactPath(QStringLiteral("subtitle-bitmap.png"))));
 }
 
-int main(int argc, char **argv)
-{
-    qputenv("LC_ALL", "C.UTF-8");
-    std::setlocale(LC_ALL, "C.UTF-8");
-    QApplication app(argc, argv);
-    tst_SubtitleEditorScreenshot t;
-    return QTest::qExec(&t, argc, argv);
-}
+MC_UTF8_TEST_MAIN(tst_SubtitleEditorScreenshot)
 #include "tst_screen_subtitle_editor.moc"

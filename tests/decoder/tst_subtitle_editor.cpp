@@ -11,6 +11,7 @@
 #include "decoder/ui/WallOsdWidget.h"
 
 #include "core/UiTexts.h"
+#include "tests/support/Utf8TestMain.h"
 #include "tests/support/MessageBoxDriver.h"
 
 #include "SimJsonRecorder.h"
@@ -32,7 +33,6 @@
 #include <sqlite3.h>
 
 #include <climits>
-#include <clocale>
 #include <unistd.h>
 
 using simdecoder::SimJsonRecorder;
@@ -503,12 +503,5 @@ void tst_SubtitleEditor::languageTexts()
     QCOMPARE(w<QPushButton>("clearBtn")->text(), QString::fromUtf8("清除"));
 }
 
-int main(int argc, char **argv)
-{
-    qputenv("LC_ALL", "C.UTF-8");
-    std::setlocale(LC_ALL, "C.UTF-8");
-    QApplication app(argc, argv);
-    tst_SubtitleEditor t;
-    return QTest::qExec(&t, argc, argv);
-}
+MC_UTF8_TEST_MAIN(tst_SubtitleEditor)
 #include "tst_subtitle_editor.moc"

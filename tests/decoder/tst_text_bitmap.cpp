@@ -4,6 +4,7 @@
 #include "decoder/render/SubtitleFonts.h"
 
 #include "core/UiTexts.h"
+#include "tests/support/Utf8TestMain.h"
 #include "tests/support/MessageBoxDriver.h"
 
 #include <QApplication>
@@ -12,7 +13,6 @@
 #include <QtEndian>
 #include <QtTest>
 
-#include <clocale>
 
 namespace {
 
@@ -280,13 +280,5 @@ void tst_TextBitmap::missingOwnFontFallsBackToSameStyle()
     qunsetenv("MATRIX_CONSOLE_HOME");
 }
 
-int main(int argc, char **argv)
-{
-    // Font file names are Chinese: the file system is read as UTF-8.
-    qputenv("LC_ALL", "C.UTF-8");
-    std::setlocale(LC_ALL, "C.UTF-8");
-    QApplication app(argc, argv);
-    tst_TextBitmap t;
-    return QTest::qExec(&t, argc, argv);
-}
+MC_UTF8_TEST_MAIN(tst_TextBitmap)
 #include "tst_text_bitmap.moc"
