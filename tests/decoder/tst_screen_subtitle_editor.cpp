@@ -50,7 +50,7 @@ void tst_SubtitleEditorScreenshot::editorWithSubtitles()
     applyStyleSheetFile(programPath(QStringLiteral("/APP/StyleSheet/default.qss")));
 
     const int pid = int(::getpid());
-    const QString ip = QStringLiteral("127.21.%1.%2").arg((pid >> 8) & 0xff).arg((pid & 0x7f) * 2 + 1);
+    const QString ip = QStringLiteral("127.22.%1.%2").arg((pid >> 8) & 0xff).arg((pid & 0xff) | 1);
     simdecoder::SimUploadServer upload;
     simdecoder::SimJsonRecorder json;
     QVERIFY(upload.listen(QHostAddress(ip), 9720));

@@ -43,7 +43,7 @@ namespace {
 QString boxAddress(int n)
 {
     const int pid = int(::getpid());
-    return QStringLiteral("127.21.%1.%2").arg((pid >> 8) & 0xff).arg((pid & 0x7f) * 2 + n);
+    return QStringLiteral("127.21.%1.%2").arg((pid >> 6) & 0xff).arg((pid & 0x3f) * 4 + 1 + n); // n 0..2
 }
 
 QByteArray fileBytes(const QString &path)
