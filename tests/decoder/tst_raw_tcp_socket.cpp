@@ -62,7 +62,7 @@ QByteArray pattern(int n)
 {
     QByteArray b(n, Qt::Uninitialized);
     for (int i = 0; i < n; ++i)
-        b[i] = char((i * 131 + i / 251) & 0xff);
+        b[i] = char((quint32(i) * 131u + quint32(i) / 251u) & 0xffu);
     return b;
 }
 
