@@ -51,6 +51,57 @@ enum class SwitcherCommand : quint8 {
     Count
 };
 
+// The command byte (the third frame byte) of every switcher command and of
+// the replies that carry another one. Each code is named once, here; the
+// table rows, the builders and the reply decoder use these names.
+namespace Cmd {
+constexpr quint8 Switch                = 0x01;
+constexpr quint8 SaveScene             = 0x02;
+constexpr quint8 LoadScene             = 0x03;
+constexpr quint8 RouteTable            = 0x11;
+constexpr quint8 ReadRouteTable        = 0x12;
+constexpr quint8 BoardAddressAdjust    = 0x20;
+constexpr quint8 PeripheralPort        = 0x33;
+constexpr quint8 DeviceConfig          = 0x35;
+constexpr quint8 MultiPanelResolutions = 0x40;
+constexpr quint8 FrontPanelDisplay     = 0x44;
+constexpr quint8 InputBinds            = 0x45;
+constexpr quint8 DeviceNameRecord      = 0x47;
+constexpr quint8 Switches              = 0x49;
+constexpr quint8 PortInfo              = 0x7F;
+constexpr quint8 OsdText               = 0x88;
+constexpr quint8 OsdAttributes         = 0x89;
+constexpr quint8 OsdLabels             = 0x8A;
+constexpr quint8 ScreenAngle           = 0x8F;
+constexpr quint8 SplicePosition        = 0x90;
+constexpr quint8 Bezel                 = 0x91;
+constexpr quint8 SyncLock              = 0x92;
+constexpr quint8 TvWall                = 0x93;
+constexpr quint8 SwitchToOutputs       = 0x94;
+constexpr quint8 IdentifyDevice        = 0x95;
+constexpr quint8 FirmwareVersion       = 0x96;
+constexpr quint8 NetworkModuleOverUart = 0x9A;
+constexpr quint8 NetworkModuleAddress  = 0x9B;
+constexpr quint8 Multiview             = 0x9C;
+constexpr quint8 MultiviewGeometry     = 0x9D;
+constexpr quint8 MultiviewLayer        = 0x9F;
+constexpr quint8 MultiviewStatus       = 0xA0;
+constexpr quint8 OutputMode            = 0xA1;
+constexpr quint8 MultiviewAudio        = 0xA2;
+constexpr quint8 OutputResolution      = 0xA4;
+constexpr quint8 ResetDevice           = 0xAA;
+constexpr quint8 PortType              = 0xB0;
+constexpr quint8 OutputFormat          = 0xB1;
+constexpr quint8 EdidChunk             = 0xB8;
+constexpr quint8 OutputRotate          = 0xBA;
+constexpr quint8 NPlus1Backup          = 0xBE;
+constexpr quint8 InputEdidMode         = 0xC2;
+constexpr quint8 PreviewSource         = 0xC3;
+constexpr quint8 InputAudioSelect      = 0xC4;
+constexpr quint8 NoSignalMode          = 0xD7;
+constexpr quint8 TestPattern           = 0xD8;
+}
+
 // replyPrefix value meaning: the reply repeats the first L bytes of the frame,
 // L being the payload length (the network-module address command only).
 constexpr quint16 kPrefixIsPayloadLength = 0xFFFF;
@@ -92,90 +143,90 @@ constexpr quint32 kFirmwareKinds = 5;
 
 // clang-format off
 inline constexpr SwitcherCommandRow kSwitcherCommands[] = {
-//  id                                           name                              cmd  len   max   at n  fixed             prefix rcmd  wait    gap  report
-    {SwitcherCommand::Switch,                    "cmdSwitch",                      0x01,  2,    2,  0,0, {},                 3, 0x11, 2000,    0, true},
-    {SwitcherCommand::SwitchToAllOutputs,        "cmdSwitchToAllOutputs",          0x01,  2,    2,  1,1, {0xFF},             3, 0x11, 2000,    0, true},
-    {SwitcherCommand::SwitchToOutputs,           "cmdSwitchToOutputs",             0x94,  0, 2041,  0,1, {0x01},             3, 0x11, 2000,    0, true},
-    {SwitcherCommand::ReadRouteTable,            "cmdReadRouteTable",              0x12,  1,    1,  0,1, {0x00},             3, 0x11, 2000,    0, true},
-    {SwitcherCommand::SaveScene,                 "cmdSaveScene",                   0x02,  1,    1,  0,0, {},                 3,    0,    0, 1000, true},
-    {SwitcherCommand::LoadScene,                 "cmdLoadScene",                   0x03,  1,    1,  0,0, {},                 3,    0,    0, 1000, true},
-    {SwitcherCommand::IdentifyDevice,            "cmdIdentifyDevice",              0x95,  3,    3,  0,3, {0x00,0x00,0x00},   3,    0, 1000,    0, true},
-    {SwitcherCommand::SetProductScale,           "cmdSetProductScale",             0x95,  3,    3,  0,1, {0x01},             4,    0, 1000,    0, true},
-    {SwitcherCommand::ReadFirmwareVersion,       "cmdReadFirmwareVersion",         0x96,  9,    9,  0,0, {},                 6,    0, 2000,    0, true},
-    {SwitcherCommand::ResetDevice,               "cmdResetDevice",                 0xAA,  2,    2,  0,2, {0x01,0x01},        3,    0,    0, 1000, true},
-    {SwitcherCommand::BoardAddressAdjust,        "cmdBoardAddressAdjust",          0x20,  1,    1,  0,1, {0x01},             4,    0, 3000,    0, true},
-    {SwitcherCommand::ReadDeviceConfig,          "cmdReadDeviceConfig",            0x35,  2,    2,  0,2, {0x00,0x80},        3,    0, 2000,    0, true},
-    {SwitcherCommand::WriteDeviceConfigPacket,   "cmdWriteDeviceConfigPacket",     0x35,  0, 2041,  0,2, {0x00,0x00},        3,    0, 2000,    0, true},
-    {SwitcherCommand::ReadSerialNumber,          "cmdReadSerialNumber",            0x47, 42,   42,  0,2, {0x00,0x80},        6,    0, 1000,    0, true},
-    {SwitcherCommand::ReadDeviceName,            "cmdReadDeviceName",              0x47, 42,   42,  0,2, {0x00,0x81},        6,    0, 1000,    0, true},
-    {SwitcherCommand::WriteSerialNumber,         "cmdWriteSerialNumber",           0x47, 42,   42,  0,2, {0x00,0x00},        6,    0,    0,  300, false},
-    {SwitcherCommand::WriteDeviceName,           "cmdWriteDeviceName",             0x47, 42,   42,  0,2, {0x00,0x01},        6,    0,    0,  300, false},
-    {SwitcherCommand::ReadFrontPanelDisplay,     "cmdReadFrontPanelDisplay",       0x44, 44,   44,  0,2, {0x00,0x81},        5,    0, 1000,    0, true},
-    {SwitcherCommand::WriteFrontPanelDisplay,    "cmdWriteFrontPanelDisplay",      0x44, 44,   44,  0,2, {0x00,0x01},        6,    0,    0,  300, false},
-    {SwitcherCommand::ReadNetworkModuleOverUart, "cmdReadNetworkModuleOverUart",   0x9A,  1,    1,  0,1, {0x00},             3,    0, 2000,    0, true},
-    {SwitcherCommand::SetNetworkModuleAddress,   "cmdSetNetworkModuleAddress",     0x9B,  0,   63,  0,0, {}, kPrefixIsPayloadLength, 0, 2000, 0, true},
+//  id                                           name                              cmd                        len   max   at n  fixed             prefix            rcmd  wait    gap  report
+    {SwitcherCommand::Switch,                    "cmdSwitch",                      Cmd::Switch,                  2,    2,  0,0, {},                 3, Cmd::RouteTable, 2000,    0, true},
+    {SwitcherCommand::SwitchToAllOutputs,        "cmdSwitchToAllOutputs",          Cmd::Switch,                  2,    2,  1,1, {0xFF},             3, Cmd::RouteTable, 2000,    0, true},
+    {SwitcherCommand::SwitchToOutputs,           "cmdSwitchToOutputs",             Cmd::SwitchToOutputs,         0, 2041,  0,1, {0x01},             3, Cmd::RouteTable, 2000,    0, true},
+    {SwitcherCommand::ReadRouteTable,            "cmdReadRouteTable",              Cmd::ReadRouteTable,          1,    1,  0,1, {0x00},             3, Cmd::RouteTable, 2000,    0, true},
+    {SwitcherCommand::SaveScene,                 "cmdSaveScene",                   Cmd::SaveScene,               1,    1,  0,0, {},                 3,               0,    0, 1000, true},
+    {SwitcherCommand::LoadScene,                 "cmdLoadScene",                   Cmd::LoadScene,               1,    1,  0,0, {},                 3,               0,    0, 1000, true},
+    {SwitcherCommand::IdentifyDevice,            "cmdIdentifyDevice",              Cmd::IdentifyDevice,          3,    3,  0,3, {0x00,0x00,0x00},   3,               0, 1000,    0, true},
+    {SwitcherCommand::SetProductScale,           "cmdSetProductScale",             Cmd::IdentifyDevice,          3,    3,  0,1, {0x01},             4,               0, 1000,    0, true},
+    {SwitcherCommand::ReadFirmwareVersion,       "cmdReadFirmwareVersion",         Cmd::FirmwareVersion,         9,    9,  0,0, {},                 6,               0, 2000,    0, true},
+    {SwitcherCommand::ResetDevice,               "cmdResetDevice",                 Cmd::ResetDevice,             2,    2,  0,2, {0x01,0x01},        3,               0,    0, 1000, true},
+    {SwitcherCommand::BoardAddressAdjust,        "cmdBoardAddressAdjust",          Cmd::BoardAddressAdjust,      1,    1,  0,1, {0x01},             4,               0, 3000,    0, true},
+    {SwitcherCommand::ReadDeviceConfig,          "cmdReadDeviceConfig",            Cmd::DeviceConfig,            2,    2,  0,2, {0x00,0x80},        3,               0, 2000,    0, true},
+    {SwitcherCommand::WriteDeviceConfigPacket,   "cmdWriteDeviceConfigPacket",     Cmd::DeviceConfig,            0, 2041,  0,2, {0x00,0x00},        3,               0, 2000,    0, true},
+    {SwitcherCommand::ReadSerialNumber,          "cmdReadSerialNumber",            Cmd::DeviceNameRecord,       42,   42,  0,2, {0x00,0x80},        6,               0, 1000,    0, true},
+    {SwitcherCommand::ReadDeviceName,            "cmdReadDeviceName",              Cmd::DeviceNameRecord,       42,   42,  0,2, {0x00,0x81},        6,               0, 1000,    0, true},
+    {SwitcherCommand::WriteSerialNumber,         "cmdWriteSerialNumber",           Cmd::DeviceNameRecord,       42,   42,  0,2, {0x00,0x00},        6,               0,    0,  300, false},
+    {SwitcherCommand::WriteDeviceName,           "cmdWriteDeviceName",             Cmd::DeviceNameRecord,       42,   42,  0,2, {0x00,0x01},        6,               0,    0,  300, false},
+    {SwitcherCommand::ReadFrontPanelDisplay,     "cmdReadFrontPanelDisplay",       Cmd::FrontPanelDisplay,      44,   44,  0,2, {0x00,0x81},        5,               0, 1000,    0, true},
+    {SwitcherCommand::WriteFrontPanelDisplay,    "cmdWriteFrontPanelDisplay",      Cmd::FrontPanelDisplay,      44,   44,  0,2, {0x00,0x01},        6,               0,    0,  300, false},
+    {SwitcherCommand::ReadNetworkModuleOverUart, "cmdReadNetworkModuleOverUart",   Cmd::NetworkModuleOverUart,   1,    1,  0,1, {0x00},             3,               0, 2000,    0, true},
+    {SwitcherCommand::SetNetworkModuleAddress,   "cmdSetNetworkModuleAddress",     Cmd::NetworkModuleAddress,    0,   63,  0,0, {}, kPrefixIsPayloadLength, 0, 2000,    0, true},
 
-    {SwitcherCommand::ReadInputInfo,             "cmdReadInputInfo",               0x7F,  2,    2,  1,1, {0xC0},             3,    0, 2000,    0, false},
-    {SwitcherCommand::ReadOutputInfo,            "cmdReadOutputInfo",              0x7F,  2,    2,  1,1, {0x80},             3,    0, 2000,    0, false},
-    {SwitcherCommand::SetInputType,              "cmdSetInputType",                0xB0,  4,    4,  1,1, {0x60},             6,    0, 2000,    0, true},
-    {SwitcherCommand::SetOutputType,             "cmdSetOutputType",               0xB0,  4,    4,  1,1, {0x00},             6,    0, 2000,    0, true},
-    {SwitcherCommand::SetOutputFormat,           "cmdSetOutputFormat",             0xB1,  3,    3,  1,1, {0x00},             6,    0, 2000,    0, true},
-    {SwitcherCommand::SetInputAudioSelect,       "cmdSetInputAudioSelect",         0xC4,  3,    3,  1,1, {0x40},             6,    0, 2000,    0, true},
-    {SwitcherCommand::ReadInputEdidMode,         "cmdReadInputEdidMode",           0xC2,  3,    3,  1,2, {0xC0,0x00},        6,    0, 1000,    0, false},
-    {SwitcherCommand::SetInputEdidMode,          "cmdSetInputEdidMode",            0xC2,  3,    3,  1,1, {0x40},             6,    0, 1000,    0, false},
-    {SwitcherCommand::ReadOutputEdidChunk,       "cmdReadOutputEdidChunk",         0xB8, 19,   19,  1,1, {0x80},             7,    0, 1000,    0, true},
-    {SwitcherCommand::WriteInputEdidChunk,       "cmdWriteInputEdidChunk",         0xB8, 19,   19,  1,1, {0x40},             7,    0, 1000,    0, true},
-    {SwitcherCommand::ReadInputBinds,            "cmdReadInputBinds",              0x45, 12,   12,  0,2, {0x00,0xF0},        6,    0, 2000,    0, true},
-    {SwitcherCommand::WriteInputBinds,           "cmdWriteInputBinds",             0x45, 12,   12,  0,2, {0x00,0x70},        6,    0, 2000,    0, true},
-    {SwitcherCommand::ReadOutputMode,            "cmdReadOutputMode",              0xA1,  3,    3,  1,2, {0x80,0x00},        6,    0, 3000,    0, false},
-    {SwitcherCommand::SetOutputMode,             "cmdSetOutputMode",               0xA1,  3,    3,  1,1, {0x00},             6,    0, 3000,    0, false},
-    {SwitcherCommand::ReadOutputRotate,          "cmdReadOutputRotate",            0xBA,  3,    3,  1,2, {0x80,0x00},        6,    0, 2000,    0, false},
-    {SwitcherCommand::SetOutputRotate,           "cmdSetOutputRotate",             0xBA,  3,    3,  1,1, {0x00},             6,    0, 2000,    0, false},
-    {SwitcherCommand::ReadOutputResolution,      "cmdReadOutputResolution",        0xA4,  6,    6,  1,1, {0x80},             6,    0, 2000,    0, false},
-    {SwitcherCommand::WriteOutputResolution,     "cmdWriteOutputResolution",       0xA4,  6,    6,  1,1, {0x00},             6,    0, 2000,    0, false},
-    {SwitcherCommand::SetOutputTestPattern,      "cmdSetOutputTestPattern",        0xD8,  3,    3,  0,0, {},                 6,    0, 2000,    0, false},
-    {SwitcherCommand::SetNoSignalMode,           "cmdSetNoSignalMode",             0xD7,  3,    3,  0,1, {0xFF},             6,    0, 2000,    0, false},
-    {SwitcherCommand::SetNPlus1Backup,           "cmdSetNPlus1Backup",             0xBE,  1,    1,  0,0, {},                 4,    0, 2000,    0, false},
-    {SwitcherCommand::ReadAllBind,               "cmdReadAllBind",                 0x49,  4,    4,  0,3, {0x00,0xF0,0x01},   7,    0,  800,    0, false},
-    {SwitcherCommand::ReadReport,                "cmdReadReport",                  0x49,  4,    4,  0,3, {0x00,0xF0,0x02},   7,    0,  800,    0, false},
-    {SwitcherCommand::ReadIrSwitch,              "cmdReadIrSwitch",                0x49,  4,    4,  0,3, {0x00,0xA0,0x04},   7,    0,  800,    0, false},
-    {SwitcherCommand::ReadNPlus1,                "cmdReadNPlus1",                  0x49,  4,    4,  0,3, {0x00,0xF0,0x06},   7,    0,  800,    0, false},
-    {SwitcherCommand::SetAllBind,                "cmdSetAllBind",                  0x49,  4,    4,  0,3, {0x00,0x70,0x01},   7,    0, 2000,    0, false},
-    {SwitcherCommand::SetReport,                 "cmdSetReport",                   0x49,  4,    4,  0,3, {0x00,0x70,0x02},   7,    0, 2000,    0, false},
-    {SwitcherCommand::SetIrSwitch,               "cmdSetIrSwitch",                 0x49,  4,    4,  0,3, {0x00,0x20,0x04},   7,    0, 2000,    0, false},
-    {SwitcherCommand::SetNPlus1,                 "cmdSetNPlus1",                   0x49,  4,    4,  0,3, {0x00,0x70,0x06},   7,    0, 2000,    0, false},
-    {SwitcherCommand::SetOutputFreeze,           "cmdSetOutputFreeze",             0x49,  4,    4,  1,2, {0x30,0x03},        7,    0,  800,    0, false},
-    {SwitcherCommand::SetOutputAudioMute,        "cmdSetOutputAudioMute",          0x49,  4,    4,  1,2, {0x30,0x05},        7,    0,  800,    0, false},
-    {SwitcherCommand::SetOutputBlack,            "cmdSetOutputBlack",              0x49,  4,    4,  1,2, {0x30,0x07},        7,    0,  800,    0, false},
+    {SwitcherCommand::ReadInputInfo,             "cmdReadInputInfo",               Cmd::PortInfo,                2,    2,  1,1, {0xC0},             3,               0, 2000,    0, false},
+    {SwitcherCommand::ReadOutputInfo,            "cmdReadOutputInfo",              Cmd::PortInfo,                2,    2,  1,1, {0x80},             3,               0, 2000,    0, false},
+    {SwitcherCommand::SetInputType,              "cmdSetInputType",                Cmd::PortType,                4,    4,  1,1, {0x60},             6,               0, 2000,    0, true},
+    {SwitcherCommand::SetOutputType,             "cmdSetOutputType",               Cmd::PortType,                4,    4,  1,1, {0x00},             6,               0, 2000,    0, true},
+    {SwitcherCommand::SetOutputFormat,           "cmdSetOutputFormat",             Cmd::OutputFormat,            3,    3,  1,1, {0x00},             6,               0, 2000,    0, true},
+    {SwitcherCommand::SetInputAudioSelect,       "cmdSetInputAudioSelect",         Cmd::InputAudioSelect,        3,    3,  1,1, {0x40},             6,               0, 2000,    0, true},
+    {SwitcherCommand::ReadInputEdidMode,         "cmdReadInputEdidMode",           Cmd::InputEdidMode,           3,    3,  1,2, {0xC0,0x00},        6,               0, 1000,    0, false},
+    {SwitcherCommand::SetInputEdidMode,          "cmdSetInputEdidMode",            Cmd::InputEdidMode,           3,    3,  1,1, {0x40},             6,               0, 1000,    0, false},
+    {SwitcherCommand::ReadOutputEdidChunk,       "cmdReadOutputEdidChunk",         Cmd::EdidChunk,              19,   19,  1,1, {0x80},             7,               0, 1000,    0, true},
+    {SwitcherCommand::WriteInputEdidChunk,       "cmdWriteInputEdidChunk",         Cmd::EdidChunk,              19,   19,  1,1, {0x40},             7,               0, 1000,    0, true},
+    {SwitcherCommand::ReadInputBinds,            "cmdReadInputBinds",              Cmd::InputBinds,             12,   12,  0,2, {0x00,0xF0},        6,               0, 2000,    0, true},
+    {SwitcherCommand::WriteInputBinds,           "cmdWriteInputBinds",             Cmd::InputBinds,             12,   12,  0,2, {0x00,0x70},        6,               0, 2000,    0, true},
+    {SwitcherCommand::ReadOutputMode,            "cmdReadOutputMode",              Cmd::OutputMode,              3,    3,  1,2, {0x80,0x00},        6,               0, 3000,    0, false},
+    {SwitcherCommand::SetOutputMode,             "cmdSetOutputMode",               Cmd::OutputMode,              3,    3,  1,1, {0x00},             6,               0, 3000,    0, false},
+    {SwitcherCommand::ReadOutputRotate,          "cmdReadOutputRotate",            Cmd::OutputRotate,            3,    3,  1,2, {0x80,0x00},        6,               0, 2000,    0, false},
+    {SwitcherCommand::SetOutputRotate,           "cmdSetOutputRotate",             Cmd::OutputRotate,            3,    3,  1,1, {0x00},             6,               0, 2000,    0, false},
+    {SwitcherCommand::ReadOutputResolution,      "cmdReadOutputResolution",        Cmd::OutputResolution,        6,    6,  1,1, {0x80},             6,               0, 2000,    0, false},
+    {SwitcherCommand::WriteOutputResolution,     "cmdWriteOutputResolution",       Cmd::OutputResolution,        6,    6,  1,1, {0x00},             6,               0, 2000,    0, false},
+    {SwitcherCommand::SetOutputTestPattern,      "cmdSetOutputTestPattern",        Cmd::TestPattern,             3,    3,  0,0, {},                 6,               0, 2000,    0, false},
+    {SwitcherCommand::SetNoSignalMode,           "cmdSetNoSignalMode",             Cmd::NoSignalMode,            3,    3,  0,1, {0xFF},             6,               0, 2000,    0, false},
+    {SwitcherCommand::SetNPlus1Backup,           "cmdSetNPlus1Backup",             Cmd::NPlus1Backup,            1,    1,  0,0, {},                 4,               0, 2000,    0, false},
+    {SwitcherCommand::ReadAllBind,               "cmdReadAllBind",                 Cmd::Switches,                4,    4,  0,3, {0x00,0xF0,0x01},   7,               0,  800,    0, false},
+    {SwitcherCommand::ReadReport,                "cmdReadReport",                  Cmd::Switches,                4,    4,  0,3, {0x00,0xF0,0x02},   7,               0,  800,    0, false},
+    {SwitcherCommand::ReadIrSwitch,              "cmdReadIrSwitch",                Cmd::Switches,                4,    4,  0,3, {0x00,0xA0,0x04},   7,               0,  800,    0, false},
+    {SwitcherCommand::ReadNPlus1,                "cmdReadNPlus1",                  Cmd::Switches,                4,    4,  0,3, {0x00,0xF0,0x06},   7,               0,  800,    0, false},
+    {SwitcherCommand::SetAllBind,                "cmdSetAllBind",                  Cmd::Switches,                4,    4,  0,3, {0x00,0x70,0x01},   7,               0, 2000,    0, false},
+    {SwitcherCommand::SetReport,                 "cmdSetReport",                   Cmd::Switches,                4,    4,  0,3, {0x00,0x70,0x02},   7,               0, 2000,    0, false},
+    {SwitcherCommand::SetIrSwitch,               "cmdSetIrSwitch",                 Cmd::Switches,                4,    4,  0,3, {0x00,0x20,0x04},   7,               0, 2000,    0, false},
+    {SwitcherCommand::SetNPlus1,                 "cmdSetNPlus1",                   Cmd::Switches,                4,    4,  0,3, {0x00,0x70,0x06},   7,               0, 2000,    0, false},
+    {SwitcherCommand::SetOutputFreeze,           "cmdSetOutputFreeze",             Cmd::Switches,                4,    4,  1,2, {0x30,0x03},        7,               0,  800,    0, false},
+    {SwitcherCommand::SetOutputAudioMute,        "cmdSetOutputAudioMute",          Cmd::Switches,                4,    4,  1,2, {0x30,0x05},        7,               0,  800,    0, false},
+    {SwitcherCommand::SetOutputBlack,            "cmdSetOutputBlack",              Cmd::Switches,                4,    4,  1,2, {0x30,0x07},        7,               0,  800,    0, false},
 
-    {SwitcherCommand::ReadTvWall,                "cmdReadTvWall",                  0x93,  5,    5,  0,2, {0x00,0x80},        3,    0, 2000,    0, true},
-    {SwitcherCommand::WriteTvWall,               "cmdWriteTvWall",                 0x93,  0, 2037,  0,2, {0x00,0x00},        3,    0,    0,  300, true},
-    {SwitcherCommand::SetSplicePosition,         "cmdSetSplicePosition",           0x90,  6,    6,  1,1, {0x00},             3,    0,    0,  300, true},
-    {SwitcherCommand::SetBezel,                  "cmdSetBezel",                    0x91,  6,    6,  1,1, {0x00},             3,    0,    0,  300, true},
-    {SwitcherCommand::SetScreenAngle,            "cmdSetScreenAngle",              0x8F,  3,    3,  1,1, {0x00},             3,    0,    0,  300, true},
-    {SwitcherCommand::SetSyncLock,               "cmdSetSyncLock",                 0x92,  3,    3,  1,1, {0x00},             3,    0,    0,  300, true},
-    {SwitcherCommand::SetMultiPanelResolutions,  "cmdSetMultiPanelResolutions",    0x40,  0,  802,  0,2, {0xFF,0x00},        3,    0,    0,  300, true},
-    {SwitcherCommand::ReadMultiview,             "cmdReadMultiview",               0x9C,  2,    2,  1,1, {0x80},             3,    0, 2000,    0, true},
-    {SwitcherCommand::SetMultiviewWindow,        "cmdSetMultiviewWindow",          0x9C, 18,   18,  1,1, {0x00},             3,    0, 2000,    0, true},
-    {SwitcherCommand::SetMultiviewWindowGeometry,"cmdSetMultiviewWindowGeometry",  0x9D, 12,   12,  1,1, {0x00},             6,    0, 2000,    0, true},
-    {SwitcherCommand::SetMultiviewWindowLayer,   "cmdSetMultiviewWindowLayer",     0x9F,  5,    5,  1,1, {0x00},             6,    0, 2000,    0, true},
-    {SwitcherCommand::SetMultiviewWindowStatus,  "cmdSetMultiviewWindowStatus",    0xA0,  5,    5,  1,1, {0x00},             6,    0, 2000,    0, true},
-    {SwitcherCommand::SetMultiviewAudio,         "cmdSetMultiviewAudio",           0xA2,  3,    3,  1,1, {0x00},             6,    0, 2000,    0, true},
-    {SwitcherCommand::ReadOsdTextOutput,         "cmdReadOsdText",                 0x88,  2,    2,  1,1, {0x81},             3,    0, 5000,    0, true},
-    {SwitcherCommand::ReadOsdTextInput,          "cmdReadOsdText",                 0x88,  2,    2,  1,1, {0x80},             3,    0, 2000,    0, true},
-    {SwitcherCommand::WriteOsdTextOutput,        "cmdWriteOsdText",                0x88,  0, 2040,  1,1, {0x01},             7,    0, 5000,    0, true},
-    {SwitcherCommand::WriteOsdTextInput,         "cmdWriteOsdText",                0x88,  0, 2040,  1,1, {0x00},             7,    0, 2000,    0, true},
-    {SwitcherCommand::WriteOsdTextAllPorts,      "cmdWriteOsdText",                0x88,  0, 2040,  0,1, {0xFF},             7,    0,    0, 1000, false},
-    {SwitcherCommand::ReadOsdAttributes,         "cmdReadOsdAttributes",           0x89, 16,   16,  2,1, {0xFF},             7,    0, 2000,    0, true},
-    {SwitcherCommand::WriteOsdAttributes,        "cmdWriteOsdAttributes",          0x89,  0, 2041,  2,1, {0xFF},             7,    0, 2000,    0, true},
-    {SwitcherCommand::WriteOsdAttributesAllPorts,"cmdWriteOsdAttributes",          0x89,  0, 2041,  2,1, {0xFF},             7,    0,    0, 1000, false},
-    {SwitcherCommand::SetOsdStatus,              "cmdSetOsdStatus",                0x89,  4,    4,  2,1, {0x00},             7,    0, 3000,    0, true},
-    {SwitcherCommand::OsdLabelReset,             "cmdOsdLabelResetOrSync",         0x8A,  2,    2,  0,1, {0x00},             6,    0, 1500,    0, true},
-    {SwitcherCommand::OsdLabelSync,              "cmdOsdLabelResetOrSync",         0x8A,  2,    2,  0,0, {},                 6,    0,120000,   0, true},
-    {SwitcherCommand::ReadPreviewSource,         "cmdReadPreviewSource",           0xC3,  3,    3,  0,3, {0x00,0x00,0x00},   4,    0, 2000,    0, true},
-    {SwitcherCommand::SetPreviewSource,          "cmdSetPreviewSource",            0xC3,  3,    3,  0,1, {0x01},             4,    0, 2000,    0, true},
-    {SwitcherCommand::PeripheralSerialData,      "cmdPeripheralPort",              0x33,  0,  255,  2,1, {0x00},             3,    0,    0,    0, true},
-    {SwitcherCommand::PeripheralFunction,        "cmdPeripheralPort",              0x33,  0,  255,  0,0, {},                 3,    0, 2000,    0, true},
+    {SwitcherCommand::ReadTvWall,                "cmdReadTvWall",                  Cmd::TvWall,                  5,    5,  0,2, {0x00,0x80},        3,               0, 2000,    0, true},
+    {SwitcherCommand::WriteTvWall,               "cmdWriteTvWall",                 Cmd::TvWall,                  0, 2037,  0,2, {0x00,0x00},        3,               0,    0,  300, true},
+    {SwitcherCommand::SetSplicePosition,         "cmdSetSplicePosition",           Cmd::SplicePosition,          6,    6,  1,1, {0x00},             3,               0,    0,  300, true},
+    {SwitcherCommand::SetBezel,                  "cmdSetBezel",                    Cmd::Bezel,                   6,    6,  1,1, {0x00},             3,               0,    0,  300, true},
+    {SwitcherCommand::SetScreenAngle,            "cmdSetScreenAngle",              Cmd::ScreenAngle,             3,    3,  1,1, {0x00},             3,               0,    0,  300, true},
+    {SwitcherCommand::SetSyncLock,               "cmdSetSyncLock",                 Cmd::SyncLock,                3,    3,  1,1, {0x00},             3,               0,    0,  300, true},
+    {SwitcherCommand::SetMultiPanelResolutions,  "cmdSetMultiPanelResolutions",    Cmd::MultiPanelResolutions,   0,  802,  0,2, {0xFF,0x00},        3,               0,    0,  300, true},
+    {SwitcherCommand::ReadMultiview,             "cmdReadMultiview",               Cmd::Multiview,               2,    2,  1,1, {0x80},             3,               0, 2000,    0, true},
+    {SwitcherCommand::SetMultiviewWindow,        "cmdSetMultiviewWindow",          Cmd::Multiview,              18,   18,  1,1, {0x00},             3,               0, 2000,    0, true},
+    {SwitcherCommand::SetMultiviewWindowGeometry,"cmdSetMultiviewWindowGeometry",  Cmd::MultiviewGeometry,      12,   12,  1,1, {0x00},             6,               0, 2000,    0, true},
+    {SwitcherCommand::SetMultiviewWindowLayer,   "cmdSetMultiviewWindowLayer",     Cmd::MultiviewLayer,          5,    5,  1,1, {0x00},             6,               0, 2000,    0, true},
+    {SwitcherCommand::SetMultiviewWindowStatus,  "cmdSetMultiviewWindowStatus",    Cmd::MultiviewStatus,         5,    5,  1,1, {0x00},             6,               0, 2000,    0, true},
+    {SwitcherCommand::SetMultiviewAudio,         "cmdSetMultiviewAudio",           Cmd::MultiviewAudio,          3,    3,  1,1, {0x00},             6,               0, 2000,    0, true},
+    {SwitcherCommand::ReadOsdTextOutput,         "cmdReadOsdText",                 Cmd::OsdText,                 2,    2,  1,1, {0x81},             3,               0, 5000,    0, true},
+    {SwitcherCommand::ReadOsdTextInput,          "cmdReadOsdText",                 Cmd::OsdText,                 2,    2,  1,1, {0x80},             3,               0, 2000,    0, true},
+    {SwitcherCommand::WriteOsdTextOutput,        "cmdWriteOsdText",                Cmd::OsdText,                 0, 2040,  1,1, {0x01},             7,               0, 5000,    0, true},
+    {SwitcherCommand::WriteOsdTextInput,         "cmdWriteOsdText",                Cmd::OsdText,                 0, 2040,  1,1, {0x00},             7,               0, 2000,    0, true},
+    {SwitcherCommand::WriteOsdTextAllPorts,      "cmdWriteOsdText",                Cmd::OsdText,                 0, 2040,  0,1, {0xFF},             7,               0,    0, 1000, false},
+    {SwitcherCommand::ReadOsdAttributes,         "cmdReadOsdAttributes",           Cmd::OsdAttributes,          16,   16,  2,1, {0xFF},             7,               0, 2000,    0, true},
+    {SwitcherCommand::WriteOsdAttributes,        "cmdWriteOsdAttributes",          Cmd::OsdAttributes,           0, 2041,  2,1, {0xFF},             7,               0, 2000,    0, true},
+    {SwitcherCommand::WriteOsdAttributesAllPorts,"cmdWriteOsdAttributes",          Cmd::OsdAttributes,           0, 2041,  2,1, {0xFF},             7,               0,    0, 1000, false},
+    {SwitcherCommand::SetOsdStatus,              "cmdSetOsdStatus",                Cmd::OsdAttributes,           4,    4,  2,1, {0x00},             7,               0, 3000,    0, true},
+    {SwitcherCommand::OsdLabelReset,             "cmdOsdLabelResetOrSync",         Cmd::OsdLabels,               2,    2,  0,1, {0x00},             6,               0, 1500,    0, true},
+    {SwitcherCommand::OsdLabelSync,              "cmdOsdLabelResetOrSync",         Cmd::OsdLabels,               2,    2,  0,0, {},                 6,               0,120000,    0, true},
+    {SwitcherCommand::ReadPreviewSource,         "cmdReadPreviewSource",           Cmd::PreviewSource,           3,    3,  0,3, {0x00,0x00,0x00},   4,               0, 2000,    0, true},
+    {SwitcherCommand::SetPreviewSource,          "cmdSetPreviewSource",            Cmd::PreviewSource,           3,    3,  0,1, {0x01},             4,               0, 2000,    0, true},
+    {SwitcherCommand::PeripheralSerialData,      "cmdPeripheralPort",              Cmd::PeripheralPort,          0,  255,  2,1, {0x00},             3,               0,    0,    0, true},
+    {SwitcherCommand::PeripheralFunction,        "cmdPeripheralPort",              Cmd::PeripheralPort,          0,  255,  0,0, {},                 3,               0, 2000,    0, true},
 };
 // clang-format on
 
