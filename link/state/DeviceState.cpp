@@ -179,8 +179,12 @@ bool appendMultiPanelOutput(quint8 output)
     return true;
 }
 
+ModuleListRecord moduleList;
+bool &uartReadMode = moduleList.uartReadMode;
+
 void linkWentDown()
 {
+    moduleList = ModuleListRecord();
     edidReadBusy = 0;
     edidWriteBusy = 0;
     zero(multiPanelOutputs);
