@@ -125,6 +125,29 @@ private slots:
         link.disconnectLink();
     }
 
+    // Builders are pure: the frame and its descriptor come back whether or
+    // not a link is up; only the submit step needs one.
+    void buildersArePureSubmitNeedsALink()
+    {
+        const SwitcherBuilt built = buildSwitch(1, 2);
+        QVERIFY(built.ok());
+        QCOMPARE(built.frame, switcherFrame(Cmd::Switch, hex("0102")));
+        QCOMPARE(built.descriptor.replyTimeoutMs, 2000u);
+        QCOMPARE(built.descriptor.pattern0.left(int(built.descriptor.len0)), hex("7b7b11"));
+        QVERIFY(!submitSwitcherCommand(built));
+        QVERIFY(!cmdSwitch(1, 2));
+        QVERIFY(!buildWriteSerialNumber(nullptr, 0).ok()); // the guard refuses
+        QVERIFY(!submitSwitcherCommand(SwitcherBuilt()));
+
+        LoopbackPeer peer;
+        QVERIFY(peer.listen());
+        SwitcherLink link;
+        QVERIFY(connectTcp(link, peer));
+        QVERIFY(submitSwitcherCommand(built));
+        QCOMPARE(tcpClientQueues.sendCount(), 1);
+        link.disconnectLink();
+    }
+
     // A connect result that arrives after its link was given up is dropped.
     void connectResultOfGoneLinkIsDropped()
     {
