@@ -273,7 +273,10 @@ static SwitcherBuilt portAndValue(SwitcherCommand id, quint32 port, quint32 valu
 }
 
 SwitcherBuilt buildReadInputInfo(quint32 input) { return portAndValue(SwitcherCommand::ReadInputInfo, input, 0, 8, 2); }
-SwitcherBuilt buildReadOutputInfo(quint32 output) { return portAndValue(SwitcherCommand::ReadOutputInfo, output, 0, 8, 2); }
+SwitcherBuilt buildReadOutputInfo(quint32 output)
+{
+    return portAndValue(SwitcherCommand::ReadOutputInfo, output, 0, 8, 2);
+}
 SwitcherBuilt buildSetInputType(quint32 input, quint32 type)
 {
     return portAndValue(SwitcherCommand::SetInputType, input, type, 2, 4);
@@ -347,12 +350,18 @@ SwitcherBuilt buildWriteInputBinds()
     return buildRow(SwitcherCommand::WriteInputBinds, p, sizeof p);
 }
 
-SwitcherBuilt buildReadOutputMode(quint32 output) { return portAndValue(SwitcherCommand::ReadOutputMode, output, 0, 8, 3); }
+SwitcherBuilt buildReadOutputMode(quint32 output)
+{
+    return portAndValue(SwitcherCommand::ReadOutputMode, output, 0, 8, 3);
+}
 SwitcherBuilt buildSetOutputMode(quint32 output, quint32 mode)
 {
     return portAndValue(SwitcherCommand::SetOutputMode, output, mode, 2, 3);
 }
-SwitcherBuilt buildReadOutputRotate(quint32 output) { return portAndValue(SwitcherCommand::ReadOutputRotate, output, 0, 8, 3); }
+SwitcherBuilt buildReadOutputRotate(quint32 output)
+{
+    return portAndValue(SwitcherCommand::ReadOutputRotate, output, 0, 8, 3);
+}
 SwitcherBuilt buildSetOutputRotate(quint32 output, quint32 rotation)
 {
     return portAndValue(SwitcherCommand::SetOutputRotate, output, rotation, 2, 3);
@@ -404,12 +413,18 @@ SwitcherBuilt buildSetAllBind(quint32 on) { return switchItem(SwitcherCommand::S
 SwitcherBuilt buildSetReport(quint32 on) { return switchItem(SwitcherCommand::SetReport, 0, on); }
 SwitcherBuilt buildSetIrSwitch(quint32 on) { return switchItem(SwitcherCommand::SetIrSwitch, 0, on); }
 SwitcherBuilt buildSetNPlus1(quint32 on) { return switchItem(SwitcherCommand::SetNPlus1, 0, on); }
-SwitcherBuilt buildSetOutputFreeze(quint32 output, quint32 on) { return switchItem(SwitcherCommand::SetOutputFreeze, output, on); }
+SwitcherBuilt buildSetOutputFreeze(quint32 output, quint32 on)
+{
+    return switchItem(SwitcherCommand::SetOutputFreeze, output, on);
+}
 SwitcherBuilt buildSetOutputAudioMute(quint32 output, quint32 on)
 {
     return switchItem(SwitcherCommand::SetOutputAudioMute, output, on);
 }
-SwitcherBuilt buildSetOutputBlack(quint32 output, quint32 on) { return switchItem(SwitcherCommand::SetOutputBlack, output, on); }
+SwitcherBuilt buildSetOutputBlack(quint32 output, quint32 on)
+{
+    return switchItem(SwitcherCommand::SetOutputBlack, output, on);
+}
 
 // ---------------------------------------------------------------------------
 // Wall, multiview, OSD, preview, peripheral

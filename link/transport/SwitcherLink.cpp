@@ -40,6 +40,18 @@ QThread *startServiceThread(QObject *owner, Service *service, const char *name)
     thread->start();
     return thread;
 }
+
+// Passes a service's signal on as one of the link's own, but only while the
+// service's link generation is still the current one.
+template <class Service, class... Args>
+void relay(SwitcherLink *link, quint32 generation, Service *service, void (Service::*from)(Args...),
+           void (SwitcherLink::*to)(Args...))
+{
+    QObject::connect(service, from, link, [link, generation, to](Args... args) {
+        if (generation == link->generation())
+            (link->*to)(args...);
+    });
+}
 }
 
 SwitcherLink::SwitcherLink(QObject *parent) : QObject(parent)
@@ -57,7 +69,6 @@ void SwitcherLink::setState(LinkState state)
 {
     activeTransport.store(int(state));
 }
-
 
 void SwitcherLink::startModuleLink()
 {
@@ -89,24 +100,13 @@ void SwitcherLink::connectSerial(const QString &name, const QString &baudRate, c
     setState(LinkState::Serial);
     auto *serial = new ServiceSerialPort(serialPortQueues);
     serial_ = serial;
-    auto current = [this, generation] { return generation == generation_; };
-    connect(serial, &ServiceSerialPort::SGL_ConnectStatus_SerialPort, this, [this, current](bool ok, int code) {
-        if (current())
-            emit serialConnectResult(ok, code);
-    });
-    connect(serial, &ServiceSerialPort::SGL_UpdateRecvData_SerialPort, this, [this, current] {
-        if (current())
-            emit switcherFramesReady();
-    });
-    connect(serial, &ServiceSerialPort::SGL_UpdateSendData_SerialPort, this, [this, current](QByteArray frame) {
-        if (current())
-            emit frameSent(frame);
-    });
-    connect(serial, &ServiceSerialPort::SGL_WaitReplyTimeout_SerialPort, this,
-            [this, current](QByteArray frame) {
-                if (current())
-                    emit replyTimedOut(frame);
-            });
+    relay(this, generation, serial, &ServiceSerialPort::SGL_ConnectStatus_SerialPort,
+          &SwitcherLink::serialConnectResult);
+    relay(this, generation, serial, &ServiceSerialPort::SGL_UpdateRecvData_SerialPort,
+          &SwitcherLink::switcherFramesReady);
+    relay(this, generation, serial, &ServiceSerialPort::SGL_UpdateSendData_SerialPort, &SwitcherLink::frameSent);
+    relay(this, generation, serial, &ServiceSerialPort::SGL_WaitReplyTimeout_SerialPort,
+          &SwitcherLink::replyTimedOut);
     serialThread_ = startServiceThread(this, serial, "serial link");
     QMetaObject::invokeMethod(serial, "SLT_SyncConnect_SerialPort", Qt::QueuedConnection, Q_ARG(QString, name),
                               Q_ARG(QString, baudRate), Q_ARG(QString, dataBits), Q_ARG(QString, parity),
@@ -122,27 +122,11 @@ void SwitcherLink::connectTcp(const QString &localIp, const QString &remoteIp, c
     setState(LinkState::Tcp);
     auto *tcp = new ServiceTcpClient(tcpClientQueues);
     tcp_ = tcp;
-    auto current = [this, generation] { return generation == generation_; };
-    connect(tcp, &ServiceTcpClient::SGL_ConnectStatus_TcpClient, this, [this, current](bool ok, int code) {
-        if (current())
-            emit tcpConnectResult(ok, code);
-    });
-    connect(tcp, &ServiceTcpClient::SGL_ReConnectStatus_TcpClient, this, [this, current](bool ok) {
-        if (current())
-            emit tcpReconnectResult(ok);
-    });
-    connect(tcp, &ServiceTcpClient::SGL_UpdateRecvData_TcpClient, this, [this, current] {
-        if (current())
-            emit switcherFramesReady();
-    });
-    connect(tcp, &ServiceTcpClient::SGL_UpdateSendData_TcpClient, this, [this, current](QByteArray frame) {
-        if (current())
-            emit frameSent(frame);
-    });
-    connect(tcp, &ServiceTcpClient::SGL_WaitReplyTimeout_TcpClient, this, [this, current](QByteArray frame) {
-        if (current())
-            emit replyTimedOut(frame);
-    });
+    relay(this, generation, tcp, &ServiceTcpClient::SGL_ConnectStatus_TcpClient, &SwitcherLink::tcpConnectResult);
+    relay(this, generation, tcp, &ServiceTcpClient::SGL_ReConnectStatus_TcpClient, &SwitcherLink::tcpReconnectResult);
+    relay(this, generation, tcp, &ServiceTcpClient::SGL_UpdateRecvData_TcpClient, &SwitcherLink::switcherFramesReady);
+    relay(this, generation, tcp, &ServiceTcpClient::SGL_UpdateSendData_TcpClient, &SwitcherLink::frameSent);
+    relay(this, generation, tcp, &ServiceTcpClient::SGL_WaitReplyTimeout_TcpClient, &SwitcherLink::replyTimedOut);
     tcpThread_ = startServiceThread(this, tcp, "tcp link");
     QMetaObject::invokeMethod(tcp, "SLT_SyncConnect_TcpClient", Qt::QueuedConnection, Q_ARG(QString, localIp),
                               Q_ARG(QString, remoteIp), Q_ARG(QString, remotePort));
