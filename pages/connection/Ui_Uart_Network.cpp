@@ -447,8 +447,9 @@ void Ui_Uart_Network::connectSerialPort()
     SP_StopBit = stopBitsNumber(stopBitCombo_->currentText());
     SP_FlowControl = flowControlNumber(flowCombo_->currentText());
     setLinkFieldsEnabled(false);
-    emit SGL_ConnectStatus(true);
+    // The link takes the serial state first: the pages told next see it.
     emit SGL_PretendConnect_SerialPort(SP_Name, SP_BaudRate, SP_DataBit, SP_Parity, SP_StopBit, SP_FlowControl);
+    emit SGL_ConnectStatus(true);
     refreshButtons();
 }
 
@@ -473,8 +474,8 @@ void Ui_Uart_Network::connectNetwork()
     const QString localIp = bracket < 0 ? entry : entry.left(bracket);
 
     setLinkFieldsEnabled(false);
-    emit SGL_ConnectStatus(true);
     emit SGL_PretendConnect_TcpClient(localIp, SP_RemoteIp, SP_RemotePort);
+    emit SGL_ConnectStatus(true);
     refreshButtons();
 }
 

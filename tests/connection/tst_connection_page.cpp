@@ -410,6 +410,8 @@ private slots:
         QSignalSpy status(p, &Ui_Uart_Network::SGL_ConnectStatus);
         uartButton(p)->click();
         QCOMPARE(activeTransport.load(), 1);
+        // The pages are told of the link once it is the serial one.
+        QVERIFY(!child<QPushButton>(p, "pushButton_UartReadDevice")->isHidden());
         QCOMPARE(uartButton(p)->text(), S_ConnectDisconnect[1]);
         QVERIFY(!networkButton(p)->isEnabled());
         QVERIFY(linkFieldsLocked(p));
