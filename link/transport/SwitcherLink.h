@@ -36,6 +36,10 @@ bool stopTransportThread(QThread &thread, unsigned long waitMs = kTransportStopW
 // serial or TCP service exists only while its link is up, so a send request
 // reaches only the active link (and the module link for module commands).
 //
+// The builders still reach the link through queueSwitcherCommand and
+// queueNetworkModuleCommand, and the pages read activeTransport: thin entries
+// over the queue records and the state this object keeps.
+//
 // Every connect starts a new link generation. What a service reports (a
 // connect result, a reply time-out, received frames) is delivered only while
 // its generation is the current one: the reports of a link already given up
