@@ -12,7 +12,7 @@
 #include <QScreen>
 
 #include "core/AppPaths.h"
-#include "core/Conversions.h"
+#include "core/ui/Pictures.h"
 #include "core/Passwords.h"
 #include "core/Settings.h"
 #include "core/UiTexts.h"

@@ -12,9 +12,10 @@
 #include "core/AppPaths.h"
 #include "core/Conversions.h"
 #include "core/FixedTexts.h"
-#include "core/MessageBoxes.h"
-#include "core/UiLayout.h"
 #include "core/UiTexts.h"
+#include "core/ui/MessageBoxes.h"
+#include "core/ui/Pictures.h"
+#include "core/ui/UiLayout.h"
 #include "link/transport/CommandQueue.h"
 #include "link/protocol/NetworkModule.h"
 

@@ -1,7 +1,7 @@
 #include "pages/matrix/Ui_Matrix.h"
 
-#include "core/UiLayout.h"
 #include "core/UiTexts.h"
+#include "core/ui/UiLayout.h"
 #include "link/transport/CommandQueue.h"
 #include "link/state/DeviceState.h"
 #include "link/protocol/SwitcherCommands.h"

@@ -1,9 +1,9 @@
 #include "pages/matrix/Ui_SaveLoad.h"
 
 #include "core/AppPaths.h"
-#include "core/MessageBoxes.h"
-#include "core/UiLayout.h"
 #include "core/UiTexts.h"
+#include "core/ui/MessageBoxes.h"
+#include "core/ui/UiLayout.h"
 #include "link/state/DeviceState.h"
 #include "link/protocol/SwitcherCommands.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/FramelessWindow.h"
+#include "core/ui/FramelessWindow.h"
 
 class QComboBox;
 class QLineEdit;
