@@ -1,6 +1,11 @@
 // Send-cycle overhead: N commands that the simulated switcher answers at
 // once take N x 50 ms (the pause before every write) plus how much?
-#include "link/transport/Transports.h"
+#include "link/transport/ServiceSerialPort.h"
+#include "link/transport/ServiceTcpClient.h"
+#include "link/transport/ServiceUdp.h"
+#include "link/transport/SwitcherLink.h"
+
+#include <QThread>
 
 #include "SimSwitcher.h"
 

@@ -29,7 +29,7 @@
 #include "link/transport/CommandQueue.h"
 #include "link/state/DeviceState.h"
 #include "link/protocol/NetworkModule.h"
-#include "link/transport/Transports.h"
+#include "link/transport/SwitcherLink.h"
 #include "pages/connection/Ui_Debug.h"
 #include "pages/connection/Ui_System.h"
 #include "pages/connection/Ui_Uart_Network.h"
@@ -55,8 +55,14 @@ QSize screenBox()
 
 } // namespace
 
-Ui_Main::Ui_Main(QWidget *parent) : MyFramelessWindow(parent)
+Ui_Main::Ui_Main(SwitcherLink *link, QWidget *parent) : MyFramelessWindow(parent)
 {
+    if (!link) {
+        ownLink_ = std::make_unique<SwitcherLink>();
+        link = ownLink_.get();
+    }
+    link_ = link;
+
     content_ = new QWidget(this);
     addContentWidget(content_);
 
@@ -67,7 +73,7 @@ Ui_Main::Ui_Main(QWidget *parent) : MyFramelessWindow(parent)
     languageCombo_->setView(new QListView(languageCombo_));
     stopSyncButton_ = new QPushButton(content_);
 
-    uartNetwork_ = new Ui_Uart_Network();
+    uartNetwork_ = new Ui_Uart_Network(*link_);
     matrix_ = new Ui_Matrix();
     signalConfig_ = new Ui_SignalConfig();
     tvWall_ = new Ui_TVWall();
@@ -113,15 +119,13 @@ Ui_Main::Ui_Main(QWidget *parent) : MyFramelessWindow(parent)
     registerReplyDecoder(this, replyDecoder_.get());
     // The switcher links report their writes on the receive lists, so that
     // a reply is never decoded before its command is known to be sent.
-    serialPortQueues.setSentEchoes(true);
-    tcpClientQueues.setSentEchoes(true);
+    link_->setSentEchoes(true);
 }
 
 Ui_Main::~Ui_Main()
 {
     registerReplyDecoder(this, nullptr);
-    serialPortQueues.setSentEchoes(false);
-    tcpClientQueues.setSentEchoes(false);
+    link_->setSentEchoes(false);
     saveSettingsOnceAtExit();
     // Page order; the pages' destructors stop their threads and wait for
     // them. The scroll areas that held them go with the window.
@@ -303,23 +307,13 @@ void Ui_Main::wireConnections()
     connect(debug_, &Ui_Debug::SGL_UpdateEmit, this, &Ui_Main::SGL_UnifyUpdateEmit);
     connect(system_, &Ui_System::SGL_AutoTriggerDisconnect, this, &Ui_Main::SLT_AutoTriggerDisconnect);
 
-    // Rows 19 to 30: the three transports, queued into their threads.
-    connect(this, &Ui_Main::SGL_UnifyUpdateEmit, &tcpClientService, &ServiceTcpClient::SLT_RealSendData_TcpClient);
-    connect(&tcpClientService, &ServiceTcpClient::SGL_UpdateRecvData_TcpClient, this, &Ui_Main::SLT_UnifyUpdateRecv);
-    connect(&tcpClientService, &ServiceTcpClient::SGL_UpdateSendData_TcpClient, this, &Ui_Main::SLT_UnifyUpdateSend);
-    connect(&tcpClientService, &ServiceTcpClient::SGL_WaitReplyTimeout_TcpClient, this,
-            &Ui_Main::SLT_WaitReplyTimeoutMessage);
-    connect(this, &Ui_Main::SGL_UnifyUpdateEmit, &udpService, &ServiceUdp::SLT_RealSendData_Udp);
-    connect(&udpService, &ServiceUdp::SGL_UpdateRecvData_Udp, this, &Ui_Main::SLT_UpdateRecv_NetworkModule);
-    connect(&udpService, &ServiceUdp::SGL_UpdateSendData_Udp, this, &Ui_Main::SLT_UnifyUpdateSend);
-    connect(&udpService, &ServiceUdp::SGL_WaitReplyTimeout_Udp, this, &Ui_Main::SLT_WaitReplyTimeoutMessage);
-    connect(this, &Ui_Main::SGL_UnifyUpdateEmit, &serialPortService, &ServiceSerialPort::SLT_RealSendData_SerialPort);
-    connect(&serialPortService, &ServiceSerialPort::SGL_UpdateRecvData_SerialPort, this,
-            &Ui_Main::SLT_UnifyUpdateRecv);
-    connect(&serialPortService, &ServiceSerialPort::SGL_UpdateSendData_SerialPort, this,
-            &Ui_Main::SLT_UnifyUpdateSend);
-    connect(&serialPortService, &ServiceSerialPort::SGL_WaitReplyTimeout_SerialPort, this,
-            &Ui_Main::SLT_WaitReplyTimeoutMessage);
+    // The link asks only the links that are up to send, and hands back
+    // received frames, writes for the debug echo and reply time-outs.
+    connect(this, &Ui_Main::SGL_UnifyUpdateEmit, link_, &SwitcherLink::requestSend);
+    connect(link_, &SwitcherLink::switcherFramesReady, this, &Ui_Main::SLT_UnifyUpdateRecv);
+    connect(link_, &SwitcherLink::moduleFramesReady, this, &Ui_Main::SLT_UpdateRecv_NetworkModule);
+    connect(link_, &SwitcherLink::frameSent, this, &Ui_Main::SLT_UnifyUpdateSend);
+    connect(link_, &SwitcherLink::replyTimedOut, this, &Ui_Main::SLT_WaitReplyTimeoutMessage);
 
     connect(uartNetwork_, &Ui_Uart_Network::SGL_ClearFoundDevice, system_, &Ui_System::SLT_ClearFoundDevice);
     connect(system_, &Ui_System::SGL_ClearFoundDevice, uartNetwork_, &Ui_Uart_Network::SLT_ClearFoundDevice);
@@ -442,30 +436,29 @@ void Ui_Main::closeEvent(QCloseEvent *event)
 
 void Ui_Main::SLT_UnifyUpdateRecv()
 {
-    switch (activeTransport.load()) {
-    case 2:
-        drainReceiveQueue(tcpClientQueues, ReplyOrigin::Switcher);
-        break;
-    case 1:
-        drainReceiveQueue(serialPortQueues, ReplyOrigin::Switcher);
-        break;
-    default:
-        break;
-    }
+    std::deque<QueueNode> taken;
+    link_->takeSwitcherFrames(taken);
+    decodeTaken(taken, ReplyOrigin::Switcher);
 }
 
 void Ui_Main::SLT_UpdateRecv_NetworkModule()
 {
-    drainReceiveQueue(udpQueues, ReplyOrigin::NetworkModule);
+    std::deque<QueueNode> taken;
+    link_->takeModuleFrames(taken);
+    decodeTaken(taken, ReplyOrigin::NetworkModule);
 }
 
 void Ui_Main::drainReceiveQueue(TransportQueues &queues, ReplyOrigin origin)
 {
     std::deque<QueueNode> taken;
-    if (queues.tryTakeAllReceivedWithEchoes(taken)) {
-        for (QueueNode &node : taken)
-            pendingFrames_.push_back({origin, linkEpoch_, std::move(node.data), node.sentEcho});
-    }
+    queues.tryTakeAllReceivedWithEchoes(taken);
+    decodeTaken(taken, origin);
+}
+
+void Ui_Main::decodeTaken(std::deque<QueueNode> &taken, ReplyOrigin origin)
+{
+    for (QueueNode &node : taken)
+        pendingFrames_.push_back({origin, linkEpoch_, std::move(node.data), node.sentEcho});
     // A box opened by a decoder runs a nested event loop that may land here
     // again: the frames just detached then wait behind the older ones.
     if (draining_)

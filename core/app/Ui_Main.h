@@ -16,7 +16,9 @@ class QComboBox;
 class QGridLayout;
 class QPushButton;
 class QTabWidget;
+class SwitcherLink;
 class TransportQueues;
+struct QueueNode;
 
 class Ui_Uart_Network;
 class Ui_Matrix;
@@ -38,13 +40,14 @@ enum class OperatorAccount { Administrator = 0, User = 1 };
 
 // The main window: owns the eleven pages, keeps the tab set in line with the
 // tab switches and the device's capabilities, carries the language switch
-// through the pages, relays send requests to the transports and takes
-// received frames and reply time-outs back to the pages.
+// through the pages, relays send requests to the switcher link and takes
+// received frames and reply time-outs from it back to the pages.
 class Ui_Main : public MyFramelessWindow, public MainReplies
 {
     Q_OBJECT
 public:
-    explicit Ui_Main(QWidget *parent = nullptr);
+    // The window uses the link it is handed; without one it makes its own.
+    explicit Ui_Main(SwitcherLink *link = nullptr, QWidget *parent = nullptr);
     ~Ui_Main() override;
 
     // build true: language entries and the tab set; false: re-apply texts
@@ -69,6 +72,8 @@ public:
     // Takes every frame off one receive list and hands it, echoed, to the
     // reply decoding in arrival order.
     void drainReceiveQueue(TransportQueues &queues, ReplyOrigin origin);
+
+    SwitcherLink &link() const { return *link_; }
 
     // Pages, for the reply decoding.
     Ui_Uart_Network *connectionPage() const { return uartNetwork_; }
@@ -173,6 +178,7 @@ private:
     // Frames detached from a receive list wait here until decoded, so that a
     // box opened while decoding never lets newer frames overtake older ones.
     std::deque<PendingFrame> pendingFrames_;
+    void decodeTaken(std::deque<QueueNode> &taken, ReplyOrigin origin);
     bool draining_ = false;
     // Counts switcher links that went down; frames of an older link are dropped.
     quint64 linkEpoch_ = 0;
@@ -181,5 +187,7 @@ private:
     bool showingMessage_ = false;
 
 
+    std::unique_ptr<SwitcherLink> ownLink_;
+    SwitcherLink *link_ = nullptr;
     std::unique_ptr<ReplyDecoder> replyDecoder_;
 };

@@ -7,6 +7,10 @@ TransportQueues tcpClientQueues;
 TransportQueues udpQueues;
 std::atomic<int> activeTransport{0};
 
+// Network-module commands may be queued from start-up on, before the module
+// link runs.
+static const bool udpQueuesOpenAtStart = udpQueues.open();
+
 CommandDescriptor CommandDescriptor::raw(quint32 gapMs)
 {
     CommandDescriptor d;
@@ -202,50 +206,4 @@ void queueNetworkModuleCommand(const quint8 *frame, quint32 length, const Comman
     if (!frame || length == 0 || length > kMaxFrameBytes)
         return;
     udpQueues.enqueue(TransportQueues::List::Send, frame, length, &descriptor, 0);
-}
-
-// The transports and their threads are defined here, after the queue records
-// they use, so that they are built after them and destroyed before them.
-#include "link/transport/Transports.h"
-
-#include <QCoreApplication>
-#include <QDebug>
-
-QThread serialPortThread;
-QThread tcpClientThread;
-QThread udpThread;
-ServiceSerialPort serialPortService(serialPortQueues);
-ServiceTcpClient tcpClientService(tcpClientQueues);
-ServiceUdp udpService(udpQueues);
-
-bool stopTransportThread(QThread &thread, unsigned long waitMs)
-{
-    if (!thread.isRunning())
-        return true;
-    thread.quit();
-    if (thread.wait(waitMs))
-        return true;
-    qWarning() << "transport thread still busy after" << waitMs << "ms; waiting for it to finish";
-    thread.wait();
-    return false;
-}
-
-namespace {
-void stopAllTransportThreads()
-{
-    stopTransportThread(serialPortThread);
-    stopTransportThread(tcpClientThread);
-    stopTransportThread(udpThread);
-}
-
-// No thread may still run when its service and the thread object itself are
-// destroyed at program end. They are stopped while the application object is
-// being destroyed (an event loop that outlives it reports through a logging
-// system that is already gone), and once more, for a program that never made
-// one, when this file's objects are destroyed (this one first).
-struct TransportThreadsAtExit
-{
-    TransportThreadsAtExit() { qAddPostRoutine(stopAllTransportThreads); }
-    ~TransportThreadsAtExit() { stopAllTransportThreads(); }
-} transportThreadsAtExit;
 }

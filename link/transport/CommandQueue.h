@@ -116,8 +116,8 @@ extern TransportQueues serialPortQueues;
 extern TransportQueues tcpClientQueues;
 extern TransportQueues udpQueues;
 
-// Which link carries switcher commands: 0 none, 1 serial port, 2 TCP client.
-// Written by the connection page in the GUI thread.
+// Which link carries switcher commands: 0 none, 1 serial port, 2 TCP client
+// (see LinkState). Written by SwitcherLink in the GUI thread.
 extern std::atomic<int> activeTransport;
 
 constexpr quint32 kMaxFrameBytes = 2048;

@@ -10,7 +10,12 @@
 #include "link/decode/ReplyDecoder.h"
 #include "link/transport/ServiceTcpClient.h"
 #include "link/protocol/SwitcherCommands.h"
-#include "link/transport/Transports.h"
+#include "link/transport/ServiceSerialPort.h"
+#include "link/transport/ServiceTcpClient.h"
+#include "link/transport/ServiceUdp.h"
+#include "link/transport/SwitcherLink.h"
+
+#include <QThread>
 #include "tests/support/SyncOrder.h"
 #include "tests/support/SyncReplyTargets.h"
 

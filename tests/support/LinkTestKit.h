@@ -6,7 +6,12 @@
 
 #include "link/transport/CommandQueue.h"
 #include "link/transport/Framer.h"
-#include "link/transport/Transports.h"
+#include "link/transport/ServiceSerialPort.h"
+#include "link/transport/ServiceTcpClient.h"
+#include "link/transport/ServiceUdp.h"
+#include "link/transport/SwitcherLink.h"
+
+#include <QThread>
 
 #include <QByteArray>
 #include <QList>

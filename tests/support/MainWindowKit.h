@@ -10,7 +10,7 @@
 #include "link/transport/CommandQueue.h"
 #include "link/transport/QueuedCommand.h"
 #include "link/protocol/SwitcherCommands.h"
-#include "link/transport/Transports.h"
+#include "link/transport/SwitcherLink.h"
 
 #include "SimFrames.h"
 #include "SimSwitcher.h"

@@ -23,7 +23,12 @@
 #include "core/app/Ui_Main.h"
 #include "link/transport/CommandQueue.h"
 #include "link/state/DeviceState.h"
-#include "link/transport/Transports.h"
+#include "link/transport/ServiceSerialPort.h"
+#include "link/transport/ServiceTcpClient.h"
+#include "link/transport/ServiceUdp.h"
+#include "link/transport/SwitcherLink.h"
+
+#include <QThread>
 #include "pages/connection/Ui_Uart_Network.h"
 #include "tests/support/AppTestHome.h"
 
@@ -89,9 +94,8 @@ inline void captureAppMessages()
 // After a test: no link, no queued commands, no device state.
 inline void resetLink()
 {
+    // The window's link has stopped its threads with the window.
     activeTransport.store(0);
-    stopTransportThread(tcpClientThread);
-    stopTransportThread(serialPortThread);
     tcpClientQueues.close();
     serialPortQueues.close();
     resetDeviceState();

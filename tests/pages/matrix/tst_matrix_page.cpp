@@ -22,7 +22,12 @@
 #include "link/transport/QueuedCommand.h"
 #include "link/decode/ReplyDecoder.h"
 #include "link/transport/ServiceTcpClient.h"
-#include "link/transport/Transports.h"
+#include "link/transport/ServiceSerialPort.h"
+#include "link/transport/ServiceTcpClient.h"
+#include "link/transport/ServiceUdp.h"
+#include "link/transport/SwitcherLink.h"
+
+#include <QThread>
 #include "link/protocol/SwitcherCommands.h"
 #include "tests/support/RecordingReplyTargets.h"
 #include "pages/matrix/Ui_Matrix.h"
