@@ -88,7 +88,8 @@ UpgradeResult UpgradeWorker::upload(RawTcpSocket &socket, FirmwareFormat format)
     // box hears of the upgrade.
     const FirmwareImage image = readFirmwareImage(imagePath_, format);
     QFile file(imagePath_);
-    if (!image.ok() || !file.open(QIODevice::ReadOnly) || file.size() != image.fileSize)
+    // Unbuffered: each segment is one read straight into our buffer.
+    if (!image.ok() || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || file.size() != image.fileSize)
         return finalResult(kUpgradeBadImage);
     if (format == FirmwareFormat::Format2) {
         qCDebug(lcUpgrade, "hardversion:\n%s ", image.hardVersion.constData());
