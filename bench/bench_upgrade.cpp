@@ -6,12 +6,12 @@
 #include "decoder/net/RawTcpSocket.h"
 #include "decoder/net/UpdateClient.h"
 
+#include "EventWait.h"
 #include "SimFirmwareImage.h"
 #include "SimUpgradeServer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -25,24 +25,6 @@ namespace {
 constexpr int kModules = 4;
 constexpr int kModuleBytes = 16 << 20;
 constexpr int kRuns = 3;
-
-// Serves the simulated box's events until the predicate holds.
-template <typename Pred>
-bool waitFor(Pred pred, int timeoutMs)
-{
-    QEventLoop loop;
-    QTimer poll;
-    poll.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (pred())
-            loop.quit();
-    });
-    poll.start(5);
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    if (!pred())
-        loop.exec();
-    return pred();
-}
 
 // Seconds per segment round trip of a bare loop: the segments of the image
 // built beforehand, then send, read the answer, next.

@@ -13,17 +13,15 @@
 
 #include "tests/support/MessageBoxDriver.h"
 #include "tests/support/Screenshots.h"
+#include "tests/support/UpgradeTestKit.h"
 #include "SimFirmwareImage.h"
 #include "SimUpgradeServer.h"
 
-#include <QFileDialog>
-#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
-#include <memory>
 
 class tst_ScreenUpdateDialog : public QObject
 {
@@ -45,10 +43,9 @@ void tst_ScreenUpdateDialog::dialogWithProgress()
     crc.fault = SimUpgradeConfig::Fault::CrcError;
     crc.faultSegment = 45;
     sim::SimUpgradeServer boxA(good), boxB(stalls), boxC(crc);
-    QVERIFY(boxA.listen(QHostAddress("127.0.0.2"), 0));
-    const quint16 port = boxA.port();
-    if (!boxB.listen(QHostAddress("127.0.0.3"), port) || !boxC.listen(QHostAddress("127.0.0.4"), port))
-        QSKIP("loopback addresses 127.0.0.3 and .4 not usable here");
+    const quint16 port = upgradetest::listenOnLoopbacks({&boxA, &boxB, &boxC});
+    if (port == 0)
+        QSKIP("loopback addresses 127.0.0.2 to .4 not usable here");
 
     QTemporaryDir dir;
     const QString path = dir.filePath("decoder-fw-2.4.1.bin");
@@ -71,20 +68,7 @@ void tst_ScreenUpdateDialog::dialogWithProgress()
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
 
     // The file through the Browse button's dialog, then Upgrade and YES.
-    QTimer picker;
-    picker.setInterval(20);
-    connect(&picker, &QTimer::timeout, [&picker, &path] {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            auto *fd = qobject_cast<QFileDialog *>(w);
-            if (fd && fd->isVisible()) {
-                if (auto *name = fd->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-                    name->setText(path);
-                static_cast<QDialog *>(fd)->accept();
-                picker.stop();
-            }
-        }
-    });
-    picker.start();
+    upgradetest::chooseInNextFileDialog(path);
     QTest::mouseClick(dlg.findChild<QPushButton *>("pushButton_2"), Qt::LeftButton);
     QCOMPARE(dlg.imagePath(), path);
     MessageBoxDriver driver;

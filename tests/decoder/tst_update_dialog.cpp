@@ -8,6 +8,7 @@
 #include "decoder/ui/UpdateDlg.h"
 
 #include "tests/support/MessageBoxDriver.h"
+#include "tests/support/UpgradeTestKit.h"
 #include "SimFirmwareImage.h"
 #include "SimUpgradeServer.h"
 
@@ -21,7 +22,6 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 
-#include <memory>
 
 namespace {
 
@@ -31,45 +31,6 @@ QByteArray image2Bytes()
 {
     return sim::makeFirmwareImage2("HW-V3", "DEV-DECODER", "SW-2.4.1",
                                    {{"boot", sim::patternBytes(30000, 1), 1}, {"app", sim::patternBytes(200000, 2), 2}});
-}
-
-QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
-{
-    QFile f(dir.filePath(name));
-    f.open(QIODevice::WriteOnly);
-    f.write(bytes);
-    return f.fileName();
-}
-
-// Picks `path` in the next file dialog that opens: keeps answering until the
-// dialog is gone (an answer given while it is still starting up is lost).
-void chooseInFileDialog(const QString &path)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(20);
-    auto answered = std::make_shared<bool>(false);
-    QObject::connect(timer, &QTimer::timeout, [timer, path, answered] {
-        QFileDialog *open = nullptr;
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            auto *dlg = qobject_cast<QFileDialog *>(w);
-            if (dlg && dlg->isVisible())
-                open = dlg;
-        }
-        if (!open) {
-            if (*answered) {
-                timer->stop();
-                timer->deleteLater();
-            }
-            return;
-        }
-        *answered = true;
-        // Typed into the name field, as an operator would (selectFile leaves
-        // a focused name field alone).
-        if (auto *name = open->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-            name->setText(path);
-        static_cast<QDialog *>(open)->accept(); // QFileDialog::accept, as OK does
-    });
-    timer->start();
 }
 
 struct DialogParts
@@ -84,6 +45,17 @@ DialogParts parts(UpdateDlg &dlg)
 {
     return {dlg.findChild<QTableWidget *>("tableWidget"), dlg.findChild<QPushButton *>("pushButton"),
             dlg.findChild<QPushButton *>("pushButton_2"), dlg.findChild<QLineEdit *>("lineEdit")};
+}
+
+// Browse to `path`, press Upgrade and give `answer` to the confirmation.
+void pickAndUpgrade(UpdateDlg &dlg, const QString &path, MessageBoxDriver &driver,
+                    MessageBoxDriver::Answer answer = MessageBoxDriver::Yes)
+{
+    const DialogParts p = parts(dlg);
+    upgradetest::chooseInNextFileDialog(path);
+    QTest::mouseClick(p.browse, Qt::LeftButton);
+    driver.queueAnswer(answer);
+    QTest::mouseClick(p.upgrade, Qt::LeftButton);
 }
 
 QString statusOf(QTableWidget *table, int row)
@@ -204,8 +176,8 @@ void tst_UpdateDialog::noImageChosen()
 
     // A file that is not a whole image: the same box, nothing starts.
     QTemporaryDir dir;
-    const QString bad = writeFile(dir, "bad.bin", image2Bytes() + "tail");
-    chooseInFileDialog(bad);
+    const QString bad = upgradetest::writeTestFile(dir, "bad.bin", image2Bytes() + "tail");
+    upgradetest::chooseInNextFileDialog(bad);
     QTest::mouseClick(parts(dlg).browse, Qt::LeftButton);
     QCOMPARE(parts(dlg).path->text(), bad);
     driver.queueAnswer(MessageBoxDriver::Ok);
@@ -224,26 +196,20 @@ void tst_UpdateDialog::upgradeTwoBoxesOneFails()
     crc.fault = SimUpgradeConfig::Fault::CrcError;
     crc.faultSegment = 5;
     sim::SimUpgradeServer boxA(good), boxB(crc);
-    QVERIFY(boxA.listen(QHostAddress("127.0.0.2"), 0));
-    const quint16 port = boxA.port();
-    if (!boxB.listen(QHostAddress("127.0.0.3"), port))
-        QSKIP("loopback address 127.0.0.3 not usable here");
+    const quint16 port = upgradetest::listenOnLoopbacks({&boxA, &boxB});
+    if (port == 0)
+        QSKIP("loopback addresses 127.0.0.2 and .3 not usable here");
 
     QTemporaryDir dir;
     const QByteArray bytes = image2Bytes();
-    const QString path = writeFile(dir, "fw.bin", bytes);
+    const QString path = upgradetest::writeTestFile(dir, "fw.bin", bytes);
     UpgradeTargetList targets{{"127.0.0.3", "", 3, 1}, {"127.0.0.2", "", 3, 1}};
     UpdateDlg dlg(targets, nullptr, port);
     QVERIFY(dlg.fillUpgradeTable());
     const DialogParts p = parts(dlg);
-
-    chooseInFileDialog(path);
-    QTest::mouseClick(p.browse, Qt::LeftButton);
-    QCOMPARE(dlg.imagePath(), path);
-
     MessageBoxDriver driver;
-    driver.queueAnswer(MessageBoxDriver::Yes);
-    QTest::mouseClick(p.upgrade, Qt::LeftButton);
+    pickAndUpgrade(dlg, path, driver);
+    QCOMPARE(dlg.imagePath(), path);
     QCOMPARE(driver.boxes().size(), 1);
     const QString question = driver.boxes().at(0).text;
     const QString sha = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
@@ -269,15 +235,12 @@ void tst_UpdateDialog::declinedConfirmationStartsNothing()
     sim::SimUpgradeServer box;
     QVERIFY(box.listen(QHostAddress::LocalHost, 0));
     QTemporaryDir dir;
-    const QString path = writeFile(dir, "fw.bin", image2Bytes());
+    const QString path = upgradetest::writeTestFile(dir, "fw.bin", image2Bytes());
     UpgradeTargetList targets{{"127.0.0.1", "", 3, 1}};
     UpdateDlg dlg(targets, nullptr, box.port());
     dlg.fillUpgradeTable();
-    chooseInFileDialog(path);
-    QTest::mouseClick(parts(dlg).browse, Qt::LeftButton);
     MessageBoxDriver driver;
-    driver.queueAnswer(MessageBoxDriver::No);
-    QTest::mouseClick(parts(dlg).upgrade, Qt::LeftButton);
+    pickAndUpgrade(dlg, path, driver, MessageBoxDriver::No);
     QCOMPARE(driver.boxes().size(), 1);
     QVERIFY(!dlg.isUpgrading());
     QTest::qWait(100);
@@ -292,17 +255,14 @@ void tst_UpdateDialog::busyDialogKeepsItsRows()
     sim::SimUpgradeServer box(silent);
     QVERIFY(box.listen(QHostAddress::LocalHost, 0));
     QTemporaryDir dir;
-    const QString path = writeFile(dir, "fw.bin", image2Bytes());
+    const QString path = upgradetest::writeTestFile(dir, "fw.bin", image2Bytes());
 
     UpgradeTargetList targets{{"127.0.0.1", "", 3, 1}};
     auto *dlg = new UpdateDlg(targets, nullptr, box.port());
     dlg->fillUpgradeTable();
     const DialogParts p = parts(*dlg);
-    chooseInFileDialog(path);
-    QTest::mouseClick(p.browse, Qt::LeftButton);
     MessageBoxDriver driver;
-    driver.queueAnswer(MessageBoxDriver::Yes);
-    QTest::mouseClick(p.upgrade, Qt::LeftButton);
+    pickAndUpgrade(*dlg, path, driver);
     QTRY_COMPARE_WITH_TIMEOUT(box.record().segments.size(), 4, 5000);
     QTRY_VERIFY(progressOf(p.table, 0) > 0);
     QVERIFY(dlg->isUpgrading());
@@ -340,16 +300,13 @@ void tst_UpdateDialog::secondRunClearsBars()
     sim::SimUpgradeServer box(refuse);
     QVERIFY(box.listen(QHostAddress::LocalHost, 0));
     QTemporaryDir dir;
-    const QString path = writeFile(dir, "fw.bin", image2Bytes());
+    const QString path = upgradetest::writeTestFile(dir, "fw.bin", image2Bytes());
     UpgradeTargetList targets{{"127.0.0.1", "", 3, 1}};
     UpdateDlg dlg(targets, nullptr, box.port());
     dlg.fillUpgradeTable();
     const DialogParts p = parts(dlg);
-    chooseInFileDialog(path);
-    QTest::mouseClick(p.browse, Qt::LeftButton);
     MessageBoxDriver driver;
-    driver.queueAnswer(MessageBoxDriver::Yes);
-    QTest::mouseClick(p.upgrade, Qt::LeftButton);
+    pickAndUpgrade(dlg, path, driver);
     QTRY_VERIFY_WITH_TIMEOUT(!dlg.isUpgrading(), 10000);
     QCOMPARE(statusOf(p.table, 0), QString("写入错误"));
     const int reached = progressOf(p.table, 0);

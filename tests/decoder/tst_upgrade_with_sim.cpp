@@ -7,6 +7,7 @@
 
 #include "decoder/net/UpdateClient.h"
 
+#include "tests/support/UpgradeTestKit.h"
 #include "SimFirmwareImage.h"
 #include "SimUpgradeServer.h"
 
@@ -66,14 +67,6 @@ private:
     std::vector<std::unique_ptr<Run>> runs_;
 };
 
-QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
-{
-    QFile f(dir.filePath(name));
-    f.open(QIODevice::WriteOnly);
-    f.write(bytes);
-    return f.fileName();
-}
-
 } // namespace
 
 class tst_UpgradeWithSim : public QObject
@@ -102,8 +95,8 @@ void tst_UpgradeWithSim::initTestCase()
     QVERIFY(dir_.isValid());
     bytes1_ = sim::makeFirmwareImage1(modules());
     bytes2_ = sim::makeFirmwareImage2("HW-A", "DEV-B", "SW-9.8.7", modules());
-    image1_ = writeFile(dir_, "f1.bin", bytes1_);
-    image2_ = writeFile(dir_, "f2.bin", bytes2_);
+    image1_ = upgradetest::writeTestFile(dir_, "f1.bin", bytes1_);
+    image2_ = upgradetest::writeTestFile(dir_, "f2.bin", bytes2_);
 }
 
 void tst_UpgradeWithSim::completeUpgrade_data()
@@ -293,15 +286,14 @@ void tst_UpgradeWithSim::twoBoxesInParallel()
     SimUpgradeConfig c2;
     c2.protocolVersion = 0x20000;
     sim::SimUpgradeServer boxA(c1), boxB(c2);
-    QVERIFY(boxA.listen(QHostAddress("127.0.0.2"), 0));
-    const quint16 port = boxA.port();
-    if (!boxB.listen(QHostAddress("127.0.0.3"), port))
-        QSKIP("loopback address 127.0.0.3 not usable here");
+    const quint16 port = upgradetest::listenOnLoopbacks({&boxA, &boxB});
+    if (port == 0)
+        QSKIP("loopback addresses 127.0.0.2 and .3 not usable here");
 
     // Images large enough that both uploads overlap.
     QVector<SimImageModule> big = {{"big", sim::patternBytes(4 << 20, 11), 1}};
-    const QString path1 = writeFile(dir_, "big1.bin", sim::makeFirmwareImage1(big));
-    const QString path2 = writeFile(dir_, "big2.bin", sim::makeFirmwareImage2("h", "d", "s", big));
+    const QString path1 = upgradetest::writeTestFile(dir_, "big1.bin", sim::makeFirmwareImage1(big));
+    const QString path2 = upgradetest::writeTestFile(dir_, "big2.bin", sim::makeFirmwareImage2("h", "d", "s", big));
     Upgrades upgrades;
     Run *a = upgrades.start("127.0.0.2", port, path1);
     Run *b = upgrades.start("127.0.0.3", port, path2);
