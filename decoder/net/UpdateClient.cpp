@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QThread>
 
+#include <cerrno>
+
 Q_LOGGING_CATEGORY(lcUpgrade, "mc.decoder.upgrade", QtWarningMsg)
 
 namespace {
@@ -26,6 +28,23 @@ quint32 percentOf(qint64 done, qint64 total)
         return 0;
     // 64-bit: done * 100 stays far below the limit for any file.
     return quint32(qBound<qint64>(0, done * 100 / total, 100));
+}
+
+// Errors that mean the connection itself is gone (a reset box, keep-alive
+// probes unanswered), not just a failed read.
+bool connectionLost(int error)
+{
+    switch (error) {
+    case ECONNRESET:
+    case ECONNABORTED:
+    case EPIPE:
+    case ETIMEDOUT:
+    case EHOSTUNREACH:
+    case ENETUNREACH:
+        return true;
+    default:
+        return false;
+    }
 }
 
 int registerResultType()
@@ -126,7 +145,7 @@ UpgradeResult UpgradeWorker::upload(RawTcpSocket &socket, FirmwareFormat format)
         case TransferResult::Aborted: return Wait::Stopped;
         case TransferResult::PeerClosed: return Wait::Dropped;
         case TransferResult::TimedOut: return Wait::Silent;
-        default: return Wait::ReadFailed;
+        default: return connectionLost(got.error) ? Wait::Dropped : Wait::ReadFailed;
         }
     };
 
