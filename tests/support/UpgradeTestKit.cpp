@@ -40,10 +40,14 @@ void chooseInNextFileDialog(const QString &path)
             }
             return;
         }
-        *answered = true;
-        // selectFile leaves a focused name field alone: type instead.
+        // selectFile leaves a focused name field alone: type instead. While
+        // the dialog still loads its folder it may put its own text there;
+        // then this tick is skipped and the next one types again.
         if (auto *name = open->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
             name->setText(path);
+        if (open->selectedFiles() != QStringList{path})
+            return;
+        *answered = true;
         static_cast<QDialog *>(open)->accept(); // QFileDialog::accept, as OK does
     });
     timer->start();
