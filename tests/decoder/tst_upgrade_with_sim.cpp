@@ -168,6 +168,8 @@ void tst_UpgradeWithSim::failures_data()
     QTest::newRow("refused segment") << Fault::RefuseSegment << seg << 4 << 0u << int(kUpgradeBoxRefused) << 10u << 5;
     QTest::newRow("dropped connection") << Fault::DropConnection << seg << 3 << 0u
                                         << int(kUpgradeConnectionDropped) << 0u << 4;
+    QTest::newRow("reset connection") << Fault::ResetConnection << seg << 3 << 0u
+                                      << int(kUpgradeConnectionDropped) << 0u << 4;
     QTest::newRow("silent box") << Fault::Silent << seg << 1 << 0u << int(kUpgradeNoAnswer) << 0u << 2;
     QTest::newRow("first segment refused") << Fault::RefuseSegment << seg << 0 << 0u << int(kUpgradeBoxRefused) << 10u << 1;
     QTest::newRow("start refused") << Fault::None << seg << 0 << 2u << int(kUpgradeBoxRefused) << 2u << 0;

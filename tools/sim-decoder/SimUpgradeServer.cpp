@@ -4,6 +4,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <sys/socket.h>
+
 namespace sim {
 
 namespace {
@@ -33,6 +35,11 @@ void put32(QByteArray &b, int at, quint32 v)
 // A body far larger than any message of the protocol means the stream is out
 // of step; the box drops the connection.
 constexpr quint32 kLongestBody = 65536;
+
+bool dropsConnection(SimUpgradeConfig::Fault f)
+{
+    return f == SimUpgradeConfig::Fault::DropConnection || f == SimUpgradeConfig::Fault::ResetConnection;
+}
 
 } // namespace
 
@@ -189,6 +196,12 @@ bool SimUpgradeServer::handle(QTcpSocket *socket, Session &session, const QByteA
         switch (config_.fault) {
         case Fault::Silent: session.silent = true; return true;
         case Fault::DropConnection: return true;
+        case Fault::ResetConnection: {
+            // No lingering: the close sends a reset instead of a FIN.
+            const linger hard{1, 0};
+            ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+            return true;
+        }
         case Fault::CrcError: result = 5; return false;
         case Fault::RefuseSegment: result = config_.refuseResult; return false;
         case Fault::None: break;
@@ -202,7 +215,7 @@ bool SimUpgradeServer::handle(QTcpSocket *socket, Session &session, const QByteA
             record_.problems << QStringLiteral("version query: version %1, body %2").arg(version).arg(body.size());
         quint32 result = 0;
         if (applyFault(Stage::Query, -1, result))
-            return config_.fault != Fault::DropConnection;
+            return !dropsConnection(config_.fault);
         lock.unlock();
         answer(socket, config_.protocolVersion, type, result);
         return true;
@@ -222,7 +235,7 @@ bool SimUpgradeServer::handle(QTcpSocket *socket, Session &session, const QByteA
         session.nextSegment = 0;
         quint32 result = config_.startResult;
         if (applyFault(Stage::Start, -1, result))
-            return config_.fault != Fault::DropConnection;
+            return !dropsConnection(config_.fault);
         lock.unlock();
         answer(socket, version, type, result);
         return true;
@@ -274,7 +287,7 @@ bool SimUpgradeServer::handle(QTcpSocket *socket, Session &session, const QByteA
     const int number = segmentsSeen_++;
     if (applyFault(Stage::Segment, number, result)) {
         record_.segments.append(seg);
-        return config_.fault != Fault::DropConnection;
+        return !dropsConnection(config_.fault);
     }
     seg.answered = result;
     record_.segments.append(seg);

@@ -17,7 +17,7 @@
 //
 // The CRC starts at 0x8899 and uses the reflected table of 0xEDB88320 with no
 // final XOR. Faults are set per server: a CRC error, a refused segment, a
-// dropped connection or silence, at the version query, the start message or
+// dropped connection (closed, or reset), or silence, at the version query, the start message or
 // a chosen segment. Every message is checked against the layout above and
 // recorded; what is wrong in it goes to `problems`.
 //
@@ -38,7 +38,7 @@ class QTcpSocket;
 namespace sim {
 
 struct SimUpgradeConfig {
-    enum class Fault { None, CrcError, RefuseSegment, DropConnection, Silent };
+    enum class Fault { None, CrcError, RefuseSegment, DropConnection, ResetConnection, Silent };
     enum class Stage { Query, Start, Segment };
 
     quint32 protocolVersion = 0x20000;   // answer to the version query
