@@ -185,6 +185,9 @@ UpgradeResult UpgradeWorker::upload(RawTcpSocket &socket, FirmwareFormat format)
             if (file.read(data.data(), want) != want)
                 return finalResult(kUpgradeBadImage, percentOf(done, total));
             done += want;
+            qCDebug(lcUpgrade, "j:%u", j);
+            qCDebug(lcUpgrade, "allReadSize:%lld ,filesize:%lld,allSize:%u, rdsize:%d ", done, total,
+                    module.dataSize, want);
             buildModuleSegment(format, i, module, j, data.constData(), want, message);
 
             const TransferResult sent = socket.sendAll(message.constData(), message.size());
