@@ -24,7 +24,7 @@ namespace {
 
 constexpr int kModules = 4;
 constexpr int kModuleBytes = 16 << 20;
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 
 // Seconds per segment round trip of a bare loop: the segments of the image
 // built beforehand, then send, read the answer, next.
@@ -102,19 +102,16 @@ int main(int argc, char **argv)
     const double mb = double(bytes.size()) / (1 << 20);
     const int segments = int(segmentCount(kModuleBytes)) * kModules;
 
+    // Bound and upgrade take turns, so that a busy machine slows both
+    // alike; the best of each counts.
     double bestRtt = 1e9;
+    double bestSeconds = 1e9;
     for (int r = 0; r < kRuns; ++r) {
         box.clearRecord();
         const double rtt = measureRoundTrip(box, image, bytes);
         if (rtt > 0 && rtt < bestRtt)
             bestRtt = rtt;
-    }
-    // The bound for the whole image: its segments one round trip each.
-    const double boundSeconds = bestRtt * segments;
-    const double boundMBs = mb / boundSeconds;
 
-    double bestSeconds = 1e9;
-    for (int r = 0; r < kRuns; ++r) {
         box.clearRecord();
         UpdateClient client;
         client.setServer(QStringLiteral("127.0.0.1"), box.port());
@@ -138,6 +135,9 @@ int main(int argc, char **argv)
         }
         bestSeconds = qMin(bestSeconds, s);
     }
+    // The bound for the whole image: its segments one round trip each.
+    const double boundSeconds = bestRtt * segments;
+    const double boundMBs = mb / boundSeconds;
     const double mbs = mb / bestSeconds;
 
     std::printf("image: %.1f MB, %d segments of %d bytes\n", mb, segments, kSegmentDataSize);
