@@ -33,6 +33,22 @@ QByteArray image2Bytes()
                                    {{"boot", sim::patternBytes(30000, 1), 1}, {"app", sim::patternBytes(200000, 2), 2}});
 }
 
+// One simulated box on 127.0.0.1 with its faults, a format-2 image file and
+// the one-row target list of a dialog for it.
+struct OneBox
+{
+    explicit OneBox(const SimUpgradeConfig &config = SimUpgradeConfig())
+        : box(config), path(upgradetest::writeTestFile(dir, "fw.bin", image2Bytes()))
+    {
+        listening = box.listen(QHostAddress::LocalHost, 0);
+    }
+    sim::SimUpgradeServer box;
+    QTemporaryDir dir;
+    QString path;
+    UpgradeTargetList targets{{"127.0.0.1", "", 3, 1}};
+    bool listening = false;
+};
+
 struct DialogParts
 {
     QTableWidget *table;
@@ -232,19 +248,16 @@ void tst_UpdateDialog::upgradeTwoBoxesOneFails()
 
 void tst_UpdateDialog::declinedConfirmationStartsNothing()
 {
-    sim::SimUpgradeServer box;
-    QVERIFY(box.listen(QHostAddress::LocalHost, 0));
-    QTemporaryDir dir;
-    const QString path = upgradetest::writeTestFile(dir, "fw.bin", image2Bytes());
-    UpgradeTargetList targets{{"127.0.0.1", "", 3, 1}};
-    UpdateDlg dlg(targets, nullptr, box.port());
+    OneBox one;
+    QVERIFY(one.listening);
+    UpdateDlg dlg(one.targets, nullptr, one.box.port());
     dlg.fillUpgradeTable();
     MessageBoxDriver driver;
-    pickAndUpgrade(dlg, path, driver, MessageBoxDriver::No);
+    pickAndUpgrade(dlg, one.path, driver, MessageBoxDriver::No);
     QCOMPARE(driver.boxes().size(), 1);
     QVERIFY(!dlg.isUpgrading());
     QTest::qWait(100);
-    QCOMPARE(box.record().connections, 0);
+    QCOMPARE(one.box.record().connections, 0);
 }
 
 void tst_UpdateDialog::busyDialogKeepsItsRows()
@@ -252,17 +265,15 @@ void tst_UpdateDialog::busyDialogKeepsItsRows()
     SimUpgradeConfig silent;
     silent.fault = SimUpgradeConfig::Fault::Silent;
     silent.faultSegment = 3;
-    sim::SimUpgradeServer box(silent);
-    QVERIFY(box.listen(QHostAddress::LocalHost, 0));
-    QTemporaryDir dir;
-    const QString path = upgradetest::writeTestFile(dir, "fw.bin", image2Bytes());
-
-    UpgradeTargetList targets{{"127.0.0.1", "", 3, 1}};
+    OneBox one(silent);
+    QVERIFY(one.listening);
+    sim::SimUpgradeServer &box = one.box;
+    UpgradeTargetList &targets = one.targets;
     auto *dlg = new UpdateDlg(targets, nullptr, box.port());
     dlg->fillUpgradeTable();
     const DialogParts p = parts(*dlg);
     MessageBoxDriver driver;
-    pickAndUpgrade(*dlg, path, driver);
+    pickAndUpgrade(*dlg, one.path, driver);
     QTRY_COMPARE_WITH_TIMEOUT(box.record().segments.size(), 4, 5000);
     QTRY_VERIFY(progressOf(p.table, 0) > 0);
     QVERIFY(dlg->isUpgrading());
@@ -297,16 +308,14 @@ void tst_UpdateDialog::secondRunClearsBars()
     SimUpgradeConfig refuse;
     refuse.fault = SimUpgradeConfig::Fault::RefuseSegment;
     refuse.faultSegment = 10;
-    sim::SimUpgradeServer box(refuse);
-    QVERIFY(box.listen(QHostAddress::LocalHost, 0));
-    QTemporaryDir dir;
-    const QString path = upgradetest::writeTestFile(dir, "fw.bin", image2Bytes());
-    UpgradeTargetList targets{{"127.0.0.1", "", 3, 1}};
-    UpdateDlg dlg(targets, nullptr, box.port());
+    OneBox one(refuse);
+    QVERIFY(one.listening);
+    sim::SimUpgradeServer &box = one.box;
+    UpdateDlg dlg(one.targets, nullptr, box.port());
     dlg.fillUpgradeTable();
     const DialogParts p = parts(dlg);
     MessageBoxDriver driver;
-    pickAndUpgrade(dlg, path, driver);
+    pickAndUpgrade(dlg, one.path, driver);
     QTRY_VERIFY_WITH_TIMEOUT(!dlg.isUpgrading(), 10000);
     QCOMPARE(statusOf(p.table, 0), QString("写入错误"));
     const int reached = progressOf(p.table, 0);

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -40,11 +41,17 @@ void chooseInNextFileDialog(const QString &path)
             }
             return;
         }
-        // selectFile leaves a focused name field alone: type instead. While
-        // the dialog still loads its folder it may put its own text there;
-        // then this tick is skipped and the next one types again.
+        // The dialog opens in the folder of the last one (which an earlier
+        // test may have removed, while its entries are still listed): go to
+        // the file's folder and type its name, as an operator would
+        // (selectFile leaves a focused name field alone). While the dialog
+        // still loads the folder it may change the field; then this tick is
+        // skipped and the next one types again.
+        const QFileInfo file(path);
+        if (open->directory().absolutePath() != file.absolutePath())
+            open->setDirectory(file.absolutePath());
         if (auto *name = open->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-            name->setText(path);
+            name->setText(file.fileName());
         if (open->selectedFiles() != QStringList{path})
             return;
         *answered = true;
