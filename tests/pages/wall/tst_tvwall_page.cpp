@@ -747,6 +747,16 @@ void tst_TvWallPage::multiPanelBatch()
     QCOMPARE(multiPanelBusy, quint8(0));
     QCOMPARE(multiPanelCount, quint8(0));
     QCOMPARE(multiPanelReplies, quint8(0));
+
+    // A batch whose answers never come ends with the link; the next starts.
+    entry(rightClick(rig.grid(), centreOf(4, 3, 3)), "multiPanel")->trigger();
+    QCOMPARE(takeFrames().size(), 4);
+    QCOMPARE(multiPanelBusy, quint8(1));
+    rig.decoder.linkDown();
+    linkWentDown();
+    QCOMPARE(multiPanelBusy, quint8(0));
+    entry(rightClick(rig.grid(), centreOf(4, 3, 3)), "multiPanel")->trigger();
+    QCOMPARE(rig.deliver(), expected);
 }
 
 void tst_TvWallPage::multiviewOutputLeavesItsSplice()
@@ -785,6 +795,15 @@ void tst_TvWallPage::wallOverThirtyOneCells()
     QCOMPARE(sent.last().size(), 1285 + 7);
     QCOMPARE(quint8(sent.last().at(3)), quint8(1285 & 0xFF));
     QCOMPARE(rig.sim.model().wallCells.size(), 160);
+
+    // Read back: the answer's LEN says 3 (1283 & 0xFF), which no wall reply
+    // can be; the decoder refuses it and the page keeps what it shows.
+    rig.button("wallRead")->click();
+    QCOMPARE(rig.deliver().size(), 1);
+    QCOMPARE(rig.grid()->rowCount(), 10);
+    QCOMPARE(rig.grid()->spliceFrameList().size(), 1);
+    QCOMPARE(wallLayout.wallCellCount, 160u);
+    QCOMPARE(wallCell(17).spliceRowPosition, 2u);
 }
 
 void tst_TvWallPage::gridColoursFromSettings()
