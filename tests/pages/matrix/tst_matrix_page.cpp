@@ -13,6 +13,7 @@
 #include "SimSwitcher.h"
 
 #include "tests/support/AppTestHome.h"
+#include "tests/support/ByteTableFrames.h"
 #include "tests/support/MessageBoxDriver.h"
 
 #include "core/Settings.h"
@@ -50,27 +51,8 @@ using namespace sim;
 
 namespace {
 
-QByteArray frame(quint8 cmd, const QByteArray &payload)
-{
-    QByteArray f("\x7B\x7B", 2);
-    f.append(char(cmd));
-    f.append(char(payload.size()));
-    f.append(payload);
-    quint32 sum = 0x7D + 0x7D; // every byte but the checksum itself
-    for (char c : f)
-        sum += quint8(c);
-    f.append(char(sum & 0xFF));
-    f.append("\x7D\x7D", 2);
-    return f;
-}
-
-QByteArray bytes(std::initializer_list<quint32> values)
-{
-    QByteArray out;
-    for (quint32 v : values)
-        out.append(char(v));
-    return out;
-}
+using bytetable::bytes;
+using bytetable::frame;
 
 QByteArray switchFrame(quint32 input, quint32 output)
 {

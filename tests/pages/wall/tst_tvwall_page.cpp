@@ -12,6 +12,8 @@
 #include "SimFrames.h"
 #include "SimSwitcher.h"
 
+#include "tests/support/ByteTableFrames.h"
+
 #include "core/Settings.h"
 #include "core/UiTexts.h"
 #include "link/decode/ReplyDecoder.h"
@@ -43,27 +45,8 @@ namespace {
 
 // ---- frames from the byte tables -------------------------------------------
 
-QByteArray frame(quint8 cmd, const QByteArray &payload)
-{
-    QByteArray f("\x7B\x7B", 2);
-    f.append(char(cmd));
-    f.append(char(payload.size() & 0xFF)); // long wall frames carry the low 8 bits
-    f.append(payload);
-    quint32 sum = 0x7D + 0x7D;
-    for (char c : f)
-        sum += quint8(c);
-    f.append(char(sum & 0xFF));
-    f.append("\x7D\x7D", 2);
-    return f;
-}
-
-QByteArray bytes(std::initializer_list<quint32> values)
-{
-    QByteArray out;
-    for (quint32 v : values)
-        out.append(char(v));
-    return out;
-}
+using bytetable::bytes;
+using bytetable::frame;
 
 QByteArray switchTo(quint32 input, const QVector<quint32> &outputs)
 {
