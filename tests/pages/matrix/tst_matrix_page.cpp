@@ -15,6 +15,7 @@
 #include "tests/support/AppTestHome.h"
 #include "tests/support/ByteTableFrames.h"
 #include "tests/support/MessageBoxDriver.h"
+#include "tests/support/SimDelivery.h"
 
 #include "core/Settings.h"
 #include "core/UiTexts.h"
@@ -59,14 +60,7 @@ QByteArray switchFrame(quint32 input, quint32 output)
     return frame(0x01, bytes({input, output}));
 }
 
-QList<QByteArray> takeFrames()
-{
-    QList<QByteArray> out;
-    QueueNode n;
-    while (takeQueuedSwitcherCommand(n))
-        out.append(n.data);
-    return out;
-}
+QList<QByteArray> takeFrames() { return simtest::takeQueuedFrames(); }
 
 // The main window's forwarding of the matrix calls, recording the rest.
 class MatrixTargets : public RecordingReplyTargets
@@ -214,18 +208,7 @@ QList<QByteArray> tst_MatrixPage::deliver(Ui_Matrix &page, SimSwitcher &sim)
     MatrixTargets targets;
     targets.page = &page;
     ReplyDecoder decoder(targets);
-    QList<QByteArray> sent;
-    QueueNode n;
-    while (takeQueuedSwitcherCommand(n)) {
-        sent.append(n.data);
-        decoder.commandSent(n.data);
-        SimFrameSplitter splitter;
-        const QVector<SimFrame> units = splitter.feed(n.data, 0);
-        if (units.size() != 1)
-            continue;
-        for (const QByteArray &answer : sim.answer(units.at(0)))
-            decoder.decodeDeviceReply(answer);
-    }
+    const QList<QByteArray> sent = simtest::deliverQueued(sim, decoder);
     routeReplies += targets.named(QStringLiteral("appendStatusLine")).filter("Matrix").size();
     return sent;
 }

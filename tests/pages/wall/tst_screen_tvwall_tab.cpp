@@ -13,6 +13,7 @@
 // it is skipped.
 
 #include "tests/support/AppTestHome.h"
+#include "tests/support/MainWindowKit.h"
 #include "tests/support/Screenshots.h"
 
 #include "core/AppPaths.h"
@@ -168,12 +169,7 @@ void tst_TvWallScreen::cleanupTestCase()
 void tst_TvWallScreen::spliceAFourByFourWall()
 {
     QTemporaryDir home;
-    QVERIFY(apptest::makeRuntimeHome(home));
-    saveSettingsOnExit = false;
-    Key_LanguageIsEnglish = QStringLiteral("1");
-    loadSettingsAndLanguage(true);
-    applyStyleSheetFile(programPath(QStringLiteral("/APP/StyleSheet/default.qss")));
-    resetDeviceState();
+    QVERIFY(apptest::openStyledHome(home));
 
     window = std::make_unique<Ui_Main>();
     window->applyLanguageTexts(true);

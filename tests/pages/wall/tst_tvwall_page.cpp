@@ -13,6 +13,7 @@
 #include "SimSwitcher.h"
 
 #include "tests/support/ByteTableFrames.h"
+#include "tests/support/SimDelivery.h"
 
 #include "core/Settings.h"
 #include "core/UiTexts.h"
@@ -191,14 +192,7 @@ void choose(QComboBox *box, int index)
     emit box->activated(index);
 }
 
-QList<QByteArray> takeFrames()
-{
-    QList<QByteArray> out;
-    QueueNode n;
-    while (takeQueuedSwitcherCommand(n))
-        out.append(n.data);
-    return out;
-}
+QList<QByteArray> takeFrames() { return simtest::takeQueuedFrames(); }
 
 ReplyPages wallOnly(Ui_TVWall *page)
 {
@@ -228,22 +222,7 @@ struct Rig
     QLineEdit *edit(const char *name) { return page.findChild<QLineEdit *>(QLatin1String(name)); }
 
     // Every queued frame to the simulator, its answers through the decoder.
-    QList<QByteArray> deliver()
-    {
-        QList<QByteArray> sent;
-        QueueNode n;
-        while (takeQueuedSwitcherCommand(n)) {
-            sent.append(n.data);
-            decoder.commandSent(n.data);
-            SimFrameSplitter splitter;
-            const QVector<SimFrame> units = splitter.feed(n.data, 0);
-            if (units.size() != 1)
-                continue;
-            for (const QByteArray &answer : sim.answer(units.at(0)))
-                decoder.decodeDeviceReply(answer);
-        }
-        return sent;
-    }
+    QList<QByteArray> deliver() { return simtest::deliverQueued(sim, decoder); }
     // A fresh link: identification, the lists filled, the wall read.
     void sync(const SimDeviceModel &model)
     {
