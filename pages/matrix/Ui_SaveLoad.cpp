@@ -1,19 +1,17 @@
 #include "pages/matrix/Ui_SaveLoad.h"
 
-#include "core/AppPaths.h"
 #include "core/UiTexts.h"
 #include "core/ui/MessageBoxes.h"
+#include "core/ui/PageDialog.h"
 #include "core/ui/UiLayout.h"
 #include "link/state/DeviceState.h"
 #include "link/protocol/SwitcherCommands.h"
 
 #include <QComboBox>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QScreen>
 
 namespace {
 
@@ -65,17 +63,7 @@ Ui_SaveLoad::Ui_SaveLoad(QWidget *parent) : MyFramelessDialog(parent)
     connect(saveCombo_, QOverload<int>::of(&QComboBox::activated), this, &Ui_SaveLoad::SLT_SetSaveLayout);
     connect(loadCombo_, QOverload<int>::of(&QComboBox::activated), this, &Ui_SaveLoad::SLT_SetLoadLayout);
 
-    addContentWidget(page);
-    setTitleText(Ui_SaveLoad_AppName);
-    // The title bar shows the picture cleaned the way every png is shown.
-    setTitleIcon(programPath(QStringLiteral("/APP/Image/mainui_logo.png")));
-
-    setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
-    setFixedSize(kFrameWidth, kFrameHeight + kTitleBarHeight);
-    QSize screen(1920, 1080);
-    if (QScreen *primary = QGuiApplication::primaryScreen())
-        screen = primary->size().boundedTo(screen);
-    move((screen.width() - width()) / 2, (screen.height() - height()) / 2);
+    settlePageDialog(*this, page, Ui_SaveLoad_AppName);
 }
 
 void Ui_SaveLoad::SLT_CloseMyDialog()
