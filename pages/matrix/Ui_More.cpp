@@ -9,6 +9,7 @@
 #include "pages/matrix/SignalRows.h"
 
 #include <QComboBox>
+#include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -85,6 +86,11 @@ Ui_More::Ui_More(QWidget *parent) : MyFramelessDialog(parent)
     setObjectName(QStringLiteral("Ui_More"));
     auto *page = new QWidget;
     page->setFixedSize(kContentWidth, kContentHeight);
+    // The dialog's edge, as the page's other dialogs show it.
+    auto *frame = new QFrame(page);
+    frame->setFrameShape(QFrame::Box);
+    frame->setFrameShadow(QFrame::Raised);
+    MyUiLayout::placeWidget(frame, nullptr, MyUiLayout::kAbsolute, 0, 0, kContentWidth, kContentHeight);
 
     allBindOn = makeButton(page, "allBindOn", SpushButton_AllBindOn, kLeftButtonX, 10);
     allBindOff = makeButton(page, "allBindOff", SpushButton_AllBindOff, kRightButtonX, 10);

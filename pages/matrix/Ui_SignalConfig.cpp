@@ -50,6 +50,14 @@ int columnX(const int *widths, int column)
 
 void place(QWidget *w, const int *widths, int column, int y)
 {
+    // A check box answers clicks on its box only: it is made no wider than
+    // the box and set in the middle of its column.
+    if (qobject_cast<QCheckBox *>(w)) {
+        constexpr int kCheckWidth = 20;
+        MyUiLayout::placeWidget(w, nullptr, MyUiLayout::kAbsolute,
+                                columnX(widths, column) + (widths[column] - kCheckWidth) / 2, y, kCheckWidth, kCellHeight);
+        return;
+    }
     MyUiLayout::placeWidget(w, nullptr, MyUiLayout::kAbsolute, columnX(widths, column), y, widths[column], kCellHeight);
 }
 
@@ -80,7 +88,6 @@ QCheckBox *makeCheck(QWidget *parent, const char *prefix, quint32 row)
     auto *box = new QCheckBox(parent);
     box->setObjectName(rowName(prefix, row));
     box->setProperty(kRowProperty, row);
-    box->setStyleSheet(QStringLiteral("QCheckBox { padding-left: 12px; }"));
     return box;
 }
 
