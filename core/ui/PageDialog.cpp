@@ -3,9 +3,21 @@
 #include "core/AppPaths.h"
 #include "core/ui/FramelessWindow.h"
 
+#include <QFrame>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
+
+QWidget *makePageDialogContent(int width, int height)
+{
+    auto *page = new QWidget;
+    page->setFixedSize(width, height);
+    auto *frame = new QFrame(page);
+    frame->setFrameShape(QFrame::Box);
+    frame->setFrameShadow(QFrame::Raised);
+    frame->setGeometry(0, 0, width, height);
+    return page;
+}
 
 void settlePageDialog(MyFramelessDialog &dialog, QWidget *content, const QString &title)
 {

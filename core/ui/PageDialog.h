@@ -17,6 +17,10 @@ class QWidget;
 // which is also left out of the Tab chain; Escape closes the dialog.
 void settlePageDialog(MyFramelessDialog &dialog, QWidget *content, const QString &title);
 
+// The content area of such a dialog: a widget of that fixed size with a
+// raised box along its edge, for the dialog's controls.
+QWidget *makePageDialogContent(int width, int height);
+
 // Shows a dialog settled above: without a parent, not modal, deleted when
 // it is closed.
 void openPageDialog(MyFramelessDialog &dialog);

@@ -281,6 +281,10 @@ QStringList rotationChoices(quint32 boardKind)
     return {};
 }
 
+quint32 knownInputs() { return qMin(deviceState.inputCount, DeviceLimits::kPorts); }
+
+quint32 knownOutputs() { return qMin(deviceState.outputCount, DeviceLimits::kPorts); }
+
 int testPatternCount(quint32 boardKind)
 {
     if (boardKind == 0 || boardKind == 2)

@@ -61,6 +61,10 @@ constexpr bool isMultiviewBoard(quint32 kind) { return kind == 1 || kind == 4 ||
 
 // ---- paging of one side ----------------------------------------------------
 
+// The device's port counts as the rows use them: never beyond the records.
+quint32 knownInputs();
+quint32 knownOutputs();
+
 // Last page of a side with `count` ports (0 for 16 ports or fewer).
 constexpr quint32 lastPage(quint32 count) { return count == 0 ? 0 : (count - 1) / kRowsPerPage; }
 // A page index that the current count has; a smaller device after a larger

@@ -9,7 +9,6 @@
 #include "pages/matrix/SignalRows.h"
 
 #include <QComboBox>
-#include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,8 +27,6 @@ constexpr int kRowHeight = 26;
 constexpr int kLeftButtonX = 71;
 constexpr int kRightButtonX = 201;
 
-quint32 knownInputs() { return qMin(deviceState.inputCount, DeviceLimits::kPorts); }
-quint32 knownOutputs() { return qMin(deviceState.outputCount, DeviceLimits::kPorts); }
 
 QPushButton *makeButton(QWidget *parent, const char *name, const QString &text, int x, int y)
 {
@@ -84,13 +81,7 @@ void showPair(QPushButton *on, QPushButton *off, bool state)
 Ui_More::Ui_More(QWidget *parent) : MyFramelessDialog(parent)
 {
     setObjectName(QStringLiteral("Ui_More"));
-    auto *page = new QWidget;
-    page->setFixedSize(kContentWidth, kContentHeight);
-    // The dialog's edge, as the page's other dialogs show it.
-    auto *frame = new QFrame(page);
-    frame->setFrameShape(QFrame::Box);
-    frame->setFrameShadow(QFrame::Raised);
-    MyUiLayout::placeWidget(frame, nullptr, MyUiLayout::kAbsolute, 0, 0, kContentWidth, kContentHeight);
+    QWidget *page = makePageDialogContent(kContentWidth, kContentHeight);
 
     allBindOn = makeButton(page, "allBindOn", SpushButton_AllBindOn, kLeftButtonX, 10);
     allBindOff = makeButton(page, "allBindOff", SpushButton_AllBindOff, kRightButtonX, 10);

@@ -8,7 +8,6 @@
 #include "link/protocol/SwitcherCommands.h"
 
 #include <QComboBox>
-#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -40,12 +39,7 @@ QComboBox *layoutCombo(QWidget *parent)
 Ui_SaveLoad::Ui_SaveLoad(QWidget *parent) : MyFramelessDialog(parent)
 {
     setObjectName(QStringLiteral("Ui_SaveLoad"));
-    auto *page = new QWidget;
-    page->setFixedSize(kFrameWidth, kFrameHeight);
-    auto *frame = new QFrame(page);
-    frame->setFrameShape(QFrame::Box);
-    frame->setFrameShadow(QFrame::Raised);
-    MyUiLayout::placeWidget(frame, nullptr, MyUiLayout::kAbsolute, 0, 0, kFrameWidth, kFrameHeight);
+    QWidget *frame = makePageDialogContent(kFrameWidth, kFrameHeight);
 
     QLabel *saveLabel = centredLabel(frame, Slabel_SaveLayout);
     MyUiLayout::placeWidget(saveLabel, nullptr, MyUiLayout::kAbsolute, 4, 4, 160, 26);
@@ -63,7 +57,7 @@ Ui_SaveLoad::Ui_SaveLoad(QWidget *parent) : MyFramelessDialog(parent)
     connect(saveCombo_, QOverload<int>::of(&QComboBox::activated), this, &Ui_SaveLoad::SLT_SetSaveLayout);
     connect(loadCombo_, QOverload<int>::of(&QComboBox::activated), this, &Ui_SaveLoad::SLT_SetLoadLayout);
 
-    settlePageDialog(*this, page, Ui_SaveLoad_AppName);
+    settlePageDialog(*this, frame, Ui_SaveLoad_AppName);
 }
 
 void Ui_SaveLoad::SLT_CloseMyDialog()

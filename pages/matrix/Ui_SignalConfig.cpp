@@ -37,8 +37,6 @@ constexpr int kOutputColumns[] = {40, 100, 144, 144, 60, 60, 60, 50}; // port, t
 constexpr int kInputGroupWidth = 644;
 constexpr int kOutputGroupWidth = 682;
 
-quint32 knownInputs() { return qMin(deviceState.inputCount, DeviceLimits::kPorts); }
-quint32 knownOutputs() { return qMin(deviceState.outputCount, DeviceLimits::kPorts); }
 
 int columnX(const int *widths, int column)
 {
@@ -135,6 +133,17 @@ QPushButton *makeArrow(QWidget *parent, const char *name, const char *text)
 
 } // namespace
 
+// The row's widgets from left to right, as its columns are laid out.
+QList<QWidget *> Ui_SignalConfig::InputRow::widgets() const
+{
+    return {port, type, timing, secondTiming, audio, bind, read};
+}
+
+QList<QWidget *> Ui_SignalConfig::OutputRow::widgets() const
+{
+    return {port, type, timing, format, mute, freeze, black, read};
+}
+
 Ui_SignalConfig::Ui_SignalConfig() : QWidget(nullptr)
 {
     setObjectName(QStringLiteral("Ui_SignalConfig"));
@@ -228,19 +237,13 @@ void Ui_SignalConfig::rebuildSignalRows()
 void Ui_SignalConfig::deleteSignalRows()
 {
     for (const InputRow &r : qAsConst(inputRowWidgets)) {
-        for (QWidget *w : {static_cast<QWidget *>(r.port), static_cast<QWidget *>(r.type),
-                           static_cast<QWidget *>(r.timing), static_cast<QWidget *>(r.secondTiming),
-                           static_cast<QWidget *>(r.audio), static_cast<QWidget *>(r.bind),
-                           static_cast<QWidget *>(r.read)}) {
+        for (QWidget *w : r.widgets()) {
             w->disconnect(this);
             delete w;
         }
     }
     for (const OutputRow &r : qAsConst(outputRowWidgets)) {
-        for (QWidget *w : {static_cast<QWidget *>(r.port), static_cast<QWidget *>(r.type),
-                           static_cast<QWidget *>(r.timing), static_cast<QWidget *>(r.format),
-                           static_cast<QWidget *>(r.mute), static_cast<QWidget *>(r.freeze),
-                           static_cast<QWidget *>(r.black), static_cast<QWidget *>(r.read)}) {
+        for (QWidget *w : r.widgets()) {
             w->disconnect(this);
             delete w;
         }
@@ -268,9 +271,9 @@ void Ui_SignalConfig::buildSignalRows(quint32 inputs, quint32 outputs)
         row.audio = makeCombo(inputGroup, "SignalConfig-AudioSelect-I", r);
         row.bind = makeCheck(inputGroup, "SignalConfig-Bind-I", r);
         row.read = makeRead(inputGroup, "SignalConfig-Read-I", r);
-        QWidget *cells[] = {row.port, row.type, row.timing, row.secondTiming, row.audio, row.bind, row.read};
-        for (int c = 0; c < 7; ++c)
-            place(cells[c], kInputColumns, c, y);
+        const QList<QWidget *> cells = row.widgets();
+        for (int c = 0; c < cells.size(); ++c)
+            place(cells.at(c), kInputColumns, c, y);
         connect(row.type, QOverload<int>::of(&QComboBox::activated), this, &Ui_SignalConfig::SLT_I_InputType);
         connect(row.audio, QOverload<int>::of(&QComboBox::activated), this, &Ui_SignalConfig::SLT_I_AudioSelect);
         connect(row.bind, &QCheckBox::clicked, this, &Ui_SignalConfig::SLT_I_Bind);
@@ -288,9 +291,9 @@ void Ui_SignalConfig::buildSignalRows(quint32 inputs, quint32 outputs)
         row.freeze = makeCheck(outputGroup, "SignalConfig-Freeze-O", r);
         row.black = makeCheck(outputGroup, "SignalConfig-Black-O", r);
         row.read = makeRead(outputGroup, "SignalConfig-Read-O", r);
-        QWidget *cells[] = {row.port, row.type, row.timing, row.format, row.mute, row.freeze, row.black, row.read};
-        for (int c = 0; c < 8; ++c)
-            place(cells[c], kOutputColumns, c, y);
+        const QList<QWidget *> cells = row.widgets();
+        for (int c = 0; c < cells.size(); ++c)
+            place(cells.at(c), kOutputColumns, c, y);
         connect(row.type, QOverload<int>::of(&QComboBox::activated), this, &Ui_SignalConfig::SLT_O_OutputType);
         connect(row.format, QOverload<int>::of(&QComboBox::activated), this, &Ui_SignalConfig::SLT_O_OutputFormat);
         connect(row.mute, &QCheckBox::clicked, this, &Ui_SignalConfig::SLT_O_AudioMute);
@@ -375,10 +378,7 @@ void Ui_SignalConfig::showInputRow(quint32 r, quint32 port)
     // The bind command carries inputs 0..79 only: a box of a later input
     // could show a bind the device was never told.
     row.bind->setEnabled(port < DeviceLimits::kBoundInputs);
-    for (QWidget *w : {static_cast<QWidget *>(row.port), static_cast<QWidget *>(row.type),
-                       static_cast<QWidget *>(row.timing), static_cast<QWidget *>(row.secondTiming),
-                       static_cast<QWidget *>(row.audio), static_cast<QWidget *>(row.bind),
-                       static_cast<QWidget *>(row.read)})
+    for (QWidget *w : row.widgets())
         w->show();
     fillPortRow(true, port, r);
 }
@@ -389,10 +389,7 @@ void Ui_SignalConfig::showOutputRow(quint32 r, quint32 port)
     clearOutputRow(row);
     row.port->setText(QString::number(port + 1));
     row.read->setText(S_ReadWrite[0]);
-    for (QWidget *w : {static_cast<QWidget *>(row.port), static_cast<QWidget *>(row.type),
-                       static_cast<QWidget *>(row.timing), static_cast<QWidget *>(row.format),
-                       static_cast<QWidget *>(row.mute), static_cast<QWidget *>(row.freeze),
-                       static_cast<QWidget *>(row.black), static_cast<QWidget *>(row.read)})
+    for (QWidget *w : row.widgets())
         w->show();
     fillPortRow(false, port, r);
     // A row that showed another port before keeps no stale state: the
@@ -414,10 +411,7 @@ void Ui_SignalConfig::refreshSignalPage(bool inputs, bool outputs)
                 continue;
             }
             clearInputRow(row);
-            for (QWidget *w : {static_cast<QWidget *>(row.port), static_cast<QWidget *>(row.type),
-                               static_cast<QWidget *>(row.timing), static_cast<QWidget *>(row.secondTiming),
-                               static_cast<QWidget *>(row.audio), static_cast<QWidget *>(row.bind),
-                               static_cast<QWidget *>(row.read)})
+            for (QWidget *w : row.widgets())
                 w->hide();
         }
     }
@@ -430,10 +424,7 @@ void Ui_SignalConfig::refreshSignalPage(bool inputs, bool outputs)
                 continue;
             }
             clearOutputRow(row);
-            for (QWidget *w : {static_cast<QWidget *>(row.port), static_cast<QWidget *>(row.type),
-                               static_cast<QWidget *>(row.timing), static_cast<QWidget *>(row.format),
-                               static_cast<QWidget *>(row.mute), static_cast<QWidget *>(row.freeze),
-                               static_cast<QWidget *>(row.black), static_cast<QWidget *>(row.read)})
+            for (QWidget *w : row.widgets())
                 w->hide();
         }
     }

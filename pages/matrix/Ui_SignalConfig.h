@@ -105,6 +105,7 @@ private:
         QComboBox *audio = nullptr;
         QCheckBox *bind = nullptr;
         QPushButton *read = nullptr;
+        QList<QWidget *> widgets() const;
     };
     struct OutputRow
     {
@@ -116,6 +117,7 @@ private:
         QCheckBox *freeze = nullptr;
         QCheckBox *black = nullptr;
         QPushButton *read = nullptr;
+        QList<QWidget *> widgets() const;
     };
 
     void buildUi();

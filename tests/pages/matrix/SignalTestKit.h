@@ -1,7 +1,7 @@
 #pragma once
 
 // Shared by the Signal Config page tests: frames written from the byte
-// tables, the round trip of queued commands through the simulated switcher
+// tables, choosing list entries, the round trip of queued commands through the simulated switcher
 // and the program's reply decoder, and a device whose boards are of every
 // kind the row tables know.
 
@@ -16,25 +16,20 @@
 #include "pages/matrix/Ui_SignalConfig.h"
 #include "tests/support/RecordingReplyTargets.h"
 
+#include <QAbstractButton>
 #include <QByteArray>
+#include <QComboBox>
 #include <QList>
+#include <QStringList>
 
 #include <initializer_list>
 
 namespace signaltest {
 
+// Frames as the simulated switcher writes them, from the byte tables.
 inline QByteArray frame(quint8 cmd, const QByteArray &payload)
 {
-    QByteArray f("\x7B\x7B", 2);
-    f.append(char(cmd));
-    f.append(char(payload.size()));
-    f.append(payload);
-    quint32 sum = 0x7D + 0x7D; // every byte but the checksum itself
-    for (char c : f)
-        sum += quint8(c);
-    f.append(char(sum & 0xFF));
-    f.append("\x7D\x7D", 2);
-    return f;
+    return sim::switcherFrame(cmd, payload);
 }
 
 inline QByteArray bytes(std::initializer_list<quint32> values)
@@ -43,6 +38,39 @@ inline QByteArray bytes(std::initializer_list<quint32> values)
     for (quint32 v : values)
         out.append(char(v));
     return out;
+}
+
+inline QStringList entries(const QComboBox *box)
+{
+    QStringList out;
+    for (int i = 0; i < box->count(); ++i)
+        out << box->itemText(i);
+    return out;
+}
+
+// Chooses entry `index` as the operator does: the box changes, then says so.
+inline void choose(QComboBox *box, int index)
+{
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+}
+
+// Operates a control as the operator does: entry `index` of a list box, or a
+// click of a button or check box (index -1). False when there is no such
+// control or entry.
+inline bool operate(QWidget *w, int index)
+{
+    if (index >= 0) {
+        auto *box = qobject_cast<QComboBox *>(w);
+        if (!box || index >= box->count())
+            return false;
+        choose(box, index);
+        return true;
+    }
+    auto *button = qobject_cast<QAbstractButton *>(w);
+    if (button)
+        button->click();
+    return button != nullptr;
 }
 
 inline QList<QByteArray> takeFrames()

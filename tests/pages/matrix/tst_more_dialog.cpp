@@ -27,20 +27,6 @@ using sim::SimSwitcher;
 
 namespace {
 
-QStringList entries(QComboBox *box)
-{
-    QStringList out;
-    for (int i = 0; i < box->count(); ++i)
-        out << box->itemText(i);
-    return out;
-}
-
-void choose(QComboBox *box, int index)
-{
-    box->setCurrentIndex(index);
-    emit box->activated(index);
-}
-
 // Outputs 0..7 on a multiview board (kind 1), 8..15 of kind 2; output 4's
 // format is AUTO, output 0's USER.
 SimDeviceModel multiviewModel(quint8 kind = 1)
@@ -227,15 +213,7 @@ void tst_MoreDialog::eachControlQueuesItsFrame()
     QVERIFY(open(multiviewModel()));
     deliver(*page, device, others);
     QSignalSpy emits(page.get(), &Ui_SignalConfig::SGL_UpdateEmit);
-    QWidget *w = dialog->findChild<QWidget *>(widget);
-    QVERIFY(w);
-    if (index >= 0) {
-        auto *box = qobject_cast<QComboBox *>(w);
-        QVERIFY(box && index < box->count());
-        choose(box, index);
-    } else {
-        qobject_cast<QPushButton *>(w)->click();
-    }
+    QVERIFY(operate(dialog->findChild<QWidget *>(widget), index));
     QCOMPARE(takeFrames(), frames);
     QCOMPARE(emits.count(), 1);
 }

@@ -13,7 +13,7 @@
 
 #include "SignalTestKit.h"
 
-#include "tests/support/AppTestHome.h"
+#include "tests/support/WindowSimKit.h"
 #include "tests/support/Screenshots.h"
 
 #include "core/AppPaths.h"
@@ -120,8 +120,6 @@ private slots:
     void operateTheSignalTab();
 
 private:
-    // Hands what the window queued to the simulator and the answers to the
-    // window's own receive path; returns the frames sent.
     QList<QByteArray> pump(Ui_Main &window);
 
     sim::SimSwitcher device;
@@ -129,21 +127,7 @@ private:
 
 QList<QByteArray> tst_SignalTabScreen::pump(Ui_Main &window)
 {
-    QList<QByteArray> sent;
-    QueueNode node;
-    while (takeQueuedSwitcherCommand(node) && sent.size() < 10000) {
-        sent.append(node.data);
-        tcpClientQueues.noteSent(node.data); // as the transport records its write
-        sim::SimFrameSplitter splitter;
-        const QVector<sim::SimFrame> units = splitter.feed(node.data, 0);
-        if (units.size() != 1)
-            continue;
-        for (const QByteArray &answer : device.answer(units.at(0)))
-            enqueueBytes(tcpClientQueues, TransportQueues::List::Receive,
-                         reinterpret_cast<const quint8 *>(answer.constData()), quint32(answer.size()), nullptr, 0);
-        window.drainReceiveQueue(tcpClientQueues, ReplyOrigin::Switcher);
-    }
-    return sent;
+    return apptest::pumpThroughSim(window, device);
 }
 
 void tst_SignalTabScreen::operateTheSignalTab()
@@ -154,12 +138,7 @@ void tst_SignalTabScreen::operateTheSignalTab()
         QSKIP("xdotool is missing (scripts/deps installs it)");
 
     QTemporaryDir home;
-    QVERIFY(apptest::makeRuntimeHome(home));
-    saveSettingsOnExit = false;
-    Key_LanguageIsEnglish = QStringLiteral("1");
-    loadSettingsAndLanguage(true);
-    applyStyleSheetFile(programPath(QStringLiteral("/APP/StyleSheet/default.qss")));
-    resetDeviceState();
+    QVERIFY(apptest::prepareScreenHome(home));
 
     Ui_Main window;
     window.applyLanguageTexts(true);

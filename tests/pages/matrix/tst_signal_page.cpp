@@ -33,21 +33,6 @@ W *cell(Ui_SignalConfig &page, const char *prefix, int row)
     return page.findChild<W *>(QLatin1String(prefix) + QString::number(row));
 }
 
-QStringList entries(QComboBox *box)
-{
-    QStringList out;
-    for (int i = 0; i < box->count(); ++i)
-        out << box->itemText(i);
-    return out;
-}
-
-// Chooses entry `index` as the operator does: the box changes, then says so.
-void choose(QComboBox *box, int index)
-{
-    box->setCurrentIndex(index);
-    emit box->activated(index);
-}
-
 } // namespace
 
 class tst_SignalPage : public QObject
@@ -280,15 +265,7 @@ void tst_SignalPage::eachControlQueuesItsFrame()
     QFETCH(QList<QByteArray>, frames);
     syncMixed();
     QSignalSpy emits(&page(), &Ui_SignalConfig::SGL_UpdateEmit);
-    QWidget *w = page().findChild<QWidget *>(widget);
-    QVERIFY(w);
-    if (index >= 0) {
-        auto *box = qobject_cast<QComboBox *>(w);
-        QVERIFY(box && index < box->count());
-        choose(box, index);
-    } else {
-        qobject_cast<QAbstractButton *>(w)->click();
-    }
+    QVERIFY(operate(page().findChild<QWidget *>(widget), index));
     QCOMPARE(takeFrames(), frames);
     QCOMPARE(emits.count(), frames.isEmpty() ? 0 : 1);
 }
