@@ -55,6 +55,7 @@ private slots:
     void bindPairsAndTheirLimit();
     void multiviewEntriesFollowTheFlags();
     void moreNeedsALink();
+    void languageSwitchRelabels();
 
 private:
     void syncMixed() { syncWith(page(), device, mixedModel(16, 16), others); }
@@ -494,6 +495,36 @@ void tst_SignalPage::moreNeedsALink()
     // It reads what it shows at once: four switches, the rotation, the user
     // resolution and the mode of the group of output 5 (a kind-4 board).
     QCOMPARE(takeFrames().size(), 7);
+}
+
+// The language switch sets every caption and refreshes the rows it keeps.
+void tst_SignalPage::languageSwitchRelabels()
+{
+    syncMixed();
+    const QString saved[] = {S_Port, S_ReadWrite[0], S_NoSignal, SpushButton_More, ScomboBox_I_AudioSelect[1]};
+    S_Port = "Anschluss";
+    S_ReadWrite[0] = "Lesen";
+    S_NoSignal = "Kein Signal";
+    SpushButton_More = "Mehr";
+    ScomboBox_I_AudioSelect[1] = "L/R analog";
+    page().applyLanguageTexts(false, true);
+    int portHeaders = 0;
+    for (QLabel *label : page().findChildren<QLabel *>())
+        portHeaders += label->text() == "Anschluss" ? 1 : 0;
+    QCOMPARE(portHeaders, 2);
+    QCOMPARE(cell<QPushButton>(page(), "SignalConfig-Read-I", 9)->text(), QString("Lesen"));
+    QCOMPARE(page().findChild<QPushButton *>("moreButton")->text(), QString("Mehr"));
+    QCOMPARE(cell<QComboBox>(page(), "SignalConfig-OutputFormat-O", 2)->currentText(), QString("Kein Signal"));
+    QCOMPARE(cell<QLineEdit>(page(), "SignalConfig-Timing-I", 3)->text(), QString("Kein Signal"));
+    QCOMPARE(cell<QComboBox>(page(), "SignalConfig-AudioSelect-I", 4)->currentText(), QString("L/R analog"));
+    QCOMPARE(cell<QComboBox>(page(), "SignalConfig-InputType-I", 4)->currentText(), QString("VGA"));
+    QCOMPARE(page().inputRows(), 16u);
+    QCOMPARE(takeFrames(), QList<QByteArray>{}); // nothing is read again
+    S_Port = saved[0];
+    S_ReadWrite[0] = saved[1];
+    S_NoSignal = saved[2];
+    SpushButton_More = saved[3];
+    ScomboBox_I_AudioSelect[1] = saved[4];
 }
 
 QTEST_MAIN(tst_SignalPage)
