@@ -325,6 +325,11 @@ void Ui_SignalConfig::layoutPage()
     inputDown->setVisible(deviceState.inputCount > kRowsPerPage);
     outputUp->setVisible(deviceState.outputCount > kRowsPerPage);
     outputDown->setVisible(deviceState.outputCount > kRowsPerPage);
+
+    // Everything placed needs its room: a window smaller than that scrolls
+    // the page rather than cut off its edges.
+    const QRect used = childrenRect();
+    setMinimumSize(used.right() + 1 + 4, used.bottom() + 1 + 4);
 }
 
 // The page indexes survive rebuilds, but never beyond the last page of the

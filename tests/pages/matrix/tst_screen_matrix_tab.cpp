@@ -8,7 +8,7 @@
 // CTest runs it under xvfb-run (a private 1920 x 1080 X server); elsewhere it
 // is skipped.
 
-#include "tests/support/WindowSimKit.h"
+#include "tests/support/AppTestHome.h"
 
 #include "core/AppPaths.h"
 #include "core/Settings.h"
@@ -50,7 +50,12 @@ void tst_MatrixScreenshot::matrixTabAfterSync()
         QSKIP("needs an X server (CTest runs this test under xvfb-run)");
 
     QTemporaryDir home;
-    QVERIFY(apptest::prepareScreenHome(home));
+    QVERIFY(apptest::makeRuntimeHome(home));
+    saveSettingsOnExit = false;
+    Key_LanguageIsEnglish = QStringLiteral("1");
+    loadSettingsAndLanguage(true);
+    applyStyleSheetFile(programPath(QStringLiteral("/APP/StyleSheet/default.qss")));
+    resetDeviceState();
 
     Ui_Main window;
     window.applyLanguageTexts(true);
@@ -76,9 +81,22 @@ void tst_MatrixScreenshot::matrixTabAfterSync()
     openTransportQueues(tcpClientQueues);
     activeTransport = 2;
     cmdIdentifyDevice();
+    int commands = 0;
     QSet<quint8> sent;
-    for (const QByteArray &f : apptest::pumpThroughSim(window, device))
-        sent.insert(quint8(f.at(2)));
+    QueueNode node;
+    while (takeQueuedSwitcherCommand(node) && commands < 10000) {
+        ++commands;
+        sent.insert(quint8(node.data.at(2)));
+        tcpClientQueues.noteSent(node.data); // as the transport records its write
+        sim::SimFrameSplitter splitter;
+        const QVector<sim::SimFrame> units = splitter.feed(node.data, 0);
+        if (units.size() != 1)
+            continue;
+        for (const QByteArray &answer : device.answer(units.at(0)))
+            enqueueBytes(tcpClientQueues, TransportQueues::List::Receive,
+                         reinterpret_cast<const quint8 *>(answer.constData()), quint32(answer.size()), nullptr, 0);
+        window.drainReceiveQueue(tcpClientQueues, ReplyOrigin::Switcher);
+    }
     QVERIFY(sent.contains(0x95));
     QVERIFY(sent.contains(0x12)); // the matrix page's route-table read
     QCOMPARE(deviceState.inputCount, 160u);

@@ -145,7 +145,13 @@ void tst_SignalTabScreen::operateTheSignalTab()
     Ui_SignalConfig *page = window.signalConfigPage();
     auto *tabs = window.findChild<QTabWidget *>();
     QVERIFY(tabs);
-    QVERIFY(tabs->indexOf(page) > 0);
+    // The tab holding the page (the page may sit inside a scrolling frame).
+    int tab = -1;
+    for (int i = 0; i < tabs->count() && tab < 0; ++i) {
+        if (tabs->widget(i) == page || tabs->widget(i)->isAncestorOf(page))
+            tab = i;
+    }
+    QVERIFY(tab > 0);
 
     // A 40 x 40 device with boards of every kind; output 2 carries the
     // multiview flag (its format cannot be changed) but heads no group.
@@ -167,8 +173,8 @@ void tst_SignalTabScreen::operateTheSignalTab()
 
     // The tab is chosen with the pointer.
     QTabBar *bar = tabs->tabBar();
-    QVERIFY(clickAt(bar->mapToGlobal(bar->tabRect(tabs->indexOf(page)).center())));
-    QTRY_COMPARE(tabs->currentWidget(), page);
+    QVERIFY(clickAt(bar->mapToGlobal(bar->tabRect(tab).center())));
+    QTRY_COMPARE(tabs->currentIndex(), tab);
     QVERIFY(QTest::qWaitForWindowActive(&window));
 
     const auto cellOf = [page](const char *prefix, int row) {

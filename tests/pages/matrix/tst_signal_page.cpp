@@ -111,6 +111,8 @@ void tst_SignalPage::startsWithSixteenRowsASide()
     QCOMPARE(cell<QComboBox>(page(), "SignalConfig-OutputFormat-O", 1)->geometry().y()
                  - cell<QComboBox>(page(), "SignalConfig-OutputFormat-O", 0)->geometry().y(), 30);
     QCOMPARE(cell<QComboBox>(page(), "SignalConfig-OutputFormat-O", 0)->size(), QSize(144, 26));
+    // The page asks for the room its form uses.
+    QCOMPARE(page().minimumSize(), QSize(653 + 682 + 4, 4 + 16 * 30 + 50 + 10 + 26 + 4));
 }
 
 void tst_SignalPage::inputRowsByBoardKind_data()
