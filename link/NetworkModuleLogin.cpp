@@ -76,7 +76,7 @@ bool saveNetworkModuleLogin(const QString &path)
     QString user = login().user, password = login().password;
     const KeyBinding table[] = {{kUserKey, &user}, {kPasswordKey, &password}};
     // The file holds a secret: only its owner may read it.
-    return writeKeyValueFile(path, table, /*ownerOnly=*/true);
+    return writeKeyValueFile(path, table, programDirectory(), /*ownerOnly=*/true);
 }
 
 bool moduleLoginBytes(QByteArray &out)
