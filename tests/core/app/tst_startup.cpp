@@ -70,6 +70,16 @@ QList<qint64> childrenOf(qint64 parent)
     return children;
 }
 
+// How a run of the program is set up: busRuntime, when given, names no
+// session bus and makes that folder the runtime folder (where the bus
+// library looks for a bus nobody named); x11 runs it under a private X
+// server (the platform that brings the accessibility bridge).
+struct RunOptions
+{
+    QString busRuntime;
+    bool x11 = false;
+};
+
 } // namespace
 
 class tst_Startup : public QObject
@@ -84,53 +94,23 @@ class tst_Startup : public QObject
 
     // Runs the program until it shows its first window, then asks it to end
     // as closing would; returns its diagnostics.
-    QString runUntilShown(const QTemporaryDir &dir, int *exitCode)
+    QString runUntilShown(const QTemporaryDir &dir, int *exitCode, const RunOptions &options = RunOptions())
     {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (!options.busRuntime.isEmpty()) {
+            env.remove("DBUS_SESSION_BUS_ADDRESS");
+            env.remove("DISPLAY");
+            env.insert("XDG_RUNTIME_DIR", options.busRuntime);
+        }
         env.insert("MATRIX_CONSOLE_HOME", dir.path());
-        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("QT_QPA_PLATFORM", options.x11 ? "xcb" : "offscreen");
         env.insert("QT_LOGGING_RULES", "mc.startup.info=true");
         process.setProcessEnvironment(env);
-        process.setProcessChannelMode(QProcess::SeparateChannels);
-        process.start(QStringLiteral(MC_BIN_DIR "/matrix-console"), QStringList());
-        if (!process.waitForStarted(10000))
-            return QString();
-        QString log;
-        QElapsedTimer timer;
-        timer.start();
-        while (!log.contains("showing ") && timer.elapsed() < 20000) {
-            process.waitForReadyRead(200);
-            log += QString::fromUtf8(process.readAllStandardError());
-        }
-        process.terminate();
-        if (!process.waitForFinished(20000)) {
-            process.kill();
-            process.waitForFinished();
-        }
-        log += QString::fromUtf8(process.readAllStandardError());
-        *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        return log;
-    }
-
-    // Runs the program under a private X server (the platform that brings
-    // the accessibility bridge) or offscreen, with no session bus named,
-    // until it shows its first window; then ends it as closing would.
-    QString runWithoutBus(const QTemporaryDir &dir, const QString &runtime, bool x11, int *exitCode)
-    {
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove("DBUS_SESSION_BUS_ADDRESS");
-        env.remove("DISPLAY");
-        env.insert("XDG_RUNTIME_DIR", runtime);
-        env.insert("MATRIX_CONSOLE_HOME", dir.path());
-        env.insert("QT_QPA_PLATFORM", x11 ? "xcb" : "offscreen");
-        env.insert("QT_LOGGING_RULES", "mc.startup.info=true");
-        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::MergedChannels);
         const QString program = QStringLiteral(MC_BIN_DIR "/matrix-console");
-        if (x11)
-            process.start(QStringLiteral("xvfb-run"),
-                          {"-a", "-s", "-screen 0 1280x1024x24 -nolisten tcp", program});
+        if (options.x11)
+            process.start(QStringLiteral("xvfb-run"), {"-a", "-s", "-screen 0 1280x1024x24 -nolisten tcp", program});
         else
             process.start(program, QStringList());
         if (!process.waitForStarted(10000))
@@ -140,23 +120,27 @@ class tst_Startup : public QObject
         timer.start();
         while (!log.contains("showing ") && timer.elapsed() < 20000) {
             process.waitForReadyRead(200);
-            log += QString::fromUtf8(process.readAllStandardError() + process.readAllStandardOutput());
+            log += QString::fromUtf8(process.readAll());
         }
-        if (x11) {
-            // xvfb-run is a shell script: the program is its child.
+        // Under xvfb-run (a shell script) the program is its child.
+        const auto signalProgram = [&process, &options](int signal) {
+            if (!options.x11) {
+                ::kill(pid_t(process.processId()), signal);
+                return;
+            }
             for (qint64 child : childrenOf(process.processId())) {
                 QFile comm(QStringLiteral("/proc/%1/comm").arg(child));
                 if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith("matrix-console"))
-                    ::kill(pid_t(child), SIGTERM);
+                    ::kill(pid_t(child), signal);
             }
-        } else {
-            process.terminate();
-        }
+        };
+        signalProgram(SIGTERM);
         if (!process.waitForFinished(20000)) {
+            signalProgram(SIGKILL);
             process.kill();
             process.waitForFinished();
         }
-        log += QString::fromUtf8(process.readAllStandardError() + process.readAllStandardOutput());
+        log += QString::fromUtf8(process.readAll());
         *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
         return log;
     }
@@ -311,7 +295,7 @@ private slots:
         QVERIFY(bus.listen(runtime.filePath(QStringLiteral("bus"))));
 
         int exitCode = -1;
-        const QString log = runWithoutBus(dir, runtime.path(), x11, &exitCode);
+        const QString log = runUntilShown(dir, &exitCode, RunOptions{runtime.path(), x11});
         QVERIFY2(log.contains("showing login window"), qPrintable(log));
         QCOMPARE(exitCode, 0);
         QVERIFY2(!bus.waitForNewConnection(200), "the program went looking for a session bus");
