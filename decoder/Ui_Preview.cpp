@@ -1,6 +1,6 @@
 #include "decoder/Ui_Preview.h"
 
-#include "link/SwitcherCommands.h"
+#include "link/protocol/SwitcherCommands.h"
 
 // The box list, the preview player and the decoder-box dialogs with their
 // threads come with the page's form; the destructor will stop the discovery
@@ -23,3 +23,11 @@ void Ui_Preview::requestPreviewSource()
 }
 void Ui_Preview::showPreviewSource(quint32 source) { previewSource_ = source; }
 void Ui_Preview::SLT_PreviewSelect(int) {}
+
+// ---- replies of the switcher ----------------------------------------------------
+
+void Ui_Preview::previewFillSources() { fillPreviewSources(); }
+
+void Ui_Preview::previewRequestSource() { requestPreviewSource(); }
+
+void Ui_Preview::previewShowSource(quint32 source) { showPreviewSource(source); }

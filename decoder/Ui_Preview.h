@@ -1,13 +1,20 @@
 #pragma once
 
+#include "link/decode/ReplyPages.h"
+
 #include <QWidget>
 
 // The "Preview" tab: decoder boxes found on the local network, their live
 // stream and settings, and the preview-source choice of the switcher.
-class Ui_Preview : public QWidget
+class Ui_Preview : public QWidget, public PreviewReplies
 {
     Q_OBJECT
 public:
+    // ---- replies of the switcher (PreviewReplies) ----
+    void previewFillSources() override;
+    void previewRequestSource() override;
+    void previewShowSource(quint32 source) override;
+
     Ui_Preview();
     ~Ui_Preview() override;
 

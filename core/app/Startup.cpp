@@ -19,7 +19,8 @@ extern "C" {
 #include "core/app/AppLog.h"
 #include "core/app/Ui_Login.h"
 #include "core/app/Ui_Main.h"
-#include "link/NetworkModuleLogin.h"
+#include "link/protocol/NetworkModuleLogin.h"
+#include "link/transport/SwitcherLink.h"
 #include "pages/connection/Ui_Uart_Network.h"
 
 #include <QPointer>
@@ -150,7 +151,10 @@ int runMatrixConsole(int argc, char *argv[])
 
     const bool hadSettings = loadStartupSettings();
 
-    Ui_Main mainWindow;
+    // The link outlives the window that uses it and ends before the
+    // application object: its threads are stopped in its destructor.
+    SwitcherLink link;
+    Ui_Main mainWindow(&link);
     handStatusWarningsTo(mainWindow.connectionPage());
     Ui_Login login;
     QObject::connect(&login, &Ui_Login::SGL_AccountLoggedIn, &mainWindow, [&mainWindow](int account) {

@@ -79,6 +79,12 @@ Ui_Login::Ui_Login() : MyFramelessDialog(nullptr)
         pictureLabel_->setPixmap(QPixmap(picture).scaled(pictureLabel_->size()));
     }
 
+    // Enter in the password field is the login attempt (its returnPressed);
+    // no button is the dialog's default, which would try a second time.
+    loginButton_->setAutoDefault(false);
+    editButton_->setAutoDefault(false);
+    passwordField_->setFocus(Qt::OtherFocusReason);
+
     applyLanguageTexts(true);
 
     // Connected last, so filling the language combo never runs the switch.

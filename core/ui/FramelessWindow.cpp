@@ -3,6 +3,7 @@
 #include "core/AppPaths.h"
 #include "core/ui/Pictures.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -157,12 +158,15 @@ void setButtonPicture(QPushButton *button, const QString &name)
         button->setIcon(QIcon(picture));
 }
 
-void setLabelPicture(QLabel *label, const QString &path)
+// The title-bar icon is the window's own icon as well, which the task list
+// and the window switcher show.
+void setTitlePicture(QWidget *window, QLabel *label, const QString &path)
 {
     const QPixmap picture = loadPicture(path);
     if (!picture.isNull()) {
         label->setPixmap(picture);
         label->setScaledContents(true);
+        window->setWindowIcon(QIcon(picture));
     }
 }
 
@@ -188,6 +192,12 @@ QPushButton *titleButton(QWidget *titleBar, const char *name)
 {
     auto *button = new QPushButton(titleBar);
     button->setObjectName(QLatin1String(name));
+    // Mouse only: a dialog would otherwise make the first of them (Close)
+    // its default button and give it the first focus, so that Enter or
+    // Space anywhere closed the window.
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setAutoDefault(false);
+    button->setDefault(false);
     return button;
 }
 
@@ -218,7 +228,7 @@ FramelessFrame<Base>::FramelessFrame(QWidget *parent,
 
     layoutTitleBar();
     this->setWindowFlags(kFramelessFlags);
-    setLabelPicture(titleIcon, titleBarPicture(QStringLiteral("App.png")));
+    setTitlePicture(this, titleIcon, titleBarPicture(QStringLiteral("App.png")));
     int i = 0;
     for (const FramelessTitleButton &button : buttons)
         setButtonPicture(titleButtons.at(i++), QLatin1String(button.picture));
@@ -233,13 +243,16 @@ FramelessFrame<Base>::~FramelessFrame() = default;
 template <class Base>
 void FramelessFrame<Base>::setTitleIcon(const QString &path)
 {
-    setLabelPicture(titleIcon, path);
+    setTitlePicture(this, titleIcon, path);
 }
 
 template <class Base>
 void FramelessFrame<Base>::setTitleText(const QString &text)
 {
     titleText->setText(text);
+    // The drawn title bar has no system frame: the window system learns the
+    // title from here (the texts carry a leading blank for the drawn bar).
+    this->setWindowTitle(text.trimmed());
 }
 
 template <class Base>
@@ -258,33 +271,45 @@ bool FramelessFrame<Base>::onTitleBar(const QPoint &windowPos) const
     return titleBar->rect().contains(titleBar->mapFrom(this, windowPos));
 }
 
-// A left press starts a drag. On the title bar the window system moves the
-// window itself where it can; elsewhere, or where it cannot, the mouse
-// handlers move it.
+// A left press starts a drag. Dragged from the title bar past the drag
+// distance, the window system moves the window itself where it can; a press
+// alone asks for nothing, so that a window manager, which takes the pointer
+// for a move, still lets the second click of a double-click arrive.
+// Elsewhere, or where the window system cannot move it, the mouse handlers
+// move the window.
 template <class Base>
 void FramelessFrame<Base>::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    QWindow *handle = this->windowHandle();
-    if (handle && onTitleBar(event->pos()) && handle->startSystemMove()) {
-        dragging = false;
-        return;
-    }
     dragging = true;
     pressPos = event->pos();
+    systemMovePending = onTitleBar(event->pos());
 }
 
 template <class Base>
 void FramelessFrame<Base>::mouseReleaseEvent(QMouseEvent *)
 {
     dragging = false;
+    systemMovePending = false;
 }
 
 template <class Base>
 void FramelessFrame<Base>::mouseMoveEvent(QMouseEvent *event)
 {
-    if (dragging && onTitleBar(event->pos()))
+    if (!dragging)
+        return;
+    if (systemMovePending) {
+        if ((event->pos() - pressPos).manhattanLength() < QApplication::startDragDistance())
+            return;
+        systemMovePending = false;
+        QWindow *handle = this->windowHandle();
+        if (handle && handle->startSystemMove()) {
+            dragging = false;
+            return;
+        }
+    }
+    if (onTitleBar(event->pos()))
         this->move(this->pos() + (event->pos() - pressPos));
 }
 

@@ -60,6 +60,7 @@ struct FramelessTitleButton {
 // window, a 48-pixel title bar (icon, title, then the given buttons from left
 // to right, flush right) above the content area, dragging by the title bar,
 // and resizing from the 5-pixel border bands. Base is QWidget or QDialog.
+// The title text and icon are also the window's own title and icon.
 template <class Base>
 class FramelessFrame : public Base
 {
@@ -91,6 +92,9 @@ protected:
     QGridLayout *contentLayout = nullptr;
     bool dragging = false;              // a left press not yet released
     QPoint pressPos;                    // where the left press happened, window coordinates
+    // The press was on the title bar: once the pointer has moved past the
+    // drag distance the window system is asked to move the window.
+    bool systemMovePending = false;
 
 private:
     FramelessBorder *border = nullptr;

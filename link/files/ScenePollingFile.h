@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/DeviceState.h"
+#include "link/state/DeviceState.h"
 
 #include <QByteArray>
 #include <QString>

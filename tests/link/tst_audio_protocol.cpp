@@ -1,8 +1,9 @@
 #include <QtTest>
 
 #include "core/UiTexts.h"
-#include "link/AudioProcessor.h"
-#include "link/CommandQueue.h"
+#include "link/protocol/AudioProcessor.h"
+#include "link/transport/CommandQueue.h"
+#include "pages/ReplyTexts.h"
 
 #include <cmath>
 #include <cstring>

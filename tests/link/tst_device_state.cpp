@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "link/DeviceState.h"
+#include "link/state/DeviceState.h"
 
 #include <cstring>
 

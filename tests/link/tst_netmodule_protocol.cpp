@@ -1,9 +1,9 @@
 #include <QtTest>
 
-#include "link/CommandQueue.h"
-#include "link/DeviceTextCodec.h"
-#include "link/NetworkModule.h"
-#include "link/NetworkModuleLogin.h"
+#include "link/transport/CommandQueue.h"
+#include "link/protocol/DeviceTextCodec.h"
+#include "link/protocol/NetworkModule.h"
+#include "link/protocol/NetworkModuleLogin.h"
 
 #include <QTemporaryDir>
 #include <QTextCodec>

@@ -1,10 +1,10 @@
 #include <QtTest>
 
-#include "link/CommandQueue.h"
-#include "link/DeviceState.h"
-#include "link/QueuedCommand.h"
-#include "link/SwitcherCommands.h"
-#include "link/SwitcherFrame.h"
+#include "link/transport/CommandQueue.h"
+#include "link/state/DeviceState.h"
+#include "link/transport/QueuedCommand.h"
+#include "link/protocol/SwitcherCommands.h"
+#include "link/protocol/SwitcherFrame.h"
 #include "tests/support/SwitcherTestKit.h"
 
 #include <cstring>

@@ -1,5 +1,6 @@
 // The login window: password check, the two-step user password change and
 // the stored (hashed) password across a restart.
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -224,6 +225,50 @@ private slots:
         QVERIFY(nextShown);
         QVERIFY(!login.isVisible());
         QVERIFY(QGuiApplication::quitOnLastWindowClosed());
+    }
+
+    // Keys typed on the shown window go where the operator's keys go: to the
+    // widget with the focus. No key reaches the title bar's Close button.
+    void keysOnTheWindow_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("attempts");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("Enter on a fresh window") << "" << int(Qt::Key_Return) << 1 << false;
+        QTest::newRow("keypad Enter") << "" << int(Qt::Key_Enter) << 1 << false;
+        QTest::newRow("Space on a fresh window") << "" << int(Qt::Key_Space) << 0 << false;
+        QTest::newRow("wrong password, Enter") << "000000" << int(Qt::Key_Return) << 1 << false;
+        QTest::newRow("right password, Enter") << initialPassword() << int(Qt::Key_Return) << 0 << true;
+    }
+
+    void keysOnTheWindow()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, key);
+        QFETCH(int, attempts);
+        QFETCH(bool, accepted);
+        Ui_Login login;
+        login.applyLanguageTexts(false);
+        QSignalSpy shown(&login, &Ui_Login::SGL_SETUP_UI_MAIN);
+        login.show();
+        QVERIFY(QTest::qWaitForWindowActive(&login));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(login.passwordField()));
+        for (const QChar c : typed)
+            QTest::keyClick(login.windowHandle(), c.toLatin1());
+        QTest::keyClick(login.windowHandle(), Qt::Key(key));
+        QCOMPARE(shown.count(), accepted ? 1 : 0);
+        QCOMPARE(login.isVisible(), !accepted);
+        QCOMPARE(messages.size(), attempts); // one attempt per Enter, never two
+        for (const QString &m : messages)
+            QCOMPARE(m, SMSG_InputPasswordError);
+        // A second Enter after the message is one more attempt, and the
+        // window is still there for it.
+        if (!accepted) {
+            QTest::keyClick(login.windowHandle(), Qt::Key_Return);
+            QVERIFY(login.isVisible());
+            QCOMPARE(messages.size(), attempts + 1);
+        }
     }
 
     void languageSwitchSavesFirstAndKeepsAdmin()

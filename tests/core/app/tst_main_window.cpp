@@ -11,14 +11,15 @@
 #include "core/app/Startup.h"
 #include "core/app/Ui_Login.h"
 #include "core/app/Ui_Main.h"
-#include "link/CommandQueue.h"
-#include "link/DeviceState.h"
-#include "link/NetworkModule.h"
+#include "link/transport/CommandQueue.h"
+#include "link/state/DeviceState.h"
+#include "link/protocol/NetworkModule.h"
 #include "pages/connection/Ui_Debug.h"
 #include "pages/connection/Ui_System.h"
 #include "pages/connection/Ui_Uart_Network.h"
 #include "pages/wall/Ui_TVWall.h"
 #include "tests/support/AppTestHome.h"
+#include "tests/support/RecordingReplyTargets.h"
 #include <QPushButton>
 
 namespace {
@@ -414,6 +415,17 @@ private slots:
         }
     }
 
+    void configReadTimeoutWithoutAdminDialog()
+    {
+        // Nobody stores the failed status: the read must not stay running.
+        Ui_Main window;
+        deviceState.deviceConfigState = 1;
+        window.SLT_WaitReplyTimeoutMessage(QByteArray::fromHex("7b7b35020080007d7d"));
+        QCOMPARE(deviceState.deviceConfigState, quint8(0x80));
+        QVERIFY(appMessages.isEmpty());
+        deviceState.deviceConfigState = 0;
+    }
+
     void timeoutBoxesOneAtATime()
     {
         Ui_Main window;
@@ -454,77 +466,153 @@ private slots:
         QVERIFY(!window.debugConsole()->sentText().contains("61 64 6D 69 6E"));
     }
 
+    // Peripheral IO-IN states with the given mask: a reply the recorder
+    // names by its mask.
+    static QByteArray ioFrame(quint8 mask)
+    {
+        QByteArray f = QByteArray::fromHex("7b7b3304008001");
+        f.append(char(mask)).append(QByteArray::fromHex("007d7d"));
+        return f;
+    }
+    static QString dumps(const QList<QByteArray> &frames)
+    {
+        QStringList lines;
+        for (const QByteArray &f : frames)
+            lines << QString::fromLatin1(f.toHex(' ').toUpper());
+        return lines.join('\n');
+    }
+
     void drainKeepsArrivalOrder()
     {
         Ui_Main window;
-        QList<QByteArray> decoded;
-        window.setFrameDecoderForTesting([&](ReplyOrigin origin, const QByteArray &frame) {
-            QCOMPARE(origin, ReplyOrigin::Switcher);
-            decoded << frame;
-            if (frame == "one") {
+        struct Recorder : RecordingReplyTargets
+        {
+            std::function<void(quint8)> onUpdate;
+            void peripheralUpdate(quint8 group, quint8 mask) override
+            {
+                RecordingReplyTargets::peripheralUpdate(group, mask);
+                onUpdate(mask);
+            }
+        } recorder;
+        recorder.onUpdate = [&](quint8 mask) {
+            if (mask == 1) {
                 // A box opened while decoding lets newer frames arrive and
                 // the drain run again; they must wait behind "two", "three".
-                queueBytes(serialPortQueues, TransportQueues::List::Receive, "four");
-                queueBytes(serialPortQueues, TransportQueues::List::Receive, "five");
+                queueBytes(serialPortQueues, TransportQueues::List::Receive, ioFrame(4));
+                queueBytes(serialPortQueues, TransportQueues::List::Receive, ioFrame(5));
                 window.SLT_UnifyUpdateRecv();
             }
-        });
+        };
+        window.replyDecoder()->setPages(recorder);
         activeTransport.store(1);
         serialPortQueues.open();
-        for (const char *frame : {"one", "two", "three"})
-            queueBytes(serialPortQueues, TransportQueues::List::Receive, frame);
+        for (quint8 mask : {1, 2, 3})
+            queueBytes(serialPortQueues, TransportQueues::List::Receive, ioFrame(mask));
         window.SLT_UnifyUpdateRecv();
-        QCOMPARE(decoded, (QList<QByteArray>{"one", "two", "three", "four", "five"}));
+        QCOMPARE(recorder.calls, (QStringList{"peripheralUpdate(1,1)", "peripheralUpdate(1,2)", "peripheralUpdate(1,3)",
+                                              "peripheralUpdate(1,4)", "peripheralUpdate(1,5)"}));
         QCOMPARE(window.debugConsole()->receivedText(),
-                 QString("6F 6E 65\n74 77 6F\n74 68 72 65 65\n66 6F 75 72\n66 69 76 65"));
+                 dumps({ioFrame(1), ioFrame(2), ioFrame(3), ioFrame(4), ioFrame(5)}));
     }
 
     void drainDropsFramesOfALinkThatWentDown()
     {
         Ui_Main window;
-        QList<QByteArray> decoded;
-        window.setFrameDecoderForTesting([&](ReplyOrigin, const QByteArray &frame) {
-            decoded << frame;
-            if (frame == "one")
-                window.SLT_AutoTriggerDisconnect();
-        });
+        struct Recorder : RecordingReplyTargets
+        {
+            Ui_Main *window = nullptr;
+            void peripheralUpdate(quint8 group, quint8 mask) override
+            {
+                RecordingReplyTargets::peripheralUpdate(group, mask);
+                if (mask == 1)
+                    window->SLT_AutoTriggerDisconnect();
+            }
+        } recorder;
+        recorder.window = &window;
+        window.replyDecoder()->setPages(recorder);
         activeTransport.store(2);
         tcpClientQueues.open();
-        for (const char *frame : {"one", "two", "three"})
-            queueBytes(tcpClientQueues, TransportQueues::List::Receive, frame);
+        for (quint8 mask : {1, 2, 3})
+            queueBytes(tcpClientQueues, TransportQueues::List::Receive, ioFrame(mask));
         window.SLT_UnifyUpdateRecv();
-        QCOMPARE(decoded, QList<QByteArray>{"one"});
+        QCOMPARE(recorder.calls, QStringList{"peripheralUpdate(1,1)"});
         QCOMPARE(activeTransport.load(), 0);
     }
 
     void drainWithoutLinkLeavesFrames()
     {
         Ui_Main window;
-        int decoded = 0;
-        window.setFrameDecoderForTesting([&](ReplyOrigin, const QByteArray &) { ++decoded; });
+        RecordingReplyTargets recorder;
+        window.replyDecoder()->setPages(recorder);
         serialPortQueues.open();
-        queueBytes(serialPortQueues, TransportQueues::List::Receive, "late");
+        queueBytes(serialPortQueues, TransportQueues::List::Receive, ioFrame(1));
         window.SLT_UnifyUpdateRecv();
-        QCOMPARE(decoded, 0);
+        QVERIFY(recorder.calls.isEmpty());
         QCOMPARE(serialPortQueues.receiveCount(), 1);
+    }
+
+    // What the debug console shows of module datagrams travelling through
+    // the window: never the module login.
+    void debugEchoMasksModuleLogin_data()
+    {
+        QTest::addColumn<QByteArray>("datagram");
+        QTest::addColumn<bool>("received");
+        QTest::addColumn<QString>("shown");
+        QByteArray request = QByteArray::fromHex("ff1503001122334455");
+        request += QByteArray("admin\0admin\0", 12);
+        request += char(0x5a);
+        QByteArray block(130, '\x11');
+        block.replace(37, 12, QByteArray("admin\0admin\0", 12));
+        QStringList blockText;
+        for (int i = 0; i < 130; ++i)
+            blockText << (i >= 37 && i < 49 ? QStringLiteral("**") : QStringLiteral("11"));
+        const QString requestText = QStringLiteral("FF 15 03 00 11 22 33 44 55 ** ** ** ** ** ** ** ** ** ** ** ** 5A");
+        QTest::newRow("request sent") << request << false << requestText;
+        QTest::newRow("request received") << request << true << requestText;
+        QTest::newRow("parameter block received") << block << true << blockText.join(' ');
+        QTest::newRow("search answer received") << QByteArray(36, '\x22') << true
+                                                << QStringLiteral("22 ").repeated(36).trimmed();
+    }
+
+    void debugEchoMasksModuleLogin()
+    {
+        QFETCH(QByteArray, datagram);
+        QFETCH(bool, received);
+        QFETCH(QString, shown);
+        Ui_Main window;
+        RecordingReplyTargets recorder;
+        window.replyDecoder()->setPages(recorder);
+        if (received) {
+            TransportQueues queues;
+            queues.open();
+            queueBytes(queues, TransportQueues::List::Receive, datagram);
+            window.drainReceiveQueue(queues, ReplyOrigin::NetworkModule);
+        } else {
+            window.SLT_UnifyUpdateSend(datagram);
+        }
+        const QString text = received ? window.debugConsole()->receivedText() : window.debugConsole()->sentText();
+        QCOMPARE(text, shown);
+        QVERIFY(!text.contains(QStringLiteral("61 64 6D 69 6E"))); // "admin"
     }
 
     void networkModuleDrain()
     {
         Ui_Main window;
-        QList<QByteArray> decoded;
-        window.setFrameDecoderForTesting([&](ReplyOrigin origin, const QByteArray &frame) {
-            QCOMPARE(origin, ReplyOrigin::NetworkModule);
-            decoded << frame;
-        });
+        RecordingReplyTargets recorder;
+        window.replyDecoder()->setPages(recorder);
+        // Two search answers, told apart by the module name.
+        const QByteArray head = QByteArray::fromHex("ff24000000c0a80114001a2b3c4d5e2c010000");
         // The UDP link is open from start-up on; use a private record so the
         // running transport is left alone.
         TransportQueues queues;
         queues.open();
-        queueBytes(queues, TransportQueues::List::Receive, "a");
-        queueBytes(queues, TransportQueues::List::Receive, "b");
+        queueBytes(queues, TransportQueues::List::Receive, head + QByteArray("A") + QByteArray(16, '\0'));
+        queueBytes(queues, TransportQueues::List::Receive, head + QByteArray("B") + QByteArray(16, '\0'));
         window.drainReceiveQueue(queues, ReplyOrigin::NetworkModule);
-        QCOMPARE(decoded, (QList<QByteArray>{"a", "b"}));
+        // Both pages that list modules, in arrival order.
+        const QString a = "A,192.168.1.20,00-1A-2B-3C-4D-5E,300", b = "B,192.168.1.20,00-1A-2B-3C-4D-5E,300";
+        QCOMPARE(recorder.calls, (QStringList{"connectionAddFoundDevice(" + a + ")", "systemAddFoundDevice(" + a + ")",
+                                              "connectionAddFoundDevice(" + b + ")", "systemAddFoundDevice(" + b + ")"}));
     }
 };
 

@@ -12,10 +12,10 @@
 #include "core/app/AppMessages.h"
 #include "core/app/Startup.h"
 #include "core/app/Ui_Main.h"
-#include "link/CommandQueue.h"
-#include "link/DeviceState.h"
-#include "link/ReplyDecoder.h"
-#include "link/SwitcherFrame.h"
+#include "link/transport/CommandQueue.h"
+#include "link/state/DeviceState.h"
+#include "link/decode/ReplyDecoder.h"
+#include "link/protocol/SwitcherFrame.h"
 #include "pages/connection/Ui_System.h"
 #include "pages/connection/Ui_Uart_Network.h"
 #include "pages/wall/Ui_OSD.h"
@@ -83,17 +83,17 @@ private slots:
         QCOMPARE(routeTable[1], 4u);
         QVERIFY(window->connectionPage()->linkStatusOk());
         QVERIFY(window->connectionPage()->statusText().contains(QStringLiteral("Sync Matrix Message.")));
-        QVERIFY(window->tabWidget()->indexOf(window->osdPage()) >= 0);
+        QVERIFY(window->tabIndexOf(window->osdPage()) >= 0);
     }
 
     void deviceWithoutOsdLosesTheTab()
     {
         deliver({frame(0x95, "00" "10" "10" "10" "10" "1e" "01000000" "00" "00" "00" "00")});
         QCOMPARE(deviceState.osdSupported, quint8(0));
-        QCOMPARE(window->tabWidget()->indexOf(window->osdPage()), -1);
+        QCOMPARE(window->tabIndexOf(window->osdPage()), -1);
         resetDeviceState();
         deliver({frame(0x95, "00" "10" "10" "10" "10" "1e" "00000000" "00" "00" "00" "00")});
-        QVERIFY(window->tabWidget()->indexOf(window->osdPage()) >= 0);
+        QVERIFY(window->tabIndexOf(window->osdPage()) >= 0);
     }
 
     void mismatchedDeviceIsReported()

@@ -13,9 +13,9 @@
 #include "core/app/AppMessages.h"
 #include "core/app/Startup.h"
 #include "core/app/Ui_Main.h"
-#include "link/AudioProcessor.h"
-#include "link/CommandQueue.h"
-#include "link/DeviceState.h"
+#include "link/protocol/AudioProcessor.h"
+#include "link/transport/CommandQueue.h"
+#include "link/state/DeviceState.h"
 #include "pages/connection/Ui_Uart_Network.h"
 #include "pages/matrix/Ui_Matrix.h"
 #include "tests/support/AppTestHome.h"
@@ -80,6 +80,59 @@ private slots:
         QCOMPARE(activeTransport.load(), 0);
         QCOMPARE(deviceIdentified, quint8(0));
         QCOMPARE(stopSyncRequested, quint8(0));
+    }
+
+    // Runs first, while the window has seen no device yet.
+    // The grid marks only routes the device reported: none before a device,
+    // none while only identified (Stop Sync), the reported ones after the
+    // route table, none after a Disconnect clicked on the Connect tab.
+    void matrixMarksOnlyReportedRoutes_data()
+    {
+        QTest::addColumn<QString>("stage");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<int>("marks");
+        QTest::newRow("before any device") << "fresh" << 16 << 0;
+        QTest::newRow("identified, Stop Sync") << "stop sync" << 16 << 0;
+        QTest::newRow("route table read") << "synchronised" << 16 << 13; // rows 13..15 carry inputs 17..19
+        QTest::newRow("after Disconnect") << "disconnected" << 0 << 0;
+    }
+
+    void matrixMarksOnlyReportedRoutes()
+    {
+        QFETCH(QString, stage);
+        QFETCH(int, columns);
+        QFETCH(int, marks);
+        // Output o carries input (o + 3) mod 20.
+        sim::SimDeviceModel model = sim::SimDeviceModel::make(20, 40);
+        for (int o = 0; o < 40; ++o)
+            model.routes[o] = quint8((o + 3) % 20);
+        sim::SimSwitcher sw(model);
+        QVERIFY(sw.listenTcp());
+        if (stage == QLatin1String("stop sync"))
+            window->stopSyncButton()->click();
+        if (stage != QLatin1String("fresh")) {
+            connectTo(sw);
+            QTRY_COMPARE(deviceIdentified, quint8(1));
+            QTRY_COMPARE(tcpClientQueues.sendCount(), 0);
+            if (stage != QLatin1String("stop sync"))
+                QTRY_VERIFY(window->connectionPage()->statusText().contains(QStringLiteral("Sync Matrix Message.")));
+        }
+        if (stage == QLatin1String("disconnected"))
+            networkButton()->click();
+
+        Ui_Matrix *page = window->matrixPage();
+        QCOMPARE(int(page->columns()), columns);
+        int flat = 0;
+        for (QPushButton *b : page->buttons())
+            flat += !b->isHidden() && b->isFlat() ? 1 : 0;
+        for (QPushButton *b : page->expandInputButtons())
+            flat += !b->isHidden() && b->isFlat() ? 1 : 0;
+        QCOMPARE(flat, marks);
+        if (stage == QLatin1String("disconnected")) {
+            QVERIFY(page->findChild<QPushButton *>(QStringLiteral("moveDown"))->isHidden());
+            QVERIFY(page->findChild<QPushButton *>(QStringLiteral("moveRight"))->isHidden());
+        }
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join('|')));
     }
 
     void synchronises_data()

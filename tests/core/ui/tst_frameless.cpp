@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace {
@@ -53,6 +54,8 @@ private slots:
     void missingFilesAreNoError();
     void maximiseAndDoubleClick();
     void dragFallback();
+    void keysNeverReachTheTitleBar_data();
+    void keysNeverReachTheTitleBar();
     void borderCursor_data();
     void borderCursor();
 
@@ -178,7 +181,9 @@ void tst_Frameless::windowTitleBar()
 
     window.setTitleText(QStringLiteral("Matrix"));
     QCOMPARE(window.findChild<QLabel *>(QStringLiteral("TitleBarText"))->text(), QStringLiteral("Matrix"));
-    QVERIFY(window.windowTitle().isEmpty());
+    // The window system shows the same title, without the drawn bar's blank.
+    window.setTitleText(QStringLiteral(" Matrix Console"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Matrix Console"));
 }
 
 void tst_Frameless::dialogTitleBar()
@@ -223,8 +228,10 @@ void tst_Frameless::picturesAndStyleSheet()
         QVERIFY2(!window.findChild<QPushButton *>(QLatin1String(name))->icon().isNull(), name);
 
     const qint64 before = icon->pixmap(Qt::ReturnByValue).cacheKey();
+    QVERIFY(!window.windowIcon().isNull());
     window.setTitleIcon(root + "/APP/Image/mainui_logo.png");
     QVERIFY(icon->pixmap(Qt::ReturnByValue).cacheKey() != before);
+    QCOMPARE(window.windowIcon().pixmap(8, 8).toImage().pixelColor(4, 4), QColor(Qt::green));
     // A missing picture leaves the icon as it was.
     const qint64 shown = icon->pixmap(Qt::ReturnByValue).cacheKey();
     window.setTitleIcon(root + "/APP/Image/absent.png");
@@ -303,6 +310,39 @@ void tst_Frameless::dragFallback()
     QApplication::sendEvent(&window, &below);
     QCOMPARE(window.pos(), now);
     QTest::mouseRelease(&window, Qt::LeftButton);
+}
+
+void tst_Frameless::keysNeverReachTheTitleBar_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+    QTest::newRow("Space") << int(Qt::Key_Space);
+    QTest::newRow("Tab then Space") << int(Qt::Key_Tab);
+}
+
+void tst_Frameless::keysNeverReachTheTitleBar()
+{
+    // The title-bar buttons are for the mouse: they take no focus and are
+    // never a dialog's default button, so no key closes the window.
+    QFETCH(int, key);
+    ProbeDialog dialog;
+    QLineEdit field(&dialog);
+    dialog.addContentWidget(&field);
+    ProbeWindow window;
+    for (QWidget *w : {static_cast<QWidget *>(&dialog), static_cast<QWidget *>(&window)}) {
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTest::keyClick(w->windowHandle(), Qt::Key(key));
+        if (key == Qt::Key_Tab)
+            QTest::keyClick(w->windowHandle(), Qt::Key_Space);
+        QVERIFY(w->isVisible());
+        for (QPushButton *b : w->findChildren<QPushButton *>()) {
+            QCOMPARE(b->focusPolicy(), Qt::NoFocus);
+            QVERIFY(!b->isDefault());
+            QVERIFY(!b->autoDefault());
+        }
+    }
 }
 
 void tst_Frameless::borderCursor_data()

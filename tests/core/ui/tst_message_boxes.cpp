@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "core/ui/MessageBoxes.h"
+#include "core/ui/FramelessWindow.h"
 #include "tests/support/MessageBoxDriver.h"
 
 #include <QMessageBox>
@@ -74,6 +75,21 @@ private slots:
         QCOMPARE(driver.unexpectedCount(), unexpected ? 1 : 0);
     }
 
+    void titleIsTheMainWindows()
+    {
+        MyFramelessWindow main;
+        main.setTitleText(QStringLiteral(" Matrix Console"));
+        QWidget other;
+        other.setWindowTitle(QStringLiteral("Other"));
+        MessageBoxDriver driver;
+        driver.queueAnswers({MessageBoxDriver::Ok, MessageBoxDriver::Yes});
+        showMessage(QStringLiteral("one"), &other);
+        QVERIFY(askYesNo(QStringLiteral("two"), parent_.get()));
+        QCOMPARE(driver.boxes().size(), 2);
+        QCOMPARE(driver.boxes().at(0).title, QStringLiteral("Matrix Console"));
+        QCOMPARE(driver.boxes().at(1).title, QStringLiteral("Matrix Console"));
+    }
+
     void boxesInTurn()
     {
         MessageBoxDriver driver;
@@ -89,20 +105,37 @@ private slots:
         QCOMPARE(driver.unexpectedCount(), 1);
     }
 
-    void opensAtParentAndCleansUp()
+    void centredOnTheOwnersWindow_data()
     {
-        QPoint seenAt;
-        QTimer probe;
-        connect(&probe, &QTimer::timeout, [&] {
-            if (QMessageBox *box = MessageBoxDriver::openBox())
-                seenAt = box->pos();
-        });
-        probe.start(1);
+        QTest::addColumn<QRect>("window");
+        QTest::addColumn<QPoint>("pagePos");
+        QTest::addColumn<bool>("fromPage");
+        QTest::newRow("the window itself") << QRect(37, 41, 600, 400) << QPoint(0, 0) << false;
+        QTest::newRow("a page inside it") << QRect(37, 41, 600, 400) << QPoint(0, 48) << true;
+        QTest::newRow("a page far inside") << QRect(150, 100, 600, 450) << QPoint(300, 200) << true;
+    }
+
+    void centredOnTheOwnersWindow()
+    {
+        QFETCH(QRect, window);
+        QFETCH(QPoint, pagePos);
+        QFETCH(bool, fromPage);
+        QWidget top;
+        top.setGeometry(window);
+        QWidget page(&top);
+        page.setGeometry(QRect(pagePos, QSize(100, 80)));
+        top.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&top));
         MessageBoxDriver driver;
         QTimer::singleShot(50, [&] { driver.queueAnswer(MessageBoxDriver::Ok); });
-        showMessage(QStringLiteral("where"), parent_.get());
-        QCOMPARE(seenAt, QPoint(37, 41));
-        QVERIFY(parent_->findChildren<QMessageBox *>().isEmpty());
+        showMessage(QStringLiteral("where"), fromPage ? &page : &top);
+        QCOMPARE(driver.boxes().size(), 1);
+        const QPoint offset = driver.boxes().at(0).geometry.center() - top.geometry().center();
+        // Within the rounding of two centres and the box's last size adjustment.
+        QVERIFY2(qAbs(offset.x()) <= 3 && qAbs(offset.y()) <= 3, qPrintable(QStringLiteral("box centre off by %1,%2")
+                                                                .arg(offset.x()).arg(offset.y())));
+        QVERIFY(page.findChildren<QMessageBox *>().isEmpty());
+        QVERIFY(top.findChildren<QMessageBox *>().isEmpty());
     }
 
 private:

@@ -21,16 +21,21 @@
 #include "core/UiTexts.h"
 #include "core/app/AppMessages.h"
 #include "core/app/Ui_Main.h"
-#include "link/CommandQueue.h"
-#include "link/DeviceState.h"
-#include "link/Transports.h"
+#include "link/transport/CommandQueue.h"
+#include "link/state/DeviceState.h"
+#include "link/transport/ServiceSerialPort.h"
+#include "link/transport/ServiceTcpClient.h"
+#include "link/transport/ServiceUdp.h"
+#include "link/transport/SwitcherLink.h"
+
+#include <QThread>
 #include "pages/connection/Ui_Uart_Network.h"
 #include "tests/support/AppTestHome.h"
 
 // The reply decoding brings the identification and synchronisation. It is
 // part of the program, so what follows a good identification reply is always
 // checked: without it these tests must fail to build, not skip quietly.
-#include "link/ReplyTargets.h"
+#include "link/decode/ReplyDecoder.h"
 #define MC_HAVE_REPLY_DECODING 1
 
 namespace connecttest {
@@ -89,9 +94,8 @@ inline void captureAppMessages()
 // After a test: no link, no queued commands, no device state.
 inline void resetLink()
 {
+    // The window's link has stopped its threads with the window.
     activeTransport.store(0);
-    stopTransportThread(tcpClientThread);
-    stopTransportThread(serialPortThread);
     tcpClientQueues.close();
     serialPortQueues.close();
     resetDeviceState();

@@ -104,9 +104,9 @@ private slots:
         QVERIFY(child<QLineEdit>(p, "lineEdit_MyPort")->isHidden());
         QCOMPARE(child<QLineEdit>(p, "lineEdit_MyPort")->text(), QStringLiteral("1001"));
         QVERIFY(!p->linkStatusOk());
-        QVERIFY(udpThread.isRunning());
-        QVERIFY(!tcpClientThread.isRunning());
-        QVERIFY(!serialPortThread.isRunning());
+        QVERIFY(w.link().isModuleRunning());
+        QVERIFY(!w.link().isTcpRunning());
+        QVERIFY(!w.link().isSerialRunning());
     }
 
     void serialSettingsStored_data()
@@ -172,7 +172,7 @@ private slots:
         QCOMPARE(uartButton(p)->text(), S_ConnectDisconnect[0]);
         QVERIFY(networkButton(p)->isEnabled());
         QVERIFY(!p->linkStatusOk());
-        QVERIFY(!serialPortThread.isRunning());
+        QVERIFY(!w.link().isSerialRunning());
         QCOMPARE(deviceIdentified, quint8(0));
         QCOMPARE(status.last().at(0).toBool(), false);
     }
@@ -216,7 +216,7 @@ private slots:
         QVERIFY(uartButton(p)->isEnabled());
         QVERIFY(linkFieldsEnabled(p));
         QCOMPARE(SP_RemoteIp, storedIp);
-        QVERIFY(!tcpClientThread.isRunning());
+        QVERIFY(!w.link().isTcpRunning());
     }
 
     void sameSubnet_data()
@@ -410,6 +410,8 @@ private slots:
         QSignalSpy status(p, &Ui_Uart_Network::SGL_ConnectStatus);
         uartButton(p)->click();
         QCOMPARE(activeTransport.load(), 1);
+        // The pages are told of the link once it is the serial one.
+        QVERIFY(!child<QPushButton>(p, "pushButton_UartReadDevice")->isHidden());
         QCOMPARE(uartButton(p)->text(), S_ConnectDisconnect[1]);
         QVERIFY(!networkButton(p)->isEnabled());
         QVERIFY(linkFieldsLocked(p));
@@ -433,10 +435,20 @@ private slots:
         for (const sim::SimRecord &r : sw->records())
             QVERIFY(r.checksumValid);
 #endif
-        // Disconnect: thread stopped, queue dropped, device state cleared.
+        // Disconnect: thread stopped, queue dropped, device state cleared,
+        // and cleared before the pages hear of it (the Matrix tab rebuilds
+        // from the counts when it is told).
+        deviceState.inputCount = 16;
+        deviceState.outputCount = 16;
+        QList<quint32> countsWhenTold;
+        connect(p, &Ui_Uart_Network::SGL_ConnectStatus, p, [&countsWhenTold](bool linked) {
+            if (!linked)
+                countsWhenTold << deviceState.inputCount << deviceState.outputCount << deviceIdentified;
+        });
         uartButton(p)->click();
+        QCOMPARE(countsWhenTold, (QList<quint32>{0, 0, 0}));
         QCOMPARE(activeTransport.load(), 0);
-        QVERIFY(!serialPortThread.isRunning());
+        QVERIFY(!w.link().isSerialRunning());
         QVERIFY(!serialPortQueues.isOpen());
         QCOMPARE(serialPortQueues.sendCount(), 0);
         QCOMPARE(deviceIdentified, quint8(0));
@@ -477,7 +489,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(appMessages().size(), 1, 5000);
         QCOMPARE(appMessages().at(0), SMSG_ReadDeviceFail + "\r\n7B 7B 95 03 00 00 00 88 7D 7D");
         QCOMPARE(activeTransport.load(), 0);
-        QVERIFY(!serialPortThread.isRunning());
+        QVERIFY(!w.link().isSerialRunning());
         QVERIFY(!p->linkStatusOk());
         QVERIFY(linkFieldsEnabled(p));
         QCOMPARE(sw->frames().size(), 1);
@@ -618,6 +630,31 @@ private slots:
         QCOMPARE(console.sentText(), QString());
         console.sendBox()->setPlainText(QStringLiteral("q"));
         QCOMPARE(console.sentText(), QString()); // nothing accepted since the clear
+    }
+
+    void debugConsoleFillsItsWindow_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("as opened on 1920x1080") << QSize(640, 540);
+        QTest::newRow("as opened on 1366x768") << QSize(455, 384);
+        QTest::newRow("enlarged") << QSize(900, 1000);
+    }
+
+    void debugConsoleFillsItsWindow()
+    {
+        // The form reaches down to one margin above the window's bottom edge.
+        QFETCH(QSize, size);
+        Ui_Debug console;
+        console.resize(size);
+        console.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&console));
+        QTRY_COMPARE(console.size(), size);
+        auto *send = child<QPushButton>(&console, "pushButton_Send");
+        auto *recv = child<QPlainTextEdit>(&console, "textEdit_Recv");
+        auto *sent = child<QPlainTextEdit>(&console, "textEdit_Send");
+        const int bottomGap = size.height() - send->geometry().bottom() - 1;
+        QVERIFY2(bottomGap >= 8 && bottomGap <= 12, qPrintable(QString::number(bottomGap)));
+        QCOMPARE(recv->height(), sent->height());
     }
 
     void debugEchoMasksModuleLogin()

@@ -118,7 +118,7 @@ private slots:
 
         networkButton(p)->click();
         QCOMPARE(activeTransport.load(), 0);
-        QVERIFY(!tcpClientThread.isRunning());
+        QVERIFY(!w.link().isTcpRunning());
         QVERIFY(!tcpClientQueues.isOpen());
         QCOMPARE(tcpClientQueues.sendCount(), 0);
         QCOMPARE(deviceIdentified, quint8(0));
@@ -156,7 +156,7 @@ private slots:
         QVERIFY(linkFieldsEnabled(p));
         QCOMPARE(networkButton(p)->text(), S_ConnectDisconnect[0]);
         QVERIFY(uartButton(p)->isEnabled());
-        QVERIFY(!tcpClientThread.isRunning());
+        QVERIFY(!w.link().isTcpRunning());
         QVERIFY(!p->linkStatusOk());
     }
 
@@ -210,7 +210,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(appMessages().size(), 1, 5000);
         QCOMPARE(appMessages().at(0), SMSG_ReadDeviceFail + "\r\n7B 7B 95 03 00 00 00 88 7D 7D");
         QCOMPARE(activeTransport.load(), 0);
-        QVERIFY(!tcpClientThread.isRunning());
+        QVERIFY(!w.link().isTcpRunning());
         QVERIFY(linkFieldsEnabled(p));
         QVERIFY(!p->linkStatusOk());
         QCOMPARE(sw->frames().size(), 1);
@@ -282,7 +282,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(boxes.boxes().size(), 1, 5000);
         QCOMPARE(boxes.boxes().at(0).text, SMSG_Network_ReConnect_Fail);
         QCOMPARE(activeTransport.load(), 0);
-        QVERIFY(!tcpClientThread.isRunning());
+        QVERIFY(!w.link().isTcpRunning());
         QVERIFY(!tcpClientQueues.isOpen());
         QCOMPARE(deviceIdentified, quint8(0));
         QVERIFY(linkFieldsEnabled(p));

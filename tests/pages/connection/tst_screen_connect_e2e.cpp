@@ -5,12 +5,14 @@
 // Leaves a screenshot of the Connect tab in MC_ARTIFACT_DIR.
 #include <QFile>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
 
 #include "ConnectTestKit.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/SyncOrder.h"
 #include "core/app/Startup.h"
+#include "core/app/Ui_Main.h"
 
 using namespace connecttest;
 
@@ -41,6 +43,58 @@ class tst_ConnectE2E : public QObject
         if (out)
             *out = p.readAllStandardOutput();
         return p.exitCode();
+    }
+
+    // Where the Network group's Connect button sits inside the main window:
+    // a window of the same build shown here, on the same screen, with the
+    // same settings, measured with findChild and mapTo.
+    QRect connectButtonInWindow(QSize &windowSize)
+    {
+        Ui_Main probe;
+        probe.setOperatorAccount(OperatorAccount::Administrator);
+        probe.applyDirectStartTexts();
+        probe.show();
+        if (!QTest::qWaitForWindowExposed(&probe))
+            return QRect();
+        QTest::qWait(300);
+        auto *button = probe.findChild<QPushButton *>(QStringLiteral("pushButton_NetworkConnect"));
+        if (!button)
+            return QRect();
+        windowSize = probe.size();
+        const QRect at(button->mapTo(&probe, QPoint(0, 0)), button->size());
+        probe.close();
+        return at;
+    }
+
+    // The top left corner of the program's visible main window (of the given
+    // size), found with xdotool by the program's process id.
+    QPoint programWindowAt(const QSize &size)
+    {
+        for (int tries = 0; tries < 100; ++tries) {
+            QByteArray ids;
+            tool(QStringLiteral("xdotool"),
+                 {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                  QString::number(program.processId())},
+                 &ids);
+            for (const QByteArray &id : ids.split('\n')) {
+                if (id.trimmed().isEmpty())
+                    continue;
+                QByteArray shell;
+                tool(QStringLiteral("xdotool"),
+                     {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), QString::fromUtf8(id.trimmed())},
+                     &shell);
+                QMap<QByteArray, int> v;
+                for (const QByteArray &line : shell.split('\n')) {
+                    const int eq = line.indexOf('=');
+                    if (eq > 0)
+                        v[line.left(eq)] = line.mid(eq + 1).trimmed().toInt();
+                }
+                if (v.value("WIDTH") == size.width() && v.value("HEIGHT") == size.height())
+                    return QPoint(v.value("X"), v.value("Y"));
+            }
+            QTest::qWait(200);
+        }
+        return QPoint(-1, -1);
     }
 
 private slots:
@@ -81,27 +135,24 @@ private slots:
 
     void connectIdentifiesAndSynchronises()
     {
-        const QString map = home.path() + QStringLiteral("/widget-map.txt");
+        QSize windowSize;
+        const QRect inWindow = connectButtonInWindow(windowSize);
+        QVERIFY(inWindow.isValid());
+
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DISPLAY"), display);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.insert(QStringLiteral("MATRIX_CONSOLE_HOME"), home.path());
-        env.insert(QStringLiteral("MC_TEST_WIDGET_MAP"), map);
         program.setProcessEnvironment(env);
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         program.start(QStringLiteral(MC_BIN_DIR "/matrix-console"), QStringList());
         QVERIFY(program.waitForStarted(5000));
 
         // Where the Connect button of the Network group is on the screen.
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(map), 20000);
-        const QStringList lines = QString::fromUtf8(apptest::readAll(map)).split('\n', Qt::SkipEmptyParts);
-        QRect button;
-        for (const QString &line : lines) {
-            const QStringList f = line.split(' ');
-            if (f.size() == 5 && f[0] == QLatin1String("pushButton_NetworkConnect"))
-                button = QRect(f[1].toInt(), f[2].toInt(), f[3].toInt(), f[4].toInt());
-        }
-        QVERIFY(button.isValid());
+        const QPoint windowAt = programWindowAt(windowSize);
+        QVERIFY(windowAt.x() >= 0);
+        QTest::qWait(500); // the window has drawn its pages
+        const QRect button = inWindow.translated(windowAt);
         QVERIFY(QRect(0, 0, 1920, 1080).contains(button));
         QCOMPARE(sw->frames().size(), 0);
 
@@ -151,5 +202,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_ConnectE2E)
+QTEST_MAIN(tst_ConnectE2E)
 #include "tst_screen_connect_e2e.moc"

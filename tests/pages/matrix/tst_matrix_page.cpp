@@ -17,18 +17,25 @@
 
 #include "core/Settings.h"
 #include "core/UiTexts.h"
-#include "link/CommandQueue.h"
-#include "link/DeviceState.h"
-#include "link/QueuedCommand.h"
-#include "link/ReplyDecoder.h"
-#include "link/ServiceTcpClient.h"
-#include "link/Transports.h"
-#include "link/SwitcherCommands.h"
+#include "link/transport/CommandQueue.h"
+#include "link/state/DeviceState.h"
+#include "link/transport/QueuedCommand.h"
+#include "link/decode/ReplyDecoder.h"
+#include "link/transport/ServiceTcpClient.h"
+#include "link/transport/ServiceSerialPort.h"
+#include "link/transport/ServiceTcpClient.h"
+#include "link/transport/ServiceUdp.h"
+#include "link/transport/SwitcherLink.h"
+
+#include <QThread>
+#include "link/protocol/SwitcherCommands.h"
 #include "tests/support/RecordingReplyTargets.h"
 #include "pages/matrix/Ui_Matrix.h"
 #include "pages/matrix/Ui_SaveLoad.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QWheelEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -100,6 +107,7 @@ public:
     void matrixRefreshPage(bool inputsChanged, bool outputsChanged) override
     {
         RecordingReplyTargets::matrixRefreshPage(inputsChanged, outputsChanged);
+        page->routeTableArrived();
         page->refreshMatrixPage(inputsChanged, outputsChanged);
     }
     void matrixRefreshExpandInputRow(bool relabel) override
@@ -129,6 +137,17 @@ void doubleClick(QWidget *w)
 {
     QMouseEvent ev(QEvent::MouseButtonDblClick, QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(w, &ev);
+}
+
+// The operator's pick: open the list and click the entry.
+void pick(QComboBox *combo, int index)
+{
+    combo->showPopup();
+    QAbstractItemView *view = combo->view();
+    QTRY_VERIFY(view->isVisible());
+    const QRect item = view->visualRect(view->model()->index(index, 0));
+    QTest::mouseMove(view->viewport(), item.center());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, item.center());
 }
 
 QPushButton *button(Ui_Matrix &page, const char *name)
@@ -172,6 +191,9 @@ private slots:
     void layoutAnswerNoSendsNothing();
     void layoutLoadNeverRenames();
     void layoutButtonNeedsALink();
+    void layoutEnterInNameFieldKeepsDialog();
+    void layoutListsAskOnlyForAPick_data();
+    void layoutListsAskOnlyForAPick();
 
 private:
     // Connects the page to the simulator: identification counts, a rebuild
@@ -954,7 +976,7 @@ void tst_MatrixPage::layoutSaveWithName()
     driver.queueAnswers({MessageBoxDriver::Yes, MessageBoxDriver::Yes});
 
     dialog.nameEdit()->setText("Stage");
-    emit dialog.saveCombo()->activated(2);
+    pick(dialog.saveCombo(), 2);
     QCOMPARE(driver.boxes().size(), 1);
     QCOMPARE(driver.boxes().at(0).text, SMSG_SaveMessage);
     QCOMPARE(updates.count(), 1);
@@ -965,7 +987,7 @@ void tst_MatrixPage::layoutSaveWithName()
     QCOMPARE(ScomboBox_Layout[2], QString("Stage"));
 
     // An empty name field saves the layout and keeps its name.
-    emit dialog.saveCombo()->activated(0);
+    pick(dialog.saveCombo(), 0);
     QCOMPARE(takeFrames(), QList<QByteArray>{frame(0x02, QByteArray(1, '\0'))});
     QCOMPARE(ScomboBox_Layout[0], QString("Layout-1"));
     QCOMPARE(driver.unexpectedCount(), 0);
@@ -981,8 +1003,8 @@ void tst_MatrixPage::layoutAnswerNoSendsNothing()
     MessageBoxDriver driver;
     driver.queueAnswers({MessageBoxDriver::No, MessageBoxDriver::No});
     dialog.nameEdit()->setText("Stage");
-    emit dialog.saveCombo()->activated(2);
-    emit dialog.loadCombo()->activated(3);
+    pick(dialog.saveCombo(), 2);
+    pick(dialog.loadCombo(), 3);
     QCOMPARE(driver.boxes().size(), 2);
     QCOMPARE(driver.boxes().at(1).text, SMSG_LoadMessage);
     QCOMPARE(updates.count(), 0);
@@ -1000,7 +1022,7 @@ void tst_MatrixPage::layoutLoadNeverRenames()
     MessageBoxDriver driver;
     driver.queueAnswer(MessageBoxDriver::Yes);
     dialog.nameEdit()->setText("Stage");
-    emit dialog.loadCombo()->activated(0);
+    pick(dialog.loadCombo(), 0);
     QCOMPARE(takeFrames(), QList<QByteArray>{frame(0x03, QByteArray(1, '\0'))});
     QCOMPARE(dialog.nameEdit()->text(), QString("Stage"));
     for (int i = 0; i < 8; ++i) {
@@ -1040,7 +1062,7 @@ void tst_MatrixPage::layoutButtonNeedsALink()
     QCOMPARE(dialog->saveCombo()->count(), 4);
     MessageBoxDriver driver;
     driver.queueAnswer(MessageBoxDriver::Yes);
-    emit dialog->loadCombo()->activated(1);
+    pick(dialog->loadCombo(), 1);
     QCOMPARE(updates.count(), 1); // relayed through the page
     QCOMPARE(takeFrames(), QList<QByteArray>{frame(0x03, QByteArray(1, '\x01'))});
 
@@ -1055,6 +1077,76 @@ void tst_MatrixPage::layoutButtonNeedsALink()
     QPointer<Ui_SaveLoad> closing(dialog);
     dialog->close();
     QTRY_VERIFY(closing.isNull());
+}
+
+void tst_MatrixPage::layoutEnterInNameFieldKeepsDialog()
+{
+    // The operator types a name and presses Enter: nothing is asked or
+    // sent, and the dialog stays open with the name for the next save.
+    deviceState.sceneCount = 8;
+    Ui_SaveLoad dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    MessageBoxDriver driver;
+    QTest::mouseClick(dialog.nameEdit(), Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(dialog.nameEdit()));
+    for (const char c : QByteArray("Stage"))
+        QTest::keyClick(dialog.windowHandle(), c);
+    QTest::keyClick(dialog.windowHandle(), Qt::Key_Return);
+    QTest::keyClick(dialog.windowHandle(), Qt::Key_Enter);
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.nameEdit()->text(), QStringLiteral("Stage"));
+    QVERIFY(driver.boxes().isEmpty());
+    QVERIFY(takeFrames().isEmpty());
+}
+
+void tst_MatrixPage::layoutListsAskOnlyForAPick_data()
+{
+    QTest::addColumn<bool>("loadList");
+    QTest::addColumn<QString>("gesture");
+    QTest::addColumn<int>("questions");
+    QTest::newRow("wheel down over Save") << false << "wheel down" << 0;
+    QTest::newRow("wheel up over Save") << false << "wheel up" << 0;
+    QTest::newRow("wheel over Load") << true << "wheel down" << 0;
+    QTest::newRow("Down key on the closed Save list") << false << "key down" << 0;
+    QTest::newRow("Save picked, answered NO") << false << "pick" << 1;
+    QTest::newRow("Load picked, answered NO") << true << "pick" << 1;
+}
+
+void tst_MatrixPage::layoutListsAskOnlyForAPick()
+{
+    QFETCH(bool, loadList);
+    QFETCH(QString, gesture);
+    QFETCH(int, questions);
+    deviceState.sceneCount = 8;
+    Ui_SaveLoad dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QComboBox *combo = loadList ? dialog.loadCombo() : dialog.saveCombo();
+    MessageBoxDriver driver;
+    driver.queueAnswers({MessageBoxDriver::Yes, MessageBoxDriver::No});
+    pick(combo, 2); // Layout-3 saved or loaded: the list shows it
+    QTRY_COMPARE(driver.boxes().size(), 1);
+    QCOMPARE(takeFrames().size(), 1);
+    driver.clear();
+    driver.queueAnswer(MessageBoxDriver::No);
+    if (gesture.startsWith(QLatin1String("wheel"))) {
+        const int delta = gesture.endsWith(QLatin1String("down")) ? -120 : 120;
+        const QPointF at = combo->rect().center();
+        QWheelEvent wheel(at, combo->mapToGlobal(at.toPoint()), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(combo, &wheel);
+    } else if (gesture == QLatin1String("key down")) {
+        combo->setFocus();
+        QTest::keyClick(dialog.windowHandle(), Qt::Key_Down);
+    } else {
+        pick(combo, 5);
+    }
+    QTRY_COMPARE(driver.boxes().size(), questions);
+    QTest::qWait(20);
+    QCOMPARE(driver.boxes().size(), questions);
+    QCOMPARE(combo->currentIndex(), 2); // still the layout it showed
+    QVERIFY(takeFrames().isEmpty());
 }
 
 QTEST_MAIN(tst_MatrixPage)

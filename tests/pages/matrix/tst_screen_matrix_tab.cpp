@@ -9,16 +9,17 @@
 // is skipped.
 
 #include "tests/support/AppTestHome.h"
+#include "tests/support/MainWindowKit.h"
 
 #include "core/AppPaths.h"
 #include "core/Settings.h"
 #include "core/app/Startup.h"
 #include "core/app/Ui_Main.h"
-#include "link/CommandQueue.h"
-#include "link/DeviceState.h"
-#include "link/QueuedCommand.h"
-#include "link/ReplyDecoder.h"
-#include "link/SwitcherCommands.h"
+#include "link/transport/CommandQueue.h"
+#include "link/state/DeviceState.h"
+#include "link/transport/QueuedCommand.h"
+#include "link/decode/ReplyDecoder.h"
+#include "link/protocol/SwitcherCommands.h"
 #include "pages/matrix/Ui_Matrix.h"
 
 #include <QApplication>
@@ -62,7 +63,8 @@ void tst_MatrixScreenshot::matrixTabAfterSync()
     Ui_Matrix *page = window.matrixPage();
     auto *tabs = window.findChild<QTabWidget *>();
     QVERIFY(tabs);
-    tabs->setCurrentWidget(page);
+    QVERIFY(window.tabIndexOf(page) >= 0);
+    tabs->setCurrentIndex(window.tabIndexOf(page));
 
     // The simulated device: 160 x 160, an expand input listed as input 160,
     // output o showing input 5o mod 16, output 5 the expand input and
@@ -80,23 +82,7 @@ void tst_MatrixScreenshot::matrixTabAfterSync()
 
     openTransportQueues(tcpClientQueues);
     activeTransport = 2;
-    cmdIdentifyDevice();
-    int commands = 0;
-    QSet<quint8> sent;
-    QueueNode node;
-    while (takeQueuedSwitcherCommand(node) && commands < 10000) {
-        ++commands;
-        sent.insert(quint8(node.data.at(2)));
-        tcpClientQueues.noteSent(node.data); // as the transport records its write
-        sim::SimFrameSplitter splitter;
-        const QVector<sim::SimFrame> units = splitter.feed(node.data, 0);
-        if (units.size() != 1)
-            continue;
-        for (const QByteArray &answer : device.answer(units.at(0)))
-            enqueueBytes(tcpClientQueues, TransportQueues::List::Receive,
-                         reinterpret_cast<const quint8 *>(answer.constData()), quint32(answer.size()), nullptr, 0);
-        window.drainReceiveQueue(tcpClientQueues, ReplyOrigin::Switcher);
-    }
+    const QSet<quint8> sent = apptest::synchroniseWithSim(window, device);
     QVERIFY(sent.contains(0x95));
     QVERIFY(sent.contains(0x12)); // the matrix page's route-table read
     QCOMPARE(deviceState.inputCount, 160u);

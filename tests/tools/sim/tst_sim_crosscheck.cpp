@@ -8,13 +8,13 @@
 #include "SimNetworkModule.h"
 #include "SimSwitcher.h"
 
-#include "link/AudioProcessor.h"
-#include "link/CommandQueue.h"
-#include "link/DeviceState.h"
-#include "link/NetworkModule.h"
-#include "link/NetworkModuleLogin.h"
-#include "link/QueuedCommand.h"
-#include "link/SwitcherCommands.h"
+#include "link/protocol/AudioProcessor.h"
+#include "link/transport/CommandQueue.h"
+#include "link/state/DeviceState.h"
+#include "link/protocol/NetworkModule.h"
+#include "link/protocol/NetworkModuleLogin.h"
+#include "link/transport/QueuedCommand.h"
+#include "link/protocol/SwitcherCommands.h"
 #include "tests/support/SwitcherTestKit.h"
 
 #include <QtTest>
