@@ -2,7 +2,7 @@
 
 #include "core/app/AppMessages.h"
 #include "core/app/Ui_Main.h"
-#include "decoder/Ui_Preview.h"
+#include "decoder/ui/Ui_Preview.h"
 #include "pages/connection/Ui_System.h"
 #include "pages/connection/Ui_Uart_Network.h"
 #include "pages/matrix/Ui_Matrix.h"

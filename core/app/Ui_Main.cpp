@@ -23,7 +23,7 @@
 #include "core/app/LanguageCombo.h"
 #include "core/app/MainReplyTargets.h"
 #include "core/app/Startup.h"
-#include "decoder/Ui_Preview.h"
+#include "decoder/ui/Ui_Preview.h"
 #include "link/CommandQueue.h"
 #include "link/DeviceState.h"
 #include "link/NetworkModule.h"

@@ -1,4 +1,4 @@
-#include "decoder/Ui_Preview.h"
+#include "decoder/ui/Ui_Preview.h"
 
 #include "link/SwitcherCommands.h"
 
