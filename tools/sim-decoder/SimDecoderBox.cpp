@@ -107,6 +107,12 @@ bool SimDecoderBox::start(QString *why)
     return true;
 }
 
+void SimDecoderBox::reset()
+{
+    QMutexLocker l(&mutex_);
+    cfg_ = initial_;
+}
+
 QList<SimDecoderBox::Datagram> SimDecoderBox::received() const
 {
     QMutexLocker l(&mutex_);

@@ -57,6 +57,9 @@ public:
     // Binds every socket; false (with the reason) when one cannot be bound.
     bool start(QString *why = nullptr);
 
+    // Back to the settings it was made with (what a factory reset does).
+    void reset();
+
     QList<Datagram> received() const;
     QList<QJsonObject> jsonReceived() const;
     QList<NetworkRequest> networkRequests() const;
