@@ -132,10 +132,13 @@ void Ui_Preview::buildForm()
 
     group_ = new QGroupBox(this);
     group_->setObjectName(QStringLiteral("groupBox_Boxes"));
+    // The tip stands above the group box, in line with the video's top, so
+    // it stays clear of the preview-source choice on the title's row.
     L::placeWidget(group_, video_, 0x42, 10, 0, 700, 576);
+    group_->move(group_->x(), video_->y() + 36);
     tip_ = new QLabel(this);
     tip_->setObjectName(QStringLiteral("label_Tip"));
-    L::placeWidget(tip_, group_, 0x21, 0, 10, 720, kRow);
+    L::placeWidget(tip_, group_, 0x21, 0, 10, 700, kRow);
 
     list_ = new QListWidget(group_);
     list_->setObjectName(QStringLiteral("listWidget_Boxes"));
@@ -205,7 +208,7 @@ void Ui_Preview::buildForm()
             L::placeWidget(fieldLabels_[i], list_, 0x42, kFieldGap, 0, 100, kRow);
         else
             L::placeWidget(fieldLabels_[i], fieldLabels_[i - 1], 0x24, 0, kFieldGap, 100, kRow);
-        L::placeWidget(fields[i], fieldLabels_[i], 0x42, 0, 0, 220, kRow);
+        L::placeWidget(fields[i], fieldLabels_[i], 0x42, 0, 0, 160, kRow);
     }
     const QStringList formats = {QStringLiteral("1920X1080@60"), QStringLiteral("1920X1080@50"),
                                  QStringLiteral("1280X720@60"), QStringLiteral("1280X720@50"), QString()};

@@ -32,7 +32,7 @@ def main():
     server.set_address(args.address)
     server.set_service(str(args.port))
     launch = (
-        "( videotestsrc is-live=true pattern=ball ! "
+        "( videotestsrc is-live=true pattern=smpte horizontal-speed=8 ! "
         f"video/x-raw,width={args.width},height={args.height},framerate={args.fps}/1 ! "
         f"x264enc tune=zerolatency speed-preset=ultrafast bitrate={args.bitrate} key-int-max={args.fps} ! "
         "rtph264pay name=pay0 pt=96 config-interval=1 )"
