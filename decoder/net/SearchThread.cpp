@@ -1,5 +1,7 @@
 #include "decoder/net/SearchThread.h"
 
+#include "decoder/protocol/BoxHelpers.h"
+
 #include <QDateTime>
 #include <QDebug>
 #include <QNetworkDatagram>
@@ -82,6 +84,7 @@ QList<SearchThread::UsableInterface> SearchThread::usableInterfaces()
 void SearchThread::waitForHandoff()
 {
     if (handoffThread_) {
+        handoffThread_->quit(); // the loop, if any, ends within one wait step
         handoffThread_->wait();
         delete handoffThread_.data();
     }
@@ -105,7 +108,8 @@ bool SearchThread::startSearch(int mode)
     connect(thread, &QThread::started, worker, &SearchHandoff::run);
     connect(worker, &SearchHandoff::nodeReady, this, &SearchThread::signalGetNode, Qt::QueuedConnection);
     connect(worker, &SearchHandoff::loopEnded, this, &SearchThread::searchFinish, Qt::QueuedConnection);
-    connect(worker, &SearchHandoff::loopEnded, thread, &QThread::quit);
+    // Direct: the GUI thread may be the one waiting for this thread to end.
+    connect(worker, &SearchHandoff::loopEnded, thread, &QThread::quit, Qt::DirectConnection);
     connect(thread, &QThread::finished, worker, &QObject::deleteLater);
     handoffThread_ = thread;
     thread->start();
@@ -247,7 +251,9 @@ void SearchThread::handle(const QByteArray &datagram, const QHostAddress &sender
     BoxReply r = decodeBoxReply(datagram);
     switch (r.kind) {
     case BoxReply::Search:
-        if (!state_->running.load())
+        // The address becomes the target of every later message and of the
+        // stream URL: anything but a plain IPv4 address is no box.
+        if (!state_->running.load() || !isValidIPv4(QString::fromLatin1(r.search.ip)))
             return;
         r.search.viaBroadcast = viaBroadcast ? 1 : 0;
         {

@@ -33,7 +33,9 @@ class tst_BoxDiscovery : public QObject
     FarBox far;
     bool ready = false;
 
-    QList<SearchNode> search(SearchThread &st, int mode)
+    // The boxes a search hands over; with `until` set, only until that
+    // many arrived (the sockets stay open for requests either way).
+    QList<SearchNode> search(SearchThread &st, int mode, int until = 0)
     {
         QSignalSpy nodes(&st, &SearchThread::signalGetNode);
         QSignalSpy finished(&st, &SearchThread::searchFinish);
@@ -42,7 +44,10 @@ class tst_BoxDiscovery : public QObject
         // While it runs, a second search is refused.
         if (st.startSearch(mode))
             qWarning("second search accepted");
-        finished.wait(kSearchEndMs);
+        if (until > 0)
+            QTest::qWaitFor([&] { return nodes.count() >= until; }, kSearchEndMs);
+        else
+            finished.wait(kSearchEndMs);
         QList<SearchNode> out;
         for (const auto &args : nodes)
             out << args.at(0).value<SearchNode>();
@@ -132,7 +137,7 @@ private slots:
         QFETCH(int, mode);
         QFETCH(quint16, queryPort);
         SearchThread st;
-        const QList<SearchNode> nodes = search(st, mode);
+        const QList<SearchNode> nodes = search(st, mode, 1);
         QCOMPARE(nodes.size(), 1);
         const SearchNode n = nodes.at(0);
         const bool via = n.viaBroadcast != 0;
@@ -173,7 +178,7 @@ private slots:
     void voAttrOnlyFromTheBoxItNames()
     {
         SearchThread st;
-        QVERIFY(!search(st, 1).isEmpty());
+        QVERIFY(!search(st, 1, 1).isEmpty());
         QSignalSpy vo(&st, &SearchThread::signalGetVoAttr);
         // A datagram from this side names the box's address: it is not the
         // box's answer and must not reach the page. One naming the sender
@@ -194,6 +199,32 @@ private slots:
         QTest::qWait(200);
         QCOMPARE(vo.count(), 1);
         QCOMPARE(QString::fromLatin1(vo.at(0).at(0).value<VoAttrNode>().ip), far.nearIp);
+    }
+
+    void searchReplyNeedsAPlainAddress()
+    {
+        // Replies sent from this side during a search, looped back to the
+        // search sockets: only the one with a plain IPv4 address is a box.
+        SearchThread st;
+        QSignalSpy nodes(&st, &SearchThread::signalGetNode);
+        QSignalSpy finished(&st, &SearchThread::searchFinish);
+        far.peer->call([](SimDecoderBox &b) { b.setAnswerSearch(false); });
+        QVERIFY(st.startSearch(1));
+        QUdpSocket s;
+        QVERIFY(s.bind(QHostAddress(far.nearIp), 0));
+        s.setMulticastInterface(QNetworkInterface::interfaceFromName(QStringLiteral("mdA0")));
+        s.setSocketOption(QAbstractSocket::MulticastLoopbackOption, 1);
+        for (const QByteArray ip : {QByteArray("10.79.1.77"), QByteArray("rtsp://x@y/"), QByteArray("10.79.1.077"),
+                                    QByteArray("host/../x"), QByteArray()}) {
+            QByteArray m = packetHeaderBytes(0x6599, 465) + QByteArray(465, '\0');
+            m.replace(34, ip.size(), ip);
+            qToLittleEndian<quint32>(3u, m.data() + 28);
+            s.writeDatagram(m, QHostAddress(QStringLiteral("239.1.0.0")), 8803);
+        }
+        QVERIFY(finished.wait(kSearchEndMs));
+        far.peer->call([](SimDecoderBox &b) { b.setAnswerSearch(true); });
+        QCOMPARE(nodes.count(), 1);
+        QCOMPARE(QByteArray(nodes.at(0).at(0).value<SearchNode>().ip), QByteArray("10.79.1.77"));
     }
 
     void jsonRoundTrips()

@@ -113,6 +113,12 @@ void SimDecoderBox::reset()
     cfg_ = initial_;
 }
 
+void SimDecoderBox::setAnswerSearch(bool on)
+{
+    QMutexLocker l(&mutex_);
+    cfg_.answerSearch = on;
+}
+
 QList<SimDecoderBox::Datagram> SimDecoderBox::received() const
 {
     QMutexLocker l(&mutex_);

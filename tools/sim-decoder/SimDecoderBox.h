@@ -59,6 +59,8 @@ public:
 
     // Back to the settings it was made with (what a factory reset does).
     void reset();
+    // A box that stays silent on searches (still answers everything else).
+    void setAnswerSearch(bool on);
 
     QList<Datagram> received() const;
     QList<QJsonObject> jsonReceived() const;
