@@ -106,6 +106,23 @@ T readNumber(const QByteArray &d, int at)
     }
 }
 
+// Where an attribute reply keeps its words; validAt -1: always valid.
+struct AttrOffsets
+{
+    int widthAt, heightAt, validAt, rateAt;
+};
+
+void decodeAttr(const QByteArray &d, AttrOffsets at, ViAttrNode &a)
+{
+    readText(d, 24, a.ip);
+    readText(d, 88, a.mac);
+    a.selector = readNumber<quint32>(d, 20);
+    a.width = readNumber<quint32>(d, at.widthAt);
+    a.height = readNumber<quint32>(d, at.heightAt);
+    a.valid = at.validAt < 0 ? 1 : readNumber<quint32>(d, at.validAt);
+    a.rate = readNumber<quint32>(d, at.rateAt);
+}
+
 void decodeSearch(const QByteArray &d, SearchNode &n)
 {
     std::memset(&n, 0, sizeof n);
@@ -201,23 +218,12 @@ BoxReply decodeBoxReply(const QByteArray &d)
         out.kind = BoxReply::Search;
         break;
     case VoAttrReply:
-        readText(d, 24, out.attr.ip);
-        readText(d, 88, out.attr.mac);
-        out.attr.selector = readNumber<quint32>(d, 20);
-        out.attr.width = readNumber<quint32>(d, 152);
-        out.attr.height = readNumber<quint32>(d, 156);
-        out.attr.valid = 1;
-        out.attr.rate = readNumber<quint32>(d, 160);
+        // The output record always counts as valid; the input record says.
+        decodeAttr(d, {152, 156, -1, 160}, out.attr);
         out.kind = BoxReply::VoAttr;
         break;
     case ViAttrReply:
-        readText(d, 24, out.attr.ip);
-        readText(d, 88, out.attr.mac);
-        out.attr.selector = readNumber<quint32>(d, 20);
-        out.attr.width = readNumber<quint32>(d, 156);
-        out.attr.height = readNumber<quint32>(d, 160);
-        out.attr.valid = readNumber<quint32>(d, 152);
-        out.attr.rate = readNumber<quint32>(d, 164);
+        decodeAttr(d, {156, 160, 152, 164}, out.attr);
         out.kind = BoxReply::ViAttr;
         break;
     case VencAttrReply:

@@ -123,16 +123,11 @@ struct ViAttrNode
 static_assert(sizeof(ViAttrNode) == 60, "attribute records are 60 bytes");
 // The output attributes share the input record's shape and meta-type.
 using VoAttrNode = ViAttrNode;
-struct VencAttrNode
+// The encoder attributes: the same shape under a meta-type of their own.
+struct VencAttrNode : ViAttrNode
 {
-    char ip[20];
-    char mac[20];
-    quint32 selector;
-    quint32 width;
-    quint32 height;
-    quint32 valid;
-    quint32 rate;
 };
+static_assert(sizeof(VencAttrNode) == 60, "attribute records are 60 bytes");
 
 struct ViStateNode
 {

@@ -8,6 +8,7 @@
 
 #include "SimDecoderBox.h"
 #include "SimPeerThread.h"
+#include "tests/support/VethPair.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -23,7 +24,7 @@
 
 namespace boxtest {
 
-inline int run(const QString &cmd) { return ::system(qPrintable(cmd + QStringLiteral(" >/dev/null 2>&1"))); }
+using nettest::runQuietly;
 
 class FarBox
 {
@@ -34,7 +35,7 @@ public:
     {
         if (::geteuid() != 0)
             return QStringLiteral("needs root to make its own network namespaces (CI runs as root)");
-        if (run(QStringLiteral("ip -V")) != 0)
+        if (runQuietly(QStringLiteral("ip -V")) != 0)
             return QStringLiteral("the ip tool is missing");
         if (::unshare(CLONE_NEWNET) != 0)
             return QStringLiteral("network namespaces are not available here");
@@ -48,23 +49,13 @@ public:
         if (tid <= 0)
             return QStringLiteral("cannot make the box's network namespace");
         ns = QStringLiteral("/proc/%1/ns/net").arg(tid);
-        const QStringList setup = {
-            QStringLiteral("ip link set lo up"),
-            QStringLiteral("ip link add %1 type veth peer name %2").arg(nearName, farName),
-            QStringLiteral("ip link set %1 netns %2").arg(farName).arg(tid),
-            QStringLiteral("ip addr add %1/24 brd + dev %2").arg(nearIp, nearName),
-            QStringLiteral("ip link set %1 up").arg(nearName),
-            QStringLiteral("nsenter --net=%1 ip link set lo up").arg(ns),
-            QStringLiteral("nsenter --net=%1 ip addr add %2/24 brd + dev %3").arg(ns, boxIp, farName),
-            QStringLiteral("nsenter --net=%1 ip link set %2 up").arg(ns, farName),
-        };
-        for (const QString &cmd : setup)
-            if (run(cmd) != 0)
-                return QStringLiteral("cannot set up the test network (%1)").arg(cmd);
+        const QString net = nettest::makeVethPair(tid, nearName, farName, nearIp, boxIp);
+        if (!net.isEmpty())
+            return net;
         // Both ends must carry the link before the interfaces count as running.
         QElapsedTimer t;
         t.start();
-        while (run(QStringLiteral("ip link show %1 | grep -q LOWER_UP").arg(nearName)) != 0 && t.elapsed() < 5000)
+        while (runQuietly(QStringLiteral("ip link show %1 | grep -q LOWER_UP").arg(nearName)) != 0 && t.elapsed() < 5000)
             QThread::msleep(20);
         QString why;
         const bool ok = peer->call([&why](SimDecoderBox &b) { return b.start(&why); });
