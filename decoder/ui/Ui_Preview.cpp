@@ -417,8 +417,6 @@ void Ui_Preview::onFrameReady()
     video_->setPixmap(QPixmap::fromImage(image).scaled(video_->size(), Qt::KeepAspectRatio, Qt::FastTransformation));
 }
 
-void Ui_Preview::sendToSelected(const char *cmd) { json_->send(jsonCommand(cmd), selectedIp()); }
-
 void Ui_Preview::onosdsend(const QJsonObject &object)
 {
     if (selectedIp().isEmpty())

@@ -70,7 +70,6 @@ private slots:
 
 private:
     void buildForm();
-    void sendToSelected(const char *cmd);
     void stopBusy();
     QString selectedIp() const;
 

@@ -15,6 +15,7 @@
 #include "core/app/AppMessages.h"
 #include "core/app/Startup.h"
 #include "core/app/Ui_Main.h"
+#include "decoder/media/playThread.h"
 #include "decoder/ui/Ui_Preview.h"
 
 #include <QComboBox>
@@ -210,11 +211,24 @@ private slots:
         QVERIFY(distinctColours(small, small.rect()) > 8);
 
         // A second double click while pictures arrive changes nothing.
-        const int frames = far.box().received().size();
-        QVERIFY(doubleClick(list->viewport(), list->visualItemRect(list->item(0)).center()));
-        QTest::qWait(300);
-        QCOMPARE(title->text(), far.boxIp);
-        Q_UNUSED(frames);
+        auto *player = page->findChild<playThread *>();
+        QVERIFY(player);
+        const QPoint rowAt = list->visualItemRect(list->item(0)).center();
+        QVERIFY(player->isReceiving());
+        QVERIFY(doubleClick(list->viewport(), rowAt));
+        const quint64 decoded = player->decodedFrames();
+        QTRY_VERIFY(player->decodedFrames() > decoded + 5);
+        QVERIFY(player->isRunning());
+
+        // The box's stream stops: the preview gives up; once the stream is
+        // back, a double click plays it again.
+        far.stopStream();
+        QTRY_VERIFY_WITH_TIMEOUT(!player->isRunning(), 15000);
+        QCOMPARE(far.startStream(1280, 720), QString());
+        QVERIFY(doubleClick(list->viewport(), rowAt));
+        QTRY_VERIFY_WITH_TIMEOUT(player->isReceiving(), 15000);
+        const quint64 after = player->decodedFrames();
+        QTRY_VERIFY(player->decodedFrames() > after + 5);
         window.close();
     }
 };
