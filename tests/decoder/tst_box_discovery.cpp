@@ -45,7 +45,7 @@ class tst_BoxDiscovery : public QObject
         if (st.startSearch(mode))
             qWarning("second search accepted");
         if (until > 0)
-            QTest::qWaitFor([&] { return nodes.count() >= until; }, kSearchEndMs);
+            (void)QTest::qWaitFor([&] { return nodes.count() >= until; }, kSearchEndMs);
         else
             finished.wait(kSearchEndMs);
         QList<SearchNode> out;

@@ -83,7 +83,7 @@ class tst_PreviewPage : public QObject
     QList<QJsonObject> heard(int atLeast)
     {
         QList<QJsonObject> out;
-        QTest::qWaitFor([&] {
+        (void)QTest::qWaitFor([&] {
             while (box.hasPendingDatagrams())
                 out << QJsonDocument::fromJson(box.receiveDatagram().data()).object();
             return out.size() >= atLeast;

@@ -73,7 +73,7 @@ class tst_PreviewPlayer : public QObject
         });
         // A picture left from before would keep the slot full: no signal.
         p.takeFrame();
-        QTest::qWaitFor([&] { return got >= count; }, 15000);
+        (void)QTest::qWaitFor([&] { return got >= count; }, 15000);
         return got >= count ? last : QImage();
     }
 
