@@ -8,6 +8,10 @@
 #include "decoder/media/playThread.h"
 
 #include <QCoreApplication>
+#include <QMutex>
+#include <QVector>
+
+#include <algorithm>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -16,8 +20,17 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <cstdio>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <linux/if_packet.h>
+#include <net/ethernet.h>
+#include <poll.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -50,6 +63,72 @@ double processCpuSeconds(qint64 pid)
         return -1;
     return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
 }
+
+qint64 nowNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_REALTIME, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// Watches the loopback interface (root only) and notes when the last RTP
+// packet of each picture (marker bit set, payload type 96) arrives: the
+// moment the whole picture has reached the machine.
+class RtpWatch
+{
+public:
+    bool start()
+    {
+        fd_ = ::socket(AF_PACKET, SOCK_DGRAM, htons(ETH_P_IP));
+        if (fd_ < 0)
+            return false;
+        thread_ = std::thread([this] { loop(); });
+        return true;
+    }
+    ~RtpWatch()
+    {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    // The newest picture end at or before `t`, or -1.
+    qint64 lastEndBefore(qint64 t)
+    {
+        QMutexLocker l(&m_);
+        for (int i = ends_.size() - 1; i >= 0; --i)
+            if (ends_[i] <= t)
+                return ends_[i];
+        return -1;
+    }
+
+private:
+    void loop()
+    {
+        unsigned char buf[2048];
+        while (!stop_) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0)
+                continue;
+            const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+            const qint64 at = nowNs();
+            if (n < 28 + 12 || buf[9] != 17) // IPv4 + UDP + RTP header
+                continue;
+            const int ipLen = (buf[0] & 0x0F) * 4;
+            const unsigned char *rtp = buf + ipLen + 8;
+            if (ipLen + 8 + 12 > n || (rtp[0] >> 6) != 2 || rtp[1] != (0x80 | 96))
+                continue;
+            QMutexLocker l(&m_);
+            ends_ << at;
+        }
+    }
+    int fd_ = -1;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+    QMutex m_;
+    QVector<qint64> ends_;
+};
 
 int arg(const QStringList &args, const QString &name, int fallback)
 {
@@ -97,6 +176,9 @@ int main(int argc, char **argv)
 
     // Our player, with the page's work per picture: take it, scale it to the
     // 720x576 video label.
+    RtpWatch watch;
+    const bool watching = watch.start();
+    QVector<double> latencyMs;
     playThread player;
     quint64 shown = 0;
     qint64 firstMs = -1;
@@ -108,6 +190,12 @@ int main(int argc, char **argv)
             return;
         const QImage scaled = image.scaled(720, 576, Qt::KeepAspectRatio, Qt::FastTransformation);
         Q_UNUSED(scaled);
+        if (watching) {
+            const qint64 at = nowNs();
+            const qint64 end = watch.lastEndBefore(at);
+            if (end > 0)
+                latencyMs << double(at - end) / 1e6;
+        }
         if (firstMs < 0) {
             firstMs = clock.elapsed();
             cpuAtFirst = cpuSeconds();
@@ -135,6 +223,15 @@ int main(int argc, char **argv)
                 static_cast<unsigned long long>(shownAtEnd), static_cast<unsigned long long>(player.droppedFrames()),
                 shownAtEnd / playedSeconds);
     std::printf("player: CPU %.2f ms per picture (%.1f %% of one core)\n", ourMsPerFrame, 100.0 * cpu / playedSeconds);
+    if (latencyMs.size() > 10) {
+        std::sort(latencyMs.begin(), latencyMs.end());
+        auto at = [&](double q) { return latencyMs.at(qMin(latencyMs.size() - 1, int(q * latencyMs.size()))); };
+        std::printf("latency, last packet of a picture to the picture scaled in the GUI thread: median %.1f ms, "
+                    "90 %% %.1f ms, 99 %% %.1f ms (valid while below one frame interval, %.1f ms)\n",
+                    at(0.5), at(0.9), at(0.99), 1000.0 / fps);
+    } else {
+        std::printf("latency: not measured (needs root for a packet socket on loopback)\n");
+    }
     if (!memory.isEmpty()) {
         long peak = 0;
         for (long kb : memory)
