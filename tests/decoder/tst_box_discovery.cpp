@@ -17,6 +17,12 @@ using namespace boxtest;
 namespace {
 constexpr int kSearchEndMs = 8000; // the hand-off loop ends ~4 s after the last reply
 
+void put32(QByteArray &m, int at, quint32 v)
+{
+    for (int k = 0; k < 4; ++k)
+        m[at + k] = char(v >> (8 * k));
+}
+
 int countOn(const QList<SimDecoderBox::Datagram> &list, quint16 port, quint32 type)
 {
     int n = 0;
@@ -190,7 +196,7 @@ private slots:
         auto reply = [](const QByteArray &ip) {
             QByteArray m = packetHeaderBytes(0x679D, 148) + QByteArray(148, '\0');
             m.replace(24, ip.size(), ip);
-            qToLittleEndian<quint32>(720u, m.data() + 156);
+            put32(m, 156, 720);
             return m;
         };
         s.writeDatagram(reply(far.boxIp.toLatin1()), QHostAddress(QStringLiteral("239.1.0.0")), 8803);
@@ -218,7 +224,7 @@ private slots:
                                     QByteArray("host/../x"), QByteArray()}) {
             QByteArray m = packetHeaderBytes(0x6599, 465) + QByteArray(465, '\0');
             m.replace(34, ip.size(), ip);
-            qToLittleEndian<quint32>(3u, m.data() + 28);
+            put32(m, 28, 3);
             s.writeDatagram(m, QHostAddress(QStringLiteral("239.1.0.0")), 8803);
         }
         QVERIFY(finished.wait(kSearchEndMs));
