@@ -106,8 +106,17 @@ bool SearchThread::startSearch(int mode)
     auto *worker = new SearchHandoff(state_);
     worker->moveToThread(thread);
     connect(thread, &QThread::started, worker, &SearchHandoff::run);
-    connect(worker, &SearchHandoff::nodeReady, this, &SearchThread::signalGetNode, Qt::QueuedConnection);
-    connect(worker, &SearchHandoff::loopEnded, this, &SearchThread::searchFinish, Qt::QueuedConnection);
+    // What a finished run still has in the GUI thread's queue belongs to no
+    // search any more: only the current run's boxes and end reach the page.
+    const quint64 run = ++run_;
+    connect(worker, &SearchHandoff::nodeReady, this, [this, run](const SearchNode &node) {
+        if (run == run_)
+            emit signalGetNode(node);
+    }, Qt::QueuedConnection);
+    connect(worker, &SearchHandoff::loopEnded, this, [this, run] {
+        if (run == run_)
+            emit searchFinish();
+    }, Qt::QueuedConnection);
     // Direct: the GUI thread may be the one waiting for this thread to end.
     connect(worker, &SearchHandoff::loopEnded, thread, &QThread::quit, Qt::DirectConnection);
     connect(thread, &QThread::finished, worker, &QObject::deleteLater);
@@ -200,6 +209,7 @@ void SearchThread::openSockets(int mode)
 
 void SearchThread::stopSearch()
 {
+    ++run_;
     state_->running.store(0);
     state_->wake.wakeAll();
     waitForHandoff();

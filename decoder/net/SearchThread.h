@@ -109,6 +109,7 @@ private:
 
     std::shared_ptr<SearchHandoffState> state_;
     QPointer<QThread> handoffThread_;
+    quint64 run_ = 0; // the current search; signals of older ones are dropped
     QList<UsableInterface> interfaces_;
     QList<QUdpSocket *> multicast_;
     QList<QUdpSocket *> broadcast_;
