@@ -2,10 +2,10 @@
 // with expand-input and audio cards sends after its identification (recorded
 // once from the simulated switcher), decoded again and again from a cleared
 // device state. Prints replies per second and the time per synchronisation.
-#include "link/CommandQueue.h"
-#include "link/DeviceState.h"
-#include "link/ReplyDecoder.h"
-#include "link/SwitcherCommands.h"
+#include "link/transport/CommandQueue.h"
+#include "link/state/DeviceState.h"
+#include "link/decode/ReplyDecoder.h"
+#include "link/protocol/SwitcherCommands.h"
 #include "tests/support/SyncReplyTargets.h"
 
 #include "SimSwitcher.h"

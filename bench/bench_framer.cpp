@@ -1,8 +1,8 @@
 // Framer throughput on a stream like the answers to a full synchronisation:
 // route table, port information and EDID chunks for 160 ports, OSD texts,
 // multiview tables, audio-processor answers and a little line noise.
-#include "link/Framer.h"
-#include "link/SwitcherFrame.h"
+#include "link/transport/Framer.h"
+#include "link/protocol/SwitcherFrame.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>

@@ -5,10 +5,10 @@
 // repaint it causes.
 #include "core/AppPaths.h"
 #include "core/app/Startup.h"
-#include "link/CommandQueue.h"
-#include "link/DeviceState.h"
-#include "link/ReplyDecoder.h"
-#include "link/SwitcherFrame.h"
+#include "link/transport/CommandQueue.h"
+#include "link/state/DeviceState.h"
+#include "link/decode/ReplyDecoder.h"
+#include "link/protocol/SwitcherFrame.h"
 #include "tests/support/RecordingReplyTargets.h"
 #include "pages/matrix/Ui_Matrix.h"
 

@@ -1,8 +1,5 @@
 #include "core/Conversions.h"
 
-#include <QFileInfo>
-#include <QImageReader>
-
 #include <algorithm>
 #include <cstring>
 
@@ -63,26 +60,6 @@ bool parseDotted(const QString &text, bool innerPartsMayBeEmpty, quint8 *out)
 }
 
 } // namespace
-
-QImage resavePng(const QString &path)
-{
-    const QFileInfo info(path);
-    if (info.completeSuffix() != QLatin1String("png") || !info.isFile())
-        return QImage();
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    return reader.read(); // null when it does not decode
-}
-
-QPixmap loadPicture(const QString &path)
-{
-    const QImage cleaned = resavePng(path);
-    if (!cleaned.isNull())
-        return QPixmap::fromImage(cleaned);
-    if (!QFileInfo(path).isFile())
-        return QPixmap();
-    return QPixmap(path);
-}
 
 quint32 parseDigitsInRange(const QString &text, int start, int end, bool *ok)
 {

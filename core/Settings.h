@@ -8,52 +8,79 @@
 // saved to and read from "/APP/ConfigFile/config.ini". A switch is on only when
 // its value is exactly the text its user compares with; numbers are parsed by
 // their users.
-extern QString Key_LanguageIsEnglish;      // "1": texts from language-English.ini, else language-Other.ini
-extern QString Key_UI_Login;               // exactly "0": start without the login window
-extern QString Key_UI_Matrix;              // exactly "1": the page is shown as a tab (this and the next eight)
-extern QString Key_UI_SignalConfig;
-extern QString Key_UI_TV_Wall;
-extern QString Key_UI_System;
-extern QString Key_UI_OSD;
-extern QString Key_UI_Multiview;
-extern QString Key_UI_Peripheral;
-extern QString Key_UI_AudioProcessor;
-extern QString Key_UI_Preview;
-extern QString Spassword_Admin;            // hashed form (see Passwords.h), or a plain value from an older file
-extern QString Spassword_User;
-extern QString SP_Name;                    // serial port name
-extern QString SP_BaudRate;
-extern QString SP_DataBit;
-extern QString SP_Parity;                  // 0 none, 2 even, 3 odd, 4 space, 5 mark
-extern QString SP_StopBit;                 // 1 one, 3 one and a half, 2 two
-extern QString SP_FlowControl;             // 0 none, 1 hardware, 2 software
-extern QString SP_RemoteIp;
-extern QString SP_RemotePort;
-extern QString SP_RemoteSubmask;
-extern QString SP_RemoteGateway;
-extern QString SItem_Default_BG;           // colours: "r,g,b,a", each 0..255
-extern QString SItem_Default_FG;
-extern QString SItem_Splicing_BG;
-extern QString SItem_Splicing_FG;
-extern QString SItem_Splicing_Frame;
-extern QString SItem_Splicing_HighLight;
-extern QString SItem_Splicing_SingleExit_Frame;
-extern QString SItem_Splicing_SingleExit_HighLight;
-extern QString SMV_Scene_Default_BG;
-extern QString SMV_Item_Window_BG[4];
-extern QString SMV_Item_WindowName_FG;
-extern QString SMV_Item_WindowStretchBorder_BG;
-extern QString SMV_Item_AuxLine_BG;
-extern QString SMV_Item_AuxCoordinate_FG;
-extern QString SMV_Item_MouseRect_BG;
-extern QString SMV_Item_WindowNameSize;
-extern QString SMV_Item_AuxCoordinate_TextSize;
-extern QString PREVIEW_Searchmode;         // bit 0 multicast search, bit 1 broadcast search
+//
+// This list is the only place a setting is written down: one row per setting,
+// in the line order of config.ini (which is matched by position), X(variable,
+// built-in value) or X4(array, four built-in values). The variables, their
+// built-in values and ConfigKeyTable are all made from it; a new setting is
+// one new row at the end.
+#define MC_SETTINGS(X, X4) \
+    /* "1": texts from language-English.ini, else language-Other.ini */                             \
+    X(Key_LanguageIsEnglish, "1")                                                                   \
+    /* exactly "0": start without the login window */                                               \
+    X(Key_UI_Login, "1")                                                                            \
+    /* exactly "1": the page is shown as a tab (this and the next eight) */                         \
+    X(Key_UI_Matrix, "1")                                                                           \
+    X(Key_UI_SignalConfig, "1")                                                                     \
+    X(Key_UI_TV_Wall, "1")                                                                          \
+    X(Key_UI_System, "1")                                                                           \
+    X(Key_UI_OSD, "1")                                                                              \
+    X(Key_UI_Multiview, "1")                                                                        \
+    X(Key_UI_Peripheral, "1")                                                                       \
+    X(Key_UI_AudioProcessor, "1")                                                                   \
+    X(Key_UI_Preview, "1")                                                                          \
+    /* the initial password until the first save, then its hashed form (Passwords.h) */             \
+    X(Spassword_Admin, MC_INITIAL_PASSWORD)                                                         \
+    X(Spassword_User, MC_INITIAL_PASSWORD)                                                          \
+    /* serial port name */                                                                          \
+    X(SP_Name, "ttyUSB0")                                                                           \
+    X(SP_BaudRate, "9600")                                                                          \
+    X(SP_DataBit, "8")                                                                              \
+    /* 0 none, 2 even, 3 odd, 4 space, 5 mark */                                                    \
+    X(SP_Parity, "0")                                                                               \
+    /* 1 one, 3 one and a half, 2 two */                                                            \
+    X(SP_StopBit, "1")                                                                              \
+    /* 0 none, 1 hardware, 2 software */                                                            \
+    X(SP_FlowControl, "0")                                                                          \
+    X(SP_RemoteIp, "192.168.0.247")                                                                 \
+    X(SP_RemotePort, "2000")                                                                        \
+    X(SP_RemoteSubmask, "255.255.255.0")                                                            \
+    X(SP_RemoteGateway, "192.168.0.1")                                                              \
+    /* colours: "r,g,b,a", each 0..255 */                                                           \
+    X(SItem_Default_BG, "128,128,128,255")                                                          \
+    X(SItem_Default_FG, "255,0,0,255")                                                              \
+    X(SItem_Splicing_BG, "0,255,0,255")                                                             \
+    X(SItem_Splicing_FG, "255,255,0,255")                                                           \
+    X(SItem_Splicing_Frame, "0,0,255,255")                                                          \
+    X(SItem_Splicing_HighLight, "255,0,0,255")                                                      \
+    X(SItem_Splicing_SingleExit_Frame, "0,255,255,255")                                             \
+    X(SItem_Splicing_SingleExit_HighLight, "255,0,0,255")                                           \
+    X(SMV_Scene_Default_BG, "0,0,0,255")                                                            \
+    X4(SMV_Item_Window_BG, "100,149,237,255", "153,50,204,255", "72,209,204,255", "218,165,32,255") \
+    X(SMV_Item_WindowName_FG, "255,255,255,255")                                                    \
+    X(SMV_Item_WindowStretchBorder_BG, "255,255,255,255")                                           \
+    X(SMV_Item_AuxLine_BG, "255,255,255,255")                                                       \
+    X(SMV_Item_AuxCoordinate_FG, "255,0,0,255")                                                     \
+    X(SMV_Item_MouseRect_BG, "255,255,0,255")                                                       \
+    X(SMV_Item_WindowNameSize, "60")                                                                \
+    X(SMV_Item_AuxCoordinate_TextSize, "36")                                                        \
+    /* bit 0 multicast search, bit 1 broadcast search */                                            \
+    X(PREVIEW_Searchmode, "3")
 
-constexpr int kConfigKeyCount = 44;
+#define MC_DECLARE_SETTING(name, value) extern QString name;
+#define MC_DECLARE_SETTING4(name, v0, v1, v2, v3) extern QString name[4];
+MC_SETTINGS(MC_DECLARE_SETTING, MC_DECLARE_SETTING4)
+#undef MC_DECLARE_SETTING
+#undef MC_DECLARE_SETTING4
 
-// Binds every setting to its key; the order is the line order of config.ini,
-// which is matched by position.
+#define MC_COUNT_SETTING(name, value) +1
+#define MC_COUNT_SETTING4(name, v0, v1, v2, v3) +4
+constexpr int kConfigKeyCount = 0 MC_SETTINGS(MC_COUNT_SETTING, MC_COUNT_SETTING4);
+#undef MC_COUNT_SETTING
+#undef MC_COUNT_SETTING4
+
+// Binds every setting to its key ("SMV_Item_Window_BG[0]" for an array
+// element); the order is the line order of config.ini.
 extern const KeyBinding ConfigKeyTable[kConfigKeyCount];
 
 // "/APP/ConfigFile/config.ini" and the two language files below the program

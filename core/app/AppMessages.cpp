@@ -1,6 +1,6 @@
 #include "core/app/AppMessages.h"
 
-#include "core/MessageBoxes.h"
+#include "core/ui/MessageBoxes.h"
 
 namespace {
 AppMessageSink &messageSink()

@@ -18,6 +18,7 @@ extern "C" {
 #include "core/app/AppLog.h"
 #include "core/app/Ui_Login.h"
 #include "core/app/Ui_Main.h"
+#include "link/transport/SwitcherLink.h"
 
 bool saveSettingsOnExit = true;
 
@@ -118,7 +119,10 @@ int runMatrixConsole(int argc, char *argv[])
 
     const bool hadSettings = loadStartupSettings();
 
-    Ui_Main mainWindow;
+    // The link outlives the window that uses it and ends before the
+    // application object: its threads are stopped in its destructor.
+    SwitcherLink link;
+    Ui_Main mainWindow(&link);
     Ui_Login login;
     QObject::connect(&login, &Ui_Login::SGL_AccountLoggedIn, &mainWindow, [&mainWindow](int account) {
         mainWindow.setOperatorAccount(account == 0 ? OperatorAccount::Administrator : OperatorAccount::User);

@@ -12,7 +12,7 @@
 #include <QScreen>
 
 #include "core/AppPaths.h"
-#include "core/Conversions.h"
+#include "core/ui/Pictures.h"
 #include "core/Passwords.h"
 #include "core/Settings.h"
 #include "core/UiTexts.h"
@@ -78,6 +78,12 @@ Ui_Login::Ui_Login() : MyFramelessDialog(nullptr)
     if (QFile::exists(picture)) {
         pictureLabel_->setPixmap(QPixmap(picture).scaled(pictureLabel_->size()));
     }
+
+    // Enter in the password field is the login attempt (its returnPressed);
+    // no button is the dialog's default, which would try a second time.
+    loginButton_->setAutoDefault(false);
+    editButton_->setAutoDefault(false);
+    passwordField_->setFocus(Qt::OtherFocusReason);
 
     applyLanguageTexts(true);
 

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "core/FramelessWindow.h"
+#include "core/ui/FramelessWindow.h"
 
 class QComboBox;
 class QFrame;

@@ -5,29 +5,31 @@
 #include <QComboBox>
 #include <QFile>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QListView>
 #include <QLoggingCategory>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
 
 #include "core/AppPaths.h"
 #include "core/Conversions.h"
-#include "core/MessageBoxes.h"
+#include "core/ui/MessageBoxes.h"
 #include "core/Settings.h"
 #include "core/UiTexts.h"
 #include "core/app/AppLog.h"
 #include "core/app/AppMessages.h"
+#include "pages/ReplyTexts.h"
 #include "core/app/LanguageCombo.h"
-#include "core/app/MainReplyTargets.h"
 #include "core/app/Startup.h"
 #include "decoder/ui/Ui_Preview.h"
-#include "link/CommandQueue.h"
-#include "link/DeviceState.h"
-#include "link/NetworkModule.h"
-#include "link/Transports.h"
+#include "link/transport/CommandQueue.h"
+#include "link/state/DeviceState.h"
+#include "link/protocol/NetworkModule.h"
+#include "link/transport/SwitcherLink.h"
 #include "pages/connection/Ui_Debug.h"
 #include "pages/connection/Ui_System.h"
 #include "pages/connection/Ui_Uart_Network.h"
@@ -41,15 +43,6 @@
 
 namespace {
 
-// Every identification and product-scale frame starts with these bytes; a
-// timed-out one means the device did not identify itself.
-const QByteArray kIdentificationPattern = QByteArray::fromHex("7b7b95");
-
-constexpr quint8 kCmdBoardAddressAdjust = 0x20;
-constexpr quint8 kCmdDeviceConfig = 0x35;
-constexpr quint8 kCmdOsdLabels = 0x8A;
-constexpr quint8 kCmdEdidChunk = 0xB8;
-
 bool switchOn(const QString &value) { return value == QLatin1String("1"); }
 
 QSize screenBox()
@@ -62,8 +55,14 @@ QSize screenBox()
 
 } // namespace
 
-Ui_Main::Ui_Main(QWidget *parent) : MyFramelessWindow(parent)
+Ui_Main::Ui_Main(SwitcherLink *link, QWidget *parent) : MyFramelessWindow(parent)
 {
+    if (!link) {
+        ownLink_ = std::make_unique<SwitcherLink>();
+        link = ownLink_.get();
+    }
+    link_ = link;
+
     content_ = new QWidget(this);
     addContentWidget(content_);
 
@@ -74,7 +73,7 @@ Ui_Main::Ui_Main(QWidget *parent) : MyFramelessWindow(parent)
     languageCombo_->setView(new QListView(languageCombo_));
     stopSyncButton_ = new QPushButton(content_);
 
-    uartNetwork_ = new Ui_Uart_Network();
+    uartNetwork_ = new Ui_Uart_Network(*link_);
     matrix_ = new Ui_Matrix();
     signalConfig_ = new Ui_SignalConfig();
     tvWall_ = new Ui_TVWall();
@@ -103,23 +102,33 @@ Ui_Main::Ui_Main(QWidget *parent) : MyFramelessWindow(parent)
     wireConnections();
     setOperatorAccount(account_);
 
-    replyTargets_ = std::make_unique<MainReplyTargets>(*this);
-    replyDecoder_ = std::make_unique<ReplyDecoder>(*replyTargets_);
+    // Each page takes the replies that concern it.
+    ReplyPages pages;
+    pages.main = this;
+    pages.connection = uartNetwork_;
+    pages.system = system_;
+    pages.matrix = matrix_;
+    pages.signal = signalConfig_;
+    pages.wall = tvWall_;
+    pages.multiview = multiview_;
+    pages.osd = osd_;
+    pages.peripheral = peripheral_;
+    pages.audio = audioProcessor_;
+    pages.preview = preview_;
+    replyDecoder_ = std::make_unique<ReplyDecoder>(pages);
     registerReplyDecoder(this, replyDecoder_.get());
     // The switcher links report their writes on the receive lists, so that
     // a reply is never decoded before its command is known to be sent.
-    serialPortQueues.setSentEchoes(true);
-    tcpClientQueues.setSentEchoes(true);
+    link_->setSentEchoes(true);
 }
 
 Ui_Main::~Ui_Main()
 {
     registerReplyDecoder(this, nullptr);
-    serialPortQueues.setSentEchoes(false);
-    tcpClientQueues.setSentEchoes(false);
+    link_->setSentEchoes(false);
     saveSettingsOnceAtExit();
-    // Page order; deleting a page that is a tab removes the tab. The pages'
-    // destructors stop their threads and wait for them.
+    // Page order; the pages' destructors stop their threads and wait for
+    // them. The scroll areas that held them go with the window.
     delete uartNetwork_;
     delete matrix_;
     delete signalConfig_;
@@ -148,10 +157,49 @@ QList<Ui_Main::PageSlot> Ui_Main::optionalPages() const
     };
 }
 
+// Stop Sync and the language list sit at the right end of the tab bar as
+// its corner widget, so that the tabs never run under them: on a narrow
+// window the bar scrolls its tabs instead.
 void Ui_Main::placeCornerWidgets()
 {
-    languageCombo_->setGeometry(width() - 140, 0, 140, 30);
-    stopSyncButton_->setGeometry(languageCombo_->x() - 100, languageCombo_->y(), 100, 30);
+    auto *corner = new QWidget(tabs_);
+    corner->setObjectName(QStringLiteral("tabCorner"));
+    auto *row = new QHBoxLayout(corner);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    stopSyncButton_->setParent(corner);
+    languageCombo_->setParent(corner);
+    stopSyncButton_->setFixedSize(100, 30);
+    languageCombo_->setFixedSize(140, 30);
+    row->addWidget(stopSyncButton_);
+    row->addWidget(languageCombo_);
+    tabs_->setCornerWidget(corner, Qt::TopRightCorner);
+    tabs_->tabBar()->setUsesScrollButtons(true);
+    tabs_->tabBar()->setElideMode(Qt::ElideNone);
+}
+
+void Ui_Main::insertPageTab(int index, QWidget *page, const QString &text)
+{
+    QWidget *&tab = pageTabs_[page];
+    if (!tab) {
+        // A page keeps its size (its minimum at least); a window smaller
+        // than that scrolls the page instead of cutting it off.
+        auto *scroll = new QScrollArea;
+        scroll->setObjectName(QStringLiteral("pageScroll"));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->viewport()->setAutoFillBackground(false);
+        scroll->setWidget(page);
+        page->setAutoFillBackground(false);
+        tab = scroll;
+    }
+    tabs_->insertTab(index, tab, text);
+}
+
+int Ui_Main::tabIndexOf(QWidget *page) const
+{
+    QWidget *tab = pageTabs_.value(page);
+    return tab ? tabs_->indexOf(tab) : -1;
 }
 
 void Ui_Main::applyLanguageTexts(bool build)
@@ -161,12 +209,12 @@ void Ui_Main::applyLanguageTexts(bool build)
 
     if (build) {
         tabs_->clear();
-        tabs_->insertTab(0, uartNetwork_, Ui_Uart_Network_AppName);
+        insertPageTab(0, uartNetwork_, Ui_Uart_Network_AppName);
         uartNetwork_->applyLanguageTexts(false, false);
         int index = 1;
         for (const PageSlot &slot : optionalPages()) {
             if (switchOn(*slot.tabSwitch))
-                tabs_->insertTab(index++, slot.page, *slot.tabText);
+                insertPageTab(index++, slot.page, *slot.tabText);
         }
         stopSyncButton_->setText(S_StopSync);
         return;
@@ -177,7 +225,7 @@ void Ui_Main::applyLanguageTexts(bool build)
     for (const PageSlot &slot : optionalPages()) {
         if (!switchOn(*slot.tabSwitch))
             continue;
-        const int index = tabs_->indexOf(slot.page);
+        const int index = tabIndexOf(slot.page);
         if (index >= 0)
             tabs_->setTabText(index, *slot.tabText);
     }
@@ -212,9 +260,9 @@ void Ui_Main::updateOptionalTabsFor(bool osdSupported, bool audioProcessor, bool
     for (const auto &row : rows) {
         if (!switchOn(*row.tabSwitch))
             continue;
-        const int index = tabs_->indexOf(row.page);
+        const int index = tabIndexOf(row.page);
         if (row.present && index < 0)
-            tabs_->insertTab(tabs_->count(), row.page, *row.tabText);
+            insertPageTab(tabs_->count(), row.page, *row.tabText);
         else if (!row.present && index >= 0)
             tabs_->removeTab(index);
     }
@@ -239,6 +287,7 @@ void Ui_Main::wireConnections()
 {
     connect(this, &Ui_Main::SGL_SETUP_UI_DEBUG, debug_, &Ui_Debug::SLT_SETUP_UI_DEBUG);
     connect(this, &Ui_Main::SGL_DEBUG_SHOW_RecvText, debug_, &Ui_Debug::SLT_Sync_Show_Recv);
+    connect(this, &Ui_Main::SGL_DEBUG_SHOW_ModuleRecvText, debug_, &Ui_Debug::SLT_Sync_Show_ModuleRecv);
     connect(this, &Ui_Main::SGL_DEBUG_SHOW_SendText, debug_, &Ui_Debug::SLT_Sync_Show_Send);
     connect(tabs_, &QTabWidget::tabBarClicked, this, &Ui_Main::SLT_GetFocus_tabBar);
     connect(languageCombo_, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
@@ -258,23 +307,13 @@ void Ui_Main::wireConnections()
     connect(debug_, &Ui_Debug::SGL_UpdateEmit, this, &Ui_Main::SGL_UnifyUpdateEmit);
     connect(system_, &Ui_System::SGL_AutoTriggerDisconnect, this, &Ui_Main::SLT_AutoTriggerDisconnect);
 
-    // Rows 19 to 30: the three transports, queued into their threads.
-    connect(this, &Ui_Main::SGL_UnifyUpdateEmit, &tcpClientService, &ServiceTcpClient::SLT_RealSendData_TcpClient);
-    connect(&tcpClientService, &ServiceTcpClient::SGL_UpdateRecvData_TcpClient, this, &Ui_Main::SLT_UnifyUpdateRecv);
-    connect(&tcpClientService, &ServiceTcpClient::SGL_UpdateSendData_TcpClient, this, &Ui_Main::SLT_UnifyUpdateSend);
-    connect(&tcpClientService, &ServiceTcpClient::SGL_WaitReplyTimeout_TcpClient, this,
-            &Ui_Main::SLT_WaitReplyTimeoutMessage);
-    connect(this, &Ui_Main::SGL_UnifyUpdateEmit, &udpService, &ServiceUdp::SLT_RealSendData_Udp);
-    connect(&udpService, &ServiceUdp::SGL_UpdateRecvData_Udp, this, &Ui_Main::SLT_UpdateRecv_NetworkModule);
-    connect(&udpService, &ServiceUdp::SGL_UpdateSendData_Udp, this, &Ui_Main::SLT_UnifyUpdateSend);
-    connect(&udpService, &ServiceUdp::SGL_WaitReplyTimeout_Udp, this, &Ui_Main::SLT_WaitReplyTimeoutMessage);
-    connect(this, &Ui_Main::SGL_UnifyUpdateEmit, &serialPortService, &ServiceSerialPort::SLT_RealSendData_SerialPort);
-    connect(&serialPortService, &ServiceSerialPort::SGL_UpdateRecvData_SerialPort, this,
-            &Ui_Main::SLT_UnifyUpdateRecv);
-    connect(&serialPortService, &ServiceSerialPort::SGL_UpdateSendData_SerialPort, this,
-            &Ui_Main::SLT_UnifyUpdateSend);
-    connect(&serialPortService, &ServiceSerialPort::SGL_WaitReplyTimeout_SerialPort, this,
-            &Ui_Main::SLT_WaitReplyTimeoutMessage);
+    // The link asks only the links that are up to send, and hands back
+    // received frames, writes for the debug echo and reply time-outs.
+    connect(this, &Ui_Main::SGL_UnifyUpdateEmit, link_, &SwitcherLink::requestSend);
+    connect(link_, &SwitcherLink::switcherFramesReady, this, &Ui_Main::SLT_UnifyUpdateRecv);
+    connect(link_, &SwitcherLink::moduleFramesReady, this, &Ui_Main::SLT_UpdateRecv_NetworkModule);
+    connect(link_, &SwitcherLink::frameSent, this, &Ui_Main::SLT_UnifyUpdateSend);
+    connect(link_, &SwitcherLink::replyTimedOut, this, &Ui_Main::SLT_WaitReplyTimeoutMessage);
 
     connect(uartNetwork_, &Ui_Uart_Network::SGL_ClearFoundDevice, system_, &Ui_System::SLT_ClearFoundDevice);
     connect(system_, &Ui_System::SGL_ClearFoundDevice, uartNetwork_, &Ui_Uart_Network::SLT_ClearFoundDevice);
@@ -288,17 +327,6 @@ void Ui_Main::wireConnections()
     connect(signalConfig_, &Ui_SignalConfig::SGL_JudgeMutex_MVAndSplicing, tvWall_,
             &Ui_TVWall::SLT_JudgeMutex_MVAndSplicing);
 
-    // What the network-module decoding found reaches both pages that list
-    // modules; a write it acknowledged queues the save, which must be sent.
-    NetworkModuleNotifier &module = networkModuleNotifier();
-    connect(&module, &NetworkModuleNotifier::SGL_FoundDevice, uartNetwork_, &Ui_Uart_Network::addFoundDevice);
-    connect(&module, &NetworkModuleNotifier::SGL_FoundDevice, system_, &Ui_System::addFoundDevice);
-    connect(&module, &NetworkModuleNotifier::SGL_ShowNetworkModuleConfig, uartNetwork_,
-            &Ui_Uart_Network::showNetworkModuleConfig);
-    connect(&module, &NetworkModuleNotifier::SGL_ShowNetworkModuleConfig, system_,
-            &Ui_System::showNetworkModuleConfig);
-    connect(&module, &NetworkModuleNotifier::SGL_NetworkModuleAck, system_, &Ui_System::showNetworkModuleAck);
-    connect(&module, &NetworkModuleNotifier::SGL_UpdateEmit, this, &Ui_Main::SGL_UnifyUpdateEmit);
 
     // Frames of a link that went down must not be decoded any more.
     connect(uartNetwork_, &Ui_Uart_Network::SGL_ConnectStatus, this, &Ui_Main::onLinkStatus);
@@ -318,8 +346,10 @@ void Ui_Main::SLT_GetFocus_tabBar(int index)
 {
     if (index < 0)
         return;
-    if (QWidget *page = tabs_->widget(index))
-        page->setFocus(Qt::OtherFocusReason);
+    if (auto *scroll = qobject_cast<QScrollArea *>(tabs_->widget(index))) {
+        if (QWidget *page = scroll->widget())
+            page->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void Ui_Main::SLT_SETUP_UI_MAIN()
@@ -396,13 +426,6 @@ void Ui_Main::keyPressEvent(QKeyEvent *event)
     MyFramelessWindow::keyPressEvent(event);
 }
 
-void Ui_Main::resizeEvent(QResizeEvent *event)
-{
-    MyFramelessWindow::resizeEvent(event);
-    if (languageCombo_)
-        placeCornerWidgets();
-}
-
 void Ui_Main::closeEvent(QCloseEvent *event)
 {
     event->accept();
@@ -413,30 +436,29 @@ void Ui_Main::closeEvent(QCloseEvent *event)
 
 void Ui_Main::SLT_UnifyUpdateRecv()
 {
-    switch (activeTransport.load()) {
-    case 2:
-        drainReceiveQueue(tcpClientQueues, ReplyOrigin::Switcher);
-        break;
-    case 1:
-        drainReceiveQueue(serialPortQueues, ReplyOrigin::Switcher);
-        break;
-    default:
-        break;
-    }
+    std::deque<QueueNode> taken;
+    link_->takeSwitcherFrames(taken);
+    decodeTaken(taken, ReplyOrigin::Switcher);
 }
 
 void Ui_Main::SLT_UpdateRecv_NetworkModule()
 {
-    drainReceiveQueue(udpQueues, ReplyOrigin::NetworkModule);
+    std::deque<QueueNode> taken;
+    link_->takeModuleFrames(taken);
+    decodeTaken(taken, ReplyOrigin::NetworkModule);
 }
 
 void Ui_Main::drainReceiveQueue(TransportQueues &queues, ReplyOrigin origin)
 {
     std::deque<QueueNode> taken;
-    if (queues.tryTakeAllReceivedWithEchoes(taken)) {
-        for (QueueNode &node : taken)
-            pendingFrames_.push_back({origin, linkEpoch_, std::move(node.data), node.sentEcho});
-    }
+    queues.tryTakeAllReceivedWithEchoes(taken);
+    decodeTaken(taken, origin);
+}
+
+void Ui_Main::decodeTaken(std::deque<QueueNode> &taken, ReplyOrigin origin)
+{
+    for (QueueNode &node : taken)
+        pendingFrames_.push_back({origin, linkEpoch_, std::move(node.data), node.sentEcho});
     // A box opened by a decoder runs a nested event loop that may land here
     // again: the frames just detached then wait behind the older ones.
     if (draining_)
@@ -452,7 +474,10 @@ void Ui_Main::drainReceiveQueue(TransportQueues &queues, ReplyOrigin origin)
             replyDecoder_->commandSent(frame.bytes);
             continue;
         }
-        emit SGL_DEBUG_SHOW_RecvText(frame.bytes);
+        if (frame.origin == ReplyOrigin::NetworkModule)
+            emit SGL_DEBUG_SHOW_ModuleRecvText(frame.bytes);
+        else
+            emit SGL_DEBUG_SHOW_RecvText(frame.bytes);
         decodeFrame(frame);
     }
     draining_ = false;
@@ -460,10 +485,7 @@ void Ui_Main::drainReceiveQueue(TransportQueues &queues, ReplyOrigin origin)
 
 void Ui_Main::decodeFrame(const PendingFrame &frame)
 {
-    if (decoderOverride_)
-        decoderOverride_(frame.origin, frame.bytes);
-    else
-        decodeReceivedFrame(this, frame.origin, frame.bytes);
+    decodeReceivedFrame(this, frame.origin, frame.bytes);
 }
 
 void Ui_Main::SLT_UnifyUpdateSend(QByteArray frame)
@@ -473,6 +495,10 @@ void Ui_Main::SLT_UnifyUpdateSend(QByteArray frame)
     emit SGL_DEBUG_SHOW_SendText(frame);
 }
 
+void Ui_Main::unifyUpdateEmit() { emit SGL_UnifyUpdateEmit(); }
+
+void Ui_Main::showDeviceMessage(DeviceMessage message) { showAppMessage(deviceMessageText(message), this); }
+
 void Ui_Main::SLT_AutoTriggerDisconnect()
 {
     uartNetwork_->clickActiveConnectButton();
@@ -480,56 +506,13 @@ void Ui_Main::SLT_AutoTriggerDisconnect()
 
 void Ui_Main::SLT_WaitReplyTimeoutMessage(QByteArray frame)
 {
+    // The decoder tells the pages concerned (and drops the link when the
+    // command calls for it); what is left is the box.
+    const TimeoutOutcome outcome = replyDecoder_->commandTimedOut(frame);
+    if (outcome.message == DeviceMessage::None)
+        return;
     // Module datagrams carry the module login: their dump masks it.
-    const QString dump = QStringLiteral("\r\n") + Ui_Debug::dumpText(frame);
-    replyDecoder_->commandTimedOut(frame);
-
-    if (!frame.isEmpty() && quint8(frame.at(0)) == 0xFF)
-        networkModuleCommandTimedOut(frame); // no answer is awaited any more
-
-    if (frame.startsWith(kIdentificationPattern)) {
-        uartNetwork_->setLinkStatusIcon(false);
-        uartNetwork_->clickActiveConnectButton();
-        reportMessage(SMSG_ReadDeviceFail + dump);
-        return;
-    }
-    if (frame.size() < 4) {
-        edidReadBusy = 0;
-        edidWriteBusy = 0;
-        reportMessage(SMSG_CommunicationFail + dump);
-        return;
-    }
-
-    const quint8 command = quint8(frame.at(2));
-    const bool haveByte4 = frame.size() > 4;
-    const bool haveByte5 = frame.size() > 5;
-    if (command == kCmdBoardAddressAdjust) {
-        emit system_->SGL_Update_BoardAddressAdjustStatus(false);
-        emit system_->SGL_Update_AdminMessage(SMSG_BoardAddrAdjustFail);
-    } else if (command == kCmdDeviceConfig && haveByte5) {
-        const bool writePacket = (quint8(frame.at(5)) & 0x80) == 0;
-        if (writePacket) {
-            // One lost packet spoils the whole import: the disconnect drops
-            // the packets still queued, before anyone is told.
-            uartNetwork_->clickActiveConnectButton();
-        }
-        emit system_->SGL_Update_DevCfg_Status(0x80);
-        return;
-    } else if (command == kCmdOsdLabels && haveByte4) {
-        emit system_->SGL_Update_OSDSyncStatus(uchar(frame.at(4)), false);
-    } else if (command == kCmdEdidChunk) {
-        if (quint8(frame.at(3)) < 2) {
-            edidReadBusy = 0;
-            edidWriteBusy = 0;
-        } else if (haveByte5) {
-            const quint8 sub = quint8(frame.at(5));
-            if ((sub & 0x80) && !(sub & 0x40))
-                edidReadBusy = 0;
-            else if (!(sub & 0x80) && (sub & 0x40))
-                edidWriteBusy = 0;
-        }
-    }
-    reportMessage(SMSG_CommunicationFail + dump);
+    reportMessage(deviceMessageText(outcome.message) + QStringLiteral("\r\n") + Ui_Debug::dumpText(frame));
 }
 
 void Ui_Main::reportMessage(const QString &text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QWidget>
 
@@ -8,14 +9,16 @@
 #include <functional>
 #include <memory>
 
-#include "core/FramelessWindow.h"
-#include "link/ReplyDecoder.h"
+#include "core/ui/FramelessWindow.h"
+#include "link/decode/ReplyDecoder.h"
 
 class QComboBox;
 class QGridLayout;
 class QPushButton;
 class QTabWidget;
+class SwitcherLink;
 class TransportQueues;
+struct QueueNode;
 
 class Ui_Uart_Network;
 class Ui_Matrix;
@@ -28,7 +31,6 @@ class Ui_Peripheral;
 class Ui_AudioProcessor;
 class Ui_Preview;
 class Ui_Debug;
-class MainReplyTargets;
 class ReplyDecoder;
 
 // Who is operating the program. The hidden service keys (raw debug console,
@@ -38,13 +40,14 @@ enum class OperatorAccount { Administrator = 0, User = 1 };
 
 // The main window: owns the eleven pages, keeps the tab set in line with the
 // tab switches and the device's capabilities, carries the language switch
-// through the pages, relays send requests to the transports and takes
-// received frames and reply time-outs back to the pages.
-class Ui_Main : public MyFramelessWindow
+// through the pages, relays send requests to the switcher link and takes
+// received frames and reply time-outs from it back to the pages.
+class Ui_Main : public MyFramelessWindow, public MainReplies
 {
     Q_OBJECT
 public:
-    explicit Ui_Main(QWidget *parent = nullptr);
+    // The window uses the link it is handed; without one it makes its own.
+    explicit Ui_Main(SwitcherLink *link = nullptr, QWidget *parent = nullptr);
     ~Ui_Main() override;
 
     // build true: language entries and the tab set; false: re-apply texts
@@ -56,7 +59,10 @@ public:
 
     // Adds or removes the OSD, Audio Processor and Preview tabs by the
     // capabilities the switcher reported.
-    void updateOptionalTabs();
+    void updateOptionalTabs() override;
+    // The rest of what the reply decoding asks of the window itself.
+    void unifyUpdateEmit() override;
+    void showDeviceMessage(DeviceMessage message) override;
     void updateOptionalTabsFor(bool osdSupported, bool audioProcessor, bool expandInput);
 
     void setOperatorAccount(OperatorAccount account);
@@ -66,6 +72,8 @@ public:
     // Takes every frame off one receive list and hands it, echoed, to the
     // reply decoding in arrival order.
     void drainReceiveQueue(TransportQueues &queues, ReplyOrigin origin);
+
+    SwitcherLink &link() const { return *link_; }
 
     // Pages, for the reply decoding.
     Ui_Uart_Network *connectionPage() const { return uartNetwork_; }
@@ -86,14 +94,15 @@ public:
 
     // The texts of the tabs in their current order.
     QStringList tabTexts() const;
-
-    // Replaces the reply decoding (tests observe the frames handed over).
-    using FrameDecoder = std::function<void(ReplyOrigin, const QByteArray &)>;
-    void setFrameDecoderForTesting(FrameDecoder decoder) { decoderOverride_ = std::move(decoder); }
+    // The tab that shows the page (each page scrolls inside its own tab),
+    // or -1 when the page is not a tab.
+    int tabIndexOf(QWidget *page) const;
 
 signals:
     void SGL_SETUP_UI_DEBUG();
     void SGL_DEBUG_SHOW_RecvText(QByteArray frame);
+    // A datagram received from a network module: its login bytes are masked.
+    void SGL_DEBUG_SHOW_ModuleRecvText(QByteArray datagram);
     void SGL_DEBUG_SHOW_SendText(QByteArray frame);
     void SGL_UnifyUpdateEmit();
 
@@ -115,7 +124,6 @@ private slots:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -128,6 +136,8 @@ private:
     };
 
     void placeCornerWidgets();
+    // Inserts the page as a tab, inside a scroll area of its own.
+    void insertPageTab(int index, QWidget *page, const QString &text);
     void wireConnections();
     void applyPageTexts();
     void decodeFrame(const PendingFrame &frame);
@@ -148,6 +158,8 @@ private:
     QGridLayout *layout_ = nullptr;
     QComboBox *languageCombo_ = nullptr;
     QPushButton *stopSyncButton_ = nullptr;
+    // Page -> the scroll area that is its tab.
+    QHash<QWidget *, QWidget *> pageTabs_;
 
     Ui_Uart_Network *uartNetwork_ = nullptr;
     Ui_Matrix *matrix_ = nullptr;
@@ -166,6 +178,7 @@ private:
     // Frames detached from a receive list wait here until decoded, so that a
     // box opened while decoding never lets newer frames overtake older ones.
     std::deque<PendingFrame> pendingFrames_;
+    void decodeTaken(std::deque<QueueNode> &taken, ReplyOrigin origin);
     bool draining_ = false;
     // Counts switcher links that went down; frames of an older link are dropped.
     quint64 linkEpoch_ = 0;
@@ -173,8 +186,8 @@ private:
     std::deque<QString> pendingMessages_;
     bool showingMessage_ = false;
 
-    FrameDecoder decoderOverride_;
 
-    std::unique_ptr<MainReplyTargets> replyTargets_;
+    std::unique_ptr<SwitcherLink> ownLink_;
+    SwitcherLink *link_ = nullptr;
     std::unique_ptr<ReplyDecoder> replyDecoder_;
 };

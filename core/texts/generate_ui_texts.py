@@ -5,7 +5,12 @@ ui-texts.tsv holds one line per language-file entry, in language-file order:
 key, TAB, built-in English text, TAB, Chinese text. Run this after editing it;
 it rewrites core/UiTexts.h, core/UiTexts.cpp and the two shipped language
 files. The program itself never runs it.
+
+With --out DIR the files are written below DIR instead, at the same places
+relative to it (DIR/core/UiTexts.h, ...): tst_generated_tables regenerates
+into a temporary folder this way and compares with the committed files.
 """
+import argparse
 import os
 import re
 import sys
@@ -103,6 +108,7 @@ def cxx_literal(text):
 
 
 def write_if_changed(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
     old = None
     if os.path.exists(path):
         with open(path, 'rb') as f:
@@ -113,6 +119,10 @@ def write_if_changed(path, data):
 
 
 def main():
+    parser = argparse.ArgumentParser(description='Regenerates the UI text table from ui-texts.tsv.')
+    parser.add_argument('--out', default=ROOT,
+                        help='folder to write below (default: the source tree)')
+    out = parser.parse_args().out
     rows = load()
     keys = [r[0] for r in rows]
     starts = []
@@ -190,10 +200,10 @@ def main():
     c.append('};')
     c.append('')
 
-    write_if_changed(os.path.join(ROOT, 'core', 'UiTexts.h'), '\n'.join(h).encode('utf-8'))
-    write_if_changed(os.path.join(ROOT, 'core', 'UiTexts.cpp'), '\n'.join(c).encode('utf-8'))
+    write_if_changed(os.path.join(out, 'core', 'UiTexts.h'), '\n'.join(h).encode('utf-8'))
+    write_if_changed(os.path.join(out, 'core', 'UiTexts.cpp'), '\n'.join(c).encode('utf-8'))
 
-    cfg = os.path.join(ROOT, 'runtime', 'tree', 'APP', 'ConfigFile')
+    cfg = os.path.join(out, 'runtime', 'tree', 'APP', 'ConfigFile')
     for fname, col in (('language-English.ini', 1), ('language-Other.ini', 2)):
         data = ''.join('%s=%s\r\n' % (r[0], r[col]) for r in rows).encode('utf-8')
         write_if_changed(os.path.join(cfg, fname), data)

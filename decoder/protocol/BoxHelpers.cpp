@@ -1,9 +1,40 @@
 #include "decoder/protocol/BoxHelpers.h"
 
+#include <QComboBox>
+#include <QDebug>
+#include <QDir>
 #include <QStringList>
 
-#include <algorithm>
 #include <cstring>
+
+QString colorToHex(const QColor &colour, bool withAlpha)
+{
+    auto two = [](int v) { return QStringLiteral("%1").arg(v & 0xff, 2, 16, QLatin1Char('0')); };
+    QString text = QStringLiteral("#");
+    if (withAlpha)
+        text += two(colour.alpha());
+    return text + two(colour.red()) + two(colour.green()) + two(colour.blue());
+}
+
+bool generateDirectorys(const QString &path)
+{
+    if (QDir(path).exists())
+        return true;
+    QString prefix;
+    const QStringList parts = path.split(QLatin1Char('/'));
+    for (const QString &part : parts) {
+        prefix += part;
+        if (!prefix.isEmpty()) {
+            const QString absolute = QDir(prefix).absolutePath();
+            if (!QDir(absolute).exists() && !QDir().mkdir(absolute)) {
+                qDebug() << "generateDirectorys fail: " << prefix << absolute;
+                return false;
+            }
+        }
+        prefix += QLatin1Char('/');
+    }
+    return true;
+}
 
 bool isValidIPv4(const QString &text)
 {
@@ -11,27 +42,52 @@ bool isValidIPv4(const QString &text)
     if (parts.size() != 4)
         return false;
     for (int i = 0; i < 4; ++i) {
-        const QString &p = parts[i];
-        if (p.isEmpty() || p.size() > 3)
+        const QString &p = parts.at(i);
+        if (p.isEmpty() || p.size() > 3 || (p.size() > 1 && p.at(0) == QLatin1Char('0')))
             return false;
         for (const QChar c : p)
             if (c < QLatin1Char('0') || c > QLatin1Char('9'))
                 return false;
-        if (p.size() > 1 && p[0] == QLatin1Char('0'))
-            return false;
         const int v = p.toInt();
-        if (v > 255 || (i == 0 && v == 0))
+        if (v > 255 || (i == 0 && v < 1))
             return false;
     }
     return true;
 }
 
+void setComboByData(QComboBox *combo, int value)
+{
+    if (!combo)
+        return;
+    for (int i = 0; i < combo->count(); ++i) {
+        bool ok = false;
+        if (combo->itemData(i).toInt(&ok) == value && ok) {
+            combo->setCurrentIndex(i);
+            return;
+        }
+    }
+    combo->setCurrentIndex(0);
+}
+
+QByteArray utf8Prefix(const QByteArray &utf8, int maxBytes)
+{
+    if (maxBytes <= 0)
+        return QByteArray();
+    if (utf8.size() <= maxBytes)
+        return utf8;
+    int cut = maxBytes;
+    // utf8[cut] is the first byte left out: while it continues a character,
+    // that character straddles the cut and goes whole.
+    while (cut > 0 && (quint8(utf8.at(cut)) & 0xC0) == 0x80)
+        --cut;
+    return utf8.left(cut);
+}
+
 void boundedCopy(char *field, int size, const QByteArray &text)
 {
-    if (size <= 0)
+    if (!field || size <= 0)
         return;
     std::memset(field, 0, size_t(size));
-    const int n = std::min(size - 1, int(text.size()));
-    if (n > 0)
-        std::memcpy(field, text.constData(), size_t(n));
+    const QByteArray kept = utf8Prefix(text, size - 1);
+    std::memcpy(field, kept.constData(), size_t(kept.size()));
 }

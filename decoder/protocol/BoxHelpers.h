@@ -1,15 +1,31 @@
 #pragma once
 
 #include <QByteArray>
+#include <QColor>
 #include <QString>
 
-// Small helpers shared by the decoder-box pages, editors and threads.
+class QComboBox;
 
-// True when the whole text is a dotted IPv4 address: four decimal numbers
-// without leading zeros, the first 1 to 255, the others 0 to 255. A box
-// address is checked with it before anything is sent to it or built from it.
+// Small functions shared by the decoder-box pages and editors.
+
+// "#rrggbb" in lower case; with withAlpha "#aarrggbb".
+QString colorToHex(const QColor &colour, bool withAlpha);
+
+// Makes sure every folder of path exists, creating the missing ones in order.
+bool generateDirectorys(const QString &path);
+
+// A dotted IPv4 address: four decimal numbers without leading zeros, the
+// first 1..255, the others 0..255. A box address is checked with it before
+// anything is sent to it or built from it.
 bool isValidIPv4(const QString &text);
 
-// Copies at most size - 1 bytes of text into a zero-filled field of size
-// bytes, so the field always ends with a NUL.
+// Selects the first entry whose user data equals value, else entry 0.
+void setComboByData(QComboBox *combo, int value);
+
+// At most maxBytes of UTF-8 text, cut before a character that would not fit
+// whole, so the kept bytes never end in half a character.
+QByteArray utf8Prefix(const QByteArray &utf8, int maxBytes);
+
+// Copies text into a zero-filled field of size bytes: at most size - 1 bytes,
+// cut at a character boundary, so the field always ends with a NUL.
 void boundedCopy(char *field, int size, const QByteArray &text);

@@ -1,5 +1,7 @@
 #include "decoder/protocol/JsonMessages.h"
 
+#include "decoder/protocol/OsdMessages.h"
+
 #include <QJsonDocument>
 #include <QRegularExpression>
 
@@ -7,11 +9,7 @@
 
 #include <memory>
 
-QByteArray encodeJsonDatagram(const QJsonObject &object)
-{
-    // QJsonObject keeps its keys sorted, so the compact form is in key order.
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
+QByteArray encodeJsonDatagram(const QJsonObject &object) { return osdmsg::encode(object); }
 
 QJsonObject jsonCommand(const char *cmd)
 {

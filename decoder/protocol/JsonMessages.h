@@ -9,8 +9,10 @@
 #include <QString>
 #include <QStringList>
 
+#include "decoder/protocol/OsdMessages.h"
+
 namespace boxjson {
-constexpr quint16 kPort = 6004;
+constexpr quint16 kPort = osdmsg::kJsonPort;
 
 // The commands the preview page sends and the replies it reads.
 constexpr const char *kGetUserBoardInfo = "getuserboardinfo";

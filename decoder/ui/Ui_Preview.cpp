@@ -2,7 +2,7 @@
 
 #include "core/AppPaths.h"
 #include "core/Settings.h"
-#include "core/UiLayout.h"
+#include "core/ui/UiLayout.h"
 #include "core/UiTexts.h"
 #include "decoder/media/playThread.h"
 #include "decoder/net/JsonChannel.h"
@@ -10,8 +10,8 @@
 #include "decoder/protocol/BoxHelpers.h"
 #include "decoder/protocol/JsonMessages.h"
 #include "decoder/ui/itemformat.h"
-#include "link/DeviceState.h"
-#include "link/SwitcherCommands.h"
+#include "link/state/DeviceState.h"
+#include "link/protocol/SwitcherCommands.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -226,6 +226,9 @@ void Ui_Preview::buildForm()
     title_->setText(QStringLiteral("Player"));
     tip_->setText(QStringLiteral("doubleclick to preview"));
     previewSelectLabel_->setText(Slabel_PreviewSelect);
+
+    // The room the form uses, so the tab scrolls to all of it on a small screen.
+    setMinimumSize(group_->geometry().right() + 11, group_->geometry().bottom() + 11);
 
     busy_ = new QLabel(this);
     busy_->setObjectName(QStringLiteral("label_Busy"));
@@ -601,3 +604,11 @@ void Ui_Preview::keyReleaseEvent(QKeyEvent *event)
         shiftHeld_ = false;
     QWidget::keyReleaseEvent(event);
 }
+
+// ---- replies of the switcher ----------------------------------------------------
+
+void Ui_Preview::previewFillSources() { fillPreviewSources(); }
+
+void Ui_Preview::previewRequestSource() { requestPreviewSource(); }
+
+void Ui_Preview::previewShowSource(quint32 source) { showPreviewSource(source); }

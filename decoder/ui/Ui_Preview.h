@@ -1,6 +1,7 @@
 #pragma once
 
 #include "decoder/protocol/BoxMessages.h"
+#include "link/decode/ReplyPages.h"
 
 #include <QHostAddress>
 #include <QJsonObject>
@@ -23,10 +24,15 @@ class playThread;
 
 // The "Preview" tab: decoder boxes found on the local network, their live
 // stream and settings, and the preview-source choice of the switcher.
-class Ui_Preview : public QWidget
+class Ui_Preview : public QWidget, public PreviewReplies
 {
     Q_OBJECT
 public:
+    // ---- replies of the switcher (PreviewReplies) ----
+    void previewFillSources() override;
+    void previewRequestSource() override;
+    void previewShowSource(quint32 source) override;
+
     Ui_Preview();
     ~Ui_Preview() override;
 

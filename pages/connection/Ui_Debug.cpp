@@ -12,11 +12,12 @@
 #include "core/AppPaths.h"
 #include "core/Conversions.h"
 #include "core/FixedTexts.h"
-#include "core/MessageBoxes.h"
-#include "core/UiLayout.h"
 #include "core/UiTexts.h"
-#include "link/CommandQueue.h"
-#include "link/NetworkModule.h"
+#include "core/ui/MessageBoxes.h"
+#include "core/ui/Pictures.h"
+#include "core/ui/UiLayout.h"
+#include "link/transport/CommandQueue.h"
+#include "link/protocol/NetworkModule.h"
 
 namespace {
 
@@ -97,13 +98,16 @@ Ui_Debug::Ui_Debug() : QWidget(nullptr)
 void Ui_Debug::placeForm()
 {
     const int boxW = qMax(100, width() - 2 * kMargin);
-    const int boxH = qMax(40, (height() - 4 * kLabelH - 2 * kButtonH - 6 * kMargin) / 2);
+    // Top to bottom: margin, label, box, button, margin, label, box, button,
+    // margin; 4 pixels between a label, its box and its buttons.
+    constexpr int kGap = 4;
+    const int boxH = qMax(40, (height() - 3 * kMargin - 2 * kLabelH - 2 * kButtonH - 4 * kGap) / 2);
     MyUiLayout::placeWidget(recvLabel_, nullptr, MyUiLayout::kAbsolute, kMargin, kMargin, boxW, kLabelH);
-    MyUiLayout::placeWidget(recvBox_, recvLabel_, 0x24, 0, 4, boxW, boxH);
-    MyUiLayout::placeWidget(recvClear_, recvBox_, 0x24, 0, 4, kButtonW, kButtonH);
+    MyUiLayout::placeWidget(recvBox_, recvLabel_, 0x24, 0, kGap, boxW, boxH);
+    MyUiLayout::placeWidget(recvClear_, recvBox_, 0x24, 0, kGap, kButtonW, kButtonH);
     MyUiLayout::placeWidget(sendLabel_, recvClear_, 0x24, 0, kMargin, boxW, kLabelH);
-    MyUiLayout::placeWidget(sendBox_, sendLabel_, 0x24, 0, 4, boxW, boxH);
-    MyUiLayout::placeWidget(sendClear_, sendBox_, 0x24, 0, 4, kButtonW, kButtonH);
+    MyUiLayout::placeWidget(sendBox_, sendLabel_, 0x24, 0, kGap, boxW, boxH);
+    MyUiLayout::placeWidget(sendClear_, sendBox_, 0x24, 0, kGap, kButtonW, kButtonH);
     MyUiLayout::placeWidget(sendButton_, sendClear_, 0x42, kMargin, 0, kButtonW, kButtonH);
     MyUiLayout::placeWidget(hexButton_, sendButton_, 0x42, kMargin, 0, kButtonW + 20, kButtonH);
     MyUiLayout::placeWidget(asciiButton_, hexButton_, 0x42, kMargin, 0, kButtonW + 20, kButtonH);
@@ -145,6 +149,11 @@ void Ui_Debug::SLT_CLOSE_UI_DEBUG()
 void Ui_Debug::SLT_Sync_Show_Recv(QByteArray frame)
 {
     appendFrameText(recvBox_, dumpText(frame));
+}
+
+void Ui_Debug::SLT_Sync_Show_ModuleRecv(QByteArray datagram)
+{
+    appendFrameText(recvBox_, networkModuleDumpText(datagram));
 }
 
 void Ui_Debug::SLT_Sync_Show_Send(QByteArray frame)

@@ -36,6 +36,9 @@ public slots:
     void SLT_SETUP_UI_DEBUG();
     void SLT_CLOSE_UI_DEBUG();
     void SLT_Sync_Show_Recv(QByteArray frame);
+    // A datagram from a network module. Its parameter block does not start
+    // like a request, so it is masked by where it came from, not by its bytes.
+    void SLT_Sync_Show_ModuleRecv(QByteArray datagram);
     void SLT_Sync_Show_Send(QByteArray frame);
     void SLT_SEND_DATA();
     void SLT_CLEAR_RECV_DATA();

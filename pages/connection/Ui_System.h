@@ -1,17 +1,36 @@
 #pragma once
 
+#include "link/decode/ReplyPages.h"
+
 #include <QString>
 #include <QWidget>
 
-#include "link/NetworkModule.h"
+#include "link/protocol/NetworkModule.h"
 
 // The "System" tab: network-module settings, firmware versions, factory
 // reset and the administrator dialog. Reply-side signals of this page reach
 // the administrator dialog while it is open.
-class Ui_System : public QWidget
+class Ui_System : public QWidget, public SystemReplies
 {
     Q_OBJECT
 public:
+    // ---- replies of the switcher (SystemReplies) ----
+    void systemAddFoundDevice(const QString &name, const QString &ip, const QString &mac, const QString &version) override;
+    void systemShowFirmwareVersion(quint32 port, quint32 kind, const QString &text) override;
+    void systemShowUartIpConfig(quint8 ipType, const QString &ip, const QString &mask, const QString &gateway) override;
+    void systemShowUartWriteResult(bool ok) override;
+    void systemSerialNumber(const QString &text) override;
+    void systemDeviceName(const QString &text) override;
+    void systemFrontPanel(const QString &line1, const QString &line2) override;
+    void systemBoardAddressStatus(bool busy) override;
+    void systemAdminMessage(DeviceMessage message) override;
+    void systemOsdSyncStatus(quint8 mode, bool ok) override;
+    void systemDevCfgProgressInit(int min, int max) override;
+    void systemDevCfgProgress(bool ok, quint32 index) override;
+    void systemDevCfgStatus(quint8 status) override;
+    void systemShowModuleConfig(const NetworkModuleConfig &block) override;
+    void systemModuleAck(quint8 command, bool ok) override;
+
     Ui_System();
 
     void applyLanguageTexts(bool firstTime, bool keepContents);

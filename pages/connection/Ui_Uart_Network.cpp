@@ -1,5 +1,7 @@
 #include "pages/connection/Ui_Uart_Network.h"
 
+#include "pages/ReplyTexts.h"
+
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
@@ -11,26 +13,23 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSerialPortInfo>
-#include <QTimer>
 #include <QTextCursor>
 #include <QTreeWidget>
 
 #include "core/AppPaths.h"
 #include "core/Conversions.h"
 #include "core/FixedTexts.h"
-#include "core/MessageBoxes.h"
 #include "core/Settings.h"
-#include "core/UiLayout.h"
 #include "core/UiTexts.h"
-#include "link/CommandQueue.h"
-#include "link/DeviceState.h"
-#include "link/NetworkModule.h"
-#include "link/SwitcherCommands.h"
-#include "link/Transports.h"
-
-bool uartReadMode = false;
+#include "core/ui/MessageBoxes.h"
+#include "core/ui/Pictures.h"
+#include "core/ui/UiLayout.h"
+#include "link/transport/CommandQueue.h"
+#include "link/state/DeviceState.h"
+#include "link/protocol/NetworkModule.h"
+#include "link/protocol/SwitcherCommands.h"
+#include "link/transport/SwitcherLink.h"
 
 namespace {
 
@@ -41,24 +40,13 @@ constexpr int kTransportTcp = 2;
 constexpr int kMargin = 20;
 constexpr int kTop = 36;
 constexpr int kRowGap = 12;
-constexpr int kLabelW = 110;
-constexpr int kFieldW = 200;
+// Three groups side by side fit the 1024 pixels of the window on a
+// 1366 x 768 screen.
+constexpr int kLabelW = 100;
+constexpr int kFieldW = 170;
 constexpr int kRowH = 30;
 constexpr int kButtonW = 140;
 constexpr int kButtonH = 36;
-
-// The services are process-wide: they are moved into their threads once per
-// run, however often a connection page is built.
-void attachTransportsOnce()
-{
-    static bool attached = false;
-    if (attached)
-        return;
-    attached = true;
-    tcpClientService.attachToThread(&tcpClientThread);
-    udpService.attachToThread(&udpThread);
-    serialPortService.attachToThread(&serialPortThread);
-}
 
 // The serial port library's enumeration values stored in the SP_ settings.
 QString dataBitsNumber(const QString &text)
@@ -139,7 +127,7 @@ void placeFormRows(std::initializer_list<std::pair<QLabel *, QWidget *>> rows)
 
 } // namespace
 
-Ui_Uart_Network::Ui_Uart_Network() : QSplitter(Qt::Vertical, nullptr)
+Ui_Uart_Network::Ui_Uart_Network(SwitcherLink &link) : QSplitter(Qt::Vertical, nullptr), link_(link)
 {
     setObjectName(QStringLiteral("Ui_Uart_Network"));
     setContentsMargins(6, 0, 6, 0);
@@ -159,30 +147,20 @@ Ui_Uart_Network::Ui_Uart_Network() : QSplitter(Qt::Vertical, nullptr)
     connect(localIpCombo_, &MyComboBox::SGL_Auto_UpdateComboBox, this,
             &Ui_Uart_Network::SLT_comboBox_GetVaildLocalIp);
 
-    wireTransports();
+    wireLink();
 
     fillLocalIps(filterLocalIpsToRemoteSubnet);
-    if (!udpThread.isRunning()) {
-        udpThread.start();
+    if (!link_.isModuleRunning())
         emit SGL_PretendConnect_Udp();
-    }
     uartReadButton_->hide();
 }
 
 Ui_Uart_Network::~Ui_Uart_Network()
 {
-    const int active = activeTransport.load();
-    if (active == kTransportTcp) {
+    if (link_.state() != LinkState::None) {
         setLinkFieldsEnabled(true);
-        stopTransportThread(tcpClientThread);
-        tcpClientQueues.close();
-    } else if (active == kTransportSerial) {
-        setLinkFieldsEnabled(true);
-        stopTransportThread(serialPortThread);
-        serialPortQueues.close();
+        link_.disconnectLink();
     }
-    delete attempt_.data();
-    stopTransportThread(udpThread);
 }
 
 // ---- form ------------------------------------------------------------------
@@ -331,31 +309,6 @@ bool Ui_Uart_Network::eventFilter(QObject *watched, QEvent *event)
     return QSplitter::eventFilter(watched, event);
 }
 
-void Ui_Uart_Network::showEvent(QShowEvent *event)
-{
-    QSplitter::showEvent(event);
-    if (qEnvironmentVariableIsSet("MC_TEST_WIDGET_MAP"))
-        QTimer::singleShot(300, this, &Ui_Uart_Network::writeWidgetMap);
-}
-
-void Ui_Uart_Network::writeWidgetMap()
-{
-    QSaveFile file(qEnvironmentVariable("MC_TEST_WIDGET_MAP"));
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    for (QWidget *w : {static_cast<QWidget *>(uartButton_), static_cast<QWidget *>(networkButton_)}) {
-        const QPoint at = w->mapToGlobal(QPoint(0, 0));
-        file.write(QStringLiteral("%1 %2 %3 %4 %5\n")
-                       .arg(w->objectName())
-                       .arg(at.x())
-                       .arg(at.y())
-                       .arg(w->width())
-                       .arg(w->height())
-                       .toUtf8());
-    }
-    file.commit();
-}
-
 void Ui_Uart_Network::applyLanguageTexts(bool build, bool keepList)
 {
     uartGroup_->setTitle(SgroupBox_Uart);
@@ -420,21 +373,18 @@ void Ui_Uart_Network::applyLanguageTexts(bool build, bool keepList)
 
 // ---- transports ------------------------------------------------------------
 
-void Ui_Uart_Network::wireTransports()
+void Ui_Uart_Network::wireLink()
 {
-    attachTransportsOnce();
-    connect(this, &Ui_Uart_Network::SGL_PretendConnect_TcpClient, &tcpClientService,
-            &ServiceTcpClient::SLT_SyncConnect_TcpClient, Qt::QueuedConnection);
-    connect(this, &Ui_Uart_Network::SGL_PretendConnect_Udp, &udpService, &ServiceUdp::SLT_SyncConnect_Udp,
-            Qt::QueuedConnection);
-    connect(this, &Ui_Uart_Network::SGL_Startover_Udp, &udpService, &ServiceUdp::SLT_Startover_Udp,
-            Qt::QueuedConnection);
-    connect(this, &Ui_Uart_Network::SGL_PretendConnect_SerialPort, &serialPortService,
-            &ServiceSerialPort::SLT_SyncConnect_SerialPort, Qt::QueuedConnection);
-    // A lost TCP link is found at the next send; its report is not tied to
-    // one connect attempt.
-    connect(&tcpClientService, &ServiceTcpClient::SGL_ReConnectStatus_TcpClient, this,
-            &Ui_Uart_Network::SLT_ReConnectStatus_TcpClient, Qt::QueuedConnection);
+    connect(this, &Ui_Uart_Network::SGL_PretendConnect_TcpClient, &link_, &SwitcherLink::connectTcp);
+    connect(this, &Ui_Uart_Network::SGL_PretendConnect_Udp, &link_, &SwitcherLink::startModuleLink);
+    connect(this, &Ui_Uart_Network::SGL_Startover_Udp, &link_, &SwitcherLink::startOverModuleLink);
+    connect(this, &Ui_Uart_Network::SGL_PretendConnect_SerialPort, &link_, &SwitcherLink::connectSerial);
+    // The link delivers only the results of its current connect: a late
+    // answer for a link already disconnected never reaches the page.
+    connect(&link_, &SwitcherLink::serialConnectResult, this, &Ui_Uart_Network::SLT_ConnectStatus_SerialPort);
+    connect(&link_, &SwitcherLink::tcpConnectResult, this, &Ui_Uart_Network::SLT_ConnectStatus_TcpClient);
+    // A lost TCP link is found at the next send.
+    connect(&link_, &SwitcherLink::tcpReconnectResult, this, &Ui_Uart_Network::SLT_ReConnectStatus_TcpClient);
 }
 
 void Ui_Uart_Network::setLinkFieldsEnabled(bool enabled)
@@ -479,7 +429,7 @@ void Ui_Uart_Network::SLT_pushButton_UartConnect_clicked()
 {
     const int active = activeTransport.load();
     if (active == kTransportSerial)
-        disconnectLink(kTransportSerial);
+        disconnectLink();
     else if (active == 0)
         connectSerialPort();
 }
@@ -488,14 +438,13 @@ void Ui_Uart_Network::SLT_pushButton_NetworkConnect_clicked()
 {
     const int active = activeTransport.load();
     if (active == kTransportTcp)
-        disconnectLink(kTransportTcp);
+        disconnectLink();
     else if (active == 0)
         connectNetwork();
 }
 
 void Ui_Uart_Network::connectSerialPort()
 {
-    activeTransport.store(kTransportSerial);
     SP_Name = portCombo_->currentText();
     SP_BaudRate = baudCombo_->currentText();
     SP_DataBit = dataBitsNumber(dataBitCombo_->currentText());
@@ -503,32 +452,20 @@ void Ui_Uart_Network::connectSerialPort()
     SP_StopBit = stopBitsNumber(stopBitCombo_->currentText());
     SP_FlowControl = flowControlNumber(flowCombo_->currentText());
     setLinkFieldsEnabled(false);
-    emit SGL_ConnectStatus(true);
-
-    QObject *attempt = newConnectAttempt();
-    connect(&serialPortService, &ServiceSerialPort::SGL_ConnectStatus_SerialPort, attempt,
-            [this, attempt](bool ok, int code) {
-                if (attempt == attempt_)
-                    SLT_ConnectStatus_SerialPort(ok, code);
-            },
-            Qt::QueuedConnection);
-
-    serialPortThread.start();
+    // The link takes the serial state first: the pages told next see it.
     emit SGL_PretendConnect_SerialPort(SP_Name, SP_BaudRate, SP_DataBit, SP_Parity, SP_StopBit, SP_FlowControl);
+    emit SGL_ConnectStatus(true);
     refreshButtons();
 }
 
 void Ui_Uart_Network::connectNetwork()
 {
-    activeTransport.store(kTransportTcp);
     if (!validateNetworkSettings(ipEdit_->text(), portEdit_->text(), maskEdit_->text(), gatewayEdit_->text())) {
-        activeTransport.store(0);
         refreshButtons();
         showMessage(SMSG_Network_Param_Fail, this);
         return;
     }
     if (localIpCombo_->count() == 0) {
-        activeTransport.store(0);
         refreshButtons();
         showMessage(SMSG_Network_Connect_Fail, this);
         return;
@@ -542,65 +479,24 @@ void Ui_Uart_Network::connectNetwork()
     const QString localIp = bracket < 0 ? entry : entry.left(bracket);
 
     setLinkFieldsEnabled(false);
-    emit SGL_ConnectStatus(true);
-
-    QObject *attempt = newConnectAttempt();
-    connect(&tcpClientService, &ServiceTcpClient::SGL_ConnectStatus_TcpClient, attempt,
-            [this, attempt](bool ok, int code) {
-                if (attempt == attempt_)
-                    SLT_ConnectStatus_TcpClient(ok, code);
-            },
-            Qt::QueuedConnection);
-
-    tcpClientThread.start();
     emit SGL_PretendConnect_TcpClient(localIp, SP_RemoteIp, SP_RemotePort);
+    emit SGL_ConnectStatus(true);
     refreshButtons();
 }
 
-void Ui_Uart_Network::disconnectLink(int transport)
+void Ui_Uart_Network::disconnectLink()
 {
     setLinkFieldsEnabled(true);
     setLinkStatusIcon(false);
-    emit SGL_ConnectStatus(false);
-
-    // The service's disconnect slot runs in its thread as the thread ends;
-    // whatever is still queued is dropped with the queues.
-    // A request the thread did not get to before it stopped (a Disconnect
-    // right after Connect) would otherwise run first when the thread starts
-    // again and open the link that was just given up.
-    if (transport == kTransportTcp) {
-        stopTransportThread(tcpClientThread);
-        QCoreApplication::removePostedEvents(&tcpClientService, QEvent::MetaCall);
-        tcpClientQueues.close();
-    } else {
-        stopTransportThread(serialPortThread);
-        QCoreApplication::removePostedEvents(&serialPortService, QEvent::MetaCall);
-        serialPortQueues.close();
-    }
-    // A connect result still on its way belongs to this link, now gone.
-    endConnectAttempt();
-
-    activeTransport.store(0);
+    // The link stops its thread and drops what was still queued, together
+    // with every report of the link just given up.
+    link_.disconnectLink();
     refreshButtons();
+    // The device state is empty before any page hears of the lost link, so
+    // that nothing is rebuilt from the old device's counts.
     resetDeviceState();
     linkWentDown();
-}
-
-QObject *Ui_Uart_Network::newConnectAttempt()
-{
-    endConnectAttempt();
-    attempt_ = new QObject(this);
-    return attempt_;
-}
-
-void Ui_Uart_Network::endConnectAttempt()
-{
-    // This may run inside the attempt's own result delivery: the object goes
-    // later, and until then its results no longer match attempt_.
-    if (QObject *old = attempt_.data()) {
-        attempt_ = nullptr;
-        old->deleteLater();
-    }
+    emit SGL_ConnectStatus(false);
 }
 
 void Ui_Uart_Network::applyConnectResult(bool ok)
@@ -831,4 +727,21 @@ void Ui_Uart_Network::setLinkStatusIcon(bool ok)
     if (picture.isNull())
         return; // a missing picture leaves the icon as it is
     statusIcon_->setPixmap(picture.scaled(statusIcon_->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+// ---- replies of the switcher ----------------------------------------------------
+
+void Ui_Uart_Network::syncEvent(SyncEvent kind, quint32 port, bool output)
+{
+    appendStatusLine(syncLineText(kind, port, output));
+}
+
+void Ui_Uart_Network::audioSyncEvent(AudioSyncLine line) { appendStatusLine(audioSyncLineText(line)); }
+
+void Ui_Uart_Network::connectionShowModuleConfig(const NetworkModuleConfig &block) { showNetworkModuleConfig(block); }
+
+void Ui_Uart_Network::connectionAddFoundDevice(const QString &name, const QString &ip, const QString &mac,
+                                                const QString &version)
+{
+    addFoundDevice(name, ip, mac, version);
 }

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "link/decode/ReplyPages.h"
+
 #include <QList>
-#include <QPointer>
 #include <QSplitter>
 #include <QString>
 
-#include "link/NetworkModule.h"
+#include "link/protocol/NetworkModule.h"
 
 class MyComboBox;
 class MyUiLayout;
@@ -17,24 +18,25 @@ class QPlainTextEdit;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
-
-// True when the network-module list was filled through the switcher's serial
-// link, false after a UDP search; shared by the connection and system pages.
-extern bool uartReadMode;
+class SwitcherLink;
 
 // The "Connect" tab: serial and network connection to the switcher, the
-// network-module search list and the synchronisation log. It is the only
-// writer of activeTransport and owns the start and stop of the three
-// transport threads; the main window only relays send requests and drains
-// the receive lists.
-class Ui_Uart_Network : public QSplitter
+// network-module search list and the synchronisation log. It asks the
+// switcher link to connect and disconnect; the link owns the transports.
+class Ui_Uart_Network : public QSplitter, public ConnectionReplies
 {
     Q_OBJECT
 public:
+    // ---- replies of the switcher (ConnectionReplies) ----
+    void syncEvent(SyncEvent kind, quint32 port, bool output) override;
+    void audioSyncEvent(AudioSyncLine line) override;
+    void connectionShowModuleConfig(const NetworkModuleConfig &block) override;
+    void connectionAddFoundDevice(const QString &name, const QString &ip, const QString &mac, const QString &version) override;
+
     // The log keeps this many lines; older ones drop off the top.
     static constexpr int kStatusLogLines = 400;
 
-    Ui_Uart_Network();
+    explicit Ui_Uart_Network(SwitcherLink &link);
     ~Ui_Uart_Network() override;
 
     // build: first fill of the fixed lists (construction only). keepList
@@ -45,8 +47,8 @@ public:
     void identifyDevice();
     // Clicks the Connect/Disconnect button of the active link (a click on a
     // connected link disconnects it); nothing without a link.
-    void clickActiveConnectButton();
-    void setLinkStatusIcon(bool ok);
+    void clickActiveConnectButton() override;
+    void setLinkStatusIcon(bool ok) override;
     void appendStatusLine(const QString &line);
     void addFoundDevice(const QString &name, const QString &ip, const QString &mac, const QString &version);
     void showNetworkModuleConfig(NetworkModuleConfig block);
@@ -96,30 +98,24 @@ public slots:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
 private:
     void buildForm();
-    // Test hook, off unless MC_TEST_WIDGET_MAP names a file: writes where the
-    // connect buttons are on the screen, so that an end-to-end test can
-    // click them with the real pointer.
-    void writeWidgetMap();
     void placeStatusGroup();
     void placeSearchListGroup();
-    void wireTransports();
+    void wireLink();
     void setLinkFieldsEnabled(bool enabled);
     void refreshButtons();
     // Both connect buttons read "Connect" or "Disconnect" by activeTransport;
     // a button is enabled unless the other transport is the active one.
     void connectSerialPort();
     void connectNetwork();
-    // The full disconnect of the active transport.
-    void disconnectLink(int transport);
-    QObject *newConnectAttempt();
-    void endConnectAttempt();
+    // The full disconnect of the active link.
+    void disconnectLink();
     void clearFoundRows();
     void fillLocalIps(bool filterToRemoteSubnet);
 
+    SwitcherLink &link_;
     MyUiLayout *layout_ = nullptr;
 
     QSplitter *topRow_ = nullptr;
@@ -172,9 +168,4 @@ private:
     QList<QTreeWidgetItem *> foundModuleRows_;
     bool filterLocalIpsToRemoteSubnet = true;
     bool linkStatusOk_ = false;
-
-    // The current connect attempt: a transport's connect result is taken only
-    // when it was delivered for this attempt, so a late answer for a link
-    // already disconnected never locks the fields of an unlinked page.
-    QPointer<QObject> attempt_;
 };

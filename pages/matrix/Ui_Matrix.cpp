@@ -1,10 +1,11 @@
 #include "pages/matrix/Ui_Matrix.h"
 
-#include "core/UiLayout.h"
 #include "core/UiTexts.h"
-#include "link/CommandQueue.h"
-#include "link/DeviceState.h"
-#include "link/SwitcherCommands.h"
+#include "core/ui/UiLayout.h"
+#include "link/transport/CommandQueue.h"
+#include "link/state/DeviceState.h"
+#include "link/protocol/SwitcherCommands.h"
+#include "pages/ReplyTexts.h"
 #include "pages/matrix/Ui_SaveLoad.h"
 
 #include <QEvent>
@@ -19,6 +20,7 @@ namespace {
 constexpr quint32 kPageSize = 16;      // ports per page on either side
 constexpr int kCellWidth = 66;
 constexpr int kCellHeight = 22;
+constexpr int kPageMargin = 4;         // right of and below the last widget
 
 // Every widget made in a loop carries its number here; the shared slots read
 // it back from their sender.
@@ -358,6 +360,11 @@ void Ui_Matrix::layoutMatrixPage(quint32 columns, quint32 rows)
     expandPrevious->setVisible(deviceState.expandInputCount > 1);
     expandNext->setVisible(deviceState.expandInputCount > 1);
 
+    // Everything placed needs its room: in a window smaller than that the
+    // main window scrolls the page rather than cut off its edges.
+    const QRect used = childrenRect();
+    setMinimumSize(used.right() + 1 + kPageMargin, used.bottom() + 1 + kPageMargin);
+
     fillAllOutputsCombo();
 }
 
@@ -440,7 +447,7 @@ void Ui_Matrix::refreshMatrixPage(bool inputsChanged, bool outputsChanged)
         for (quint32 col = 0; col < c; ++col) {
             QPushButton *b = gridButtons.at(int(row * c + col));
             const bool shown = row < m && col < n;
-            setFlatIfChanged(b, shown && routed == firstIn + col);
+            setFlatIfChanged(b, shown && routesReported && routed == firstIn + col);
             setShown(b, shown);
         }
     }
@@ -461,9 +468,14 @@ void Ui_Matrix::refreshExpandInputRow(bool apply)
     for (int i = 0; i < expandButtons.size(); ++i) {
         QPushButton *b = expandButtons.at(i);
         const bool shown = quint32(i) < m;
-        setFlatIfChanged(b, shown && routedInputOf(firstOut + quint32(i)) == card);
+        setFlatIfChanged(b, shown && routesReported && routedInputOf(firstOut + quint32(i)) == card);
         setShown(b, shown);
     }
+}
+
+void Ui_Matrix::routeTableArrived()
+{
+    routesReported = true;
 }
 
 void Ui_Matrix::requestRouteTable()
@@ -718,6 +730,36 @@ void Ui_Matrix::SLT_BTN_ScenePollingWin(bool)
 
 void Ui_Matrix::SLT_ConnectStatus(bool connected)
 {
-    if (!connected)
-        rebuildMatrix();
+    routesReported = false;
+    if (connected) {
+        refreshMatrixPage(true, true);
+        refreshExpandInputRow(true);
+        return;
+    }
+    buildMatrixGrid(0, 0);
+    buildExpandInputRow(0);
+}
+
+// ---- replies of the switcher ----------------------------------------------------
+
+void Ui_Matrix::matrixRebuild() { rebuildMatrix(); }
+
+void Ui_Matrix::matrixRefreshPage(bool inputsChanged, bool outputsChanged)
+{
+    // Only a stored route table refreshes the grid from the decoder.
+    routeTableArrived();
+    refreshMatrixPage(inputsChanged, outputsChanged);
+}
+
+void Ui_Matrix::matrixRefreshExpandInputRow(bool relabel) { refreshExpandInputRow(relabel); }
+
+void Ui_Matrix::matrixRequestRouteTable() { requestRouteTable(); }
+
+void Ui_Matrix::matrixInEdidMode(quint32 input, int mode) { emit SGL_Update_InEdidMode(input, mode); }
+
+void Ui_Matrix::matrixEdidMessage(DeviceMessage message) { emit SGL_Update_EdidMessage(deviceMessageText(message)); }
+
+void Ui_Matrix::matrixOutEdid(quint32 port, const QString &hexText, quint32 length)
+{
+    emit SGL_Update_OutEdid(port, hexText, length);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/decode/ReplyPages.h"
+
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -19,10 +21,19 @@ class MyComboBox;
 // The page never waits for the device: a click writes nothing but a queued
 // command; the grid changes when the route-table reply has been stored and
 // the decoder calls refreshMatrixPage / refreshExpandInputRow.
-class Ui_Matrix : public QWidget
+class Ui_Matrix : public QWidget, public MatrixReplies
 {
     Q_OBJECT
 public:
+    // ---- replies of the switcher (MatrixReplies) ----
+    void matrixRebuild() override;
+    void matrixRefreshPage(bool inputsChanged, bool outputsChanged) override;
+    void matrixRefreshExpandInputRow(bool relabel) override;
+    void matrixRequestRouteTable() override;
+    void matrixInEdidMode(quint32 input, int mode) override;
+    void matrixEdidMessage(DeviceMessage message) override;
+    void matrixOutEdid(quint32 port, const QString &hexText, quint32 length) override;
+
     Ui_Matrix();
     ~Ui_Matrix() override;
 
@@ -39,6 +50,10 @@ public:
     void refreshMatrixPage(bool inputsChanged, bool outputsChanged);
     void refreshExpandInputRow(bool apply);
     void requestRouteTable();
+    // A route table from the current device has been stored: from now on
+    // the grid marks its routes (until the link goes down).
+    void routeTableArrived();
+    bool routesShown() const { return routesReported; }
 
     // Read-only view of the page state, for the window and for tests.
     quint32 columns() const { return pageColumns; }
@@ -76,9 +91,10 @@ public slots:
     void SLT_BTN_SaveLoadWin(bool checked);
     void SLT_BTN_EDIDWin(bool checked);
     void SLT_BTN_ScenePollingWin(bool checked);
-    // The link came up or went down. A disconnect has cleared the device
-    // counts; the grid is rebuilt for them so that it shows no ports the
-    // program no longer knows of.
+    // The link came up or went down. Either way no route of the device to
+    // come is known yet. A disconnect clears the device counts, whether or
+    // not that has happened yet when this is told: the grid is rebuilt for
+    // no ports, so that it shows none the program no longer knows of.
     void SLT_ConnectStatus(bool connected);
 
 private:
@@ -110,6 +126,9 @@ private:
     quint32 renameOutputRow = 0;
     bool gridBuilt = false;
     bool expandColumnBuilt = false;
+    // The route table holds what the current device reported; until then
+    // (zeros, or an older device's) no cell is marked.
+    bool routesReported = false;
     // The port a rename writes, fixed when the name was double-clicked, so
     // that paging before Enter cannot move the rename to another port.
     RenameTarget renameTarget = RenameTarget::None;

@@ -1,11 +1,11 @@
 #include "pages/matrix/Ui_SaveLoad.h"
 
 #include "core/AppPaths.h"
-#include "core/MessageBoxes.h"
-#include "core/UiLayout.h"
 #include "core/UiTexts.h"
-#include "link/DeviceState.h"
-#include "link/SwitcherCommands.h"
+#include "core/ui/MessageBoxes.h"
+#include "core/ui/UiLayout.h"
+#include "link/state/DeviceState.h"
+#include "link/protocol/SwitcherCommands.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QScreen>
+#include <QTimer>
+#include <QWheelEvent>
 
 namespace {
 
@@ -27,17 +29,51 @@ QLabel *centredLabel(QWidget *parent, const QString &text)
     return label;
 }
 
-QComboBox *layoutCombo(QWidget *parent)
-{
-    auto *combo = new QComboBox(parent);
-    combo->setView(new QListView(combo));
-    const quint32 scenes = qMin(deviceState.sceneCount, DeviceLimits::kScenes);
-    for (quint32 i = 0; i < scenes; ++i)
-        combo->addItem(ScomboBox_Layout[i]);
-    return combo;
-}
-
 } // namespace
+
+// A layout list whose choice counts only when the operator picks an entry
+// from the open list. A wheel notch over the closed box, or an arrow key,
+// would otherwise choose the next layout and ask to save or load it; such a
+// change is taken back, and so is a pick the operator then declined.
+class LayoutCombo : public QComboBox
+{
+public:
+    explicit LayoutCombo(QWidget *parent) : QComboBox(parent)
+    {
+        setView(new QListView(this));
+        const quint32 scenes = qMin(deviceState.sceneCount, DeviceLimits::kScenes);
+        for (quint32 i = 0; i < scenes; ++i)
+            addItem(ScomboBox_Layout[i]);
+        shown_ = currentIndex();
+    }
+
+    // True from the opening of the list until its pick has been handled.
+    bool pickedFromList() const { return listOpen_; }
+    // The entry shown before the change becomes current again.
+    void restoreShown() { setCurrentIndex(shown_); }
+    // The current entry is the one to return to from now on.
+    void keepCurrent() { shown_ = currentIndex(); }
+
+    void showPopup() override
+    {
+        listOpen_ = true;
+        QComboBox::showPopup();
+    }
+
+    void hidePopup() override
+    {
+        QComboBox::hidePopup();
+        // The pick is reported right after the list closes, in the same call.
+        QTimer::singleShot(0, this, [this] { listOpen_ = false; });
+    }
+
+protected:
+    void wheelEvent(QWheelEvent *event) override { event->ignore(); }
+
+private:
+    int shown_ = -1;
+    bool listOpen_ = false;
+};
 
 Ui_SaveLoad::Ui_SaveLoad(QWidget *parent) : MyFramelessDialog(parent)
 {
@@ -51,19 +87,32 @@ Ui_SaveLoad::Ui_SaveLoad(QWidget *parent) : MyFramelessDialog(parent)
 
     QLabel *saveLabel = centredLabel(frame, Slabel_SaveLayout);
     MyUiLayout::placeWidget(saveLabel, nullptr, MyUiLayout::kAbsolute, 4, 4, 160, 26);
-    saveCombo_ = layoutCombo(frame);
+    saveCombo_ = new LayoutCombo(frame);
     MyUiLayout::placeWidget(saveCombo_, nullptr, MyUiLayout::kAbsolute, 168, 4, 240, 26);
     QLabel *loadLabel = centredLabel(frame, Slabel_LoadLayout);
     MyUiLayout::placeWidget(loadLabel, nullptr, MyUiLayout::kAbsolute, 4, 70, 160, 26);
-    loadCombo_ = layoutCombo(frame);
+    loadCombo_ = new LayoutCombo(frame);
     MyUiLayout::placeWidget(loadCombo_, nullptr, MyUiLayout::kAbsolute, 168, 70, 240, 26);
     QLabel *nameLabel = centredLabel(frame, Slabel_LayoutName);
     MyUiLayout::placeWidget(nameLabel, nullptr, MyUiLayout::kAbsolute, 412, 4, 240, 26);
     nameEdit_ = new QLineEdit(frame);
     MyUiLayout::placeWidget(nameEdit_, nullptr, MyUiLayout::kAbsolute, 412, 34, 240, 26);
 
-    connect(saveCombo_, QOverload<int>::of(&QComboBox::activated), this, &Ui_SaveLoad::SLT_SetSaveLayout);
-    connect(loadCombo_, QOverload<int>::of(&QComboBox::activated), this, &Ui_SaveLoad::SLT_SetLoadLayout);
+    const struct { LayoutCombo *combo; void (Ui_SaveLoad::*slot)(int); } lists[] = {
+        {saveCombo_, &Ui_SaveLoad::SLT_SetSaveLayout},
+        {loadCombo_, &Ui_SaveLoad::SLT_SetLoadLayout},
+    };
+    for (const auto &list : lists) {
+        LayoutCombo *combo = list.combo;
+        const auto slot = list.slot;
+        connect(combo, QOverload<int>::of(&QComboBox::activated), this, [this, combo, slot](int index) {
+            if (!combo->pickedFromList()) {
+                combo->restoreShown();
+                return;
+            }
+            (this->*slot)(index);
+        });
+    }
 
     addContentWidget(page);
     setTitleText(Ui_SaveLoad_AppName);
@@ -78,6 +127,9 @@ Ui_SaveLoad::Ui_SaveLoad(QWidget *parent) : MyFramelessDialog(parent)
     move((screen.width() - width()) / 2, (screen.height() - height()) / 2);
 }
 
+QComboBox *Ui_SaveLoad::saveCombo() const { return saveCombo_; }
+QComboBox *Ui_SaveLoad::loadCombo() const { return loadCombo_; }
+
 void Ui_SaveLoad::SLT_CloseMyDialog()
 {
 }
@@ -86,8 +138,11 @@ void Ui_SaveLoad::SLT_SetSaveLayout(int index)
 {
     if (index < 0 || quint32(index) >= DeviceLimits::kScenes)
         return;
-    if (!askYesNo(SMSG_SaveMessage, this))
+    if (!askYesNo(SMSG_SaveMessage, this)) {
+        saveCombo_->restoreShown();
         return;
+    }
+    saveCombo_->keepCurrent();
     cmdSaveScene(quint32(index));
     emit SGL_UpdateEmit();
     // A name is one line of the language file.
@@ -108,8 +163,11 @@ void Ui_SaveLoad::SLT_SetLoadLayout(int index)
 {
     if (index < 0)
         return;
-    if (!askYesNo(SMSG_LoadMessage, this))
+    if (!askYesNo(SMSG_LoadMessage, this)) {
+        loadCombo_->restoreShown();
         return;
+    }
+    loadCombo_->keepCurrent();
     cmdLoadScene(quint32(index));
     emit SGL_UpdateEmit();
 }

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "core/FramelessWindow.h"
+#include "core/ui/FramelessWindow.h"
 
 class QComboBox;
 class QLineEdit;
+class LayoutCombo;
 
 // Stores the switcher's current state as one of its numbered layouts or
 // recalls one, and names the layouts. The device keeps the layouts; the
@@ -15,8 +16,8 @@ class Ui_SaveLoad : public MyFramelessDialog
 public:
     explicit Ui_SaveLoad(QWidget *parent = nullptr);
 
-    QComboBox *saveCombo() const { return saveCombo_; }
-    QComboBox *loadCombo() const { return loadCombo_; }
+    QComboBox *saveCombo() const;
+    QComboBox *loadCombo() const;
     QLineEdit *nameEdit() const { return nameEdit_; }
 
 signals:
@@ -29,7 +30,8 @@ public slots:
     void SLT_SetLoadLayout(int index);
 
 private:
-    QComboBox *saveCombo_ = nullptr;
-    QComboBox *loadCombo_ = nullptr;
+    // Each asks only for a layout picked from its open list.
+    LayoutCombo *saveCombo_ = nullptr;
+    LayoutCombo *loadCombo_ = nullptr;
     QLineEdit *nameEdit_ = nullptr;
 };

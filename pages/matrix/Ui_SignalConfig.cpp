@@ -1,7 +1,7 @@
 #include "pages/matrix/Ui_SignalConfig.h"
 
-#include "link/DeviceState.h"
-#include "link/SwitcherCommands.h"
+#include "link/state/DeviceState.h"
+#include "link/protocol/SwitcherCommands.h"
 
 // The signal rows and the further-settings dialog come with the page's form.
 
@@ -51,3 +51,50 @@ void Ui_SignalConfig::SLT_BTN_ReadAllOutput(bool) {}
 void Ui_SignalConfig::SLT_I_Read(bool) {}
 void Ui_SignalConfig::SLT_O_Read(bool) {}
 void Ui_SignalConfig::SLT_I_Bind() {}
+
+// ---- replies of the switcher ----------------------------------------------------
+
+void Ui_SignalConfig::signalRebuildRows() { rebuildSignalRows(); }
+
+void Ui_SignalConfig::signalReadAllPorts() { readAllPorts(); }
+
+void Ui_SignalConfig::signalRefreshPortRow(bool isInput, quint32 port)
+{
+    refreshPortRow(isInput, port);
+}
+
+void Ui_SignalConfig::signalRefreshBindBoxes() { refreshBindBoxes(); }
+
+void Ui_SignalConfig::signalRefreshMuteBox(quint32 port) { refreshMuteBox(port); }
+
+void Ui_SignalConfig::signalRefreshFreezeBox(quint32 port) { refreshFreezeBox(port); }
+
+void Ui_SignalConfig::signalRefreshBlackBox(quint32 port) { refreshBlackBox(port); }
+
+void Ui_SignalConfig::signalUpdateOutputMultiviewState(bool isInput, quint32 port)
+{
+    updateOutputMultiviewState(isInput, port);
+}
+
+void Ui_SignalConfig::signalAllBind() { emit SGL_Update_AllBind(); }
+
+void Ui_SignalConfig::signalReportOn() { emit SGL_Update_ReportOn(); }
+
+void Ui_SignalConfig::signalIr() { emit SGL_Update_IR(); }
+
+void Ui_SignalConfig::signalNAdd1Backup() { emit SGL_Update_NAdd1Backup(); }
+
+void Ui_SignalConfig::signalOutputRotate(quint32 port, quint32 rotation)
+{
+    emit SGL_Update_OutputRotate(port, rotation);
+}
+
+void Ui_SignalConfig::signalUserResolution(quint32 port, quint32 width, quint32 height)
+{
+    emit SGL_Update_UserResolution(port, width, height);
+}
+
+void Ui_SignalConfig::signalOutputMode(quint32 port, quint32 mode)
+{
+    emit SGL_Update_OutputMode(port, mode);
+}

@@ -1,13 +1,32 @@
 #pragma once
 
+#include "link/decode/ReplyPages.h"
+
 #include <QWidget>
 
 // The "Signal Config" tab: per-port signal rows of inputs and outputs and the
 // further-settings dialog.
-class Ui_SignalConfig : public QWidget
+class Ui_SignalConfig : public QWidget, public SignalReplies
 {
     Q_OBJECT
 public:
+    // ---- replies of the switcher (SignalReplies) ----
+    void signalRebuildRows() override;
+    void signalReadAllPorts() override;
+    void signalRefreshPortRow(bool isInput, quint32 port) override;
+    void signalRefreshBindBoxes() override;
+    void signalRefreshMuteBox(quint32 port) override;
+    void signalRefreshFreezeBox(quint32 port) override;
+    void signalRefreshBlackBox(quint32 port) override;
+    void signalUpdateOutputMultiviewState(bool isInput, quint32 port) override;
+    void signalAllBind() override;
+    void signalReportOn() override;
+    void signalIr() override;
+    void signalNAdd1Backup() override;
+    void signalOutputRotate(quint32 port, quint32 rotation) override;
+    void signalUserResolution(quint32 port, quint32 width, quint32 height) override;
+    void signalOutputMode(quint32 port, quint32 mode) override;
+
     Ui_SignalConfig();
 
     // Both flags true only re-labels; either false also rebuilds parts.

@@ -1,7 +1,7 @@
 #include "pages/peripheral/Ui_AudioProcessor.h"
 
-#include "link/AudioProcessor.h"
-#include "link/DeviceState.h"
+#include "link/protocol/AudioProcessor.h"
+#include "link/state/DeviceState.h"
 
 // The channel strips, crosspoint buttons and preset lists come with the
 // page's form.
@@ -71,3 +71,33 @@ void Ui_AudioProcessor::SLT_Output_sliderVolume(int) {}
 void Ui_AudioProcessor::SLT_I_Rename() {}
 void Ui_AudioProcessor::SLT_O_Rename() {}
 void Ui_AudioProcessor::SLT_ACSourceSelect_Rename() {}
+
+// ---- replies of the switcher ----------------------------------------------------
+
+void Ui_AudioProcessor::audioReadMatrix() { SLT_BTN_ReadMatrix(true); }
+
+void Ui_AudioProcessor::audioReadAll() { readAllAudio(); }
+
+void Ui_AudioProcessor::audioSyncIn7Source() { syncIn7Source(); }
+
+void Ui_AudioProcessor::audioRefresh(AudioRefresh what, int a, int b)
+{
+    // The page takes channel numbers modulo its row counts; the decoder
+    // never reports a negative one for these.
+    const quint32 ua = a < 0 ? 0 : quint32(a);
+    const quint32 ub = b < 0 ? 0 : quint32(b);
+    switch (what) {
+    case AudioRefresh::None: break;
+    case AudioRefresh::InputVolume: refreshInputVolume(ua); break;
+    case AudioRefresh::InputMute: refreshInputMute(ua); break;
+    case AudioRefresh::InputSensitivity: refreshInputSensitivity(ua); break;
+    case AudioRefresh::InputPhantom: refreshInputPhantom(ua); break;
+    case AudioRefresh::OutputVolume: refreshOutputVolume(ua); break;
+    case AudioRefresh::OutputMute: refreshOutputMute(ua); break;
+    case AudioRefresh::MatrixPoint: refreshMatrixPoint(ua, ub); break;
+    case AudioRefresh::AllInputs: refreshAllInputs(); break;
+    case AudioRefresh::AllOutputs: refreshAllOutputs(); break;
+    case AudioRefresh::MatrixButtons: refreshMatrixButtons(); break;
+    case AudioRefresh::ReadAllAudio: readAllAudio(); break;
+    }
+}

@@ -1,13 +1,21 @@
 #pragma once
 
+#include "link/decode/ReplyPages.h"
+
 #include <QWidget>
 
 // The "Audio Processor" tab: crosspoints, levels, mutes, phantom power,
 // sensitivity and presets of the attached audio processor.
-class Ui_AudioProcessor : public QWidget
+class Ui_AudioProcessor : public QWidget, public AudioReplies
 {
     Q_OBJECT
 public:
+    // ---- replies of the switcher (AudioReplies) ----
+    void audioReadMatrix() override;
+    void audioReadAll() override;
+    void audioSyncIn7Source() override;
+    void audioRefresh(AudioRefresh what, int a, int b) override;
+
     Ui_AudioProcessor();
 
     // The second argument is ignored.

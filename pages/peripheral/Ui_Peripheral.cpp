@@ -1,6 +1,6 @@
 #include "pages/peripheral/Ui_Peripheral.h"
 
-#include "link/SwitcherCommands.h"
+#include "link/protocol/SwitcherCommands.h"
 
 namespace {
 
@@ -54,3 +54,17 @@ void Ui_Peripheral::SLT_Relay_Read()
     emit SGL_UpdateEmit();
 }
 void Ui_Peripheral::SLT_Relay_Write() {}
+
+// ---- replies of the switcher ----------------------------------------------------
+
+void Ui_Peripheral::peripheralReadAllIoStates() { readAllIoStates(); }
+
+void Ui_Peripheral::peripheralUpdate(quint8 group, quint8 mask)
+{
+    switch (group) {
+    case 1: updateIoInStates(mask); break;
+    case 2: updateIoOutStates(mask); break;
+    case 3: updateRelayStates(mask); break;
+    default: break;
+    }
+}

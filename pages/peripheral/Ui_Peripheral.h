@@ -1,12 +1,18 @@
 #pragma once
 
+#include "link/decode/ReplyPages.h"
+
 #include <QWidget>
 
 // The "Peripheral" tab: I/O and relay lines and the user command lines.
-class Ui_Peripheral : public QWidget
+class Ui_Peripheral : public QWidget, public PeripheralReplies
 {
     Q_OBJECT
 public:
+    // ---- replies of the switcher (PeripheralReplies) ----
+    void peripheralReadAllIoStates() override;
+    void peripheralUpdate(quint8 group, quint8 mask) override;
+
     Ui_Peripheral();
 
     // Both arguments are ignored.

@@ -1,12 +1,17 @@
 #pragma once
 
+#include "link/decode/ReplyPages.h"
+
 #include <QWidget>
 
 // The "Multiview" tab: the multiview list and the graphical window editor.
-class Ui_Multiview : public QWidget
+class Ui_Multiview : public QWidget, public MultiviewReplies
 {
     Q_OBJECT
 public:
+    // ---- replies of the switcher (MultiviewReplies) ----
+    void multiviewRefresh(MultiviewRefresh what, quint32 entry, int window) override;
+
     Ui_Multiview();
 
     // keepContents false also refills the multiview list.

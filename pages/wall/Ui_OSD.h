@@ -1,12 +1,18 @@
 #pragma once
 
+#include "link/decode/ReplyPages.h"
+
 #include <QWidget>
 
 // The "OSD" tab: on-screen label text and attributes per port.
-class Ui_OSD : public QWidget
+class Ui_OSD : public QWidget, public OsdReplies
 {
     Q_OBJECT
 public:
+    // ---- replies of the switcher (OsdReplies) ----
+    void osdResetPage() override;
+    void osdRefresh(OsdRefresh what, quint32 port, bool output) override;
+
     Ui_OSD();
 
     // Both arguments are ignored: texts, combos and fields are always reset.

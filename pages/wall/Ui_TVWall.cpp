@@ -2,9 +2,9 @@
 
 #include <QKeyEvent>
 
-#include "link/CommandQueue.h"
-#include "link/DeviceState.h"
-#include "link/SwitcherCommands.h"
+#include "link/transport/CommandQueue.h"
+#include "link/state/DeviceState.h"
+#include "link/protocol/SwitcherCommands.h"
 
 // The wall size choices and the splicing grid come with the page's form.
 
@@ -41,3 +41,15 @@ void Ui_TVWall::keyPressEvent(QKeyEvent *event)
         advancedWallMenu = advancedWallMenu ? 0 : 1;
     QWidget::keyPressEvent(event);
 }
+
+// ---- replies of the switcher ----------------------------------------------------
+
+void Ui_TVWall::wallFillCombos() { fillWallCombos(); }
+
+void Ui_TVWall::wallRequestTvWall() { requestTvWall(); }
+
+void Ui_TVWall::wallSetSize(quint32 rows, quint32 columns) { setWallSize(rows, columns); }
+
+void Ui_TVWall::wallUpdateContent() { emit SGL_UpdateContent_TvWall(); }
+
+void Ui_TVWall::wallSendMultiPanelResolutions() { sendMultiPanelResolutions(); }

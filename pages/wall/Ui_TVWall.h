@@ -1,12 +1,21 @@
 #pragma once
 
+#include "link/decode/ReplyPages.h"
+
 #include <QWidget>
 
 // The "TV Wall" tab: wall size, bezels and the splicing grid.
-class Ui_TVWall : public QWidget
+class Ui_TVWall : public QWidget, public WallReplies
 {
     Q_OBJECT
 public:
+    // ---- replies of the switcher (WallReplies) ----
+    void wallFillCombos() override;
+    void wallRequestTvWall() override;
+    void wallSetSize(quint32 rows, quint32 columns) override;
+    void wallUpdateContent() override;
+    void wallSendMultiPanelResolutions() override;
+
     Ui_TVWall();
 
     // Empties the input fields; keepContents false also refills the combos.

@@ -5,13 +5,13 @@
 // the page's socket from 127.0.0.1.
 #include <QtTest>
 
-#include "tests/app/AppTestHome.h"
+#include "tests/support/AppTestHome.h"
 #include "core/Settings.h"
 #include "core/UiTexts.h"
 #include "decoder/protocol/JsonMessages.h"
 #include "decoder/ui/Ui_Preview.h"
 #include "decoder/ui/itemformat.h"
-#include "link/DeviceState.h"
+#include "link/state/DeviceState.h"
 
 #include <QComboBox>
 #include <QJsonDocument>

@@ -8,7 +8,7 @@
 #include <QtTest>
 
 #include "BoxNetKit.h"
-#include "tests/app/AppTestHome.h"
+#include "tests/support/AppTestHome.h"
 #include "tests/support/Screenshots.h"
 #include "core/AppPaths.h"
 #include "core/Settings.h"
@@ -133,7 +133,11 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window, 5000));
         Ui_Preview *page = window.previewPage();
         QTabWidget *tabs = window.tabWidget();
-        const int tab = tabs->indexOf(page);
+        // The page may sit in a scroll area of its tab.
+        int tab = -1;
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->widget(i) == page || tabs->widget(i)->isAncestorOf(page))
+                tab = i;
         QVERIFY(tab >= 0);
 
         // The Preview tab, by its tab.

@@ -1,10 +1,10 @@
 // Arbitrary bytes through the framer and the reply decoding. The first byte
 // picks the state the decoder meets (transfers running, a batch, a card
 // registered); the rest is the received stream.
-#include "link/CommandQueue.h"
-#include "link/DeviceState.h"
-#include "link/Framer.h"
-#include "link/ReplyDecoder.h"
+#include "link/transport/CommandQueue.h"
+#include "link/state/DeviceState.h"
+#include "link/transport/Framer.h"
+#include "link/decode/ReplyDecoder.h"
 #include "tests/support/RecordingReplyTargets.h"
 
 #include <QByteArray>

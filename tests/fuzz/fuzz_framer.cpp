@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the framer in chunks chosen by the input itself,
 // and checks what comes out: every frame is complete and well formed, and
 // the chunking never changes the frames.
-#include "link/Framer.h"
+#include "link/transport/Framer.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the audio-processor and network-module answer
 // decoders. The first byte chooses what is awaited before the answer arrives.
-#include "link/AudioProcessor.h"
-#include "link/NetworkModule.h"
+#include "link/protocol/AudioProcessor.h"
+#include "link/protocol/NetworkModule.h"
 
 #include <QByteArray>
 

@@ -1,7 +1,7 @@
 #include <QtTest>
 
-#include "link/Framer.h"
-#include "link/SwitcherFrame.h"
+#include "link/transport/Framer.h"
+#include "link/protocol/SwitcherFrame.h"
 
 #include <vector>
 

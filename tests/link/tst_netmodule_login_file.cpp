@@ -3,9 +3,9 @@
 // (A process of its own, so that nothing has touched the login before.)
 #include <QtTest>
 
-#include "link/CommandQueue.h"
-#include "link/NetworkModule.h"
-#include "link/NetworkModuleLogin.h"
+#include "link/transport/CommandQueue.h"
+#include "link/protocol/NetworkModule.h"
+#include "link/protocol/NetworkModuleLogin.h"
 
 #include <QTemporaryDir>
 

@@ -5,10 +5,10 @@
 #include <QtTest>
 
 #include "core/UiTexts.h"
-#include "link/CommandQueue.h"
-#include "link/DeviceState.h"
-#include "link/ReplyDecoder.h"
-#include "link/SwitcherFrame.h"
+#include "link/transport/CommandQueue.h"
+#include "link/state/DeviceState.h"
+#include "link/decode/ReplyDecoder.h"
+#include "link/protocol/SwitcherFrame.h"
 #include "tests/support/RecordingReplyTargets.h"
 #include "tests/support/SwitcherTestKit.h"
 
@@ -874,7 +874,13 @@ private slots:
     void multiPanelCountsEachOutputOnce();
     void multiPanelEndsOnLateRead();
     void multiPanelClearedOnLinkDown();
+    void multiPanelEndsAfterItsLastRead_data();
+    void multiPanelEndsAfterItsLastRead();
+    void configReadTimeoutEndsTheTransfer();
     void syncLineKeepsPercentWords();
+    void absentPagesAreSkipped();
+    void replyNames_data();
+    void replyNames();
     void audioFramesReachTheAudioPage();
     void mainWindowEntryNeedsARegisteredDecoder();
     void garbageNeverCrashes();
@@ -1045,7 +1051,7 @@ void tst_ReplyDecoding::configReadOutOfOrderFails()
 
 void tst_ReplyDecoding::configReadStopsPartWay()
 {
-    decoder->setConfigReadIdleMs(50);
+    decoder = std::make_unique<ReplyDecoder>(*targets, DecoderTimings{50, 2500});
     deviceState.deviceConfigState = 1;
     decoder->decodeDeviceReply(configPacket(true, 3, 0, 240));
     decoder->decodeDeviceReply(configPacket(true, 3, 1, 240));
@@ -1106,7 +1112,7 @@ void tst_ReplyDecoding::multiPanelCountsEachOutputOnce()
 
 void tst_ReplyDecoding::multiPanelEndsOnLateRead()
 {
-    decoder->setMultiPanelReadWaitMs(50);
+    decoder = std::make_unique<ReplyDecoder>(*targets, DecoderTimings{2000, 50});
     multiPanelOutputs[0] = 2;
     multiPanelOutputs[1] = 5;
     multiPanelCount = 2;
@@ -1141,6 +1147,53 @@ void tst_ReplyDecoding::multiPanelClearedOnLinkDown()
     QCOMPARE(targets->named("wallSendMultiPanelResolutions").size(), 1);
 }
 
+// Reads go out for outputs 2, 5 and 9; `answered` lists the ones that get a
+// reply. Whatever is lost, the batch ends without sending the resolutions on.
+void tst_ReplyDecoding::multiPanelEndsAfterItsLastRead_data()
+{
+    QTest::addColumn<QByteArray>("answered");
+    QTest::newRow("last reply lost") << hex("0205");
+    QTest::newRow("lost middle reply") << hex("0209");
+    QTest::newRow("no reply") << QByteArray();
+}
+
+void tst_ReplyDecoding::multiPanelEndsAfterItsLastRead()
+{
+    QFETCH(QByteArray, answered);
+    decoder = std::make_unique<ReplyDecoder>(*targets, DecoderTimings{2000, 50});
+    const quint8 outputs[] = {2, 5, 9};
+    for (quint8 o : outputs)
+        QVERIFY(appendMultiPanelOutput(o));
+    multiPanelBusy = 1;
+    for (quint8 o : outputs)
+        decoder->commandSent(frameOf(0xA4, QByteArray(1, char(o)) + hex("8000000000")));
+    for (char o : answered)
+        decoder->decodeDeviceReply(frameOf(0xA4, QByteArray(1, o) + hex("800780043800")));
+    QTRY_COMPARE(multiPanelBusy, quint8(0));
+    QCOMPARE(multiPanelReplies, quint8(0));
+    QVERIFY(targets->named("wallSendMultiPanelResolutions").isEmpty());
+}
+
+void tst_ReplyDecoding::configReadTimeoutEndsTheTransfer()
+{
+    // No administrator dialog stores the status here: the transfer ends all the same.
+    deviceState.deviceConfigState = 1;
+    const QByteArray read = frame(0x35, "0080");
+    decoder->commandSent(read);
+    decoder->decodeDeviceReply(configPacket(true, 3, 0, 240));
+    targets->clear();
+    const TimeoutOutcome outcome = decoder->commandTimedOut(read);
+    QCOMPARE(deviceState.deviceConfigState, quint8(0x80));
+    QCOMPARE(outcome.message, DeviceMessage::None);
+    QVERIFY(!outcome.linkDropped);
+    QCOMPARE(targets->calls, QStringList({"systemDevCfgStatus(128)"}));
+    // A packet that comes late does not continue it.
+    deviceState.deviceConfigState = 1;
+    targets->clear();
+    decoder->decodeDeviceReply(configPacket(true, 3, 1, 240));
+    QCOMPARE(targets->calls, QStringList({"systemDevCfgStatus(128)", "systemDevCfgProgress(0,0)"}));
+}
+
 void tst_ReplyDecoding::syncLineKeepsPercentWords()
 {
     const QString savedSync = S_Sync, savedMatrix = Ui_Matrix_AppName, savedMessage = S_Message;
@@ -1152,6 +1205,39 @@ void tst_ReplyDecoding::syncLineKeepsPercentWords()
     Ui_Matrix_AppName = savedMatrix;
     S_Message = savedMessage;
     QCOMPARE(targets->named("appendStatusLine"), QStringList({"appendStatusLine(%2 <b>%1</b> %3%.)"}));
+}
+
+void tst_ReplyDecoding::absentPagesAreSkipped()
+{
+    // No page at all: the state tables still follow the device.
+    ReplyDecoder bare{ReplyPages{}};
+    bare.decodeDeviceReply(frame(0x11, "05"));
+    QCOMPARE(routeTable[0], 5u);
+    // Only the matrix page: the sync line of the connection page is skipped.
+    ReplyPages onlyMatrix;
+    onlyMatrix.matrix = targets.get();
+    decoder->setPages(onlyMatrix);
+    decoder->decodeDeviceReply(frame(0x11, "07"));
+    QCOMPARE(routeTable[0], 7u);
+    QCOMPARE(targets->calls, QStringList({"matrixRefreshPage(1,1)", "matrixRefreshExpandInputRow(1)"}));
+}
+
+void tst_ReplyDecoding::replyNames_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("route table") << 0x11 << "Route table";
+    QTest::newRow("identification") << 0x95 << "Identification";
+    QTest::newRow("command failure") << 0xFF << "Command failure";
+    QTest::newRow("zero") << 0x00 << "Unknown (0x00)";
+    QTest::newRow("not a reply") << 0xAB << "Unknown (0xAB)";
+}
+
+void tst_ReplyDecoding::replyNames()
+{
+    QFETCH(int, code);
+    QFETCH(QString, name);
+    QCOMPARE(replyName(quint8(code)), name);
 }
 
 void tst_ReplyDecoding::audioFramesReachTheAudioPage()

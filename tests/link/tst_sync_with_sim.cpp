@@ -4,13 +4,18 @@
 // reply sets off.
 #include <QtTest>
 
-#include "link/AudioProcessor.h"
-#include "link/CommandQueue.h"
-#include "link/DeviceState.h"
-#include "link/ReplyDecoder.h"
-#include "link/ServiceTcpClient.h"
-#include "link/SwitcherCommands.h"
-#include "link/Transports.h"
+#include "link/protocol/AudioProcessor.h"
+#include "link/transport/CommandQueue.h"
+#include "link/state/DeviceState.h"
+#include "link/decode/ReplyDecoder.h"
+#include "link/transport/ServiceTcpClient.h"
+#include "link/protocol/SwitcherCommands.h"
+#include "link/transport/ServiceSerialPort.h"
+#include "link/transport/ServiceTcpClient.h"
+#include "link/transport/ServiceUdp.h"
+#include "link/transport/SwitcherLink.h"
+
+#include <QThread>
 #include "tests/support/SyncOrder.h"
 #include "tests/support/SyncReplyTargets.h"
 

@@ -108,7 +108,6 @@ private slots:
     void tcpPeerDropsAndNextSendReconnects();
     void tcpFailedReconnectReportedPerSend();
     void tcpDisconnectDropsQueuedCommands();
-    void processWideObjects();
 };
 
 void tst_Transports::serialOpensAndAnswers_data()
@@ -357,37 +356,6 @@ void tst_Transports::tcpDisconnectDropsQueuedCommands()
     QCOMPARE(arrived.size(), 2);
     QCOMPARE(arrived[0].bytes, cmds[0]);
     QCOMPARE(arrived[1].bytes, next);
-}
-
-void tst_Transports::processWideObjects()
-{
-    QCOMPARE(serialPortService.thread(), QThread::currentThread());
-    QVERIFY(!serialPortThread.isRunning());
-    QVERIFY(!tcpClientThread.isRunning());
-    QVERIFY(!udpThread.isRunning());
-    // Network-module commands may be queued from start-up on.
-    QVERIFY(udpQueues.isOpen());
-    tcpClientService.attachToThread(&tcpClientThread);
-    tcpClientThread.start();
-    LoopbackPeer peer;
-    QVERIFY(peer.listen());
-    QSignalSpy status(&tcpClientService, &ServiceTcpClient::SGL_ConnectStatus_TcpClient);
-    QMetaObject::invokeMethod(&tcpClientService, "SLT_SyncConnect_TcpClient", Qt::QueuedConnection,
-                              Q_ARG(QString, QString()), Q_ARG(QString, QStringLiteral("127.0.0.1")),
-                              Q_ARG(QString, QString::number(peer.port())));
-    QTRY_COMPARE(status.size(), 1);
-    QCOMPARE(status.first().at(0).toBool(), true);
-    activeTransport = 2;
-    const QByteArray f = switcherFrame(0x12, hex("00"));
-    queueSwitcherCommand(reinterpret_cast<const quint8 *>(f.constData()), quint32(f.size()), withGap(0));
-    activeTransport = 0;
-    QMetaObject::invokeMethod(&tcpClientService, "SLT_RealSendData_TcpClient", Qt::QueuedConnection);
-    QTRY_COMPARE(peer.arrivals.count(), 1);
-    QVERIFY(stopTransportThread(tcpClientThread));
-    QVERIFY(!tcpClientQueues.isOpen());
-    // The UDP thread is left running on purpose: the exit guard stops it.
-    udpService.attachToThread(&udpThread);
-    udpThread.start();
 }
 
 QTEST_GUILESS_MAIN(tst_Transports)

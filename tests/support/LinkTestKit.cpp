@@ -1,6 +1,6 @@
 #include "tests/support/LinkTestKit.h"
 
-#include "link/SwitcherFrame.h"
+#include "link/protocol/SwitcherFrame.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

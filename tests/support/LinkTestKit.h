@@ -4,9 +4,14 @@
 // logs filled from the transport threads, and rigs that run one transport
 // service in a thread of its own.
 
-#include "link/CommandQueue.h"
-#include "link/Framer.h"
-#include "link/Transports.h"
+#include "link/transport/CommandQueue.h"
+#include "link/transport/Framer.h"
+#include "link/transport/ServiceSerialPort.h"
+#include "link/transport/ServiceTcpClient.h"
+#include "link/transport/ServiceUdp.h"
+#include "link/transport/SwitcherLink.h"
+
+#include <QThread>
 
 #include <QByteArray>
 #include <QList>

@@ -4,8 +4,18 @@
 
 #include "core/Settings.h"
 #include "core/app/AppMessages.h"
+#include "core/app/Startup.h"
 #include "core/app/Ui_Main.h"
 
+#include "link/transport/CommandQueue.h"
+#include "link/transport/QueuedCommand.h"
+#include "link/protocol/SwitcherCommands.h"
+#include "link/transport/SwitcherLink.h"
+
+#include "SimFrames.h"
+#include "SimSwitcher.h"
+
+#include <QSet>
 #include <QStringList>
 
 #include <memory>
@@ -28,6 +38,31 @@ inline void closeMainWindow(std::unique_ptr<Ui_Main> &window)
 {
     window.reset();
     setAppMessageSink({});
+}
+
+// The window synchronised with the simulated switcher as over a TCP link
+// (the caller has opened tcpClientQueues and set activeTransport to 2): the
+// identification and every command it sets off are answered by the
+// simulator, the answers go through the window's own receive drain and reply
+// decoder. Returns the command codes that were sent.
+inline QSet<quint8> synchroniseWithSim(Ui_Main &window, sim::SimSwitcher &device)
+{
+    cmdIdentifyDevice();
+    QSet<quint8> sent;
+    QueueNode node;
+    for (int commands = 0; commands < 10000 && takeQueuedSwitcherCommand(node); ++commands) {
+        sent.insert(quint8(node.data.at(2)));
+        tcpClientQueues.noteSent(node.data); // as the transport records its write
+        sim::SimFrameSplitter splitter;
+        const QVector<sim::SimFrame> units = splitter.feed(node.data, 0);
+        if (units.size() != 1)
+            continue;
+        for (const QByteArray &answer : device.answer(units.at(0)))
+            enqueueBytes(tcpClientQueues, TransportQueues::List::Receive,
+                         reinterpret_cast<const quint8 *>(answer.constData()), quint32(answer.size()), nullptr, 0);
+        window.drainReceiveQueue(tcpClientQueues, ReplyOrigin::Switcher);
+    }
+    return sent;
 }
 
 } // namespace apptest

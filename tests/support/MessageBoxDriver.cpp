@@ -81,6 +81,7 @@ void MessageBoxDriver::poll()
     seen.title = box->windowTitle();
     seen.text = box->text();
     seen.textFormat = box->textFormat();
+    seen.geometry = box->geometry();
     const auto buttons = box->buttons();
     // buttons() follows the platform's button order; keep the order of adding
     // by sorting on the roles the program uses (yes before no).

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QRect>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -35,6 +36,7 @@ public:
         QStringList buttons;   // button texts, in the order they were added
         QString answeredWith;  // text of the button clicked, empty when escaped
         bool unexpected = false;
+        QRect geometry;        // where the box was open, screen coordinates
     };
 
     explicit MessageBoxDriver(QObject *parent = nullptr);

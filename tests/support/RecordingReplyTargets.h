@@ -1,16 +1,34 @@
 #pragma once
 
-// ReplyTargets that records every call as one line of text, e.g.
-// "matrixRefreshPage(1,1)" or "appendStatusLine(Sync Matrix Message.)".
+// Records every call of every reply interface as one line of text, e.g.
+// "matrixRefreshPage(1,1)"; a sync event is recorded as the line the
+// connection page shows, "appendStatusLine(Sync Matrix Message.)". Hand it to
+// a decoder where a ReplyPages is asked for: it stands for every page.
 // Header-only so that the fuzz target and the benchmark can use it too.
 
-#include "link/ReplyTargets.h"
+#include "link/decode/ReplyPages.h"
+#include "pages/ReplyTexts.h"
 
 #include <QStringList>
 
-class RecordingReplyTargets : public ReplyTargets
+class RecordingReplyTargets : public MainReplies,
+                              public ConnectionReplies,
+                              public SystemReplies,
+                              public MatrixReplies,
+                              public SignalReplies,
+                              public WallReplies,
+                              public MultiviewReplies,
+                              public OsdReplies,
+                              public PeripheralReplies,
+                              public AudioReplies,
+                              public PreviewReplies
 {
 public:
+    operator ReplyPages()
+    {
+        return ReplyPages{this, this, this, this, this, this, this, this, this, this, this};
+    }
+
     bool record = true;
     QStringList calls;
 
@@ -35,6 +53,10 @@ protected:
     static QString arg(OsdRefresh v) { return QString::number(int(v)); }
     static QString arg(MultiviewRefresh v) { return QString::number(int(v)); }
     static QString arg(AudioRefresh v) { return QString::number(int(v)); }
+    static QString arg(const NetworkModuleConfig &b)
+    {
+        return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(b.bytes.data()), int(b.bytes.size())).toHex());
+    }
     void note(const char *name, const QStringList &args = {})
     {
         if (record)
@@ -44,11 +66,18 @@ protected:
 public:
     void updateOptionalTabs() override { note("updateOptionalTabs"); }
     void unifyUpdateEmit() override { note("unifyUpdateEmit"); }
-    void showDeviceMessage(const QString &text) override { note("showDeviceMessage", {arg(text)}); }
-    void appendStatusLine(const QString &line) override { note("appendStatusLine", {arg(line)}); }
+    void showDeviceMessage(DeviceMessage message) override { note("showDeviceMessage", {deviceMessageText(message)}); }
+    void syncEvent(SyncEvent kind, quint32 port, bool output) override
+    {
+        note("appendStatusLine", {syncLineText(kind, port, output)});
+    }
+    void audioSyncEvent(AudioSyncLine line) override { note("appendStatusLine", {audioSyncLineText(line)}); }
     void setLinkStatusIcon(bool ok) override { note("setLinkStatusIcon", {arg(ok)}); }
     void clickActiveConnectButton() override { note("clickActiveConnectButton"); }
     void connectionAddFoundDevice(const QString &name, const QString &ip, const QString &mac, const QString &version) override { note("connectionAddFoundDevice", {arg(name), arg(ip), arg(mac), arg(version)}); }
+    void connectionShowModuleConfig(const NetworkModuleConfig &block) override { note("connectionShowModuleConfig", {arg(block)}); }
+    void systemShowModuleConfig(const NetworkModuleConfig &block) override { note("systemShowModuleConfig", {arg(block)}); }
+    void systemModuleAck(quint8 command, bool ok) override { note("systemModuleAck", {arg(command), arg(ok)}); }
     void systemAddFoundDevice(const QString &name, const QString &ip, const QString &mac, const QString &version) override { note("systemAddFoundDevice", {arg(name), arg(ip), arg(mac), arg(version)}); }
     void systemShowFirmwareVersion(quint32 port, quint32 kind, const QString &text) override { note("systemShowFirmwareVersion", {arg(port), arg(kind), arg(text)}); }
     void systemShowUartIpConfig(quint8 ipType, const QString &ip, const QString &mask, const QString &gateway) override { note("systemShowUartIpConfig", {arg(ipType), arg(ip), arg(mask), arg(gateway)}); }
@@ -57,7 +86,7 @@ public:
     void systemDeviceName(const QString &text) override { note("systemDeviceName", {arg(text)}); }
     void systemFrontPanel(const QString &line1, const QString &line2) override { note("systemFrontPanel", {arg(line1), arg(line2)}); }
     void systemBoardAddressStatus(bool busy) override { note("systemBoardAddressStatus", {arg(busy)}); }
-    void systemAdminMessage(const QString &text) override { note("systemAdminMessage", {arg(text)}); }
+    void systemAdminMessage(DeviceMessage message) override { note("systemAdminMessage", {deviceMessageText(message)}); }
     void systemOsdSyncStatus(quint8 mode, bool ok) override { note("systemOsdSyncStatus", {arg(mode), arg(ok)}); }
     void systemDevCfgProgressInit(int min, int max) override { note("systemDevCfgProgressInit", {arg(min), arg(max)}); }
     void systemDevCfgProgress(bool ok, quint32 index) override { note("systemDevCfgProgress", {arg(ok), arg(index)}); }
@@ -67,7 +96,7 @@ public:
     void matrixRefreshExpandInputRow(bool relabel) override { note("matrixRefreshExpandInputRow", {arg(relabel)}); }
     void matrixRequestRouteTable() override { note("matrixRequestRouteTable"); }
     void matrixInEdidMode(quint32 input, int mode) override { note("matrixInEdidMode", {arg(input), arg(mode)}); }
-    void matrixEdidMessage(const QString &text) override { note("matrixEdidMessage", {arg(text)}); }
+    void matrixEdidMessage(DeviceMessage message) override { note("matrixEdidMessage", {deviceMessageText(message)}); }
     void matrixOutEdid(quint32 port, const QString &hexText, quint32 length) override { note("matrixOutEdid", {arg(port), arg(hexText), arg(length)}); }
     void signalRebuildRows() override { note("signalRebuildRows"); }
     void signalReadAllPorts() override { note("signalReadAllPorts"); }

@@ -5,10 +5,10 @@
 // after start-up, and the commands the builders queued.
 // Header-only.
 
-#include "link/CommandQueue.h"
-#include "link/DeviceState.h"
-#include "link/QueuedCommand.h"
-#include "link/SwitcherFrame.h"
+#include "link/transport/CommandQueue.h"
+#include "link/state/DeviceState.h"
+#include "link/transport/QueuedCommand.h"
+#include "link/protocol/SwitcherFrame.h"
 
 #include <QByteArray>
 

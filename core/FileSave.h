@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Writes bytes to a file whole: they go to a temporary file beside the
+// destination, which replaces the destination only once every byte is on
+// disk. A failure at any step leaves the old file as it was and returns false
+// with a sentence for the operator in errorText.
+//
+// A destination that is a symbolic link is written where the link points (the
+// link itself stays). When root is given, the final destination - links
+// followed, its folder resolved - must lie inside root: a link to a file
+// elsewhere (a system file, when run with rights) is left alone and the save
+// is refused.
+bool saveFileWhole(const QString &path, const QByteArray &bytes, QString *errorText = nullptr,
+                   const QString &root = QString());
+
+// Reads at most limit bytes of a file. False when the file cannot be opened
+// or read, or holds more than limit bytes (tooLarge then becomes true; the
+// rest of the file is never read).
+bool readFileAtMost(const QString &path, qint64 limit, QByteArray &out, bool *tooLarge = nullptr);

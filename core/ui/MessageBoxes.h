@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// The program's one message box: the main window's title, the message
+// picture, one "OK" button. Opens centred on the parent's window and
+// returns when it is closed.
+// The text is always shown as plain text, since it often carries names and
+// bytes that came from a device or a file.
+void showMessage(const QString &text, QWidget *parent);
+
+// The same box with "YES" and "NO"; true only when "YES" was clicked
+// ("NO", Escape or closing the box give false).
+bool askYesNo(const QString &text, QWidget *parent);

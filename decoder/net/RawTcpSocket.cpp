@@ -1,0 +1,322 @@
+#include "decoder/net/RawTcpSocket.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int msLeft(Clock::time_point end)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+    return left > 0 ? int(left) : 0;
+}
+
+bool setBlocking(int fd, bool blocking)
+{
+    const int flags = ::fcntl(fd, F_GETFL, 0);
+    if (flags < 0)
+        return false;
+    const int wanted = blocking ? (flags & ~O_NONBLOCK) : (flags | O_NONBLOCK);
+    return wanted == flags || ::fcntl(fd, F_SETFL, wanted) == 0;
+}
+
+} // namespace
+
+RawTcpSocket::RawTcpSocket() = default;
+
+RawTcpSocket::~RawTcpSocket()
+{
+    close();
+}
+
+bool RawTcpSocket::setTarget(const QString &host, quint16 port)
+{
+    close();
+    host_ = host;
+    port_ = port;
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+    if (fd_ < 0) {
+        lastError_ = errno;
+        return false;
+    }
+    return true;
+}
+
+RawTcpSocket::Wait RawTcpSocket::waitFor(short events, int ms)
+{
+    if (fd_ < 0) {
+        lastError_ = EBADF;
+        return Wait::Failed;
+    }
+    const auto end = Clock::now() + std::chrono::milliseconds(std::max(ms, 0));
+    for (;;) {
+        if (aborted())
+            return Wait::Aborted;
+        const int left = msLeft(end);
+        pollfd p{fd_, events, 0};
+        const int slice = abort_ ? std::min(left, kAbortPollMs) : left;
+        const int r = ::poll(&p, 1, slice);
+        if (r > 0) {
+            if (p.revents & POLLNVAL) {
+                lastError_ = EBADF;
+                return Wait::Failed;
+            }
+            // POLLERR / POLLHUP count as ready: the next call on the socket
+            // reports what happened.
+            return Wait::Ready;
+        }
+        if (r < 0 && errno != EINTR) {
+            lastError_ = errno;
+            return Wait::Failed;
+        }
+        if (r == 0 && left == 0)
+            return Wait::TimedOut;
+    }
+}
+
+bool RawTcpSocket::connectWithTimeout(int ms)
+{
+    connected_ = false;
+    if (fd_ < 0) {
+        lastError_ = EBADF;
+        return false;
+    }
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port_);
+    const QByteArray hostText = host_.toLatin1();
+    bool ok = ::inet_pton(AF_INET, hostText.constData(), &addr.sin_addr) == 1;
+    if (!ok)
+        lastError_ = EINVAL;
+    if (ok && !setBlocking(fd_, false)) {
+        lastError_ = errno;
+        ok = false;
+    }
+    if (ok) {
+        int r;
+        do {
+            r = ::connect(fd_, reinterpret_cast<const sockaddr *>(&addr), sizeof addr);
+        } while (r < 0 && errno == EINTR);
+        if (r < 0 && errno != EINPROGRESS) {
+            lastError_ = errno;
+            ok = false;
+        } else if (r < 0) {
+            // Pending: the outcome arrives as writability plus SO_ERROR.
+            switch (waitFor(POLLOUT, ms)) {
+            case Wait::Ready: {
+                int err = 0;
+                socklen_t len = sizeof err;
+                if (::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &err, &len) < 0)
+                    err = errno;
+                lastError_ = err;
+                ok = err == 0;
+                break;
+            }
+            case Wait::TimedOut:
+                lastError_ = ETIMEDOUT;
+                ok = false;
+                break;
+            case Wait::Aborted:
+                lastError_ = ECANCELED;
+                ok = false;
+                break;
+            case Wait::Failed:
+                ok = false;
+                break;
+            }
+        }
+    }
+    if (ok && !setBlocking(fd_, true)) {
+        lastError_ = errno;
+        ok = false;
+    }
+    if (!ok) {
+        close();
+        return false;
+    }
+    ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBufferSize_, sizeof receiveBufferSize_);
+    // Bounds a single blocking rawSend as well; sendAll waits by itself.
+    timeval tv{sendTimeoutMs_ / 1000, (sendTimeoutMs_ % 1000) * 1000};
+    ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    lastError_ = 0;
+    connected_ = true;
+    return true;
+}
+
+TransferResult RawTcpSocket::sendAll(const void *data, qint64 length)
+{
+    TransferResult res;
+    const char *p = static_cast<const char *>(data);
+    while (res.bytes < length) {
+        if (aborted()) {
+            res.status = TransferResult::Aborted;
+            return res;
+        }
+        if (fd_ < 0) {
+            res.status = TransferResult::Failed;
+            res.error = EBADF;
+            return res;
+        }
+        const size_t chunk = size_t(std::min<qint64>(length - res.bytes, 1 << 20));
+        const ssize_t n = ::send(fd_, p + res.bytes, chunk, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n >= 0) {
+            res.bytes += n;
+            continue;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) {
+            res.status = TransferResult::Failed;
+            res.error = errno;
+            return res;
+        }
+        // The kernel buffer is full: wait for room, but never longer than the
+        // send time-out, so a peer that stopped reading ends the send.
+        switch (waitFor(POLLOUT, sendTimeoutMs_)) {
+        case Wait::Ready:
+            break;
+        case Wait::TimedOut:
+            res.status = TransferResult::TimedOut;
+            res.error = ETIMEDOUT;
+            return res;
+        case Wait::Aborted:
+            res.status = TransferResult::Aborted;
+            return res;
+        case Wait::Failed:
+            res.status = TransferResult::Failed;
+            res.error = lastError_;
+            return res;
+        }
+    }
+    return res;
+}
+
+TransferResult RawTcpSocket::recvExact(void *buffer, qint64 n, int deadlineMs)
+{
+    TransferResult res;
+    char *p = static_cast<char *>(buffer);
+    const auto end = Clock::now() + std::chrono::milliseconds(std::max(deadlineMs, 0));
+    while (res.bytes < n) {
+        if (fd_ < 0) {
+            res.status = TransferResult::Failed;
+            res.error = EBADF;
+            return res;
+        }
+        const size_t chunk = size_t(std::min<qint64>(n - res.bytes, 1 << 20));
+        const ssize_t got = ::recv(fd_, p + res.bytes, chunk, MSG_DONTWAIT);
+        if (got > 0) {
+            res.bytes += got;
+            continue;
+        }
+        if (got == 0) {
+            res.status = TransferResult::PeerClosed;
+            return res;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) {
+            res.status = TransferResult::Failed;
+            res.error = errno;
+            return res;
+        }
+        const int left = msLeft(end);
+        if (left == 0) {
+            res.status = TransferResult::TimedOut;
+            res.error = ETIMEDOUT;
+            return res;
+        }
+        switch (waitFor(POLLIN, left)) {
+        case Wait::Ready:
+            break;
+        case Wait::TimedOut:
+            res.status = TransferResult::TimedOut;
+            res.error = ETIMEDOUT;
+            return res;
+        case Wait::Aborted:
+            res.status = TransferResult::Aborted;
+            return res;
+        case Wait::Failed:
+            res.status = TransferResult::Failed;
+            res.error = lastError_;
+            return res;
+        }
+    }
+    return res;
+}
+
+int RawTcpSocket::rawSend(const void *data, int length)
+{
+    if (fd_ < 0 || length < 0)
+        return -1;
+    ssize_t n;
+    do {
+        n = ::send(fd_, data, size_t(length), MSG_NOSIGNAL);
+    } while (n < 0 && errno == EINTR);
+    return n < 0 ? -1 : int(n);
+}
+
+int RawTcpSocket::recv(void *buffer, int size)
+{
+    if (fd_ < 0 || size < 0)
+        return -1;
+    ssize_t n;
+    do {
+        n = ::recv(fd_, buffer, size_t(size), 0);
+    } while (n < 0 && errno == EINTR);
+    return n < 0 ? -1 : int(n);
+}
+
+bool RawTcpSocket::waitReadable(int ms)
+{
+    const Wait w = waitFor(POLLIN, ms);
+    if (w == Wait::Failed)
+        connected_ = false;
+    return w == Wait::Ready;
+}
+
+bool RawTcpSocket::waitWritable(int ms)
+{
+    const Wait w = waitFor(POLLOUT, ms);
+    if (w == Wait::Failed)
+        connected_ = false;
+    return w == Wait::Ready;
+}
+
+int RawTcpSocket::setKeepAlive(bool on)
+{
+    if (fd_ < 0)
+        return -1;
+    const int flag = on ? 1 : 0;
+    if (::setsockopt(fd_, SOL_SOCKET, SO_KEEPALIVE, &flag, sizeof flag) < 0)
+        return -1;
+    if (!on)
+        return 0;
+    const int idle = kKeepAliveIdleSeconds;
+    const int interval = kKeepAliveIntervalSeconds;
+    if (::setsockopt(fd_, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle) < 0
+        || ::setsockopt(fd_, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval) < 0)
+        return -1;
+    return 0;
+}
+
+int RawTcpSocket::close()
+{
+    connected_ = false;
+    if (fd_ < 0)
+        return 0;
+    const int fd = fd_;
+    fd_ = -1;
+    // No retry on EINTR: on Linux the descriptor is gone either way.
+    return ::close(fd);
+}

@@ -1,0 +1,121 @@
+#include "decoder/render/CreatTextBmp.h"
+
+#include "core/UiTexts.h"
+#include "decoder/render/SubtitleFonts.h"
+#include "decoder/ui/InfoBox.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFontMetrics>
+#include <QImageWriter>
+#include <QPainter>
+#include <QSaveFile>
+
+#include <climits>
+
+namespace {
+
+const QString kTitle = QStringLiteral("提示");
+
+// The box treats pure black as "no pixel": a colour meant to be seen is
+// nudged to the nearest colour it draws.
+QColor visibleColour(const QColor &c)
+{
+    if (c.red() == 0 && c.green() == 0 && c.blue() == 0)
+        return QColor(0, 0, 1);
+    return QColor(c.red(), c.green(), c.blue());
+}
+
+} // namespace
+
+bool CreatTextBmp::render(int width, int height, const QString &fontFile, int fontSize, const QString &text,
+                          const QColor &textColour, const QColor &backgroundColour, bool transparent,
+                          Qt::Alignment alignment, bool bold)
+{
+    image_ = QImage();
+    imageWidth_ = imageHeight_ = 0;
+
+    if (width <= 0 || height <= 0) {
+        showInfoBox(kTitle, M_Tip_Toolong);
+        return false;
+    }
+
+    QFont font;
+    const QString family = subtitleFontFamily(fontFile);
+    if (!family.isEmpty())
+        font = QFont(family);
+    font.setPixelSize(qMax(1, fontSize));
+    font.setWeight(bold ? 75 : 50);
+
+    // Measured as one line: a line feed counts as an ordinary character.
+    const QRect measured = QFontMetrics(font).boundingRect(text);
+    const int textWidth = measured.width();
+    const int textHeight = measured.height();
+
+    const int limit = fontSizeLimit(height);
+    if (fontSize > limit) {
+        showInfoBox(kTitle, QStringLiteral("字体高度不能超过") + QStringLiteral(" :") + QString::number(limit));
+        return false;
+    }
+    if (textHeight > height) {
+        showInfoBox(kTitle, QStringLiteral("字体高度超出实际高度") + QStringLiteral(": ") + QString::number(textHeight)
+                                + QStringLiteral(" :") + QString::number(textWidth));
+        return false;
+    }
+
+    // The box wants even sizes. Computed in 64 bits so that no size can wrap.
+    const qint64 w = qint64(width) + (width & 1);
+    const qint64 h = qint64(height) + (height & 1);
+    QImage canvas;
+    if (w <= INT_MAX && h <= INT_MAX && w * h <= qint64(INT_MAX) / 4)
+        canvas = QImage(int(w), int(h), transparent ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    if (canvas.isNull()) {
+        showInfoBox(kTitle, M_Tip_Toolong);
+        return false;
+    }
+    canvas.fill(transparent ? QColor(0, 0, 0, 0) : visibleColour(backgroundColour));
+
+    QPainter painter(&canvas);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setPen(visibleColour(textColour));
+    painter.setFont(font);
+    QRect covered;
+    painter.drawText(QRect(0, 0, int(w), int(h)), int(alignment), text, &covered);
+    painter.end();
+    qDebug() << "boundingRect " << covered;
+
+    image_ = canvas;
+    imageWidth_ = int(w);
+    imageHeight_ = int(h);
+    return true;
+}
+
+bool CreatTextBmp::save(const QString &path) const
+{
+    if (image_.isNull())
+        return false;
+    // A stale picture must never stand in for a failed write: the upload
+    // checks only that the file is there.
+    QFile::remove(path);
+
+    // Flattened onto black: untouched pixels of the transparent form are
+    // written as 0,0,0, antialiased edges darken toward it.
+    QImage flat(image_.size(), QImage::Format_RGB32);
+    flat.fill(Qt::black);
+    {
+        QPainter p(&flat);
+        p.drawImage(0, 0, image_);
+    }
+    flat = flat.convertToFormat(QImage::Format_RGB888);
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QImageWriter writer(&file, "bmp");
+    writer.setQuality(100);
+    if (!writer.write(flat)) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}

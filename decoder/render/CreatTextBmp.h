@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QObject>
+#include <QString>
+
+// Draws one subtitle into a picture of the subtitle box's size and writes it
+// as a 24-bit BMP, the form a decoder box takes for its subtitle layer.
+// One renderer per rendering, in the GUI thread (its refusals are modal
+// message boxes and the font database is the application's).
+class CreatTextBmp : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // The font may be at most this share of the box height.
+    static constexpr double kFontHeightShare = 0.88;
+
+    // True when image() holds the picture; false after a message box (font
+    // too large, text too tall, an empty or unallocatable canvas).
+    bool render(int width, int height, const QString &fontFile, int fontSize, const QString &text,
+                const QColor &textColour, const QColor &backgroundColour, bool transparent,
+                Qt::Alignment alignment, bool bold);
+
+    // Writes the picture to path as an uncompressed 24-bit BMP: the old file
+    // is removed first and the new one written whole, then renamed into
+    // place. False (and no file) when nothing was rendered or the write
+    // failed.
+    bool save(const QString &path) const;
+
+    const QImage &image() const { return image_; }
+    int imageWidth() const { return imageWidth_; }
+    int imageHeight() const { return imageHeight_; }
+
+    // The largest font size a box of this height takes.
+    static int fontSizeLimit(int height) { return int(height * kFontHeightShare); }
+
+private:
+    QImage image_;
+    int imageWidth_ = 0;
+    int imageHeight_ = 0;
+};

@@ -1,0 +1,136 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMutex>
+#include <QtGlobal>
+
+#include <atomic>
+#include <deque>
+
+// What a transport must do with one command: which reply ends its wait, how
+// long to wait, how long to pause when no reply is awaited, and whether a
+// missing reply is reported to the operator. Every queued command carries its
+// own copy. The two expected-reply prefixes are held as byte arrays; only
+// their first len0 / len1 bytes are compared.
+struct CommandDescriptor
+{
+    static constexpr int kMaxPattern = 2048;
+
+    QByteArray pattern0;       // first expected-reply prefix
+    QByteArray pattern1;       // second expected-reply prefix
+    quint32 len0 = 0;          // bytes of pattern0 to compare
+    quint32 len1 = 0;          // bytes of pattern1 to compare
+    quint32 patternCount = 0;  // 0, 1 or 2 prefixes in use
+    quint8 waitReply = 0;      // 1: wait for a matching reply; 0: pause gapMs
+    quint8 acceptAnyReply = 0; // 1: any frame at least as long as a prefix matches it
+    quint32 gapMs = 0;         // pause after a command that does not wait
+    quint32 replyTimeoutMs = 0;
+    quint8 reportTimeout = 0;  // 1: a missing reply is reported with the frame bytes
+
+    // The descriptor of a command queued without one (raw debug bytes):
+    // no wait, the given gap, nothing else.
+    static CommandDescriptor raw(quint32 gapMs);
+
+    // Sets pattern0 to the first len bytes of data (len is clamped to the
+    // data size and to kMaxPattern) and patternCount to at least 1.
+    void setPattern0(const quint8 *data, quint32 len);
+    void setPattern1(const quint8 *data, quint32 len);
+
+    bool operator==(const CommandDescriptor &o) const;
+};
+
+// One queued frame with its descriptor (received frames carry a raw one).
+struct QueueNode
+{
+    QByteArray data;
+    CommandDescriptor descriptor;
+    // On a receive list: the echo of a frame the transport wrote, not a
+    // received frame (see TransportQueues::setSentEchoes).
+    bool sentEcho = false;
+};
+
+// The queues of one transport. The GUI thread appends to the send list and
+// takes frames off the receive list; the transport thread does the opposite.
+// Each list has its own lock and its own open flag, changed under that lock,
+// so no list is used once its record is closed. No thread ever holds both locks.
+class TransportQueues
+{
+public:
+    enum class List { Send, Receive };
+
+    // Opens both lists empty and clears the transport's own state.
+    // Opening an open record changes nothing. Returns whether it is open.
+    bool open();
+    // Closes both lists, dropping every queued command and unread frame.
+    void close();
+    bool isOpen() const { return ready.load(); }
+
+    // Appends a copy of the bytes with a copy of the descriptor (or a raw
+    // descriptor with gapMs when none is given). Blocks for the list's lock.
+    // Drops empty input and anything appended while the record is closed.
+    void enqueue(List list, const quint8 *bytes, quint32 size,
+                 const CommandDescriptor *descriptor, quint32 gapMs);
+
+    // Transport side: takes the oldest command without waiting for the lock.
+    // Returns false when the lock is busy, the list is empty or closed.
+    bool tryTakeSend(QueueNode &out);
+    // GUI side: detaches every received frame, oldest first, without waiting
+    // for the lock. Returns false when the lock is busy or nothing is there.
+    // Send echoes on the list are dropped.
+    bool tryTakeAllReceived(std::deque<QueueNode> &out);
+    // The same, keeping the send echoes in their place between the frames.
+    bool tryTakeAllReceivedWithEchoes(std::deque<QueueNode> &out);
+
+    // When on, the transport also puts the echo of every frame it writes on
+    // the receive list. Writes and replies then reach the GUI in the order
+    // they happened, even when the GUI falls behind: a reply is never decoded
+    // before the command it answers is known to have been sent.
+    void setSentEchoes(bool on) { sentEchoes.store(on); }
+    // Transport side: appends the echo of a written frame when echoes are on;
+    // returns whether it did.
+    bool noteSent(const QByteArray &frame);
+
+    int sendCount();
+    int receiveCount();
+
+    // Transport-thread state: descriptor of the command in flight and the
+    // frame being assembled. Only the transport thread touches these.
+    CommandDescriptor current;
+    quint8 rxBuf[2048] = {};
+    quint32 rxLen = 0;
+
+private:
+    QMutex sendLock;
+    QMutex recvLock;
+    std::deque<QueueNode> sendList;
+    std::deque<QueueNode> recvList;
+    bool sendOpen = false;
+    bool recvOpen = false;
+    std::atomic<bool> ready{false};
+    std::atomic<bool> sentEchoes{false};
+
+    bool takeReceived(std::deque<QueueNode> &out, bool withEchoes);
+};
+
+extern TransportQueues serialPortQueues;
+extern TransportQueues tcpClientQueues;
+extern TransportQueues udpQueues;
+
+// Which link carries switcher commands: 0 none, 1 serial port, 2 TCP client
+// (see LinkState). Written by SwitcherLink in the GUI thread.
+extern std::atomic<int> activeTransport;
+
+constexpr quint32 kMaxFrameBytes = 2048;
+
+// Free-function forms of the queue operations.
+bool openTransportQueues(TransportQueues &q);
+void closeTransportQueues(TransportQueues &q);
+void enqueueBytes(TransportQueues &q, TransportQueues::List list, const quint8 *bytes, quint32 size,
+                  const CommandDescriptor *descriptor, quint32 gapMs);
+
+// Entry of every switcher and audio-processor command builder: the frame goes
+// to the TCP queue when activeTransport is 2, the serial queue when it is 1,
+// nowhere otherwise. Frames of 0 or more than 2048 bytes are dropped.
+void queueSwitcherCommand(const quint8 *frame, quint32 length, const CommandDescriptor &descriptor);
+// Entry of every network-module command builder: always the UDP queue.
+void queueNetworkModuleCommand(const quint8 *frame, quint32 length, const CommandDescriptor &descriptor);

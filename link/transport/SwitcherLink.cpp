@@ -1,0 +1,200 @@
+#include "link/transport/SwitcherLink.h"
+
+#include "link/transport/ServiceSerialPort.h"
+#include "link/transport/ServiceTcpClient.h"
+#include "link/transport/ServiceUdp.h"
+
+#include <QDebug>
+#include <QThread>
+
+bool stopTransportThread(QThread &thread, unsigned long waitMs)
+{
+    if (!thread.isRunning())
+        return true;
+    thread.quit();
+    if (thread.wait(waitMs))
+        return true;
+    qWarning() << "transport thread still busy after" << waitMs << "ms; waiting for it to finish";
+    thread.wait();
+    return false;
+}
+
+namespace {
+void stopThread(QPointer<QThread> &thread)
+{
+    if (thread)
+        stopTransportThread(*thread);
+    thread = nullptr;
+}
+
+// Puts a fresh service into a fresh thread and starts it: the service goes
+// when the thread finishes, the thread object after it.
+template <class Service>
+QThread *startServiceThread(QObject *owner, Service *service, const char *name)
+{
+    auto *thread = new QThread(owner);
+    thread->setObjectName(QLatin1String(name));
+    service->attachToThread(thread);
+    QObject::connect(thread, &QThread::finished, service, &QObject::deleteLater);
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start();
+    return thread;
+}
+
+// Passes a service's signal on as one of the link's own, but only while the
+// service's link generation is still the current one.
+template <class Service, class... Args>
+void relay(SwitcherLink *link, quint32 generation, Service *service, void (Service::*from)(Args...),
+           void (SwitcherLink::*to)(Args...))
+{
+    QObject::connect(service, from, link, [link, generation, to](Args... args) {
+        if (generation == link->generation())
+            (link->*to)(args...);
+    });
+}
+}
+
+SwitcherLink::SwitcherLink(QObject *parent) : QObject(parent)
+{
+    setState(LinkState::None);
+}
+
+SwitcherLink::~SwitcherLink()
+{
+    endSwitcherLink();
+    stopThread(udpThread_);
+}
+
+void SwitcherLink::setState(LinkState state)
+{
+    activeTransport.store(int(state));
+}
+
+void SwitcherLink::startModuleLink()
+{
+    if (udp_)
+        return;
+    udp_ = new ServiceUdp(udpQueues);
+    ServiceUdp *udp = udp_;
+    connect(udp, &ServiceUdp::SGL_UpdateRecvData_Udp, this, &SwitcherLink::moduleFramesReady);
+    connect(udp, &ServiceUdp::SGL_UpdateSendData_Udp, this, &SwitcherLink::frameSent);
+    connect(udp, &ServiceUdp::SGL_WaitReplyTimeout_Udp, this, &SwitcherLink::replyTimedOut);
+    udpThread_ = startServiceThread(this, udp, "module link");
+    QMetaObject::invokeMethod(udp, "SLT_SyncConnect_Udp", Qt::QueuedConnection);
+}
+
+void SwitcherLink::startOverModuleLink(bool broadcast, const QString &moduleAddress)
+{
+    if (udp_)
+        QMetaObject::invokeMethod(udp_, "SLT_Startover_Udp", Qt::QueuedConnection, Q_ARG(bool, broadcast),
+                                  Q_ARG(QString, moduleAddress));
+}
+
+void SwitcherLink::connectSerial(const QString &name, const QString &baudRate, const QString &dataBits,
+                                 const QString &parity, const QString &stopBits, const QString &flowControl)
+{
+    if (state() != LinkState::None)
+        return;
+    ++generation_;
+    const quint32 generation = generation_;
+    setState(LinkState::Serial);
+    auto *serial = new ServiceSerialPort(serialPortQueues);
+    serial_ = serial;
+    relay(this, generation, serial, &ServiceSerialPort::SGL_ConnectStatus_SerialPort,
+          &SwitcherLink::serialConnectResult);
+    relay(this, generation, serial, &ServiceSerialPort::SGL_UpdateRecvData_SerialPort,
+          &SwitcherLink::switcherFramesReady);
+    relay(this, generation, serial, &ServiceSerialPort::SGL_UpdateSendData_SerialPort, &SwitcherLink::frameSent);
+    relay(this, generation, serial, &ServiceSerialPort::SGL_WaitReplyTimeout_SerialPort,
+          &SwitcherLink::replyTimedOut);
+    serialThread_ = startServiceThread(this, serial, "serial link");
+    QMetaObject::invokeMethod(serial, "SLT_SyncConnect_SerialPort", Qt::QueuedConnection, Q_ARG(QString, name),
+                              Q_ARG(QString, baudRate), Q_ARG(QString, dataBits), Q_ARG(QString, parity),
+                              Q_ARG(QString, stopBits), Q_ARG(QString, flowControl));
+}
+
+void SwitcherLink::connectTcp(const QString &localIp, const QString &remoteIp, const QString &remotePort)
+{
+    if (state() != LinkState::None)
+        return;
+    ++generation_;
+    const quint32 generation = generation_;
+    setState(LinkState::Tcp);
+    auto *tcp = new ServiceTcpClient(tcpClientQueues);
+    tcp_ = tcp;
+    relay(this, generation, tcp, &ServiceTcpClient::SGL_ConnectStatus_TcpClient, &SwitcherLink::tcpConnectResult);
+    relay(this, generation, tcp, &ServiceTcpClient::SGL_ReConnectStatus_TcpClient, &SwitcherLink::tcpReconnectResult);
+    relay(this, generation, tcp, &ServiceTcpClient::SGL_UpdateRecvData_TcpClient, &SwitcherLink::switcherFramesReady);
+    relay(this, generation, tcp, &ServiceTcpClient::SGL_UpdateSendData_TcpClient, &SwitcherLink::frameSent);
+    relay(this, generation, tcp, &ServiceTcpClient::SGL_WaitReplyTimeout_TcpClient, &SwitcherLink::replyTimedOut);
+    tcpThread_ = startServiceThread(this, tcp, "tcp link");
+    QMetaObject::invokeMethod(tcp, "SLT_SyncConnect_TcpClient", Qt::QueuedConnection, Q_ARG(QString, localIp),
+                              Q_ARG(QString, remoteIp), Q_ARG(QString, remotePort));
+}
+
+void SwitcherLink::endSwitcherLink()
+{
+    // The service's disconnect slot runs in its thread as the thread ends;
+    // whatever is still queued is dropped with the queues, and the service
+    // goes with its thread. Reports on their way belong to a generation that
+    // is no longer current.
+    ++generation_;
+    stopThread(tcpThread_);
+    stopThread(serialThread_);
+    tcp_ = nullptr;
+    serial_ = nullptr;
+    tcpClientQueues.close();
+    serialPortQueues.close();
+    setState(LinkState::None);
+}
+
+void SwitcherLink::disconnectLink()
+{
+    endSwitcherLink();
+}
+
+void SwitcherLink::requestSend()
+{
+    switch (state()) {
+    case LinkState::Tcp:
+        if (tcp_)
+            QMetaObject::invokeMethod(tcp_, "SLT_RealSendData_TcpClient", Qt::QueuedConnection);
+        break;
+    case LinkState::Serial:
+        if (serial_)
+            QMetaObject::invokeMethod(serial_, "SLT_RealSendData_SerialPort", Qt::QueuedConnection);
+        break;
+    case LinkState::None:
+        break;
+    }
+    if (udp_)
+        QMetaObject::invokeMethod(udp_, "SLT_RealSendData_Udp", Qt::QueuedConnection);
+}
+
+void SwitcherLink::setSentEchoes(bool on)
+{
+    serialPortQueues.setSentEchoes(on);
+    tcpClientQueues.setSentEchoes(on);
+}
+
+bool SwitcherLink::takeSwitcherFrames(std::deque<QueueNode> &out)
+{
+    switch (state()) {
+    case LinkState::Tcp:
+        return tcpClientQueues.tryTakeAllReceivedWithEchoes(out);
+    case LinkState::Serial:
+        return serialPortQueues.tryTakeAllReceivedWithEchoes(out);
+    case LinkState::None:
+        break;
+    }
+    return false;
+}
+
+bool SwitcherLink::takeModuleFrames(std::deque<QueueNode> &out)
+{
+    return udpQueues.tryTakeAllReceivedWithEchoes(out);
+}
+
+bool SwitcherLink::isSerialRunning() const { return serialThread_ && serialThread_->isRunning(); }
+bool SwitcherLink::isTcpRunning() const { return tcpThread_ && tcpThread_->isRunning(); }
+bool SwitcherLink::isModuleRunning() const { return udpThread_ && udpThread_->isRunning(); }

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "link/transport/CommandQueue.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <deque>
+
+class QThread;
+class ServiceSerialPort;
+class ServiceTcpClient;
+class ServiceUdp;
+
+// Which link carries switcher commands. Only SwitcherLink changes it; the
+// value is also what activeTransport reads (0, 1, 2).
+enum class LinkState : int { None = 0, Serial = 1, Tcp = 2 };
+
+// How long a stop waits before it says that the thread is slow to finish.
+constexpr unsigned long kTransportStopWaitMs = 2000;
+
+// Asks the thread to finish and waits for it. A thread still busy after
+// waitMs (a blocking connect, a slow device) is waited for until it has
+// really finished: its service's objects must not be destroyed under it, and
+// destroying a running thread ends the program. Returns whether the thread
+// finished within waitMs.
+bool stopTransportThread(QThread &thread, unsigned long waitMs = kTransportStopWaitMs);
+
+// The one owner of the switcher link and of the network-module link. It is
+// made after the application object and handed to the main window.
+//
+// Each connect builds a fresh service and a fresh thread for it; the service
+// is deleted when its thread finishes, the thread object after that. The
+// serial or TCP service exists only while its link is up, so a send request
+// reaches only the active link (and the module link for module commands).
+//
+// The builders still reach the link through queueSwitcherCommand and
+// queueNetworkModuleCommand, and the pages read activeTransport: thin entries
+// over the queue records and the state this object keeps.
+//
+// Every connect starts a new link generation. What a service reports (a
+// connect result, a reply time-out, received frames) is delivered only while
+// its generation is the current one: the reports of a link already given up
+// are dropped.
+class SwitcherLink : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SwitcherLink(QObject *parent = nullptr);
+    ~SwitcherLink() override;
+
+    LinkState state() const { return LinkState(activeTransport.load()); }
+    quint32 generation() const { return generation_; }
+
+    // Starts the module link (UDP) unless it runs already.
+    void startModuleLink();
+    // Opens the serial link; the result comes with serialConnectResult.
+    // Nothing happens while another link is up.
+    void connectSerial(const QString &name, const QString &baudRate, const QString &dataBits,
+                       const QString &parity, const QString &stopBits, const QString &flowControl);
+    // Opens the TCP link; the result comes with tcpConnectResult.
+    void connectTcp(const QString &localIp, const QString &remoteIp, const QString &remotePort);
+    // Ends the active link: its thread is stopped and waited for, whatever it
+    // had queued is dropped, and its later reports are ignored.
+    void disconnectLink();
+
+    // Re-targets the module link (broadcast, or one module address).
+    void startOverModuleLink(bool broadcast, const QString &moduleAddress);
+
+    // Asks the active switcher link and the module link to send what they
+    // have queued. Links that are not up are not asked.
+    void requestSend();
+
+    // When on, the switcher links put the echo of every frame they write on
+    // their receive lists (see TransportQueues::setSentEchoes).
+    void setSentEchoes(bool on);
+
+    // The active switcher link's receive list, with the write echoes in
+    // place; false when no link is up or nothing is there.
+    bool takeSwitcherFrames(std::deque<QueueNode> &out);
+    bool takeModuleFrames(std::deque<QueueNode> &out);
+
+    // Whether each link's service and thread exist and run.
+    bool isSerialRunning() const;
+    bool isTcpRunning() const;
+    bool isModuleRunning() const;
+
+signals:
+    void serialConnectResult(bool ok, int code);
+    void tcpConnectResult(bool ok, int code);
+    // A lost TCP link found at a send, and whether it came back.
+    void tcpReconnectResult(bool ok);
+    void switcherFramesReady();
+    void moduleFramesReady();
+    void frameSent(QByteArray frame);
+    void replyTimedOut(QByteArray frame);
+
+private:
+    void endSwitcherLink();
+    void setState(LinkState state);
+
+    quint32 generation_ = 0;
+    QPointer<ServiceSerialPort> serial_;
+    QPointer<ServiceTcpClient> tcp_;
+    QPointer<ServiceUdp> udp_;
+    QPointer<QThread> serialThread_;
+    QPointer<QThread> tcpThread_;
+    QPointer<QThread> udpThread_;
+};

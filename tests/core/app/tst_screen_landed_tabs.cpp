@@ -1,0 +1,178 @@
+// Every landed tab is usable on the screen the test runs on: CTest runs it
+// under xvfb-run at 1920 x 1080 and again at 1366 x 768 (the main window is
+// then 1024 x 614). The main window is sized by the program itself and
+// synchronised with a simulated 160 x 160 switcher with an expand input.
+// For each tab, every control an operator needs can be brought into view
+// (the page scrolls when the window is smaller than the page) and then lies
+// inside the window, uncovered; the tabs never run under the corner controls.
+// Screenshots of each tab go to MC_ARTIFACT_DIR, named with the screen size.
+
+#include "tests/support/AppTestHome.h"
+#include "tests/support/MainWindowKit.h"
+
+#include "core/AppPaths.h"
+#include "core/Settings.h"
+#include "core/app/Startup.h"
+#include "core/app/Ui_Main.h"
+#include "link/transport/CommandQueue.h"
+#include "link/state/DeviceState.h"
+#include "link/transport/QueuedCommand.h"
+#include "link/decode/ReplyDecoder.h"
+#include "link/protocol/SwitcherCommands.h"
+#include "pages/connection/Ui_Uart_Network.h"
+#include "pages/matrix/Ui_Matrix.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QtTest>
+
+#include "SimFrames.h"
+#include "SimSwitcher.h"
+#include "tests/support/Screenshots.h"
+
+namespace {
+
+QRect globalRect(const QWidget *w)
+{
+    return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+}
+
+} // namespace
+
+class tst_ScreenLandedTabs : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir home;
+    std::unique_ptr<Ui_Main> window;
+    QString screenName;
+
+private slots:
+    void initTestCase()
+    {
+        if (!screenshots::onXServer())
+            QSKIP("needs an X server (CTest runs this test under xvfb-run)");
+        QVERIFY(apptest::makeRuntimeHome(home));
+        saveSettingsOnExit = false;
+        Key_LanguageIsEnglish = QStringLiteral("1");
+        loadSettingsAndLanguage(true);
+        applyStyleSheetFile(programPath(QStringLiteral("/APP/StyleSheet/default.qss")));
+        resetDeviceState();
+        const QSize screen = QGuiApplication::primaryScreen()->size();
+        screenName = QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
+
+        window = std::make_unique<Ui_Main>();
+        window->applyLanguageTexts(false);
+
+        sim::SimDeviceModel model = sim::SimDeviceModel::make(160, 160);
+        sim::SimDeviceModel::ExpandCard card;
+        card.inputNumber = 159;
+        card.feedOutput = 159;
+        model.expandCards = {card};
+        model.audioCardIn7Feed.append(7);
+        sim::SimSwitcher device(model);
+        openTransportQueues(tcpClientQueues);
+        activeTransport = 2;
+        apptest::synchroniseWithSim(*window, device);
+        QCOMPARE(deviceState.inputCount, 160u);
+        QCOMPARE(window->matrixPage()->columns(), 16u);
+
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTest::qWait(300);
+        // The program's own size for this screen, wholly on it.
+        QVERIFY(QRect(QPoint(0, 0), screen).contains(window->frameGeometry()));
+    }
+
+    void cleanupTestCase()
+    {
+        window.reset();
+        activeTransport = 0;
+        closeTransportQueues(tcpClientQueues);
+        resetDeviceState();
+    }
+
+    void tabsClearOfTheCorner()
+    {
+        QTabWidget *tabs = window->tabWidget();
+        QWidget *corner = tabs->cornerWidget(Qt::TopRightCorner);
+        QVERIFY(corner);
+        QVERIFY(corner->isVisible());
+        QVERIFY(corner->isAncestorOf(window->stopSyncButton()));
+        QVERIFY(corner->isAncestorOf(window->languageCombo()));
+        QVERIFY(tabs->tabBar()->count() >= 8); // the device brought its optional tabs
+        QVERIFY(!globalRect(tabs->tabBar()).intersects(globalRect(corner)));
+        QVERIFY(QRect(window->mapToGlobal(QPoint(0, 0)), window->size()).contains(globalRect(corner)));
+        // Every tab, the last ones too, can be reached: it is shown, or the
+        // bar scrolls to it when it is chosen.
+        tabs->setCurrentIndex(tabs->count() - 1);
+        QTest::qWait(100);
+        const QRect last = tabs->tabBar()->tabRect(tabs->count() - 1);
+        QVERIFY(tabs->tabBar()->rect().contains(last.center()));
+        tabs->setCurrentIndex(0);
+    }
+
+    void keyControlsReachable_data()
+    {
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<QStringList>("controls");
+        QTest::newRow("Connect") << "connect"
+                                 << QStringList{"pushButton_UartConnect", "pushButton_NetworkConnect",
+                                                "lineEdit_Gateway", "textEdit_Status", "comboBox_MyIpv4"};
+        QTest::newRow("Matrix") << "matrix"
+                                << QStringList{"MatrixButton-15", "MatrixButton-255", "EIButton-15",
+                                               "allOutputsCombo", "saveLoadButton", "edidButton",
+                                               "scenePollingButton", "moveDown"};
+    }
+
+    void keyControlsReachable()
+    {
+        QFETCH(QString, tab);
+        QFETCH(QStringList, controls);
+        QWidget *page = tab == QLatin1String("connect") ? static_cast<QWidget *>(window->connectionPage())
+                                                        : static_cast<QWidget *>(window->matrixPage());
+        const int index = window->tabIndexOf(page);
+        QVERIFY(index >= 0);
+        window->tabWidget()->setCurrentIndex(index);
+        QTest::qWait(100);
+        auto *scroll = qobject_cast<QScrollArea *>(window->tabWidget()->widget(index));
+        QVERIFY(scroll);
+        // The page has at least the room it asks for: nothing overlaps.
+        QVERIFY(page->width() >= page->minimumSizeHint().width());
+        QVERIFY(page->height() >= page->minimumSizeHint().height());
+
+        const QImage first = screenshots::grabScreenWith(*window);
+        QVERIFY(first.save(screenshots::artifactPath(QStringLiteral("%1-tab-%2.png").arg(tab, screenName))));
+
+        const QRect inWindow(window->mapToGlobal(QPoint(0, 48)), QSize(window->width(), window->height() - 48));
+        for (const QString &name : controls) {
+            auto *control = page->findChild<QWidget *>(name);
+            QVERIFY2(control, qPrintable(name));
+            QVERIFY2(!control->isHidden(), qPrintable(name));
+            // As the operator scrolls to it.
+            scroll->ensureWidgetVisible(control, 0, 0);
+            QTest::qWait(20);
+            QVERIFY2(control->isVisible(), qPrintable(name));
+            const QRect at = globalRect(control);
+            QVERIFY2(inWindow.contains(at), qPrintable(QStringLiteral("%1 at %2,%3 %4x%5 outside the window")
+                                                            .arg(name).arg(at.x()).arg(at.y())
+                                                            .arg(at.width()).arg(at.height())));
+            QVERIFY2(globalRect(scroll->viewport()).contains(at), qPrintable(name + " clipped by the page"));
+            // Nothing else of the page lies over its centre.
+            QWidget *top = page->childAt(page->mapFromGlobal(at.center()));
+            QVERIFY2(top == control || control->isAncestorOf(top), qPrintable(name + " covered"));
+        }
+        scroll->ensureWidgetVisible(page->findChild<QWidget *>(controls.last()));
+        const QImage scrolled = screenshots::grabScreenWith(*window);
+        QVERIFY(scrolled.save(
+            screenshots::artifactPath(QStringLiteral("%1-tab-%2-scrolled.png").arg(tab, screenName))));
+    }
+};
+
+QTEST_MAIN(tst_ScreenLandedTabs)
+#include "tst_screen_landed_tabs.moc"

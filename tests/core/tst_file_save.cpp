@@ -1,0 +1,169 @@
+#include <QtTest>
+
+#include "core/FileSave.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
+// The whole-file writer: replaces a file only when every byte is written,
+// reports failures, and keeps saves with a root inside it.
+class tst_FileSave : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QByteArray contents(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    static void write(const QString &path, const QByteArray &bytes)
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+private slots:
+    void writesNewAndReplacesOld()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("a.bin");
+        QString error;
+        QVERIFY(saveFileWhole(path, "first", &error));
+        QCOMPARE(contents(path), QByteArray("first"));
+        QVERIFY(saveFileWhole(path, QByteArray(), &error));
+        QCOMPARE(contents(path), QByteArray());
+        QVERIFY(saveFileWhole(path, "second", &error, dir.path()));
+        QCOMPARE(contents(path), QByteArray("second"));
+        // No temporary file is left beside it.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"a.bin"});
+    }
+
+    void missingFolderIsReported()
+    {
+        QTemporaryDir dir;
+        QString error;
+        QVERIFY(!saveFileWhole(dir.filePath("no/such/folder/a.bin"), "x", &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!saveFileWhole(QString(), "x", &error));
+    }
+
+    void folderInTheWayIsReported()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("a.bin"));
+        QString error;
+        QVERIFY(!saveFileWhole(dir.filePath("a.bin"), "x", &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(QFileInfo(dir.filePath("a.bin")).isDir());
+    }
+
+    void unwritableFolderKeepsOldFile()
+    {
+        if (geteuid() == 0)
+            QSKIP("root writes into read-only folders");
+        QTemporaryDir dir;
+        const QString path = dir.filePath("a.bin");
+        write(path, "old");
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+        QString error;
+        QVERIFY(!saveFileWhole(path, "new", &error));
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(contents(path), QByteArray("old"));
+    }
+
+    void symbolicLinks_data()
+    {
+        QTest::addColumn<QString>("linkTo");     // relative to the outside folder or the root
+        QTest::addColumn<bool>("targetOutside");
+        QTest::addColumn<bool>("targetExists");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("inside, existing")   << "real.ini" << false << true  << true;
+        QTest::newRow("inside, dangling")   << "new.ini"  << false << false << true;
+        QTest::newRow("outside, existing")  << "victim"   << true  << true  << false;
+        QTest::newRow("outside, dangling")  << "created"  << true  << false << false;
+    }
+    void symbolicLinks()
+    {
+        QFETCH(QString, linkTo);
+        QFETCH(bool, targetOutside);
+        QFETCH(bool, targetExists);
+        QFETCH(bool, saved);
+        QTemporaryDir root, outside;
+        const QString target = (targetOutside ? outside.path() : root.path()) + "/" + linkTo;
+        if (targetExists)
+            write(target, "target");
+        const QString link = root.filePath("config.ini");
+        QVERIFY(QFile::link(target, link));
+
+        QString error;
+        QCOMPARE(saveFileWhole(link, "saved", &error, root.path()), saved);
+        QCOMPARE(QFileInfo(link).isSymLink(), true); // the link itself stays
+        if (saved) {
+            QCOMPARE(contents(target), QByteArray("saved"));
+        } else {
+            QVERIFY(error.contains(root.path()));
+            QCOMPARE(QFileInfo::exists(target), targetExists);
+            if (targetExists)
+                QCOMPARE(contents(target), QByteArray("target"));
+        }
+        // Without a root the link is followed wherever it points.
+        QVERIFY(saveFileWhole(link, "free", &error));
+        QCOMPARE(contents(target), QByteArray("free"));
+    }
+
+    void folderLinkOutsideRootIsRefused()
+    {
+        QTemporaryDir root, outside;
+        QVERIFY(QFile::link(outside.path(), root.filePath("UserDefaultEDID")));
+        QString error;
+        QVERIFY(!saveFileWhole(root.filePath("UserDefaultEDID/a.bin"), "x", &error, root.path()));
+        QVERIFY(!QFileInfo::exists(outside.filePath("a.bin")));
+    }
+
+    void linkLoopIsRefused()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QFile::link(dir.filePath("b"), dir.filePath("a")));
+        QVERIFY(QFile::link(dir.filePath("a"), dir.filePath("b")));
+        QString error;
+        QVERIFY(!saveFileWhole(dir.filePath("a"), "x", &error));
+        QVERIFY(!error.isEmpty());
+    }
+
+    void readAtMost_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("empty")       << 0   << 10  << true;
+        QTest::newRow("below")       << 9   << 10  << true;
+        QTest::newRow("exactly")     << 10  << 10  << true;
+        QTest::newRow("one over")    << 11  << 10  << false;
+        QTest::newRow("far over")    << 5000 << 10 << false;
+    }
+    void readAtMost()
+    {
+        QFETCH(int, size);
+        QFETCH(int, limit);
+        QFETCH(bool, ok);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("f");
+        write(path, QByteArray(size, 'x'));
+        QByteArray out("untouched");
+        bool tooLarge = false;
+        QCOMPARE(readFileAtMost(path, limit, out, &tooLarge), ok);
+        QCOMPARE(tooLarge, !ok);
+        QCOMPARE(out, ok ? QByteArray(size, 'x') : QByteArray("untouched"));
+        QVERIFY(!readFileAtMost(dir.filePath("missing"), limit, out, &tooLarge));
+        QVERIFY(!tooLarge);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_FileSave)
+#include "tst_file_save.moc"

@@ -1,0 +1,125 @@
+// A picture of the Matrix tab in the main window on a real X server (Xvfb,
+// 1920 x 1080) after a synchronisation with a simulated 160 x 160 device
+// with an expand input, written to MC_ARTIFACT_DIR as matrix-tab-160x160.png.
+// The main window queues its commands as over a TCP link; the simulator's
+// answers go onto the link's receive list and through the window's own
+// receive drain and reply decoder.
+//
+// CTest runs it under xvfb-run (a private 1920 x 1080 X server); elsewhere it
+// is skipped.
+
+#include "tests/support/AppTestHome.h"
+#include "tests/support/MainWindowKit.h"
+
+#include "core/AppPaths.h"
+#include "core/Settings.h"
+#include "core/app/Startup.h"
+#include "core/app/Ui_Main.h"
+#include "link/transport/CommandQueue.h"
+#include "link/state/DeviceState.h"
+#include "link/transport/QueuedCommand.h"
+#include "link/decode/ReplyDecoder.h"
+#include "link/protocol/SwitcherCommands.h"
+#include "pages/matrix/Ui_Matrix.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPushButton>
+#include <QScreen>
+#include <QSet>
+#include <QTabWidget>
+#include <QtTest>
+
+#include "tests/support/Screenshots.h"
+#include "SimFrames.h"
+#include "SimSwitcher.h"
+
+namespace {
+
+} // namespace
+
+class tst_MatrixScreenshot : public QObject
+{
+    Q_OBJECT
+private slots:
+    void matrixTabAfterSync();
+};
+
+void tst_MatrixScreenshot::matrixTabAfterSync()
+{
+    if (!screenshots::onXServer())
+        QSKIP("needs an X server (CTest runs this test under xvfb-run)");
+
+    QTemporaryDir home;
+    QVERIFY(apptest::makeRuntimeHome(home));
+    saveSettingsOnExit = false;
+    Key_LanguageIsEnglish = QStringLiteral("1");
+    loadSettingsAndLanguage(true);
+    applyStyleSheetFile(programPath(QStringLiteral("/APP/StyleSheet/default.qss")));
+    resetDeviceState();
+
+    Ui_Main window;
+    window.applyLanguageTexts(true);
+    Ui_Matrix *page = window.matrixPage();
+    auto *tabs = window.findChild<QTabWidget *>();
+    QVERIFY(tabs);
+    QVERIFY(window.tabIndexOf(page) >= 0);
+    tabs->setCurrentIndex(window.tabIndexOf(page));
+
+    // The simulated device: 160 x 160, an expand input listed as input 160,
+    // output o showing input 5o mod 16, output 5 the expand input and
+    // output 10 an input of another page.
+    sim::SimDeviceModel model = sim::SimDeviceModel::make(160, 160);
+    sim::SimDeviceModel::ExpandCard card;
+    card.inputNumber = 159;
+    card.feedOutput = 159;
+    model.expandCards = {card};
+    for (int o = 0; o < 160; ++o)
+        model.routes[o] = quint8((o * 5) % 16);
+    model.routes[4] = 159;
+    model.routes[9] = 40;
+    sim::SimSwitcher device(model);
+
+    openTransportQueues(tcpClientQueues);
+    activeTransport = 2;
+    const QSet<quint8> sent = apptest::synchroniseWithSim(window, device);
+    QVERIFY(sent.contains(0x95));
+    QVERIFY(sent.contains(0x12)); // the matrix page's route-table read
+    QCOMPARE(deviceState.inputCount, 160u);
+    QCOMPARE(deviceState.expandInputCount, 1u);
+    QCOMPARE(page->columns(), 16u);
+    QCOMPARE(routedInputOf(4), 159u);
+
+    window.setGeometry(0, 0, 1920, 1080);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(300);
+
+    int flat = 0;
+    for (QPushButton *b : page->buttons())
+        flat += b->isVisible() && b->isFlat() ? 1 : 0;
+    QCOMPARE(flat, 14); // rows 4 and 9 route inputs of other columns
+    QVERIFY(!page->findChild<QPushButton *>("moveDown")->isHidden());
+
+    QScreen *screen = QGuiApplication::primaryScreen();
+    QVERIFY(screen);
+    QCOMPARE(screen->size(), QSize(1920, 1080));
+    QPixmap shot = screen->grabWindow(0);
+    QVERIFY(!shot.isNull());
+    const QString file = screenshots::artifactPath(QStringLiteral("matrix-tab-160x160.png"));
+    QVERIFY(shot.save(file, "PNG"));
+    qInfo("screenshot: %s", qPrintable(file));
+
+    // Not a blank picture: the grid shows both the on and the off colour.
+    const QImage image = shot.toImage();
+    const QPoint cellOn = page->buttons().at(0)->mapTo(&window, QPoint(30, 10)) + window.geometry().topLeft();
+    const QPoint cellOff = page->buttons().at(1)->mapTo(&window, QPoint(30, 10)) + window.geometry().topLeft();
+    QVERIFY(image.pixelColor(cellOn) != image.pixelColor(cellOff));
+
+    activeTransport = 0;
+    closeTransportQueues(tcpClientQueues);
+    resetDeviceState();
+}
+
+QTEST_MAIN(tst_MatrixScreenshot)
+#include "tst_screen_matrix_tab.moc"

@@ -1,1 +1,0 @@
-// Anchor translation unit of the shared test helpers.
