@@ -31,16 +31,6 @@ using namespace boxtest;
 
 namespace {
 
-// Distinct colours in a sampled area: a blank label has one or two.
-int distinctColours(const QImage &image, const QRect &area)
-{
-    QSet<QRgb> colours;
-    for (int y = area.top(); y <= area.bottom(); y += 4)
-        for (int x = area.left(); x <= area.right(); x += 4)
-            colours.insert(image.pixel(x, y));
-    return colours.size();
-}
-
 int jsonCount(const QList<QJsonObject> &list, const QString &cmd)
 {
     int n = 0;
@@ -202,7 +192,7 @@ private slots:
         QImage second = screenshots::grabScreenWith(window);
         const QRect onScreen(window.mapToGlobal(area.topLeft()), area.size());
         QVERIFY(second.save(screenshots::artifactPath(QStringLiteral("preview_tab_1920x1080.png"))));
-        QVERIFY2(distinctColours(second, onScreen) > 8,
+        QVERIFY2(screenshots::distinctColours(second, onScreen) > 8,
                  qPrintable(QStringLiteral("video at %1,%2").arg(onScreen.x()).arg(onScreen.y())));
         QVERIFY2(first.copy(onScreen) != second.copy(onScreen), "the picture does not move");
 
@@ -212,7 +202,7 @@ private slots:
         const QImage small = screenshots::grabScreenWith(window)
                                  .copy(QRect(window.frameGeometry().topLeft(), QSize(1366, 768)));
         QVERIFY(small.save(screenshots::artifactPath(QStringLiteral("preview_tab_1366x768.png"))));
-        QVERIFY(distinctColours(small, small.rect()) > 8);
+        QVERIFY(screenshots::distinctColours(small, small.rect()) > 8);
 
         // A second double click while pictures arrive changes nothing.
         auto *player = page->findChild<playThread *>();
