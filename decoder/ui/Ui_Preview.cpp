@@ -2,6 +2,7 @@
 
 #include "core/AppPaths.h"
 #include "core/Settings.h"
+#include "core/StatusWarnings.h"
 #include "core/ui/UiLayout.h"
 #include "core/UiTexts.h"
 #include "decoder/media/playThread.h"
@@ -9,12 +10,17 @@
 #include "decoder/net/SearchThread.h"
 #include "decoder/protocol/BoxHelpers.h"
 #include "decoder/protocol/JsonMessages.h"
+#include "decoder/storage/DecoderDatabase.h"
+#include "decoder/ui/InfoBox.h"
+#include "decoder/ui/UpdateDlg.h"
+#include "decoder/ui/WallOsdDlg.h"
 #include "decoder/ui/itemformat.h"
 #include "link/state/DeviceState.h"
 #include "link/protocol/SwitcherCommands.h"
 
 #include <QComboBox>
 #include <QDebug>
+#include <QDir>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -71,15 +77,26 @@ Ui_Preview::Ui_Preview() : QWidget(nullptr)
     setObjectName(QStringLiteral("Ui_Preview"));
     registerBoxMessageTypes();
     std::memset(&selected_, 0, sizeof selected_);
+    // The database file is looked for once; a page made without it keeps
+    // its subtitle editor closed and says why (see onosdchange).
+    if (!GlobalData::instance()->initDatabasePath())
+        reportStatusWarning(QStringLiteral("The decoder-box database \"%1\" is missing or cannot be used: "
+                                           "subtitles cannot be kept or applied.")
+                                .arg(QDir::toNativeSeparators(GlobalData::databaseFilePath())));
     search_ = new SearchThread(this);
     player_ = new playThread(this);
     placer_ = new MyUiLayout;
+    osdDlg_ = new WallOsdDlg(GlobalData::instance()->previewDbPath(), this);
+    osdDlg_->setObjectName(QStringLiteral("WallOsdDlg"));
+    updateDlg_ = new UpdateDlg(upgradeTargets_, this);
     busyMovie_ = new QMovie(programPath(QStringLiteral("/APP/Image/loading.gif")), QByteArray(), this);
     buildForm();
     json_ = new JsonChannel(this);
 
     connect(searchButton_, &QPushButton::clicked, this, &Ui_Preview::searchip);
     connect(modifyButton_, &QPushButton::clicked, this, &Ui_Preview::modifyclick);
+    connect(osdButton_, &QPushButton::clicked, this, &Ui_Preview::onosdchange);
+    connect(upgradeButton_, &QPushButton::clicked, this, &Ui_Preview::onupgrade);
     connect(search_, &SearchThread::signalGetNode, this, &Ui_Preview::onsearchreturn, Qt::QueuedConnection);
     connect(search_, &SearchThread::signalGetVoAttr, this, &Ui_Preview::onvoreturn, Qt::DirectConnection);
     connect(search_, &SearchThread::searchFinish, this, &Ui_Preview::onfinish, Qt::QueuedConnection);
@@ -102,6 +119,10 @@ Ui_Preview::~Ui_Preview()
     player_->stopVideo();
     player_->wait();
     delete placer_;
+    // The editor stops its uploads; the upgrade dialog stops the upgrades
+    // still running and waits for them, before the targets it reads go.
+    delete osdDlg_;
+    delete updateDlg_;
 }
 
 void Ui_Preview::buildForm()
@@ -256,6 +277,9 @@ void Ui_Preview::applyLanguageTexts(bool, bool)
     fieldLabels_[8]->setText(Slabel_Preview_Resdec);
     tip_->setText(M_Tip_Doubleclick);
     previewSelectLabel_->setText(Slabel_PreviewSelect);
+    // The banner editor's texts go before the subtitle editor's once it is here.
+    osdDlg_->applyLanguageTexts();
+    updateDlg_->applyLanguageTexts();
 }
 
 QString Ui_Preview::selectedIp() const { return boxText(selected_.node.ip); }
@@ -374,6 +398,7 @@ void Ui_Preview::onitemclick(QListWidgetItem *item)
         if (b.node.devType == 2)
             selectOrAppend(encOut_, format);
         json_->send(jsonCommand(boxjson::kGetViInfo), address);
+        osdDlg_->setDialogTarget(0, 0, address);
     }
 }
 
@@ -541,6 +566,56 @@ void Ui_Preview::modifyclick()
     }
 }
 
+void Ui_Preview::onosdchange()
+{
+    const QString ip = selectedIp();
+    if (!isValidIPv4(ip))
+        return;
+    if (bannerToggle_) {
+        openBannerDialog();
+        return;
+    }
+    if (GlobalData::instance()->previewDbPath().isEmpty()) {
+        // Without the file every subtitle would be lost at once.
+        showInfoBox(M_Tip, QStringLiteral("字幕数据库不可用: ")
+                               + QDir::toNativeSeparators(GlobalData::databaseFilePath()));
+        return;
+    }
+    osdDlg_->exec();
+}
+
+void Ui_Preview::openBannerDialog()
+{
+    // The banner editor opens here, modally, pointed at the selected box.
+    qDebug() << "banner editor not available yet";
+}
+
+void Ui_Preview::onupgrade()
+{
+    upgradeTargets_.clear();
+    for (int i = 0; i < list_->count(); ++i) {
+        auto *row = qobject_cast<itemformat *>(list_->itemWidget(list_->item(i)));
+        if (!row || !row->isChecked())
+            continue;
+        const QString address = list_->item(i)->data(Qt::UserRole).toString();
+        for (const SearchNodeVencAttrNode &b : qAsConst(boxes_)) {
+            if (boxText(b.node.ip) != address)
+                continue;
+            upgradeTargets_.append(UpgradeTarget{
+                address, QString::fromUtf8(fieldBytes(b.node.userDefInfo.name, sizeof b.node.userDefInfo.name)),
+                b.node.devType, b.node.devModel});
+            break;
+        }
+    }
+    if (upgradeTargets_.isEmpty())
+        return;
+    // While an earlier run goes on the dialog keeps its rows, so that it
+    // shows how those boxes fare; it opens all the same.
+    if (!updateDlg_->fillUpgradeTable())
+        qDebug() << "upgrades still running: the upgrade dialog shows them";
+    updateDlg_->exec();
+}
+
 void Ui_Preview::fillPreviewSources()
 {
     previewSelect_->clear();
@@ -595,6 +670,9 @@ void Ui_Preview::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Shift)
         shiftHeld_ = true;
+    // A held key repeats; only a fresh press flips the choice.
+    if (event->key() == Qt::Key_Control && !event->isAutoRepeat())
+        bannerToggle_ = !bannerToggle_;
     QWidget::keyPressEvent(event);
 }
 
