@@ -5,7 +5,11 @@
 // reported on standard output as they end.
 //   sim-decoder --ip 10.0.0.2 [--mac 00:1A:2B:3C:4D:5E] [--name "Hall A"] [--devtype 3]
 //               [--upgrade-protocol 1|2] [--upgrade-fault crc|refuse|drop|reset|silent [--fault-segment n]]
+//   sim-decoder --write-image fw.bin [--upgrade-protocol 1|2]   (a firmware image to try, then exit)
+#include "SimFirmwareImage.h"
 #include "SimWholeBox.h"
+
+#include <QSaveFile>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -24,6 +28,20 @@ const QHash<QString, Fault> &faultNames()
                                                 {QStringLiteral("reset"), Fault::ResetConnection},
                                                 {QStringLiteral("silent"), Fault::Silent}};
     return names;
+}
+
+// Three modules of a repeatable pattern, about 1.3 MB in all.
+bool writeTrialImage(const QString &path, bool formatOne)
+{
+    const QVector<sim::SimImageModule> modules = {{"uboot", sim::patternBytes(262144, 1), 1},
+                                                  {"kernel", sim::patternBytes(655360, 2), 2},
+                                                  {"rootfs", sim::patternBytes(409601, 3), 3}};
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write(formatOne ? sim::makeFirmwareImage1(modules)
+                      : sim::makeFirmwareImage2("HW-SIM", "SIM-DECODER", "9.9.9", modules));
+    return f.commit();
 }
 
 int usageError(const QString &text)
@@ -52,8 +70,18 @@ int main(int argc, char **argv)
     const QCommandLineOption segment(QStringLiteral("fault-segment"),
                                      QStringLiteral("Segment of the image the fault hits, from 0 (default 0)."),
                                      QStringLiteral("n"));
-    p.addOptions({ip, mac, name, type, protocol, fault, segment});
+    const QCommandLineOption image(QStringLiteral("write-image"),
+                                   QStringLiteral("Write a firmware image to try (format of --upgrade-protocol) and exit."),
+                                   QStringLiteral("path"));
+    p.addOptions({ip, mac, name, type, protocol, fault, segment, image});
     p.process(app);
+    if (p.isSet(image)) {
+        if (!writeTrialImage(p.value(image), p.value(protocol) == QLatin1String("1"))) {
+            QTextStream(stderr) << "sim-decoder: cannot write " << p.value(image) << '\n';
+            return 1;
+        }
+        return 0;
+    }
     if (!p.isSet(ip))
         return usageError(QStringLiteral("--ip is required"));
 
