@@ -84,6 +84,19 @@ inline QString whyNoScreen()
     return QString();
 }
 
+// Why the test cannot run here (it is then skipped), or empty once the X
+// server serves it and the simulated box is up at the far end of the test's
+// own network (`subnet`.2, the near end `subnet`.1).
+inline QString setUpScreenAndBox(boxtest::FarBox &far, const QString &subnet, const QString &nearName,
+                                 const QString &farName, const SimDecoderBox::Config &config = SimDecoderBox::Config())
+{
+    const QString noScreen = whyNoScreen();
+    if (!noScreen.isEmpty())
+        return noScreen;
+    const QString why = far.setUp(subnet, nearName, farName, config);
+    return why.isEmpty() ? why : QStringLiteral("end-to-end test skipped: ") + why;
+}
+
 // A modal window runs its own event loop, and the click that opened it
 // returns only once it is closed. The steps for such a window are therefore
 // handed over before that click: they run inside its loop as soon as a new

@@ -42,14 +42,12 @@ class tst_ScreenPreviewE2E : public QObject
 private slots:
     void initTestCase()
     {
-        const QString noScreen = e2e::whyNoScreen();
-        if (!noScreen.isEmpty())
-            QSKIP(qPrintable(noScreen));
         SimDecoderBox::Config cfg;
         cfg.name = QStringLiteral("Hall A");
-        QString why = far.setUp(QStringLiteral("10.79.2"), QStringLiteral("mdE0"), QStringLiteral("mdE1"), cfg);
+        QString why = e2e::setUpScreenAndBox(far, QStringLiteral("10.79.2"), QStringLiteral("mdE0"),
+                                             QStringLiteral("mdE1"), cfg);
         if (!why.isEmpty())
-            QSKIP(qPrintable(QStringLiteral("preview end-to-end test skipped: ") + why));
+            QSKIP(qPrintable(why));
         why = far.startStream(1280, 720);
         if (!why.isEmpty())
             QSKIP(qPrintable(QStringLiteral("preview end-to-end test skipped: ") + why));

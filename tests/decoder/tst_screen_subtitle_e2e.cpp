@@ -82,14 +82,12 @@ class tst_ScreenSubtitleE2E : public QObject
 private slots:
     void initTestCase()
     {
-        const QString noScreen = e2e::whyNoScreen();
-        if (!noScreen.isEmpty())
-            QSKIP(qPrintable(noScreen));
         SimDecoderBox::Config cfg;
         cfg.name = QStringLiteral("Hall B");
-        const QString why = far.setUp(QStringLiteral("10.79.3"), QStringLiteral("mdS0"), QStringLiteral("mdS1"), cfg);
+        const QString why = e2e::setUpScreenAndBox(far, QStringLiteral("10.79.3"), QStringLiteral("mdS0"),
+                                                   QStringLiteral("mdS1"), cfg);
         if (!why.isEmpty())
-            QSKIP(qPrintable(QStringLiteral("subtitle end-to-end test skipped: ") + why));
+            QSKIP(qPrintable(why));
         QVERIFY(e2e::prepareProgram(home, &messages));
     }
 

@@ -84,12 +84,10 @@ class tst_ScreenUpgradeE2E : public QObject
 private slots:
     void initTestCase()
     {
-        const QString noScreen = e2e::whyNoScreen();
-        if (!noScreen.isEmpty())
-            QSKIP(qPrintable(noScreen));
-        const QString why = far.setUp(QStringLiteral("10.79.4"), QStringLiteral("mdU0"), QStringLiteral("mdU1"));
+        const QString why = e2e::setUpScreenAndBox(far, QStringLiteral("10.79.4"), QStringLiteral("mdU0"),
+                                                   QStringLiteral("mdU1"));
         if (!why.isEmpty())
-            QSKIP(qPrintable(QStringLiteral("upgrade end-to-end test skipped: ") + why));
+            QSKIP(qPrintable(why));
         QVERIFY(e2e::prepareProgram(home, &messages));
         image = upgradetest::writeTestFile(files, QStringLiteral("decoder-fw-3.1.0.bin"),
                                            sim::makeFirmwareImage2("HW-V3", "DEC-4K", "3.1.0", imageModules()));
