@@ -610,9 +610,10 @@ void Ui_Preview::onupgrade()
     if (upgradeTargets_.isEmpty())
         return;
     // While an earlier run goes on the dialog keeps its rows, so that it
-    // shows how those boxes fare; it opens all the same.
+    // shows how those boxes fare; the operator hears why the boxes just
+    // ticked are not there, and the dialog opens all the same.
     if (!updateDlg_->fillUpgradeTable())
-        qDebug() << "upgrades still running: the upgrade dialog shows them";
+        showInfoBox(QStringLiteral("提示"), QStringLiteral("升级过程中!"));
     updateDlg_->exec();
 }
 

@@ -105,7 +105,10 @@ inline QString setUpScreenAndBox(boxtest::FarBox &far, const QString &subnet, co
 class ModalSteps : public QObject
 {
 public:
-    explicit ModalSteps(std::function<void(QWidget *modal)> steps) : steps_(std::move(steps))
+    explicit ModalSteps(std::function<void(QWidget *modal)> steps) : ModalSteps(nullptr, std::move(steps)) {}
+    // Waits for this window in particular, letting others come and go.
+    ModalSteps(QWidget *awaited, std::function<void(QWidget *modal)> steps)
+        : steps_(std::move(steps)), awaited_(awaited)
     {
         before_ = QApplication::activeModalWidget();
         timer_.setInterval(20);
@@ -118,7 +121,7 @@ private:
     void poll()
     {
         QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || modal == before_ || !modal->isVisible())
+        if (!modal || modal == before_ || !modal->isVisible() || (awaited_ && modal != awaited_))
             return;
         timer_.stop();
         ran_ = true;
@@ -131,6 +134,7 @@ private:
 
     std::function<void(QWidget *)> steps_;
     QPointer<QWidget> before_;
+    QPointer<QWidget> awaited_;
     QTimer timer_;
     bool ran_ = false;
 };

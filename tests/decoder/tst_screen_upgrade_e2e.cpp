@@ -4,10 +4,12 @@
 // the box (every service of a simulated one, at the far end of a veth pair in
 // a network namespace the test makes) holds the image's modules. Then the box
 // is made to fail the CRC check of a segment, and the second run shows the
-// box's failure in its row. The main window runs in this process on the
-// private X server of xvfb-run; every click and key is a real one, only the
-// file name is typed by the file-dialog driver. Leaves pictures of the
-// dialog over the tab at 1920x1080 and 1366x768 in MC_ARTIFACT_DIR.
+// box's failure in its row; a third run is left going with the box fallen
+// silent, and Upgrade on the page says so before it shows the dialog again.
+// The main window runs in this process on the private X server of xvfb-run;
+// every click and key is a real one, only the file name is typed by the
+// file-dialog driver. Leaves pictures of the dialog over the tab at
+// 1920x1080 and 1366x768 in MC_ARTIFACT_DIR.
 #include <QtTest>
 
 #include "PreviewE2EKit.h"
@@ -159,6 +161,39 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QVERIFY(!far.peer->call([](SimWholeBox &b) { return b.upgrades().record(); }).complete);
+
+        // The box falls silent halfway: the dialog closed, the upgrade goes
+        // on. Upgrade on the page says so, then shows the dialog with it.
+        far.peer->call([](SimWholeBox &b) {
+            sim::SimUpgradeConfig silent;
+            silent.fault = sim::SimUpgradeConfig::Fault::Silent;
+            silent.faultSegment = 10;
+            b.upgrades().setConfig(silent);
+            b.upgrades().clearRecord();
+        });
+        upgradeFromThePage(page, dlg, false, [&] {
+            QTRY_COMPARE_WITH_TIMEOUT(far.peer->call([](SimWholeBox &b) { return b.upgrades().record(); })
+                                          .segments.size(), 11, 10000);
+        });
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(dlg->isUpgrading());
+        QString told;
+        e2e::ModalSteps stillRunning([&](QWidget *box) {
+            auto *tip = qobject_cast<QMessageBox *>(box);
+            QVERIFY(tip);
+            told = tip->text();
+            QVERIFY(e2e::clickButton(box, QStringLiteral("OK")));
+        });
+        e2e::ModalSteps reopened(dlg, [&](QWidget *) {
+            QCOMPARE(table->item(0, 1)->text(), far.boxIp);
+            QVERIFY(dlg->isUpgrading());
+            QVERIFY(e2e::keys({QStringLiteral("Escape")}));
+            QTRY_VERIFY(!dlg->isVisible());
+        });
+        QVERIFY(click(page->findChild<QPushButton *>(QStringLiteral("pushButton_Upgrade"))));
+        QVERIFY(stillRunning.ran() && reopened.ran());
+        QCOMPARE(told, QStringLiteral("升级过程中!"));
         QVERIFY(messages.isEmpty());
         window.close();
     }
