@@ -48,6 +48,23 @@ class tst_ScreenUpgradeE2E : public QObject
     QStringList messages;
     QString image;
 
+    sim::SimUpgradeRecord boxRecord()
+    {
+        return far.peer->call([](SimWholeBox &b) { return b.upgrades().record(); });
+    }
+
+    // The box's next upgrades fail at this segment, counted from 0.
+    void boxFault(sim::SimUpgradeConfig::Fault fault, int segment)
+    {
+        far.peer->call([fault, segment](SimWholeBox &b) {
+            sim::SimUpgradeConfig config;
+            config.fault = fault;
+            config.faultSegment = segment;
+            b.upgrades().setConfig(config);
+            b.upgrades().clearRecord();
+        });
+    }
+
     // Opens the upgrade dialog from the page and, inside it, starts the
     // upgrade with YES to the question; `then` runs while the dialog is still
     // open, after which Escape closes it.
@@ -137,7 +154,7 @@ private slots:
             return;
 
         // The box holds the image's modules, byte for byte.
-        const sim::SimUpgradeRecord done = far.peer->call([](SimWholeBox &b) { return b.upgrades().record(); });
+        const sim::SimUpgradeRecord done = boxRecord();
         QVERIFY(done.complete);
         QVERIFY2(done.problems.isEmpty(), qPrintable(done.problems.join(QLatin1Char('\n'))));
         QCOMPARE(done.modules.size(), imageModules().size());
@@ -147,33 +164,20 @@ private slots:
         QCOMPARE(done.dataSha256, all.result());
 
         // The box now fails the CRC check of its sixth segment: the row says so.
-        far.peer->call([](SimWholeBox &b) {
-            sim::SimUpgradeConfig crc;
-            crc.fault = sim::SimUpgradeConfig::Fault::CrcError;
-            crc.faultSegment = 5;
-            b.upgrades().setConfig(crc);
-            b.upgrades().clearRecord();
-        });
+        boxFault(sim::SimUpgradeConfig::Fault::CrcError, 5);
         upgradeFromThePage(page, dlg, false, [&] {
             QTRY_COMPARE_WITH_TIMEOUT(status(), QStringLiteral("CRC校验错误"), 15000);
             QVERIFY(progress() < 100);
         });
         if (QTest::currentTestFailed())
             return;
-        QVERIFY(!far.peer->call([](SimWholeBox &b) { return b.upgrades().record(); }).complete);
+        QVERIFY(!boxRecord().complete);
 
         // The box falls silent halfway: the dialog closed, the upgrade goes
         // on. Upgrade on the page says so, then shows the dialog with it.
-        far.peer->call([](SimWholeBox &b) {
-            sim::SimUpgradeConfig silent;
-            silent.fault = sim::SimUpgradeConfig::Fault::Silent;
-            silent.faultSegment = 10;
-            b.upgrades().setConfig(silent);
-            b.upgrades().clearRecord();
-        });
+        boxFault(sim::SimUpgradeConfig::Fault::Silent, 10);
         upgradeFromThePage(page, dlg, false, [&] {
-            QTRY_COMPARE_WITH_TIMEOUT(far.peer->call([](SimWholeBox &b) { return b.upgrades().record(); })
-                                          .segments.size(), 11, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(boxRecord().segments.size(), 11, 10000);
         });
         if (QTest::currentTestFailed())
             return;
