@@ -6,7 +6,9 @@
 #include "link/state/DeviceState.h"
 #include "link/protocol/SwitcherCommands.h"
 #include "pages/ReplyTexts.h"
+#include "pages/matrix/Ui_Edid.h"
 #include "pages/matrix/Ui_SaveLoad.h"
+#include "pages/matrix/Ui_ScenePolling.h"
 
 #include <QEvent>
 #include <QGroupBox>
@@ -718,14 +720,35 @@ void Ui_Matrix::SLT_BTN_SaveLoadWin(bool)
     dialog->show();
 }
 
-// The EDID transfer and scene polling have their own dialogs; until they
-// are part of the program these buttons open nothing.
+// A new EDID dialog on every click; the page relays the decoder's EDID
+// reports to all of them.
 void Ui_Matrix::SLT_BTN_EDIDWin(bool)
 {
+    if (activeTransport.load() == 0)
+        return;
+    auto *dialog = new Ui_Edid();
+    connect(this, &QObject::destroyed, dialog, &Ui_Edid::SLT_CloseMyDialog);
+    connect(dialog, &Ui_Edid::SGL_UpdateEmit, this, &Ui_Matrix::SGL_UpdateEmit);
+    connect(this, &Ui_Matrix::SGL_Update_InEdidMode, dialog, &Ui_Edid::SLT_Update_InEdidMode);
+    connect(this, &Ui_Matrix::SGL_Update_EdidMessage, dialog, &Ui_Edid::SLT_Update_EdidMessage);
+    connect(this, &Ui_Matrix::SGL_Update_OutEdid, dialog, &Ui_Edid::SLT_Update_OutEdid);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setModal(false);
+    dialog->show();
+    // The mode list and mode of input 1.
+    dialog->SLT_IN_EdidWritePort(0);
 }
 
 void Ui_Matrix::SLT_BTN_ScenePollingWin(bool)
 {
+    if (activeTransport.load() == 0)
+        return;
+    auto *dialog = new Ui_ScenePolling();
+    connect(this, &QObject::destroyed, dialog, &Ui_ScenePolling::SLT_CloseMyDialog);
+    connect(dialog, &Ui_ScenePolling::SGL_UpdateEmit, this, &Ui_Matrix::SGL_UpdateEmit);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setModal(false);
+    dialog->show();
 }
 
 void Ui_Matrix::SLT_ConnectStatus(bool connected)

@@ -1,19 +1,17 @@
 #include "pages/matrix/Ui_SaveLoad.h"
 
-#include "core/AppPaths.h"
 #include "core/UiTexts.h"
 #include "core/ui/MessageBoxes.h"
+#include "core/ui/PageDialog.h"
 #include "core/ui/UiLayout.h"
 #include "link/state/DeviceState.h"
 #include "link/protocol/SwitcherCommands.h"
 
 #include <QComboBox>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QScreen>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -114,17 +112,7 @@ Ui_SaveLoad::Ui_SaveLoad(QWidget *parent) : MyFramelessDialog(parent)
         });
     }
 
-    addContentWidget(page);
-    setTitleText(Ui_SaveLoad_AppName);
-    // The title bar shows the picture cleaned the way every png is shown.
-    setTitleIcon(programPath(QStringLiteral("/APP/Image/mainui_logo.png")));
-
-    setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
-    setFixedSize(kFrameWidth, kFrameHeight + kTitleBarHeight);
-    QSize screen(1920, 1080);
-    if (QScreen *primary = QGuiApplication::primaryScreen())
-        screen = primary->size().boundedTo(screen);
-    move((screen.width() - width()) / 2, (screen.height() - height()) / 2);
+    setUpPageDialog(this, page, Ui_SaveLoad_AppName);
 }
 
 QComboBox *Ui_SaveLoad::saveCombo() const { return saveCombo_; }

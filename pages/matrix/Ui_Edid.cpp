@@ -1,0 +1,236 @@
+#include "pages/matrix/Ui_Edid.h"
+
+#include "core/AppPaths.h"
+#include "core/FixedTexts.h"
+#include "core/UiTexts.h"
+#include "core/ui/MessageBoxes.h"
+#include "core/ui/PageDialog.h"
+#include "core/ui/UiLayout.h"
+#include "link/protocol/SwitcherCommands.h"
+#include "link/state/DeviceState.h"
+#include "pages/matrix/EdidDialogModel.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QTextEdit>
+
+#include <cstring>
+
+namespace {
+
+constexpr int kFrameWidth = 544;
+constexpr int kFrameHeight = 386;
+constexpr quint32 kAt = MyUiLayout::kAbsolute;
+
+const QString kColumnHeader = QStringLiteral("00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F");
+const QString kFileFilter = QStringLiteral("Bin File(*.bin)");
+
+bool transferRunning() { return edidReadBusy || edidWriteBusy; }
+
+QComboBox *portCombo(QWidget *parent, quint32 count)
+{
+    auto *combo = new QComboBox(parent);
+    combo->setView(new QListView(combo));
+    for (quint32 i = 0; i < count; ++i)
+        combo->addItem(QString::number(i + 1));
+    return combo;
+}
+
+QPushButton *button(QWidget *parent, const QString &text, const char *name)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    return b;
+}
+
+} // namespace
+
+Ui_Edid::Ui_Edid(QWidget *parent) : MyFramelessDialog(parent)
+{
+    setObjectName(QStringLiteral("Ui_Edid"));
+    auto *form = new QWidget;
+    form->setFixedSize(kFrameWidth, kFrameHeight);
+    auto *frame = new QFrame(form);
+    frame->setFrameShape(QFrame::Box);
+    frame->setFrameShadow(QFrame::Raised);
+    MyUiLayout::placeWidget(frame, nullptr, kAt, 0, 0, kFrameWidth, kFrameHeight);
+
+    // Made in reading order, which is also the Tab order.
+    auto *readLabel = new QLabel(Slabel_EdidReadPort, frame);
+    MyUiLayout::placeWidget(readLabel, nullptr, kAt, 4, 4, 160, 26);
+    outputCombo_ = portCombo(frame, qMin(deviceState.outputCount, DeviceLimits::kPorts));
+    outputCombo_->setObjectName(QStringLiteral("outputCombo"));
+    MyUiLayout::placeWidget(outputCombo_, nullptr, kAt, 168, 4, 80, 26);
+    QPushButton *read = button(frame, S_ReadWrite[0], "readButton");
+    MyUiLayout::placeWidget(read, nullptr, kAt, 252, 4, 80, 26);
+    QPushButton *save = button(frame, S_SaveLoad[0], "saveButton");
+    MyUiLayout::placeWidget(save, nullptr, kAt, 336, 4, 80, 26);
+
+    auto *writeLabel = new QLabel(Slabel_EdidWritePort, frame);
+    MyUiLayout::placeWidget(writeLabel, nullptr, kAt, 4, 50, 160, 26);
+    inputCombo_ = portCombo(frame, qMin(deviceState.inputCount, DeviceLimits::kPorts));
+    inputCombo_->setObjectName(QStringLiteral("inputCombo"));
+    MyUiLayout::placeWidget(inputCombo_, nullptr, kAt, 168, 50, 80, 26);
+    modeCombo_ = new QComboBox(frame);
+    modeCombo_->setObjectName(QStringLiteral("modeCombo"));
+    modeCombo_->setView(new QListView(modeCombo_));
+    MyUiLayout::placeWidget(modeCombo_, nullptr, kAt, 252, 50, 120, 26);
+    QPushButton *write = button(frame, S_ReadWrite[1], "writeButton");
+    MyUiLayout::placeWidget(write, nullptr, kAt, 376, 50, 80, 26);
+    QPushButton *load = button(frame, S_SaveLoad[1], "loadButton");
+    MyUiLayout::placeWidget(load, nullptr, kAt, 460, 50, 80, 26);
+
+    auto *columnHeader = new QLabel(kColumnHeader, frame);
+    columnHeader->setAlignment(Qt::AlignCenter);
+    columnHeader->setStyleSheet(edidFontStyle);
+    MyUiLayout::placeWidget(columnHeader, nullptr, kAt, 26, 94, 386, 18);
+    auto *rowHeader = new QLabel(kColumnHeader, frame);
+    rowHeader->setAlignment(Qt::AlignCenter);
+    rowHeader->setWordWrap(true); // one number a line: the header stands as a column
+    rowHeader->setStyleSheet(edidFontStyle);
+    MyUiLayout::placeWidget(rowHeader, nullptr, kAt, 4, 116, 18, 254);
+    hexView_ = new QTextEdit(frame);
+    hexView_->setObjectName(QStringLiteral("hexView"));
+    hexView_->setReadOnly(true);
+    hexView_->setTabChangesFocus(true);
+    hexView_->setAcceptRichText(false);
+    hexView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    hexView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    hexView_->setStyleSheet(edidFontStyle);
+    MyUiLayout::placeWidget(hexView_, nullptr, kAt, 26, 112, 390, 266);
+
+    connect(read, &QPushButton::clicked, this, &Ui_Edid::SLT_OUT_EDID_Read);
+    connect(save, &QPushButton::clicked, this, &Ui_Edid::SLT_OUT_EDID_Save);
+    connect(inputCombo_, QOverload<int>::of(&QComboBox::activated), this, &Ui_Edid::SLT_IN_EdidWritePort);
+    connect(modeCombo_, QOverload<int>::of(&QComboBox::activated), this, &Ui_Edid::SLT_IN_EdidMode);
+    connect(write, &QPushButton::clicked, this, &Ui_Edid::SLT_IN_EDID_Write);
+    connect(load, &QPushButton::clicked, this, &Ui_Edid::SLT_IN_EDID_Load);
+
+    setUpPageDialog(this, form, Ui_Edid_AppName);
+}
+
+QString Ui_Edid::edidFolder() const { return programPath(QStringLiteral("/UserDefaultEDID/")); }
+
+void Ui_Edid::SLT_CloseMyDialog()
+{
+}
+
+// ---- read and save ----------------------------------------------------------------
+
+void Ui_Edid::SLT_OUT_EDID_Read(bool)
+{
+    if (transferRunning() || outputCombo_->currentIndex() < 0)
+        return;
+    edidReadBusy = 1;
+    edidReadOffset = 0;
+    // A chunk that cannot be queued (no link, an output the device lacks)
+    // must not leave the transfer waiting for a reply that never comes.
+    if (!cmdReadOutputEdidChunk(quint32(outputCombo_->currentIndex()))) {
+        edidReadBusy = 0;
+        return;
+    }
+    emit SGL_UpdateEmit();
+}
+
+void Ui_Edid::SLT_Update_OutEdid(uint port, QString hexText, uint length)
+{
+    if (outputCombo_->currentIndex() < 0 || port != uint(outputCombo_->currentIndex()))
+        return;
+    hexView_->setPlainText(hexText);
+    takeHexText(image_, hexText, length);
+}
+
+void Ui_Edid::SLT_OUT_EDID_Save(bool)
+{
+    const QString path = askSaveFileName(this, QStringLiteral("Save edid file"), edidFolder(), kFileFilter);
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!saveEdidFile(path, image_, &error))
+        showMessage(error, this);
+}
+
+// ---- load and write ---------------------------------------------------------------
+
+void Ui_Edid::refuseImage(EdidFileResult result)
+{
+    showMessage(result == EdidFileResult::BadChecksum ? SMSG_EdidCheckFail : SMSG_NotIsEdidContent, this);
+    image_.fill(0);
+    hexView_->clear();
+}
+
+void Ui_Edid::SLT_IN_EDID_Load(bool)
+{
+    // The image of a running write is the transfer's copy, but an operator
+    // who loads during a transfer would take the new file for what is being
+    // written: a load waits until the transfer has ended.
+    if (transferRunning())
+        return;
+    const QString path = askOpenFileName(this, QStringLiteral("Select edid file"), edidFolder(), kFileFilter);
+    if (path.isEmpty())
+        return;
+    EdidImage loaded{};
+    const EdidFileResult result = loadEdidFile(path, loaded);
+    if (result != EdidFileResult::Ok) {
+        refuseImage(result);
+        return;
+    }
+    image_ = loaded;
+    hexView_->setPlainText(edidHexText(image_));
+}
+
+void Ui_Edid::SLT_IN_EDID_Write(bool)
+{
+    EdidImage checked{};
+    const EdidFileResult result = parseEdidFile(serialiseEdidFile(image_), checked);
+    if (result != EdidFileResult::Ok) {
+        refuseImage(result);
+        return;
+    }
+    if (transferRunning() || inputCombo_->currentIndex() < 0)
+        return;
+    std::memcpy(edidBuffer, image_.data(), sizeof edidBuffer);
+    edidWriteBusy = 1;
+    edidWriteOffset = 0;
+    if (!cmdWriteInputEdidChunk(quint32(inputCombo_->currentIndex()), edidBuffer, DeviceLimits::kEdidBytes)) {
+        edidWriteBusy = 0;
+        return;
+    }
+    emit SGL_UpdateEmit();
+}
+
+void Ui_Edid::SLT_Update_EdidMessage(QString text) { showMessage(text, this); }
+
+// ---- EDID mode ----------------------------------------------------------------------
+
+void Ui_Edid::SLT_IN_EdidWritePort(int input)
+{
+    if (input < 0 || quint32(input) >= qMin(deviceState.inputCount, DeviceLimits::kPorts))
+        return;
+    const quint32 kind = inputPort(quint32(input)).boardKind;
+    modeCombo_->clear();
+    modeCombo_->addItems(edidModesOfBoard(kind));
+    if (!boardHasEdidMode(kind))
+        return;
+    if (cmdReadInputEdidMode(quint32(input)))
+        emit SGL_UpdateEmit();
+}
+
+void Ui_Edid::SLT_IN_EdidMode(int mode)
+{
+    if (mode < 0 || inputCombo_->currentIndex() < 0)
+        return;
+    if (cmdSetInputEdidMode(quint32(inputCombo_->currentIndex()), quint32(mode)))
+        emit SGL_UpdateEmit();
+}
+
+void Ui_Edid::SLT_Update_InEdidMode(uint input, int mode)
+{
+    if (inputCombo_->currentIndex() < 0 || input != uint(inputCombo_->currentIndex()))
+        return;
+    if (mode >= 0 && mode < modeCombo_->count())
+        modeCombo_->setCurrentIndex(mode);
+}
