@@ -4,9 +4,35 @@
 #include "core/ui/FramelessWindow.h"
 
 #include <QDir>
+#include <QKeyEvent>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QScreen>
+
+namespace {
+
+// Enter presses the button that has the focus (the button handles that
+// itself). Enter that reaches the dialog came from a field or a list: a
+// desktop user means nothing by it, so it must not press a button that had
+// the focus earlier, as a dialog's default button would be pressed.
+class EnterStaysInField : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == parent() && event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter)
+                return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
 
 void setUpPageDialog(MyFramelessDialog *dialog, QWidget *form, const QString &title)
 {
@@ -21,6 +47,7 @@ void setUpPageDialog(MyFramelessDialog *dialog, QWidget *form, const QString &ti
     if (QScreen *primary = QGuiApplication::primaryScreen())
         screen = primary->size().boundedTo(screen);
     dialog->move((screen.width() - dialog->width()) / 2, (screen.height() - dialog->height()) / 2);
+    dialog->installEventFilter(new EnterStaysInField(dialog));
 }
 
 QString askOpenFileName(QWidget *parent, const QString &caption, const QString &folder,

@@ -8,7 +8,8 @@ class QWidget;
 // What every page dialog shares: the form goes in as the content, the title
 // bar gets the title and the program's icon, the dialog stays on top, keeps
 // the form's size plus the title bar, and opens centred on the primary screen
-// (a screen larger than 1920 x 1080 counts as 1920 x 1080).
+// (a screen larger than 1920 x 1080 counts as 1920 x 1080). Enter presses
+// only the button that has the focus; Escape closes the dialog.
 void setUpPageDialog(MyFramelessDialog *dialog, QWidget *form, const QString &title);
 
 // The file dialogs of the page dialogs: they open in folder (made when
