@@ -4,8 +4,9 @@
 //
 // A file dialog runs its own event loop, so the test answers it from a timer
 // that keeps firing inside that loop: the next visible QFileDialog gets the
-// queued path (an empty path cancels it). Each dialog seen is recorded with
-// its title and folder; a dialog with no answer queued is cancelled.
+// queued path (an empty path cancels it), again on later polls while it
+// stays open. Each dialog seen is recorded with its title, folder and
+// filters; a dialog with no answer queued is cancelled.
 
 #include <QApplication>
 #include <QFileDialog>
@@ -38,21 +39,38 @@ public:
     int pending() const { return paths_.size(); }
 
 private:
+    struct Answering
+    {
+        QPointer<QFileDialog> dialog;
+        QString path;
+        int attempts = 0;
+    };
+
+    Answering &answeringFor(QFileDialog *dialog)
+    {
+        for (Answering &known : answering_)
+            if (known.dialog == dialog)
+                return known;
+        seen_.append({dialog->windowTitle(), dialog->directory().absolutePath(), dialog->nameFilters(),
+                      paths_.isEmpty()});
+        answering_.append({dialog, paths_.isEmpty() ? QString() : paths_.takeFirst(), 0});
+        return answering_.last();
+    }
+
     void poll()
     {
         for (QWidget *w : QApplication::topLevelWidgets()) {
             auto *dialog = qobject_cast<QFileDialog *>(w);
-            if (!dialog || !dialog->isVisible() || answered_.contains(dialog))
+            if (!dialog || !dialog->isVisible())
                 continue;
-            answered_.append(dialog);
-            Seen s{dialog->windowTitle(), dialog->directory().absolutePath(), dialog->nameFilters(), paths_.isEmpty()};
-            seen_.append(s);
-            const QString path = paths_.isEmpty() ? QString() : paths_.takeFirst();
-            if (path.isEmpty()) {
+            Answering &a = answeringFor(dialog);
+            // The dialog may still be listing its folder and refuse the
+            // first accept: it is asked again, and cancelled in the end.
+            if (a.path.isEmpty() || ++a.attempts > 100) {
                 dialog->reject();
                 continue;
             }
-            dialog->selectFile(path);
+            dialog->selectFile(a.path);
             static_cast<QDialog *>(dialog)->accept(); // QFileDialog::accept, which checks the name
         }
     }
@@ -60,5 +78,5 @@ private:
     QTimer timer_;
     QStringList paths_;
     QList<Seen> seen_;
-    QList<QPointer<QFileDialog>> answered_;
+    QList<Answering> answering_;
 };
