@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -217,8 +218,10 @@ Ui_ScenePolling::Ui_ScenePolling(QWidget *parent) : MyFramelessDialog(parent)
     connect(startStop_, &QPushButton::clicked, this, &Ui_ScenePolling::SLT_StartStop);
     connect(minimise, &QPushButton::clicked, this, &Ui_ScenePolling::SLT_MinWindow);
     connect(pollingTable_, &QTableWidget::currentCellChanged, this, &Ui_ScenePolling::SLT_SelectCellItem);
-    pollingTimer_.setSingleShot(true);
-    connect(&pollingTimer_, &QTimer::timeout, this, &Ui_ScenePolling::SLT_SendTimer_Timeout);
+    pollingTimer_ = new QTimer(this);
+    pollingTimer_->setObjectName(QStringLiteral("pollingTimer"));
+    pollingTimer_->setSingleShot(true);
+    connect(pollingTimer_, &QTimer::timeout, this, &Ui_ScenePolling::SLT_SendTimer_Timeout);
     // Every way of closing (title bar, Escape) ends in finished.
     connect(this, &QDialog::finished, this, &Ui_ScenePolling::closeScenePolling);
 
@@ -417,7 +420,7 @@ void Ui_ScenePolling::SLT_StartStop()
     if (pollingActive_)
         startPolling();
     else
-        pollingTimer_.stop();
+        pollingTimer_->stop();
 }
 
 void Ui_ScenePolling::applyPollingControls()
@@ -432,13 +435,13 @@ void Ui_ScenePolling::startPolling()
     pollingItemCount_ = pollingTable_->rowCount();
     pollingPosition_ = 0;
     firstShot_ = true;
-    pollingTimer_.start(0);
+    pollingTimer_->start(0);
 }
 
 void Ui_ScenePolling::SLT_SendTimer_Timeout()
 {
     const quint32 seconds = groupAt(pollingGroupIndex_).seconds();
-    pollingTimer_.stop();
+    pollingTimer_->stop();
     if (!pollingActive_ || pollingPosition_ >= pollingItemCount_)
         return;
     const int row = pollingPosition_;
@@ -454,7 +457,7 @@ void Ui_ScenePolling::SLT_SendTimer_Timeout()
     }
     firstShot_ = false;
     pollingPosition_ = (pollingPosition_ + 1) % pollingItemCount_;
-    pollingTimer_.start(int(qMin(seconds, kPollingSecondsMax)) * 1000);
+    pollingTimer_->start(int(qMin(seconds, kPollingSecondsMax)) * 1000);
 }
 
 void Ui_ScenePolling::SLT_SelectCellItem(int row, int column, int, int)
@@ -487,12 +490,20 @@ void Ui_ScenePolling::finishScenePolling(bool reportFailure)
         return;
     closed_ = true;
     pollingActive_ = false;
-    pollingTimer_.stop();
+    pollingTimer_->stop();
     clearRows(sceneTable_);
     clearRows(pollingTable_);
     QString error;
     if (!closeScenePollingTable(&error) && reportFailure)
         showMessage(error, this);
+}
+
+void Ui_ScenePolling::closeEvent(QCloseEvent *event)
+{
+    MyFramelessDialog::closeEvent(event);
+    // A dialog closed before it was ever shown ends here, not in finished.
+    if (event->isAccepted())
+        closeScenePolling();
 }
 
 bool Ui_ScenePolling::eventFilter(QObject *watched, QEvent *event)

@@ -51,6 +51,7 @@ public slots:
     void SLT_SendTimer_Timeout();
 
 protected:
+    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -69,7 +70,7 @@ private:
     int pollingPosition_ = 0;
     bool firstShot_ = false;  // the next shot is the first of a run
     bool closed_ = false;
-    QTimer pollingTimer_;
+    QTimer *pollingTimer_ = nullptr; // single-shot
 
     QTableWidget *sceneTable_ = nullptr;
     QTableWidget *pollingTable_ = nullptr;
