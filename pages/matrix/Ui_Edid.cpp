@@ -11,12 +11,15 @@
 #include "pages/matrix/EdidDialogModel.h"
 
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTextEdit>
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -84,14 +87,12 @@ Ui_Edid::Ui_Edid(QWidget *parent) : MyFramelessDialog(parent)
     MyUiLayout::placeWidget(load, nullptr, kAt, 460, 50, 80, 26);
 
     auto *columnHeader = new QLabel(kColumnHeader, frame);
-    columnHeader->setAlignment(Qt::AlignCenter);
+    columnHeader->setObjectName(QStringLiteral("columnHeader"));
     columnHeader->setStyleSheet(edidFontStyle);
-    MyUiLayout::placeWidget(columnHeader, nullptr, kAt, 26, 94, 386, 18);
     auto *rowHeader = new QLabel(kColumnHeader, frame);
-    rowHeader->setAlignment(Qt::AlignCenter);
+    rowHeader->setObjectName(QStringLiteral("rowHeader"));
     rowHeader->setWordWrap(true); // one number a line: the header stands as a column
     rowHeader->setStyleSheet(edidFontStyle);
-    MyUiLayout::placeWidget(rowHeader, nullptr, kAt, 4, 116, 18, 254);
     hexView_ = new QTextEdit(frame);
     hexView_->setObjectName(QStringLiteral("hexView"));
     hexView_->setReadOnly(true);
@@ -100,8 +101,12 @@ Ui_Edid::Ui_Edid(QWidget *parent) : MyFramelessDialog(parent)
     hexView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     hexView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     hexView_->setStyleSheet(edidFontStyle);
-    MyUiLayout::placeWidget(hexView_, nullptr, kAt, 26, 112, 390, 266);
-
+    // Sixteen bytes a line, whatever the width: each is "XX " (the last
+    // without its space), so the text breaks after 48 columns.
+    hexView_->setLineWrapMode(QTextEdit::FixedColumnWidth);
+    hexView_->setLineWrapColumnOrWidth(48);
+    hexView_->document()->setDocumentMargin(2);
+    placeHexView(columnHeader, rowHeader);
     connect(read, &QPushButton::clicked, this, &Ui_Edid::SLT_OUT_EDID_Read);
     connect(save, &QPushButton::clicked, this, &Ui_Edid::SLT_OUT_EDID_Save);
     connect(inputCombo_, QOverload<int>::of(&QComboBox::activated), this, &Ui_Edid::SLT_IN_EdidWritePort);
@@ -110,6 +115,28 @@ Ui_Edid::Ui_Edid(QWidget *parent) : MyFramelessDialog(parent)
     connect(load, &QPushButton::clicked, this, &Ui_Edid::SLT_IN_EDID_Load);
 
     setUpPageDialog(this, form, Ui_Edid_AppName);
+}
+
+// The form's 390 x 266 view holds the 16 lines of 47 characters in a font
+// whose characters are 8 pixels wide and whose lines are 16 high. The
+// monospaced font found here may be a little larger: the view then grows to
+// what the 16 lines need (the frame has room beside and below it), and the
+// headers follow the text so that each number stands over its column and
+// beside its line.
+void Ui_Edid::placeHexView(QLabel *columnHeader, QLabel *rowHeader)
+{
+    hexView_->ensurePolished();
+    const QFontMetricsF metrics(hexView_->font());
+    const int inset = hexView_->frameWidth() + int(hexView_->document()->documentMargin());
+    const int textWidth = int(std::ceil(metrics.horizontalAdvance(QString(47, QLatin1Char('0')))));
+    const int lineHeight = int(std::ceil(metrics.lineSpacing()));
+    const int viewWidth = qMax(390, textWidth + 2 * inset + 2);
+    const int viewHeight = qMin(kFrameHeight - 4 - 112, qMax(266, 16 * lineHeight + 2 * inset + 2));
+    MyUiLayout::placeWidget(hexView_, nullptr, kAt, 26, 112, viewWidth, viewHeight);
+    columnHeader->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    MyUiLayout::placeWidget(columnHeader, nullptr, kAt, 26 + inset, 94, textWidth + 2, 18);
+    rowHeader->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    MyUiLayout::placeWidget(rowHeader, nullptr, kAt, 4, 112 + inset, 20, viewHeight - 2 * inset);
 }
 
 QString Ui_Edid::edidFolder() const { return programPath(QStringLiteral("/UserDefaultEDID/")); }

@@ -4,6 +4,7 @@
 #include "link/files/EdidFile.h"
 
 class QComboBox;
+class QLabel;
 class QPushButton;
 class QTextEdit;
 
@@ -43,6 +44,7 @@ private:
     // Empties the image and the view after a refused block.
     void refuseImage(EdidFileResult result);
     QString edidFolder() const;
+    void placeHexView(QLabel *columnHeader, QLabel *rowHeader);
 
     EdidImage image_{};
     QComboBox *outputCombo_ = nullptr;

@@ -15,6 +15,7 @@
 #include "SimFrames.h"
 #include "SimSwitcher.h"
 
+#include <QList>
 #include <QSet>
 #include <QStringList>
 
@@ -40,18 +41,17 @@ inline void closeMainWindow(std::unique_ptr<Ui_Main> &window)
     setAppMessageSink({});
 }
 
-// The window synchronised with the simulated switcher as over a TCP link
-// (the caller has opened tcpClientQueues and set activeTransport to 2): the
-// identification and every command it sets off are answered by the
-// simulator, the answers go through the window's own receive drain and reply
-// decoder. Returns the command codes that were sent.
-inline QSet<quint8> synchroniseWithSim(Ui_Main &window, sim::SimSwitcher &device)
+// Every command queued on the TCP link (the caller has opened
+// tcpClientQueues and set activeTransport to 2), and every command its
+// answers set off, is answered by the simulator; the answers go through the
+// window's own receive drain and reply decoder. Returns the frames sent, in
+// order.
+inline QList<QByteArray> deliverToSim(Ui_Main &window, sim::SimSwitcher &device)
 {
-    cmdIdentifyDevice();
-    QSet<quint8> sent;
+    QList<QByteArray> sent;
     QueueNode node;
     for (int commands = 0; commands < 10000 && takeQueuedSwitcherCommand(node); ++commands) {
-        sent.insert(quint8(node.data.at(2)));
+        sent.append(node.data);
         tcpClientQueues.noteSent(node.data); // as the transport records its write
         sim::SimFrameSplitter splitter;
         const QVector<sim::SimFrame> units = splitter.feed(node.data, 0);
@@ -62,6 +62,17 @@ inline QSet<quint8> synchroniseWithSim(Ui_Main &window, sim::SimSwitcher &device
                          reinterpret_cast<const quint8 *>(answer.constData()), quint32(answer.size()), nullptr, 0);
         window.drainReceiveQueue(tcpClientQueues, ReplyOrigin::Switcher);
     }
+    return sent;
+}
+
+// The window synchronised with the simulated switcher as over a TCP link
+// (see deliverToSim). Returns the command codes that were sent.
+inline QSet<quint8> synchroniseWithSim(Ui_Main &window, sim::SimSwitcher &device)
+{
+    cmdIdentifyDevice();
+    QSet<quint8> sent;
+    for (const QByteArray &frame : deliverToSim(window, device))
+        sent.insert(quint8(frame.at(2)));
     return sent;
 }
 

@@ -562,7 +562,7 @@ void tst_EdidDialog::keysOfTheDialog()
     QVERIFY(dialog->isVisible());
     QVERIFY(pump().isEmpty());
     QPointer<Ui_Edid> closing(dialog);
-    QTest::keyClick(view, Qt::Key_Escape);
+    QTest::keyPress(view, Qt::Key_Escape); // closes on the press
     QTRY_VERIFY(closing.isNull());
 }
 

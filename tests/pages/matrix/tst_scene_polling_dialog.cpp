@@ -649,7 +649,7 @@ void tst_ScenePollingDialog::keysOfTheDialog()
     QCOMPARE(framesAfterEvents(), QList<QByteArray>{recall(0)});
     // Escape closes the dialog, which ends polling and writes the groups.
     QPointer<Ui_ScenePolling> closing(dialog);
-    QTest::keyClick(start, Qt::Key_Escape);
+    QTest::keyPress(start, Qt::Key_Escape); // closes on the press
     QTRY_VERIFY(closing.isNull());
     const QByteArray saved = fileBytes(base());
     QCOMPARE(saved.size(), 340);
