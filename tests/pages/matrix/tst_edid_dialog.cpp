@@ -95,6 +95,8 @@ private slots:
 
     void modeListsByBoardKind_data();
     void modeListsByBoardKind();
+    void hexTextIntoImage_data();
+    void hexTextIntoImage();
     void modeChoiceAndReply();
     void boardWithoutModes();
     void fullReadEqualsSavedFile();
@@ -226,6 +228,35 @@ void tst_EdidDialog::modeListsByBoardKind()
         QCOMPARE(modes.last(), last);
         QCOMPARE(modes.at(count - 10), QStringLiteral("1080P")); // the 4K list adds two ahead
     }
+}
+
+void tst_EdidDialog::hexTextIntoImage_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<quint32>("count");
+    QTest::addColumn<QByteArray>("head"); // the image's first bytes afterwards
+    QTest::newRow("three bytes") << "00 FF 7A" << 3u << QByteArray::fromHex("00ff7a5555");
+    QTest::newRow("count below the text") << "01 02 03" << 2u << QByteArray::fromHex("0102555555");
+    QTest::newRow("count beyond the text") << "01 02" << 3u << QByteArray::fromHex("0102005555");
+    QTest::newRow("not hexadecimal") << "0G 02" << 2u << QByteArray::fromHex("0002555555");
+    QTest::newRow("lower case") << "ab cd" << 2u << QByteArray::fromHex("abcd555555");
+    QTest::newRow("nothing") << "" << 0u << QByteArray::fromHex("5555555555");
+}
+
+void tst_EdidDialog::hexTextIntoImage()
+{
+    QFETCH(QString, text);
+    QFETCH(quint32, count);
+    QFETCH(QByteArray, head);
+    EdidImage image;
+    image.fill(0x55);
+    takeHexText(image, text, count);
+    QCOMPARE(bytesOf(image).left(head.size()), head);
+    // A count past 256 stops at the image's end.
+    EdidImage whole{};
+    takeHexText(whole, toHexText(fixtureEdid(2)), 1000);
+    QCOMPARE(bytesOf(whole), fixtureEdid(2));
+    QCOMPARE(edidHexText(whole), toHexText(fixtureEdid(2)));
 }
 
 void tst_EdidDialog::modeChoiceAndReply()
