@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QFileDialog>
+#include <QFrame>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -33,6 +34,24 @@ protected:
 };
 
 } // namespace
+
+PageDialogForm makePageDialogForm(int width, int height)
+{
+    auto *form = new QWidget;
+    form->setFixedSize(width, height);
+    auto *frame = new QFrame(form);
+    frame->setFrameShape(QFrame::Box);
+    frame->setFrameShadow(QFrame::Raised);
+    frame->setGeometry(0, 0, width, height);
+    return {form, frame};
+}
+
+void showPageDialog(MyFramelessDialog *dialog)
+{
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setModal(false);
+    dialog->show();
+}
 
 void setUpPageDialog(MyFramelessDialog *dialog, QWidget *form, const QString &title)
 {

@@ -54,12 +54,7 @@ QPushButton *button(QWidget *parent, const QString &text, const char *name)
 Ui_Edid::Ui_Edid(QWidget *parent) : MyFramelessDialog(parent)
 {
     setObjectName(QStringLiteral("Ui_Edid"));
-    auto *form = new QWidget;
-    form->setFixedSize(kFrameWidth, kFrameHeight);
-    auto *frame = new QFrame(form);
-    frame->setFrameShape(QFrame::Box);
-    frame->setFrameShadow(QFrame::Raised);
-    MyUiLayout::placeWidget(frame, nullptr, kAt, 0, 0, kFrameWidth, kFrameHeight);
+    const auto [form, frame] = makePageDialogForm(kFrameWidth, kFrameHeight);
 
     // Made in reading order, which is also the Tab order.
     auto *readLabel = new QLabel(Slabel_EdidReadPort, frame);

@@ -1,6 +1,7 @@
 #include "pages/matrix/Ui_Matrix.h"
 
 #include "core/UiTexts.h"
+#include "core/ui/PageDialog.h"
 #include "core/ui/UiLayout.h"
 #include "link/transport/CommandQueue.h"
 #include "link/state/DeviceState.h"
@@ -708,47 +709,43 @@ void Ui_Matrix::SLT_EI_Rename()
 
 // ---- Dialogs -------------------------------------------------------------------------
 
-void Ui_Matrix::SLT_BTN_SaveLoadWin(bool)
+// A new dialog on every click while a link is active; the dialogs outlive
+// the page and queue their commands through it.
+template <class Dialog>
+Dialog *Ui_Matrix::openPageDialog()
 {
     if (activeTransport.load() == 0)
-        return;
-    auto *dialog = new Ui_SaveLoad();
-    connect(this, &QObject::destroyed, dialog, &Ui_SaveLoad::SLT_CloseMyDialog);
-    connect(dialog, &Ui_SaveLoad::SGL_UpdateEmit, this, &Ui_Matrix::SGL_UpdateEmit);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setModal(false);
-    dialog->show();
+        return nullptr;
+    auto *dialog = new Dialog();
+    connect(this, &QObject::destroyed, dialog, &Dialog::SLT_CloseMyDialog);
+    connect(dialog, &Dialog::SGL_UpdateEmit, this, &Ui_Matrix::SGL_UpdateEmit);
+    return dialog;
 }
 
-// A new EDID dialog on every click; the page relays the decoder's EDID
-// reports to all of them.
+void Ui_Matrix::SLT_BTN_SaveLoadWin(bool)
+{
+    if (auto *dialog = openPageDialog<Ui_SaveLoad>())
+        showPageDialog(dialog);
+}
+
+// The page relays the decoder's EDID reports to every EDID dialog.
 void Ui_Matrix::SLT_BTN_EDIDWin(bool)
 {
-    if (activeTransport.load() == 0)
+    auto *dialog = openPageDialog<Ui_Edid>();
+    if (!dialog)
         return;
-    auto *dialog = new Ui_Edid();
-    connect(this, &QObject::destroyed, dialog, &Ui_Edid::SLT_CloseMyDialog);
-    connect(dialog, &Ui_Edid::SGL_UpdateEmit, this, &Ui_Matrix::SGL_UpdateEmit);
     connect(this, &Ui_Matrix::SGL_Update_InEdidMode, dialog, &Ui_Edid::SLT_Update_InEdidMode);
     connect(this, &Ui_Matrix::SGL_Update_EdidMessage, dialog, &Ui_Edid::SLT_Update_EdidMessage);
     connect(this, &Ui_Matrix::SGL_Update_OutEdid, dialog, &Ui_Edid::SLT_Update_OutEdid);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setModal(false);
-    dialog->show();
+    showPageDialog(dialog);
     // The mode list and mode of input 1.
     dialog->SLT_IN_EdidWritePort(0);
 }
 
 void Ui_Matrix::SLT_BTN_ScenePollingWin(bool)
 {
-    if (activeTransport.load() == 0)
-        return;
-    auto *dialog = new Ui_ScenePolling();
-    connect(this, &QObject::destroyed, dialog, &Ui_ScenePolling::SLT_CloseMyDialog);
-    connect(dialog, &Ui_ScenePolling::SGL_UpdateEmit, this, &Ui_Matrix::SGL_UpdateEmit);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setModal(false);
-    dialog->show();
+    if (auto *dialog = openPageDialog<Ui_ScenePolling>())
+        showPageDialog(dialog);
 }
 
 void Ui_Matrix::SLT_ConnectStatus(bool connected)

@@ -76,12 +76,7 @@ private:
 Ui_SaveLoad::Ui_SaveLoad(QWidget *parent) : MyFramelessDialog(parent)
 {
     setObjectName(QStringLiteral("Ui_SaveLoad"));
-    auto *page = new QWidget;
-    page->setFixedSize(kFrameWidth, kFrameHeight);
-    auto *frame = new QFrame(page);
-    frame->setFrameShape(QFrame::Box);
-    frame->setFrameShadow(QFrame::Raised);
-    MyUiLayout::placeWidget(frame, nullptr, MyUiLayout::kAbsolute, 0, 0, kFrameWidth, kFrameHeight);
+    const auto [page, frame] = makePageDialogForm(kFrameWidth, kFrameHeight);
 
     QLabel *saveLabel = centredLabel(frame, Slabel_SaveLayout);
     MyUiLayout::placeWidget(saveLabel, nullptr, MyUiLayout::kAbsolute, 4, 4, 160, 26);

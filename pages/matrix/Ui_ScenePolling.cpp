@@ -164,12 +164,7 @@ QPushButton *makeButton(QWidget *parent, const QString &text, const char *name, 
 Ui_ScenePolling::Ui_ScenePolling(QWidget *parent) : MyFramelessDialog(parent)
 {
     setObjectName(QStringLiteral("Ui_ScenePolling"));
-    auto *form = new QWidget;
-    form->setFixedSize(kFrameWidth, kFrameHeight);
-    auto *frame = new QFrame(form);
-    frame->setFrameShape(QFrame::Box);
-    frame->setFrameShadow(QFrame::Raised);
-    MyUiLayout::placeWidget(frame, nullptr, kAt, 0, 0, kFrameWidth, kFrameHeight);
+    const auto [form, frame] = makePageDialogForm(kFrameWidth, kFrameHeight);
 
     // Made in reading order, which is also the Tab order.
     sceneTable_ = makeTable(frame, "sceneTable");

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -70,7 +71,12 @@ private:
                 dialog->reject();
                 continue;
             }
-            dialog->selectFile(a.path);
+            // Typed into the name field, as the operator would: selectFile
+            // leaves the field alone once it has the focus.
+            if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                name->setText(a.path);
+            else
+                dialog->selectFile(a.path);
             static_cast<QDialog *>(dialog)->accept(); // QFileDialog::accept, which checks the name
         }
     }

@@ -64,18 +64,6 @@ QByteArray fixtureEdid(quint8 seed, quint8 extensions = 1, bool goodSecondSum = 
 
 QByteArray bytesOf(const EdidImage &image) { return serialiseEdidFile(image); }
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
 template <class T>
 T *child(QWidget *dialog, const char *name)
 {
@@ -115,6 +103,9 @@ private:
     // the decoder, until nothing is queued or limit frames went.
     QList<QByteArray> pump(int limit = 1000);
     Ui_Edid *openDialog();
+    // A device of 4 x 4 ports synchronised, a dialog opened and its mode
+    // read answered.
+    Ui_Edid *openSynced(const SimDeviceModel &model = SimDeviceModel::make(4, 4));
 
     QTemporaryDir home_;
     std::unique_ptr<SimSwitcher> sim_;
@@ -198,6 +189,14 @@ Ui_Edid *tst_EdidDialog::openDialog()
         if (auto *d = qobject_cast<Ui_Edid *>(w); d && !before.contains(w))
             return d;
     return nullptr;
+}
+
+Ui_Edid *tst_EdidDialog::openSynced(const SimDeviceModel &model)
+{
+    syncWith(model);
+    Ui_Edid *dialog = openDialog();
+    pump();
+    return dialog;
 }
 
 void tst_EdidDialog::modeListsByBoardKind_data()
@@ -345,18 +344,16 @@ void tst_EdidDialog::fullReadEqualsSavedFile()
     QCOMPARE(files.seen().at(0).title, QStringLiteral("Save edid file"));
     QCOMPARE(files.seen().at(0).folder, QDir(home_.path() + QStringLiteral("/UserDefaultEDID")).absolutePath());
     QCOMPARE(files.seen().at(0).filters, QStringList{QStringLiteral("Bin File(*.bin)")});
-    QCOMPARE(fileBytes(path), display);
+    QCOMPARE(apptest::readAll(path), display);
 }
 
 void tst_EdidDialog::writeLandsByteExact()
 {
     const QByteArray image = fixtureEdid(0x5A);
     const QString path = home_.path() + QStringLiteral("/UserDefaultEDID/write.bin");
-    QVERIFY(writeFile(path, image));
-    syncWith(SimDeviceModel::make(4, 4));
-    Ui_Edid *dialog = openDialog();
+    QVERIFY(apptest::writeAll(path, image));
+    Ui_Edid *dialog = openSynced();
     QVERIFY(dialog);
-    pump();
     FileDialogDriver files;
     files.queuePath(path);
     child<QPushButton>(dialog, "loadButton")->click();
@@ -387,12 +384,10 @@ void tst_EdidDialog::writeKeepsItsBytesInFlight()
 {
     const QByteArray image = fixtureEdid(0x07);
     const QString path = home_.path() + QStringLiteral("/UserDefaultEDID/flight.bin");
-    QVERIFY(writeFile(path, image));
-    QVERIFY(writeFile(home_.path() + QStringLiteral("/UserDefaultEDID/other.bin"), fixtureEdid(0x44)));
-    syncWith(SimDeviceModel::make(4, 4));
-    Ui_Edid *dialog = openDialog();
+    QVERIFY(apptest::writeAll(path, image));
+    QVERIFY(apptest::writeAll(home_.path() + QStringLiteral("/UserDefaultEDID/other.bin"), fixtureEdid(0x44)));
+    Ui_Edid *dialog = openSynced();
     QVERIFY(dialog);
-    pump();
     FileDialogDriver files;
     files.queuePath(path);
     child<QPushButton>(dialog, "loadButton")->click();
@@ -449,11 +444,9 @@ void tst_EdidDialog::loadFileTable()
     QFETCH(QString, message);
     QFETCH(QByteArray, image);
     const QString path = home_.path() + QStringLiteral("/UserDefaultEDID/table.bin");
-    QVERIFY(writeFile(path, file));
-    syncWith(SimDeviceModel::make(4, 4));
-    Ui_Edid *dialog = openDialog();
+    QVERIFY(apptest::writeAll(path, file));
+    Ui_Edid *dialog = openSynced();
     QVERIFY(dialog);
-    pump();
     // A valid image shown first: a refused file empties view and image.
     dialog->SLT_Update_OutEdid(0, toHexText(fixtureEdid(9)), 256);
     FileDialogDriver files;
@@ -481,10 +474,8 @@ void tst_EdidDialog::loadFileTable()
 
 void tst_EdidDialog::readReplyOffOffsetStops()
 {
-    syncWith(SimDeviceModel::make(4, 4));
-    Ui_Edid *dialog = openDialog();
+    Ui_Edid *dialog = openSynced();
     QVERIFY(dialog);
-    pump();
     child<QPushButton>(dialog, "readButton")->click();
     QCOMPARE(pump(2).size(), 2);
     const QString shown = child<QTextEdit>(dialog, "hexView")->toPlainText();
@@ -513,10 +504,8 @@ void tst_EdidDialog::disconnectMidTransferThenNewTransfer()
     const QByteArray display = fixtureEdid(0x66);
     SimDeviceModel model = SimDeviceModel::make(4, 4);
     model.outputPorts[0].edid = display;
-    syncWith(model);
-    Ui_Edid *dialog = openDialog();
+    Ui_Edid *dialog = openSynced(model);
     QVERIFY(dialog);
-    pump();
     child<QPushButton>(dialog, "readButton")->click();
     QCOMPARE(pump(5).size(), 5);
     QVERIFY(edidReadBusy);
@@ -549,10 +538,8 @@ void tst_EdidDialog::disconnectMidTransferThenNewTransfer()
 
 void tst_EdidDialog::failedSaveIsReported()
 {
-    syncWith(SimDeviceModel::make(4, 4));
-    Ui_Edid *dialog = openDialog();
+    Ui_Edid *dialog = openSynced();
     QVERIFY(dialog);
-    pump();
     FileDialogDriver files;
     files.queuePath(home_.path() + QStringLiteral("/no/such/folder/x.bin"));
     MessageBoxDriver boxes;
@@ -564,10 +551,8 @@ void tst_EdidDialog::failedSaveIsReported()
 
 void tst_EdidDialog::keysOfTheDialog()
 {
-    syncWith(SimDeviceModel::make(4, 4));
-    Ui_Edid *dialog = openDialog();
+    Ui_Edid *dialog = openSynced();
     QVERIFY(dialog);
-    pump();
     QVERIFY(QTest::qWaitForWindowActive(dialog));
     // Tab walks the form in reading order.
     auto *outputs = child<QComboBox>(dialog, "outputCombo");

@@ -34,18 +34,6 @@
 
 namespace {
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
 QList<QByteArray> takeFrames()
 {
     QList<QByteArray> out;
@@ -235,7 +223,7 @@ void tst_ScenePollingDialog::groupBytesAndExportRoundTrip()
     expected[2] = 3;
     expected[5] = 6;
     expected[33] = 0x1E;
-    QCOMPARE(fileBytes(exported), expected);
+    QCOMPARE(apptest::readAll(exported), expected);
 
     // Emptied, then the export imported: the view shows it at once.
     tick(polling(dialog.get()), {0, 1});
@@ -250,7 +238,7 @@ void tst_ScenePollingDialog::groupBytesAndExportRoundTrip()
 
     // Closing writes baseSP.bin; the next dialog reads it back.
     dialog->close();
-    QCOMPARE(fileBytes(base()), expected);
+    QCOMPARE(apptest::readAll(base()), expected);
     dialog.reset();
     Ui_ScenePolling again;
     QCOMPARE(numbers(polling(&again)), (QStringList{"3", "6"}));
@@ -268,9 +256,9 @@ void tst_ScenePollingDialog::importRefusal()
 {
     QFETCH(QByteArray, file);
     const QByteArray before = serialiseScenePollingFile(groupsWith(0, {1, 4}, 12));
-    QVERIFY(writeFile(base(), before));
+    QVERIFY(apptest::writeAll(base(), before));
     const QString path = folder() + QStringLiteral("/bad.bin");
-    QVERIFY(writeFile(path, file));
+    QVERIFY(apptest::writeAll(path, file));
     Ui_ScenePolling dialog;
     QCOMPARE(numbers(polling(&dialog)), (QStringList{"2", "5"}));
     FileDialogDriver files;
@@ -283,12 +271,12 @@ void tst_ScenePollingDialog::importRefusal()
     QCOMPARE(serialiseScenePollingFile(scenePollingTable()), before);
     QCOMPARE(numbers(polling(&dialog)), (QStringList{"2", "5"}));
     dialog.close();
-    QCOMPARE(fileBytes(base()), before);
+    QCOMPARE(apptest::readAll(base()), before);
 }
 
 void tst_ScenePollingDialog::editRefusals()
 {
-    QVERIFY(writeFile(base(), serialiseScenePollingFile(groupsWith(0, {0, 1, 2}, 10))));
+    QVERIFY(apptest::writeAll(base(), serialiseScenePollingFile(groupsWith(0, {0, 1, 2}, 10))));
     Ui_ScenePolling dialog;
     MessageBoxDriver boxes;
     boxes.queueAnswers({MessageBoxDriver::Ok, MessageBoxDriver::Ok, MessageBoxDriver::Ok, MessageBoxDriver::Ok,
@@ -336,7 +324,7 @@ void tst_ScenePollingDialog::sceneAddedTwiceStaysUntilLastRow()
 
 void tst_ScenePollingDialog::moveThenRefreshListsAscending()
 {
-    QVERIFY(writeFile(base(), serialiseScenePollingFile(groupsWith(0, {0, 2, 4}, 10))));
+    QVERIFY(apptest::writeAll(base(), serialiseScenePollingFile(groupsWith(0, {0, 2, 4}, 10))));
     Ui_ScenePolling dialog;
     tick(polling(&dialog), {0});
     press(&dialog, "moveDownButton");
@@ -357,7 +345,7 @@ void tst_ScenePollingDialog::moveThenRefreshListsAscending()
 
 void tst_ScenePollingDialog::headerTicksAll()
 {
-    QVERIFY(writeFile(base(), serialiseScenePollingFile(groupsWith(0, {0, 1}, 10))));
+    QVERIFY(apptest::writeAll(base(), serialiseScenePollingFile(groupsWith(0, {0, 1}, 10))));
     Ui_ScenePolling dialog;
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -394,7 +382,7 @@ void tst_ScenePollingDialog::startChecks()
     QFETCH(bool, rows);
     QFETCH(QString, message);
     if (rows)
-        QVERIFY(writeFile(base(), serialiseScenePollingFile(groupsWith(0, {1}, 10))));
+        QVERIFY(apptest::writeAll(base(), serialiseScenePollingFile(groupsWith(0, {1}, 10))));
     Ui_ScenePolling dialog;
     child<QLineEdit>(&dialog, "timeEdit")->setText(time);
     MessageBoxDriver boxes;
@@ -413,7 +401,7 @@ void tst_ScenePollingDialog::startChecks()
 
 void tst_ScenePollingDialog::pollingRecallsEachSceneInOrder()
 {
-    QVERIFY(writeFile(base(), serialiseScenePollingFile(groupsWith(0, {0, 2, 3}, 5))));
+    QVERIFY(apptest::writeAll(base(), serialiseScenePollingFile(groupsWith(0, {0, 2, 3}, 5))));
     Ui_ScenePolling dialog;
     dialog.show();
     // The first row's name cell is current before Start: still recalled.
@@ -453,7 +441,7 @@ void tst_ScenePollingDialog::pollingRecallsEachSceneInOrder()
 
 void tst_ScenePollingDialog::singleRowRecalledOnceAtStart()
 {
-    QVERIFY(writeFile(base(), serialiseScenePollingFile(groupsWith(0, {4}, 5))));
+    QVERIFY(apptest::writeAll(base(), serialiseScenePollingFile(groupsWith(0, {4}, 5))));
     Ui_ScenePolling dialog;
     press(&dialog, "startStopButton");
     QCOMPARE(framesAfterEvents(), QList<QByteArray>{recall(4)});
@@ -471,7 +459,7 @@ void tst_ScenePollingDialog::groupBeyondTheDeviceEmptiesTheTable()
     ScenePollingGroups groups = groupsWith(0, {0}, 10);
     groups[0].members[1] = 9; // scene 9 on a 6-scene device
     groups[3].members[2] = 3;
-    QVERIFY(writeFile(base(), serialiseScenePollingFile(groups)));
+    QVERIFY(apptest::writeAll(base(), serialiseScenePollingFile(groups)));
     Ui_ScenePolling dialog;
     QCOMPARE(polling(&dialog)->rowCount(), 0);
     QCOMPARE(serialiseScenePollingFile(scenePollingTable()), QByteArray(340, '\0'));
@@ -480,7 +468,7 @@ void tst_ScenePollingDialog::groupBeyondTheDeviceEmptiesTheTable()
 void tst_ScenePollingDialog::disconnectThenCloseKeepsTheFile()
 {
     const QByteArray saved = serialiseScenePollingFile(groupsWith(2, {1, 5}, 60));
-    QVERIFY(writeFile(base(), saved));
+    QVERIFY(apptest::writeAll(base(), saved));
     auto *dialog = new Ui_ScenePolling;
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
@@ -497,12 +485,12 @@ void tst_ScenePollingDialog::disconnectThenCloseKeepsTheFile()
     QPointer<Ui_ScenePolling> closing(dialog);
     dialog->close();
     QTRY_VERIFY(closing.isNull());
-    QCOMPARE(fileBytes(base()), saved);
+    QCOMPARE(apptest::readAll(base()), saved);
 }
 
 void tst_ScenePollingDialog::refusedBaseFileIsNotOverwritten()
 {
-    QVERIFY(writeFile(base(), QByteArray(339, '\x02')));
+    QVERIFY(apptest::writeAll(base(), QByteArray(339, '\x02')));
     MessageBoxDriver boxes;
     boxes.queueAnswer(MessageBoxDriver::Ok);
     auto dialog = std::make_unique<Ui_ScenePolling>();
@@ -510,21 +498,21 @@ void tst_ScenePollingDialog::refusedBaseFileIsNotOverwritten()
     QCOMPARE(boxes.boxes().at(0).text, SMSG_ImportError_FileSizeError);
     QCOMPARE(polling(dialog.get())->rowCount(), 0);
     dialog->close();
-    QCOMPARE(fileBytes(base()), QByteArray(339, '\x02'));
+    QCOMPARE(apptest::readAll(base()), QByteArray(339, '\x02'));
 
     // Once the operator has made a group, closing writes it.
     dialog = std::make_unique<Ui_ScenePolling>();
     tick(scenes(dialog.get()), {0});
     press(dialog.get(), "addButton");
     dialog->close();
-    QCOMPARE(fileBytes(base()).size(), 340);
+    QCOMPARE(apptest::readAll(base()).size(), 340);
 }
 
 void tst_ScenePollingDialog::failedWriteIsReported()
 {
     // The folder is a file: nothing can be written below it.
     QVERIFY(QDir(folder()).removeRecursively());
-    QVERIFY(writeFile(folder(), "not a folder"));
+    QVERIFY(apptest::writeAll(folder(), "not a folder"));
     auto dialog = std::make_unique<Ui_ScenePolling>();
     tick(scenes(dialog.get()), {1});
     press(dialog.get(), "addButton");
@@ -539,7 +527,7 @@ void tst_ScenePollingDialog::failedWriteIsReported()
     QVERIFY(QFile::remove(folder()));
     QVERIFY(QDir().mkpath(folder()));
     dialog->close();
-    QCOMPARE(fileBytes(base()).size(), 340);
+    QCOMPARE(apptest::readAll(base()).size(), 340);
 }
 
 void tst_ScenePollingDialog::severalDialogsPollApart()
@@ -548,7 +536,7 @@ void tst_ScenePollingDialog::severalDialogsPollApart()
     groups[1].members[4] = 5;
     groups[1].members[5] = 6;
     groups[1].setSeconds(7);
-    QVERIFY(writeFile(base(), serialiseScenePollingFile(groups)));
+    QVERIFY(apptest::writeAll(base(), serialiseScenePollingFile(groups)));
     Ui_ScenePolling first;
     Ui_ScenePolling second;
     second.SLT_SelectGroup(1);
@@ -603,12 +591,12 @@ void tst_ScenePollingDialog::openedFromTheMatrixPage()
     // The page going away closes polling and writes the groups.
     page.reset();
     QVERIFY(!dialog->pollingActive());
-    QCOMPARE(fileBytes(base()).at(2), char(3));
+    QCOMPARE(apptest::readAll(base()).at(2), char(3));
 }
 
 void tst_ScenePollingDialog::keysOfTheDialog()
 {
-    QVERIFY(writeFile(base(), serialiseScenePollingFile(groupsWith(0, {0}, 5))));
+    QVERIFY(apptest::writeAll(base(), serialiseScenePollingFile(groupsWith(0, {0}, 5))));
     auto *dialog = new Ui_ScenePolling;
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
@@ -651,7 +639,7 @@ void tst_ScenePollingDialog::keysOfTheDialog()
     QPointer<Ui_ScenePolling> closing(dialog);
     QTest::keyPress(start, Qt::Key_Escape); // closes on the press
     QTRY_VERIFY(closing.isNull());
-    const QByteArray saved = fileBytes(base());
+    const QByteArray saved = apptest::readAll(base());
     QCOMPARE(saved.size(), 340);
     QCOMPARE(saved.at(3), char(4));
     QCOMPARE(saved.at(33), char(8));

@@ -103,12 +103,6 @@ QSet<QWidget *> topLevels()
     return all;
 }
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // Frames of one command among those sent.
 QList<QByteArray> withCommand(const QList<QByteArray> &frames, quint8 command)
 {
@@ -242,7 +236,7 @@ void tst_EdidScenesScreen::edidReadSaveWrite()
     files.queuePath(saved);
     click(dialog->findChild<QPushButton *>(QStringLiteral("saveButton")));
     QTRY_COMPARE(files.seen().size(), 1);
-    QCOMPARE(fileBytes(saved), displayEdid());
+    QCOMPARE(apptest::readAll(saved), displayEdid());
 
     MessageBoxDriver boxes;
     boxes.queueAnswer(MessageBoxDriver::Ok);
@@ -312,7 +306,7 @@ void tst_EdidScenesScreen::scenePollingRun()
     QPointer<Ui_ScenePolling> closing(dialog);
     escape(dialog);
     QTRY_VERIFY(closing.isNull());
-    const QByteArray file = fileBytes(home_.path() + QStringLiteral("/UserScenePollingConfig/baseSP.bin"));
+    const QByteArray file = apptest::readAll(home_.path() + QStringLiteral("/UserScenePollingConfig/baseSP.bin"));
     QCOMPARE(file.size(), 340);
     QCOMPARE(file.at(2), char(3));
     QCOMPARE(file.at(4), char(5));
