@@ -2,6 +2,9 @@
 
 // The whole main window for the app-level tests, header-only.
 
+#include "tests/support/AppTestHome.h"
+
+#include "core/AppPaths.h"
 #include "core/Settings.h"
 #include "core/app/AppMessages.h"
 #include "core/app/Startup.h"
@@ -22,6 +25,21 @@
 #include <memory>
 
 namespace apptest {
+
+// A window test's own program folder (a copy of the runtime tree), English
+// texts, the program's style sheet and the device state as with no link;
+// nothing is written to the settings at exit.
+inline bool prepareEnglishHome(const QTemporaryDir &home)
+{
+    if (!makeRuntimeHome(home))
+        return false;
+    saveSettingsOnExit = false;
+    Key_LanguageIsEnglish = QStringLiteral("1");
+    loadSettingsAndLanguage(true);
+    applyStyleSheetFile(programPath(QStringLiteral("/APP/StyleSheet/default.qss")));
+    resetDeviceState();
+    return true;
+}
 
 // The main window as start-up leaves it. The program's messages go to
 // `messages` instead of a box, and nothing is written to the settings at exit.

@@ -8,6 +8,7 @@
 #include "tests/support/AppTestHome.h"
 #include "tests/support/FileDialogDriver.h"
 #include "tests/support/MessageBoxDriver.h"
+#include "tests/support/SwitcherTestKit.h"
 
 #include "core/UiTexts.h"
 #include "link/files/ScenePollingFile.h"
@@ -34,14 +35,7 @@
 
 namespace {
 
-QList<QByteArray> takeFrames()
-{
-    QList<QByteArray> out;
-    QueueNode n;
-    while (takeQueuedSwitcherCommand(n))
-        out.append(n.data);
-    return out;
-}
+using switchertest::takeFrames;
 
 // The frames queued once the event loop has run (the first shot of a run
 // comes from a 0 ms timer): waits until some arrive, at most two seconds.
@@ -158,10 +152,7 @@ void tst_ScenePollingDialog::init()
     QDir(folder()).removeRecursively();
     QFile::remove(folder());
     QVERIFY(QDir().mkpath(folder()));
-    closeTransportQueues(tcpClientQueues);
-    openTransportQueues(tcpClientQueues);
-    activeTransport = 2;
-    resetDeviceState();
+    switchertest::resetQueuesAndState();
     deviceState.sceneCount = 6;
 }
 

@@ -139,12 +139,7 @@ void tst_EdidScenesScreen::initTestCase()
 {
     if (!screenshots::onXServer())
         QSKIP("needs an X server (CTest runs this test under xvfb-run)");
-    QVERIFY(apptest::makeRuntimeHome(home_));
-    saveSettingsOnExit = false;
-    Key_LanguageIsEnglish = QStringLiteral("1");
-    loadSettingsAndLanguage(true);
-    applyStyleSheetFile(programPath(QStringLiteral("/APP/StyleSheet/default.qss")));
-    resetDeviceState();
+    QVERIFY(apptest::prepareEnglishHome(home_));
     const QSize screen = QGuiApplication::primaryScreen()->size();
     screenName_ = QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
 
