@@ -545,7 +545,10 @@ void tst_EdidDialog::failedSaveIsReported()
     MessageBoxDriver boxes;
     boxes.queueAnswer(MessageBoxDriver::Ok);
     child<QPushButton>(dialog, "saveButton")->click();
-    QTRY_COMPARE(boxes.boxes().size() + files.seen().size(), 2);
+    QCOMPARE(files.seen().size(), 1);
+    QCOMPARE(boxes.boxes().size(), 1);
+    QVERIFY(!boxes.boxes().at(0).unexpected);
+    QVERIFY(!boxes.boxes().at(0).text.isEmpty());
     QVERIFY(!QFileInfo::exists(home_.path() + QStringLiteral("/no/such/folder/x.bin")));
 }
 
