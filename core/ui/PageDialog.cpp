@@ -3,20 +3,20 @@
 #include "core/AppPaths.h"
 #include "core/ui/FramelessWindow.h"
 
+#include <QApplication>
 #include <QDir>
-#include <QKeyEvent>
 #include <QFileDialog>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QScreen>
 
 namespace {
 
-// Enter presses the button that has the focus (the button handles that
-// itself). Enter that reaches the dialog came from a field or a list: a
-// desktop user means nothing by it, so it must not press a button that had
-// the focus earlier, as a dialog's default button would be pressed.
-class EnterStaysInField : public QObject
+// Enter that a field, a list or a button passes on to the dialog presses
+// the push button that has the focus, as on any desktop, and nothing else.
+class EnterPressesFocusedButton : public QObject
 {
 public:
     using QObject::QObject;
@@ -24,49 +24,64 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == parent() && event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent *>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter)
-                return true;
+        if (watched != parent() || event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+            return false;
+        if (auto *button = qobject_cast<QPushButton *>(QApplication::focusWidget())) {
+            if (button->window() == parent() && button->isEnabled())
+                button->click();
         }
-        return QObject::eventFilter(watched, event);
+        return true;
     }
 };
 
 } // namespace
 
-PageDialogForm makePageDialogForm(int width, int height)
+QWidget *makePageDialogContent(int width, int height)
 {
-    auto *form = new QWidget;
-    form->setFixedSize(width, height);
-    auto *frame = new QFrame(form);
+    auto *page = new QWidget;
+    page->setFixedSize(width, height);
+    auto *frame = new QFrame(page);
     frame->setFrameShape(QFrame::Box);
     frame->setFrameShadow(QFrame::Raised);
     frame->setGeometry(0, 0, width, height);
-    return {form, frame};
+    return page;
 }
 
-void showPageDialog(MyFramelessDialog *dialog)
+void settlePageDialog(MyFramelessDialog &dialog, QWidget *content, const QString &title)
 {
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setModal(false);
-    dialog->show();
-}
-
-void setUpPageDialog(MyFramelessDialog *dialog, QWidget *form, const QString &title)
-{
-    const QSize formSize = form->size();
-    dialog->addContentWidget(form);
-    dialog->setTitleText(title);
+    const QSize contentSize = content->size();
+    dialog.addContentWidget(content);
+    dialog.setTitleText(title);
     // The title bar shows the picture cleaned the way every png is shown.
-    dialog->setTitleIcon(programPath(QStringLiteral("/APP/Image/mainui_logo.png")));
-    dialog->setWindowFlags(dialog->windowFlags() | Qt::WindowStaysOnTopHint);
-    dialog->setFixedSize(formSize.width(), formSize.height() + kTitleBarHeight);
+    dialog.setTitleIcon(programPath(QStringLiteral("/APP/Image/mainui_logo.png")));
+
+    // A dialog makes its first push button the default one, which would let
+    // Enter in any field press the title bar's close button.
+    for (QPushButton *button : dialog.findChildren<QPushButton *>()) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+        if (button->objectName() == QLatin1String("TitleBarClose"))
+            button->setFocusPolicy(Qt::NoFocus);
+    }
+
+    dialog.installEventFilter(new EnterPressesFocusedButton(&dialog));
+
+    dialog.setWindowFlags(dialog.windowFlags() | Qt::WindowStaysOnTopHint);
+    dialog.setFixedSize(contentSize.width(), contentSize.height() + kTitleBarHeight);
     QSize screen(1920, 1080);
     if (QScreen *primary = QGuiApplication::primaryScreen())
         screen = primary->size().boundedTo(screen);
-    dialog->move((screen.width() - dialog->width()) / 2, (screen.height() - dialog->height()) / 2);
-    dialog->installEventFilter(new EnterStaysInField(dialog));
+    dialog.move((screen.width() - dialog.width()) / 2, (screen.height() - dialog.height()) / 2);
+}
+
+void openPageDialog(MyFramelessDialog &dialog)
+{
+    dialog.setAttribute(Qt::WA_DeleteOnClose);
+    dialog.setModal(false);
+    dialog.show();
 }
 
 QString askOpenFileName(QWidget *parent, const QString &caption, const QString &folder,

@@ -1,30 +1,26 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 
 class MyFramelessDialog;
-class QFrame;
 class QWidget;
 
-// The form of a page dialog: a widget of the given size, covered by a raised
-// box frame that holds the form's widgets at absolute positions.
-struct PageDialogForm
-{
-    QWidget *form;
-    QFrame *frame;
-};
-PageDialogForm makePageDialogForm(int width, int height);
+// The dialogs a page opens (layout, further settings, ...): a frameless
+// dialog holding `content` under the title bar, titled `title` with the
+// program's logo, fixed to the content's size plus the title bar, kept on top
+// and centred on the primary screen (a screen larger than 1920 x 1080 counts
+// as that size).
+//
+// Keys behave as in any desktop dialog: no push button is an automatic
+// default, so Enter in a field never reaches the title bar's close button,
+// which is also left out of the Tab chain; Enter presses the push button
+// that has the focus; Escape closes the dialog.
+void settlePageDialog(MyFramelessDialog &dialog, QWidget *content, const QString &title);
 
-// What every page dialog shares: the form goes in as the content, the title
-// bar gets the title and the program's icon, the dialog stays on top, keeps
-// the form's size plus the title bar, and opens centred on the primary screen
-// (a screen larger than 1920 x 1080 counts as 1920 x 1080). Enter presses
-// only the button that has the focus; Escape closes the dialog.
-void setUpPageDialog(MyFramelessDialog *dialog, QWidget *form, const QString &title);
-
-// Shows a page dialog the way every page opens one: non-modal, deleted when
-// it closes.
-void showPageDialog(MyFramelessDialog *dialog);
+// The content area of such a dialog: a widget of that fixed size with a
+// raised box along its edge, for the dialog's controls.
+QWidget *makePageDialogContent(int width, int height);
 
 // The file dialogs of the page dialogs: they open in folder (made when
 // missing), show filter and return the chosen path, empty on cancel. Qt's
@@ -33,3 +29,7 @@ QString askOpenFileName(QWidget *parent, const QString &caption, const QString &
                         const QString &filter);
 QString askSaveFileName(QWidget *parent, const QString &caption, const QString &folder,
                         const QString &filter);
+
+// Shows a dialog settled above: without a parent, not modal, deleted when
+// it is closed.
+void openPageDialog(MyFramelessDialog &dialog);

@@ -12,7 +12,6 @@
 
 #include <QComboBox>
 #include <QFontMetricsF>
-#include <QFrame>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
@@ -54,41 +53,41 @@ QPushButton *button(QWidget *parent, const QString &text, const char *name)
 Ui_Edid::Ui_Edid(QWidget *parent) : MyFramelessDialog(parent)
 {
     setObjectName(QStringLiteral("Ui_Edid"));
-    const auto [form, frame] = makePageDialogForm(kFrameWidth, kFrameHeight);
+    QWidget *form = makePageDialogContent(kFrameWidth, kFrameHeight);
 
     // Made in reading order, which is also the Tab order.
-    auto *readLabel = new QLabel(Slabel_EdidReadPort, frame);
+    auto *readLabel = new QLabel(Slabel_EdidReadPort, form);
     MyUiLayout::placeWidget(readLabel, nullptr, kAt, 4, 4, 160, 26);
-    outputCombo_ = portCombo(frame, qMin(deviceState.outputCount, DeviceLimits::kPorts));
+    outputCombo_ = portCombo(form, qMin(deviceState.outputCount, DeviceLimits::kPorts));
     outputCombo_->setObjectName(QStringLiteral("outputCombo"));
     MyUiLayout::placeWidget(outputCombo_, nullptr, kAt, 168, 4, 80, 26);
-    QPushButton *read = button(frame, S_ReadWrite[0], "readButton");
+    QPushButton *read = button(form, S_ReadWrite[0], "readButton");
     MyUiLayout::placeWidget(read, nullptr, kAt, 252, 4, 80, 26);
-    QPushButton *save = button(frame, S_SaveLoad[0], "saveButton");
+    QPushButton *save = button(form, S_SaveLoad[0], "saveButton");
     MyUiLayout::placeWidget(save, nullptr, kAt, 336, 4, 80, 26);
 
-    auto *writeLabel = new QLabel(Slabel_EdidWritePort, frame);
+    auto *writeLabel = new QLabel(Slabel_EdidWritePort, form);
     MyUiLayout::placeWidget(writeLabel, nullptr, kAt, 4, 50, 160, 26);
-    inputCombo_ = portCombo(frame, qMin(deviceState.inputCount, DeviceLimits::kPorts));
+    inputCombo_ = portCombo(form, qMin(deviceState.inputCount, DeviceLimits::kPorts));
     inputCombo_->setObjectName(QStringLiteral("inputCombo"));
     MyUiLayout::placeWidget(inputCombo_, nullptr, kAt, 168, 50, 80, 26);
-    modeCombo_ = new QComboBox(frame);
+    modeCombo_ = new QComboBox(form);
     modeCombo_->setObjectName(QStringLiteral("modeCombo"));
     modeCombo_->setView(new QListView(modeCombo_));
     MyUiLayout::placeWidget(modeCombo_, nullptr, kAt, 252, 50, 120, 26);
-    QPushButton *write = button(frame, S_ReadWrite[1], "writeButton");
+    QPushButton *write = button(form, S_ReadWrite[1], "writeButton");
     MyUiLayout::placeWidget(write, nullptr, kAt, 376, 50, 80, 26);
-    QPushButton *load = button(frame, S_SaveLoad[1], "loadButton");
+    QPushButton *load = button(form, S_SaveLoad[1], "loadButton");
     MyUiLayout::placeWidget(load, nullptr, kAt, 460, 50, 80, 26);
 
-    auto *columnHeader = new QLabel(kColumnHeader, frame);
+    auto *columnHeader = new QLabel(kColumnHeader, form);
     columnHeader->setObjectName(QStringLiteral("columnHeader"));
     columnHeader->setStyleSheet(edidFontStyle);
-    auto *rowHeader = new QLabel(kColumnHeader, frame);
+    auto *rowHeader = new QLabel(kColumnHeader, form);
     rowHeader->setObjectName(QStringLiteral("rowHeader"));
     rowHeader->setWordWrap(true); // one number a line: the header stands as a column
     rowHeader->setStyleSheet(edidFontStyle);
-    hexView_ = new QTextEdit(frame);
+    hexView_ = new QTextEdit(form);
     hexView_->setObjectName(QStringLiteral("hexView"));
     hexView_->setReadOnly(true);
     hexView_->setTabChangesFocus(true);
@@ -109,7 +108,7 @@ Ui_Edid::Ui_Edid(QWidget *parent) : MyFramelessDialog(parent)
     connect(write, &QPushButton::clicked, this, &Ui_Edid::SLT_IN_EDID_Write);
     connect(load, &QPushButton::clicked, this, &Ui_Edid::SLT_IN_EDID_Load);
 
-    setUpPageDialog(this, form, Ui_Edid_AppName);
+    settlePageDialog(*this, form, Ui_Edid_AppName);
 }
 
 // The form's 390 x 266 view holds the 16 lines of 47 characters in a font

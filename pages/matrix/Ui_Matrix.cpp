@@ -709,10 +709,10 @@ void Ui_Matrix::SLT_EI_Rename()
 
 // ---- Dialogs -------------------------------------------------------------------------
 
-// A new dialog on every click while a link is active; the dialogs outlive
-// the page and queue their commands through it.
+// A new dialog on every click while a link is active, shown by the caller;
+// the dialogs outlive the page and queue their commands through it.
 template <class Dialog>
-Dialog *Ui_Matrix::openPageDialog()
+Dialog *Ui_Matrix::makePageDialog()
 {
     if (activeTransport.load() == 0)
         return nullptr;
@@ -724,28 +724,28 @@ Dialog *Ui_Matrix::openPageDialog()
 
 void Ui_Matrix::SLT_BTN_SaveLoadWin(bool)
 {
-    if (auto *dialog = openPageDialog<Ui_SaveLoad>())
-        showPageDialog(dialog);
+    if (auto *dialog = makePageDialog<Ui_SaveLoad>())
+        openPageDialog(*dialog);
 }
 
 // The page relays the decoder's EDID reports to every EDID dialog.
 void Ui_Matrix::SLT_BTN_EDIDWin(bool)
 {
-    auto *dialog = openPageDialog<Ui_Edid>();
+    auto *dialog = makePageDialog<Ui_Edid>();
     if (!dialog)
         return;
     connect(this, &Ui_Matrix::SGL_Update_InEdidMode, dialog, &Ui_Edid::SLT_Update_InEdidMode);
     connect(this, &Ui_Matrix::SGL_Update_EdidMessage, dialog, &Ui_Edid::SLT_Update_EdidMessage);
     connect(this, &Ui_Matrix::SGL_Update_OutEdid, dialog, &Ui_Edid::SLT_Update_OutEdid);
-    showPageDialog(dialog);
+    openPageDialog(*dialog);
     // The mode list and mode of input 1.
     dialog->SLT_IN_EdidWritePort(0);
 }
 
 void Ui_Matrix::SLT_BTN_ScenePollingWin(bool)
 {
-    if (auto *dialog = openPageDialog<Ui_ScenePolling>())
-        showPageDialog(dialog);
+    if (auto *dialog = makePageDialog<Ui_ScenePolling>())
+        openPageDialog(*dialog);
 }
 
 void Ui_Matrix::SLT_ConnectStatus(bool connected)

@@ -102,7 +102,7 @@ private:
 
     void buildUi();
     template <class Dialog>
-    Dialog *openPageDialog();
+    Dialog *makePageDialog();
     void layoutMatrixPage(quint32 columns, quint32 rows);
     void clampPages();
     void fillAllOutputsCombo();

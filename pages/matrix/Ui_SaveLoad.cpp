@@ -8,7 +8,6 @@
 #include "link/protocol/SwitcherCommands.h"
 
 #include <QComboBox>
-#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -76,7 +75,7 @@ private:
 Ui_SaveLoad::Ui_SaveLoad(QWidget *parent) : MyFramelessDialog(parent)
 {
     setObjectName(QStringLiteral("Ui_SaveLoad"));
-    const auto [page, frame] = makePageDialogForm(kFrameWidth, kFrameHeight);
+    QWidget *frame = makePageDialogContent(kFrameWidth, kFrameHeight);
 
     QLabel *saveLabel = centredLabel(frame, Slabel_SaveLayout);
     MyUiLayout::placeWidget(saveLabel, nullptr, MyUiLayout::kAbsolute, 4, 4, 160, 26);
@@ -107,7 +106,7 @@ Ui_SaveLoad::Ui_SaveLoad(QWidget *parent) : MyFramelessDialog(parent)
         });
     }
 
-    setUpPageDialog(this, page, Ui_SaveLoad_AppName);
+    settlePageDialog(*this, frame, Ui_SaveLoad_AppName);
 }
 
 QComboBox *Ui_SaveLoad::saveCombo() const { return saveCombo_; }

@@ -13,7 +13,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -164,32 +163,32 @@ QPushButton *makeButton(QWidget *parent, const QString &text, const char *name, 
 Ui_ScenePolling::Ui_ScenePolling(QWidget *parent) : MyFramelessDialog(parent)
 {
     setObjectName(QStringLiteral("Ui_ScenePolling"));
-    const auto [form, frame] = makePageDialogForm(kFrameWidth, kFrameHeight);
+    QWidget *form = makePageDialogContent(kFrameWidth, kFrameHeight);
 
     // Made in reading order, which is also the Tab order.
-    sceneTable_ = makeTable(frame, "sceneTable");
+    sceneTable_ = makeTable(form, "sceneTable");
     MyUiLayout::placeWidget(sceneTable_, nullptr, kAt, 4, 4, 360, 600);
-    groupCombo_ = new QComboBox(frame);
+    groupCombo_ = new QComboBox(form);
     groupCombo_->setObjectName(QStringLiteral("groupCombo"));
     groupCombo_->setView(new QListView(groupCombo_));
     MyUiLayout::placeWidget(groupCombo_, nullptr, kAt, 384, 4, 120, 26);
-    QPushButton *add = makeButton(frame, S_AddDelete[0], "addButton", 50);
-    QPushButton *remove = makeButton(frame, S_AddDelete[1], "deleteButton", 96);
-    QPushButton *up = makeButton(frame, S_MoveUpDown[0], "moveUpButton", 142);
-    QPushButton *down = makeButton(frame, S_MoveUpDown[1], "moveDownButton", 188);
-    QPushButton *exportButton = makeButton(frame, S_ImportExport[1], "exportButton", 234);
-    QPushButton *importButton = makeButton(frame, S_ImportExport[0], "importButton", 280);
-    auto *timeLabel = new QLabel(QStringLiteral("%1(s)").arg(S_PollingTime), frame);
+    QPushButton *add = makeButton(form, S_AddDelete[0], "addButton", 50);
+    QPushButton *remove = makeButton(form, S_AddDelete[1], "deleteButton", 96);
+    QPushButton *up = makeButton(form, S_MoveUpDown[0], "moveUpButton", 142);
+    QPushButton *down = makeButton(form, S_MoveUpDown[1], "moveDownButton", 188);
+    QPushButton *exportButton = makeButton(form, S_ImportExport[1], "exportButton", 234);
+    QPushButton *importButton = makeButton(form, S_ImportExport[0], "importButton", 280);
+    auto *timeLabel = new QLabel(QStringLiteral("%1(s)").arg(S_PollingTime), form);
     timeLabel->setAlignment(Qt::AlignCenter);
     MyUiLayout::placeWidget(timeLabel, nullptr, kAt, 384, 346, 120, 26);
-    timeEdit_ = new QLineEdit(frame);
+    timeEdit_ = new QLineEdit(form);
     timeEdit_->setObjectName(QStringLiteral("timeEdit"));
     timeEdit_->setAlignment(Qt::AlignCenter);
     timeEdit_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]+$")), timeEdit_));
     MyUiLayout::placeWidget(timeEdit_, nullptr, kAt, 384, 382, 120, 26);
-    startStop_ = makeButton(frame, S_StartStop[0], "startStopButton", 448);
-    QPushButton *minimise = makeButton(frame, SpushButton_MinWin, "minimizeButton", 554);
-    pollingTable_ = makeTable(frame, "pollingTable");
+    startStop_ = makeButton(form, S_StartStop[0], "startStopButton", 448);
+    QPushButton *minimise = makeButton(form, SpushButton_MinWin, "minimizeButton", 554);
+    pollingTable_ = makeTable(form, "pollingTable");
     MyUiLayout::placeWidget(pollingTable_, nullptr, kAt, 524, 4, 360, 600);
     // After the buttons in Tab order, as in reading order of the right half.
     setTabOrder(minimise, pollingTable_);
@@ -220,7 +219,7 @@ Ui_ScenePolling::Ui_ScenePolling(QWidget *parent) : MyFramelessDialog(parent)
     // Every way of closing (title bar, Escape) ends in finished.
     connect(this, &QDialog::finished, this, &Ui_ScenePolling::closeScenePolling);
 
-    setUpPageDialog(this, form, Ui_scenepolling_AppName);
+    settlePageDialog(*this, form, Ui_scenepolling_AppName);
 
     if (openScenePollingTable() == ScenePollingFileResult::WrongSize)
         showMessage(SMSG_ImportError_FileSizeError, this);

@@ -11,7 +11,6 @@
 #include "link/protocol/SwitcherFrame.h"
 
 #include <QByteArray>
-#include <QList>
 
 #include <vector>
 
@@ -50,15 +49,6 @@ inline std::vector<QueueNode> takeAll()
     QueueNode n;
     while (takeQueuedSwitcherCommand(n))
         out.push_back(n);
-    return out;
-}
-
-// The frames of every switcher command queued so far, oldest first.
-inline QList<QByteArray> takeFrames()
-{
-    QList<QByteArray> out;
-    for (const QueueNode &n : takeAll())
-        out.append(n.data);
     return out;
 }
 

@@ -8,6 +8,7 @@
 #include "tests/support/AppTestHome.h"
 #include "tests/support/FileDialogDriver.h"
 #include "tests/support/MessageBoxDriver.h"
+#include "tests/support/SimDelivery.h"
 #include "tests/support/SwitcherTestKit.h"
 
 #include "core/UiTexts.h"
@@ -35,7 +36,7 @@
 
 namespace {
 
-using switchertest::takeFrames;
+using simtest::takeQueuedFrames;
 
 // The frames queued once the event loop has run (the first shot of a run
 // comes from a 0 ms timer): waits until some arrive, at most two seconds.
@@ -44,7 +45,7 @@ QList<QByteArray> framesAfterEvents()
     QList<QByteArray> got;
     for (int waited = 0; waited < 2000 && got.isEmpty(); waited += 10) {
         QTest::qWait(10);
-        got += takeFrames();
+        got += takeQueuedFrames();
     }
     return got;
 }
@@ -164,7 +165,7 @@ void tst_ScenePollingDialog::cleanup()
             dialogs.append(w);
     for (const QPointer<QWidget> &w : dialogs)
         delete w.data();
-    takeFrames();
+    takeQueuedFrames();
     activeTransport = 0;
     closeTransportQueues(tcpClientQueues);
     resetDeviceState();
@@ -397,7 +398,7 @@ void tst_ScenePollingDialog::pollingRecallsEachSceneInOrder()
     dialog.show();
     // The first row's name cell is current before Start: still recalled.
     polling(&dialog)->setCurrentCell(0, 2);
-    QVERIFY(takeFrames().isEmpty());
+    QVERIFY(takeQueuedFrames().isEmpty());
     QSignalSpy updates(&dialog, &Ui_ScenePolling::SGL_UpdateEmit);
     press(&dialog, "startStopButton");
     QVERIFY(dialog.pollingActive());
@@ -417,7 +418,7 @@ void tst_ScenePollingDialog::pollingRecallsEachSceneInOrder()
     const QList<quint32> expected = {2, 3, 0, 2};
     for (quint32 scene : expected) {
         dialog.SLT_SendTimer_Timeout();
-        QCOMPARE(takeFrames(), QList<QByteArray>{recall(scene)});
+        QCOMPARE(takeQueuedFrames(), QList<QByteArray>{recall(scene)});
     }
     QCOMPARE(updates.count(), 5);
 
@@ -427,7 +428,7 @@ void tst_ScenePollingDialog::pollingRecallsEachSceneInOrder()
     QCOMPARE(child<QPushButton>(&dialog, "startStopButton")->text(), QStringLiteral("Start"));
     QVERIFY(child<QWidget>(&dialog, "addButton")->isEnabled());
     dialog.SLT_SendTimer_Timeout();
-    QVERIFY(takeFrames().isEmpty());
+    QVERIFY(takeQueuedFrames().isEmpty());
 }
 
 void tst_ScenePollingDialog::singleRowRecalledOnceAtStart()
@@ -438,7 +439,7 @@ void tst_ScenePollingDialog::singleRowRecalledOnceAtStart()
     QCOMPARE(framesAfterEvents(), QList<QByteArray>{recall(4)});
     dialog.SLT_SendTimer_Timeout();
     dialog.SLT_SendTimer_Timeout();
-    QVERIFY(takeFrames().isEmpty());
+    QVERIFY(takeQueuedFrames().isEmpty());
     // A second run recalls it again at once.
     press(&dialog, "startStopButton");
     press(&dialog, "startStopButton");
@@ -540,14 +541,14 @@ void tst_ScenePollingDialog::severalDialogsPollApart()
     QCOMPARE(framesAfterEvents(), QList<QByteArray>{recall(4)});
     first.SLT_SendTimer_Timeout();
     second.SLT_SendTimer_Timeout();
-    QCOMPARE(takeFrames(), (QList<QByteArray>{recall(1), recall(5)}));
+    QCOMPARE(takeQueuedFrames(), (QList<QByteArray>{recall(1), recall(5)}));
     QCOMPARE(first.findChild<QTimer *>(QStringLiteral("pollingTimer"))->interval(), 5000);
     QCOMPARE(second.findChild<QTimer *>(QStringLiteral("pollingTimer"))->interval(), 7000);
     // Closing one stops only its own polling.
     first.close();
     first.SLT_SendTimer_Timeout();
     second.SLT_SendTimer_Timeout();
-    QCOMPARE(takeFrames(), QList<QByteArray>{recall(4)});
+    QCOMPARE(takeQueuedFrames(), QList<QByteArray>{recall(4)});
 }
 
 void tst_ScenePollingDialog::openedFromTheMatrixPage()
@@ -578,7 +579,7 @@ void tst_ScenePollingDialog::openedFromTheMatrixPage()
     child<QLineEdit>(dialog, "timeEdit")->setText(QStringLiteral("5"));
     press(dialog, "startStopButton");
     QTRY_COMPARE(relayed.count(), 1);
-    QCOMPARE(takeFrames(), QList<QByteArray>{recall(2)});
+    QCOMPARE(takeQueuedFrames(), QList<QByteArray>{recall(2)});
     // The page going away closes polling and writes the groups.
     page.reset();
     QVERIFY(!dialog->pollingActive());

@@ -14,6 +14,7 @@
 #include "tests/support/MainWindowKit.h"
 #include "tests/support/MessageBoxDriver.h"
 #include "tests/support/Screenshots.h"
+#include "tests/support/WindowSimKit.h"
 
 #include "core/AppPaths.h"
 #include "core/Conversions.h"
@@ -125,7 +126,7 @@ private slots:
     void scenePollingRun();
 
 private:
-    QList<QByteArray> deliver() { return apptest::deliverToSim(*window_, *device_); }
+    QList<QByteArray> deliver() { return apptest::pumpThroughSim(*window_, *device_); }
     // Runs the event loop until something is queued, then delivers it.
     QList<QByteArray> deliverWhenQueued();
 
@@ -139,7 +140,7 @@ void tst_EdidScenesScreen::initTestCase()
 {
     if (!screenshots::onXServer())
         QSKIP("needs an X server (CTest runs this test under xvfb-run)");
-    QVERIFY(apptest::prepareEnglishHome(home_));
+    QVERIFY(apptest::prepareScreenHome(home_));
     const QSize screen = QGuiApplication::primaryScreen()->size();
     screenName_ = QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
 

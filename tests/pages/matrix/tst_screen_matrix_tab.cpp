@@ -51,7 +51,7 @@ void tst_MatrixScreenshot::matrixTabAfterSync()
         QSKIP("needs an X server (CTest runs this test under xvfb-run)");
 
     QTemporaryDir home;
-    QVERIFY(apptest::prepareEnglishHome(home));
+    QVERIFY(apptest::openStyledHome(home));
 
     Ui_Main window;
     window.applyLanguageTexts(true);
