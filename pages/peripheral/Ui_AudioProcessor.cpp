@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QRect>
 #include <QSlider>
 
 using namespace audiovalues;
@@ -38,6 +39,7 @@ constexpr int kCellHeight = 22;
 constexpr int kStripY = 46;
 constexpr int kStripPitch = 26;
 constexpr int kStripHeight = 24;
+constexpr int kPageMargin = 4;         // right of and below the last widget
 
 AudioCard &card() { return deviceState.audioCard; }
 
@@ -157,6 +159,12 @@ void Ui_AudioProcessor::buildUi()
 
     buildChannelWidgets();
     applyLanguageTexts(true, true);
+    // The page scrolls when the window is smaller than what it shows.
+    QRect used;
+    for (QWidget *w : {static_cast<QWidget *>(layoutGroup_), static_cast<QWidget *>(outputGroup_),
+                       static_cast<QWidget *>(readAllInput_), static_cast<QWidget *>(readAllOutput_)})
+        used |= w->geometry();
+    setMinimumSize(used.right() + 1 + kPageMargin, used.bottom() + 1 + kPageMargin);
 
     connect(readButton_, &QPushButton::clicked, this, &Ui_AudioProcessor::SLT_BTN_ReadMatrix);
     connect(readAllInput_, &QPushButton::clicked, this, &Ui_AudioProcessor::SLT_BTN_ReadAllInput);

@@ -40,19 +40,22 @@ constexpr int kRowHeight = 26;
 constexpr int kRowPitch = 36;
 constexpr int kHeaderY = 60;
 constexpr int kGroupWidth = 1348;
+constexpr int kPageMargin = 4;         // right of and below the last widget
 const QString kFileFilter = QStringLiteral("Text File(*.txt)");
 
-// Column x and width of a command row, in the group's coordinates.
+// Column x and width of a command row, in the group's coordinates; the
+// command field gives up a few pixels so that the Delay field clears the
+// group's frame.
 struct Column { int x; int width; };
 constexpr Column kTypeColumn = {6, 96};
 constexpr Column kPortColumn = {104, 56};
 constexpr Column kBaudColumn = {162, 80};
 constexpr Column kHexColumn = {244, 30};
-constexpr Column kCmdColumn = {276, 584};
-constexpr Column kSendColumn = {862, 318};
-constexpr Column kEditColumn = {1182, 40};
-constexpr Column kOrderColumn = {1224, 46};
-constexpr Column kDelayColumn = {1272, 76};
+constexpr Column kCmdColumn = {276, 576};
+constexpr Column kSendColumn = {854, 318};
+constexpr Column kEditColumn = {1174, 40};
+constexpr Column kOrderColumn = {1216, 46};
+constexpr Column kDelayColumn = {1264, 76};
 
 void queueIo(quint8 readOrWrite, quint8 function, quint8 value)
 {
@@ -136,6 +139,7 @@ void Ui_Peripheral::buildUi()
     cmdGroup_ = new QGroupBox(this);
     cmdGroup_->setObjectName(QStringLiteral("UserCmdLine"));
     MyUiLayout::placeWidget(cmdGroup_, ioIn_.read, Below, 0, 10, kGroupWidth, 82);
+    sizeCmdGroup(0);
     lineCountLabel_ = new QLabel(cmdGroup_);
     lineCountCombo_ = new MyComboBox(cmdGroup_);
     lineCountCombo_->setObjectName(QStringLiteral("lineCountCombo"));
@@ -298,6 +302,8 @@ void Ui_Peripheral::SLT_SetCmdLineNum(int index)
 void Ui_Peripheral::sizeCmdGroup(int lines)
 {
     cmdGroup_->resize(kGroupWidth, lines > 0 ? kRowPitch * lines + 154 : 82);
+    // The page scrolls when the window is smaller than what it shows.
+    setMinimumSize(cmdGroup_->geometry().right() + 1 + kPageMargin, cmdGroup_->geometry().bottom() + 1 + kPageMargin);
 }
 
 void Ui_Peripheral::deleteCmdRows()
