@@ -11,6 +11,7 @@
 
 #include "tests/support/MessageBoxDriver.h"
 #include "tests/support/RecordingReplyTargets.h"
+#include "tests/support/SimDelivery.h"
 
 #include "core/UiTexts.h"
 #include "link/decode/ReplyDecoder.h"
@@ -154,19 +155,7 @@ SimDeviceModel tst_AudioPage::audioModel() const
 
 QList<QByteArray> tst_AudioPage::deliver()
 {
-    QList<QByteArray> sent;
-    QueueNode n;
-    while (takeQueuedSwitcherCommand(n)) {
-        sent.append(n.data);
-        decoder_->commandSent(n.data);
-        SimFrameSplitter splitter;
-        const QVector<SimFrame> units = splitter.feed(n.data, 0);
-        if (units.size() != 1)
-            continue;
-        for (const QByteArray &answer : sim_->answer(units.at(0)))
-            decoder_->decodeDeviceReply(answer);
-    }
-    return sent;
+    return simtest::deliverQueued(*decoder_, *sim_);
 }
 
 void tst_AudioPage::synchronise(const SimDeviceModel &model)

@@ -10,6 +10,7 @@
 #include "tests/support/AppTestHome.h"
 #include "tests/support/MessageBoxDriver.h"
 #include "tests/support/RecordingReplyTargets.h"
+#include "tests/support/SimDelivery.h"
 
 #include "core/UiTexts.h"
 #include "link/decode/ReplyDecoder.h"
@@ -36,16 +37,8 @@ using namespace sim;
 
 namespace {
 
-QByteArray frame(quint8 cmd, const QByteArray &payload)
-{
-    QByteArray f("\x7B\x7B", 2);
-    f.append(char(cmd)).append(char(payload.size())).append(payload);
-    quint32 sum = 0x7D + 0x7D;
-    for (char c : f)
-        sum += quint8(c);
-    f.append(char(sum & 0xFF)).append("\x7D\x7D", 2);
-    return f;
-}
+// Frames as the simulated switcher's own tables make them.
+using sim::switcherFrame;
 
 // The main window's forwarding of the peripheral calls, recording the rest.
 class PeripheralTargets : public RecordingReplyTargets
@@ -181,19 +174,7 @@ QList<QByteArray> tst_PeripheralPage::deliver(Ui_Peripheral &page)
     PeripheralTargets targets;
     targets.page = &page;
     ReplyDecoder decoder(targets);
-    QList<QByteArray> sent;
-    QueueNode n;
-    while (takeQueuedSwitcherCommand(n)) {
-        sent.append(n.data);
-        decoder.commandSent(n.data);
-        SimFrameSplitter splitter;
-        const QVector<SimFrame> units = splitter.feed(n.data, 0);
-        if (units.size() != 1)
-            continue;
-        for (const QByteArray &answer : sim_->answer(units.at(0)))
-            decoder.decodeDeviceReply(answer);
-    }
-    return sent;
+    return simtest::deliverQueued(decoder, *sim_);
 }
 
 void tst_PeripheralPage::identify(Ui_Peripheral &page)
@@ -239,7 +220,7 @@ void tst_PeripheralPage::ioReadsShowTheReportedMasks()
     }
     child<QPushButton>(page, group + "-Read")->click();
     const QList<QByteArray> sent = deliver(page);
-    QCOMPARE(sent, (QList<QByteArray>{frame(0x33, QByteArray("\x00\x80", 2).append(char(function)).append('\0'))}));
+    QCOMPARE(sent, (QList<QByteArray>{switcherFrame(0x33, QByteArray("\x00\x80", 2).append(char(function)).append('\0'))}));
     for (int k = 1; k <= 4; ++k) {
         const bool high = mask & (1 << (k - 1));
         QCOMPARE(child<QRadioButton>(page, group + "-High" + QString::number(k))->isChecked(), high);
@@ -273,7 +254,7 @@ void tst_PeripheralPage::ioWritesSendTheChosenMask()
     child<QPushButton>(page, group + "-Write")->click();
     QList<QueueNode> nodes = takeNodes();
     QCOMPARE(nodes.size(), 1);
-    QCOMPARE(nodes.at(0).data, frame(0x33, QByteArray("\x00\x00", 2).append(char(function)).append(char(mask))));
+    QCOMPARE(nodes.at(0).data, switcherFrame(0x33, QByteArray("\x00\x00", 2).append(char(function)).append(char(mask))));
     QCOMPARE(nodes.at(0).descriptor.waitReply, quint8(1));
     QCOMPARE(nodes.at(0).descriptor.replyTimeoutMs, 2000u);
     // The write reaches the simulator, whose echo sets the buttons again.
@@ -294,7 +275,7 @@ void tst_PeripheralPage::writeBeforeAnyReplySendsZero()
 {
     Ui_Peripheral page;
     child<QPushButton>(page, "Relay-Write")->click();
-    QCOMPARE(deliver(page), (QList<QByteArray>{frame(0x33, QByteArray::fromHex("00000300"))}));
+    QCOMPARE(deliver(page), (QList<QByteArray>{switcherFrame(0x33, QByteArray::fromHex("00000300"))}));
 }
 
 void tst_PeripheralPage::unlinkedQueuesNothing()
@@ -317,9 +298,9 @@ void tst_PeripheralPage::synchronisationReadsAllThree()
     Ui_Peripheral page;
     cmdIdentifyDevice();
     const QList<QByteArray> sent = deliver(page);
-    QCOMPARE(sent.mid(1), (QList<QByteArray>{frame(0x33, QByteArray::fromHex("00800100")),
-                                             frame(0x33, QByteArray::fromHex("00800200")),
-                                             frame(0x33, QByteArray::fromHex("00800300"))}));
+    QCOMPARE(sent.mid(1), (QList<QByteArray>{switcherFrame(0x33, QByteArray::fromHex("00800100")),
+                                             switcherFrame(0x33, QByteArray::fromHex("00800200")),
+                                             switcherFrame(0x33, QByteArray::fromHex("00800300"))}));
     // The simulator's IO inputs (0x05) are shown.
     QVERIFY(child<QRadioButton>(page, "IO-IN-High1")->isChecked());
     QVERIFY(child<QRadioButton>(page, "IO-IN-Low2")->isChecked());
@@ -369,7 +350,7 @@ void tst_PeripheralPage::singleSendFrames()
     child<QPushButton>(page, "Peripheral-SingleSend1")->click();
     const QList<QueueNode> nodes = takeNodes();
     QCOMPARE(nodes.size(), 1);
-    QCOMPARE(nodes.at(0).data, frame(0x33, payload));
+    QCOMPARE(nodes.at(0).data, switcherFrame(0x33, payload));
     QCOMPARE(nodes.at(0).descriptor.waitReply, quint8(0));
     QCOMPARE(nodes.at(0).descriptor.gapMs, 0u);
     // The simulator records the line as the switcher would take it.

@@ -42,16 +42,8 @@
 
 namespace {
 
-QByteArray frame(quint8 cmd, const QByteArray &payload)
-{
-    QByteArray f("\x7B\x7B", 2);
-    f.append(char(cmd)).append(char(payload.size())).append(payload);
-    quint32 sum = 0x7D + 0x7D;
-    for (char c : f)
-        sum += quint8(c);
-    f.append(char(sum & 0xFF)).append("\x7D\x7D", 2);
-    return f;
-}
+// Frames as the simulated switcher's own tables make them.
+using sim::switcherFrame;
 
 } // namespace
 
@@ -249,8 +241,8 @@ private slots:
         click(page, "Relay-High1");
         click(page, "Relay-Write");
         pump();
-        QCOMPARE(received, (QList<QByteArray>{frame(0x33, QByteArray::fromHex("0000020a")),
-                                              frame(0x33, QByteArray::fromHex("00000303"))}));
+        QCOMPARE(received, (QList<QByteArray>{switcherFrame(0x33, QByteArray::fromHex("0000020a")),
+                                              switcherFrame(0x33, QByteArray::fromHex("00000303"))}));
         QCOMPARE(int(device->model().ioOutputs), 0x0A);
         QCOMPARE(int(device->model().relays), 0x03);
 
@@ -278,7 +270,7 @@ private slots:
         received.clear();
         click(page, "Peripheral-SingleSend1");
         pump();
-        QCOMPARE(received, QList<QByteArray>{frame(0x33, QByteArray::fromHex("000000047b7b01"))});
+        QCOMPARE(received, QList<QByteArray>{switcherFrame(0x33, QByteArray::fromHex("000000047b7b01"))});
         QCOMPARE(device->model().serialLines.last().data, QByteArray::fromHex("047b7b01"));
 
         // The group, in Order: line 2, line 1, line 3.
