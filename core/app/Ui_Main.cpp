@@ -332,6 +332,8 @@ void Ui_Main::wireConnections()
     connect(uartNetwork_, &Ui_Uart_Network::SGL_ConnectStatus, this, &Ui_Main::onLinkStatus);
     // A disconnect clears the device counts; the grid follows them.
     connect(uartNetwork_, &Ui_Uart_Network::SGL_ConnectStatus, matrix_, &Ui_Matrix::SLT_ConnectStatus);
+    // ...and leaves no wall to splice.
+    connect(uartNetwork_, &Ui_Uart_Network::SGL_ConnectStatus, tvWall_, &Ui_TVWall::SLT_ConnectStatus);
 }
 
 void Ui_Main::onLinkStatus(bool connected)

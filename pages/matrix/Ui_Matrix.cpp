@@ -1,6 +1,7 @@
 #include "pages/matrix/Ui_Matrix.h"
 
 #include "core/UiTexts.h"
+#include "core/ui/PageDialog.h"
 #include "core/ui/UiLayout.h"
 #include "link/transport/CommandQueue.h"
 #include "link/state/DeviceState.h"
@@ -713,9 +714,7 @@ void Ui_Matrix::SLT_BTN_SaveLoadWin(bool)
     auto *dialog = new Ui_SaveLoad();
     connect(this, &QObject::destroyed, dialog, &Ui_SaveLoad::SLT_CloseMyDialog);
     connect(dialog, &Ui_SaveLoad::SGL_UpdateEmit, this, &Ui_Matrix::SGL_UpdateEmit);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setModal(false);
-    dialog->show();
+    openPageDialog(*dialog);
 }
 
 // The EDID transfer and scene polling have their own dialogs; until they

@@ -1,22 +1,33 @@
 #pragma once
 
-// Hands every command the program queued on the active link to the simulated
-// switcher, oldest first, and its answers to a reply decoder, as the link and
-// the main window's receive drain would; commands queued while the answers
-// are decoded go out in the same call. Returns the frames taken.
-// Header-only; the test links mc_sim.
-
-#include "link/decode/ReplyDecoder.h"
-#include "link/transport/QueuedCommand.h"
+// Page tests against the simulated switcher without a link: every command
+// the page queued goes to the simulator in order, and the simulator's
+// answers go through the program's reply decoder, which calls the pages.
+// Header-only; for tests that link mc_sim.
 
 #include "SimFrames.h"
 #include "SimSwitcher.h"
+
+#include "link/decode/ReplyDecoder.h"
+#include "link/transport/CommandQueue.h"
+#include "link/transport/QueuedCommand.h"
 
 #include <QList>
 
 namespace simtest {
 
-inline QList<QByteArray> deliverQueued(ReplyDecoder &decoder, sim::SimSwitcher &device)
+// The queued frames, oldest first, taken off the queue unanswered.
+inline QList<QByteArray> takeQueuedFrames()
+{
+    QList<QByteArray> out;
+    QueueNode n;
+    while (takeQueuedSwitcherCommand(n))
+        out.append(n.data);
+    return out;
+}
+
+// Returns the frames that were queued, oldest first.
+inline QList<QByteArray> deliverQueued(sim::SimSwitcher &device, ReplyDecoder &decoder)
 {
     QList<QByteArray> sent;
     QueueNode n;

@@ -13,7 +13,9 @@
 #include "SimSwitcher.h"
 
 #include "tests/support/AppTestHome.h"
+#include "tests/support/ByteTableFrames.h"
 #include "tests/support/MessageBoxDriver.h"
+#include "tests/support/SimDelivery.h"
 
 #include "core/Settings.h"
 #include "core/UiTexts.h"
@@ -57,41 +59,15 @@ using namespace sim;
 
 namespace {
 
-QByteArray frame(quint8 cmd, const QByteArray &payload)
-{
-    QByteArray f("\x7B\x7B", 2);
-    f.append(char(cmd));
-    f.append(char(payload.size()));
-    f.append(payload);
-    quint32 sum = 0x7D + 0x7D; // every byte but the checksum itself
-    for (char c : f)
-        sum += quint8(c);
-    f.append(char(sum & 0xFF));
-    f.append("\x7D\x7D", 2);
-    return f;
-}
-
-QByteArray bytes(std::initializer_list<quint32> values)
-{
-    QByteArray out;
-    for (quint32 v : values)
-        out.append(char(v));
-    return out;
-}
+using bytetable::bytes;
+using bytetable::frame;
 
 QByteArray switchFrame(quint32 input, quint32 output)
 {
     return frame(0x01, bytes({input, output}));
 }
 
-QList<QByteArray> takeFrames()
-{
-    QList<QByteArray> out;
-    QueueNode n;
-    while (takeQueuedSwitcherCommand(n))
-        out.append(n.data);
-    return out;
-}
+QList<QByteArray> takeFrames() { return simtest::takeQueuedFrames(); }
 
 // The main window's forwarding of the matrix calls, recording the rest.
 class MatrixTargets : public RecordingReplyTargets
@@ -254,18 +230,7 @@ QList<QByteArray> tst_MatrixPage::deliver(Ui_Matrix &page, SimSwitcher &sim)
     MatrixTargets targets;
     targets.page = &page;
     ReplyDecoder decoder(targets);
-    QList<QByteArray> sent;
-    QueueNode n;
-    while (takeQueuedSwitcherCommand(n)) {
-        sent.append(n.data);
-        decoder.commandSent(n.data);
-        SimFrameSplitter splitter;
-        const QVector<SimFrame> units = splitter.feed(n.data, 0);
-        if (units.size() != 1)
-            continue;
-        for (const QByteArray &answer : sim.answer(units.at(0)))
-            decoder.decodeDeviceReply(answer);
-    }
+    const QList<QByteArray> sent = simtest::deliverQueued(sim, decoder);
     routeReplies += targets.named(QStringLiteral("appendStatusLine")).filter("Matrix").size();
     return sent;
 }

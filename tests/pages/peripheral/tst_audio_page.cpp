@@ -155,7 +155,7 @@ SimDeviceModel tst_AudioPage::audioModel() const
 
 QList<QByteArray> tst_AudioPage::deliver()
 {
-    return simtest::deliverQueued(*decoder_, *sim_);
+    return simtest::deliverQueued(*sim_, *decoder_);
 }
 
 void tst_AudioPage::synchronise(const SimDeviceModel &model)

@@ -174,7 +174,7 @@ QList<QByteArray> tst_PeripheralPage::deliver(Ui_Peripheral &page)
     PeripheralTargets targets;
     targets.page = &page;
     ReplyDecoder decoder(targets);
-    return simtest::deliverQueued(decoder, *sim_);
+    return simtest::deliverQueued(*sim_, decoder);
 }
 
 void tst_PeripheralPage::identify(Ui_Peripheral &page)

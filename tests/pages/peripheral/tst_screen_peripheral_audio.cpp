@@ -10,6 +10,7 @@
 #include "tests/support/MainWindowKit.h"
 #include "tests/support/MessageBoxDriver.h"
 #include "tests/support/Screenshots.h"
+#include "tests/support/WindowSimKit.h"
 
 #include "core/AppPaths.h"
 #include "core/Settings.h"
@@ -59,22 +60,7 @@ class tst_ScreenPeripheralAudio : public QObject
 
     // The window's queued commands to the simulator, its answers back through
     // the window's receive drain.
-    void pump()
-    {
-        QueueNode node;
-        while (takeQueuedSwitcherCommand(node)) {
-            received.append(node.data);
-            tcpClientQueues.noteSent(node.data);
-            sim::SimFrameSplitter splitter;
-            const QVector<sim::SimFrame> units = splitter.feed(node.data, 0);
-            if (units.size() != 1)
-                continue;
-            for (const QByteArray &answer : device->answer(units.at(0)))
-                enqueueBytes(tcpClientQueues, TransportQueues::List::Receive,
-                             reinterpret_cast<const quint8 *>(answer.constData()), quint32(answer.size()), nullptr, 0);
-            window->drainReceiveQueue(tcpClientQueues, ReplyOrigin::Switcher);
-        }
-    }
+    void pump() { received += apptest::pumpThroughSim(*window, *device); }
 
     void openTab(QWidget *page)
     {
@@ -175,12 +161,7 @@ private slots:
     {
         if (!screenshots::onXServer())
             QSKIP("needs an X server (CTest runs this test under xvfb-run)");
-        QVERIFY(apptest::makeRuntimeHome(home));
-        saveSettingsOnExit = false;
-        Key_LanguageIsEnglish = QStringLiteral("1");
-        loadSettingsAndLanguage(true);
-        applyStyleSheetFile(programPath(QStringLiteral("/APP/StyleSheet/default.qss")));
-        resetDeviceState();
+        QVERIFY(apptest::prepareScreenHome(home));
         const QSize screen = QGuiApplication::primaryScreen()->size();
         screenName = QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
 
