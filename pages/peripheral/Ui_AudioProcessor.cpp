@@ -8,6 +8,7 @@
 #include "link/state/DeviceState.h"
 #include "pages/peripheral/AudioValues.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDoubleValidator>
 #include <QEvent>
@@ -131,6 +132,12 @@ void Ui_AudioProcessor::buildUi()
     renameEdit_->setObjectName(QStringLiteral("renameEdit"));
     MyUiLayout::placeWidget(renameLabel_, nullptr, MyUiLayout::kAbsolute, 4, 20, 160, 24);
     MyUiLayout::placeWidget(renameEdit_, renameLabel_, Below, 0, 4, 160, 26);
+    // Escape leaves the name as it was.
+    auto *cancelRename = new QAction(renameEdit_);
+    cancelRename->setShortcut(Qt::Key_Escape);
+    cancelRename->setShortcutContext(Qt::WidgetShortcut);
+    renameEdit_->addAction(cancelRename);
+    connect(cancelRename, &QAction::triggered, this, &Ui_AudioProcessor::closeRename);
 
     inputGroup_ = new QGroupBox(this);
     inputGroup_->setObjectName(QStringLiteral("inputGroup"));

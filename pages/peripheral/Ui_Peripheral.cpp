@@ -10,6 +10,7 @@
 #include "link/state/DeviceState.h"
 #include "link/transport/CommandQueue.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -162,6 +163,12 @@ void Ui_Peripheral::buildUi()
     MyUiLayout::placeWidget(noteEdit_, noteLabel_, Right, 0, 0, 318, kRowHeight);
     noteLabel_->hide();
     noteEdit_->hide();
+    // Escape leaves the note as it was.
+    auto *cancelNote = new QAction(noteEdit_);
+    cancelNote->setShortcut(Qt::Key_Escape);
+    cancelNote->setShortcutContext(Qt::WidgetShortcut);
+    noteEdit_->addAction(cancelNote);
+    connect(cancelNote, &QAction::triggered, this, &Ui_Peripheral::closeNoteEditor);
 
     sendTimer_ = new QTimer(this);
     sendTimer_->setObjectName(QStringLiteral("groupSendTimer"));

@@ -480,6 +480,16 @@ void tst_AudioPage::renaming()
     edit->setText("Booth");
     QTest::keyClick(edit, Qt::Key_Return);
     QCOMPARE(S_AudioProcessor_OutputName[5], QString("Booth"));
+    // Escape closes it and keeps the name (a key reaches the field with the
+    // focus of a shown window).
+    page_->show();
+    QVERIFY(QTest::qWaitForWindowActive(page_.get()));
+    doubleClick(child<QLabel>("matrixOutputName-4"));
+    QTRY_VERIFY(edit->hasFocus());
+    edit->setText("Dropped");
+    QTest::keyClick(edit, Qt::Key_Escape);
+    QVERIFY(group->isHidden());
+    QCOMPARE(S_AudioProcessor_OutputName[4], savedNames_[7 + 4]);
     // An empty name only closes the editor.
     doubleClick(child<QLabel>("matrixOutputName-5"));
     edit->clear();

@@ -546,6 +546,16 @@ void tst_PeripheralPage::noteEditor()
     QTest::keyClick(note, Qt::Key_Return);
     QVERIFY(note->isHidden());
     QCOMPARE(child<QPushButton>(page, "Peripheral-SingleSend1")->text(), QString::fromUtf8("Projector \u00e9"));
+    // Escape closes it and keeps the note (a key reaches the field it has
+    // the focus of a shown window).
+    page.show();
+    QVERIFY(QTest::qWaitForWindowActive(&page));
+    child<QPushButton>(page, "Peripheral-Edit0")->click();
+    QTRY_VERIFY(note->hasFocus());
+    note->setText("dropped");
+    QTest::keyClick(note, Qt::Key_Escape);
+    QVERIFY(note->isHidden());
+    QCOMPARE(child<QPushButton>(page, "Peripheral-SingleSend0")->text(), S_Note + "1");
     // A rebuild while it is open closes it.
     child<QPushButton>(page, "Peripheral-Edit1")->click();
     setRows(page, 1);
