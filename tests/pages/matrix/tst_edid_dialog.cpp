@@ -13,6 +13,7 @@
 #include "tests/support/AppTestHome.h"
 #include "tests/support/FileDialogDriver.h"
 #include "tests/support/MessageBoxDriver.h"
+#include "tests/support/SimDelivery.h"
 
 #include "core/Conversions.h"
 #include "core/FixedTexts.h"
@@ -142,9 +143,7 @@ void tst_EdidDialog::cleanup()
             dialogs.append(w);
     for (const QPointer<QWidget> &w : dialogs)
         delete w.data();
-    QueueNode n;
-    while (takeQueuedSwitcherCommand(n)) {
-    }
+    simtest::takeQueuedFrames();
     decoder_.reset();
     page_.reset();
     sim_.reset();
