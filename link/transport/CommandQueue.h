@@ -59,9 +59,10 @@ struct QueueNode
 // are dropped and counted. Write echoes are always kept (there is one per
 // written command, and the send cycle writes at most one every 50 ms).
 //
-// The transport wakes the GUI only when the receive list goes from empty to
-// non-empty: while frames wait, the GUI keeps taking them by itself until it
-// has emptied the list, so a flood costs one wake-up, not one per frame.
+// The transport wakes the GUI only for the first entry after the GUI last
+// emptied the receive list: while entries wait, the GUI keeps taking them by
+// itself until the list is empty, so a flood costs one wake-up, not one per
+// frame.
 class TransportQueues
 {
 public:
