@@ -282,7 +282,7 @@ int MyCustomScene::firstFreeWindowSlot() const
     return windowItems_.size();
 }
 
-void MyCustomScene::placeWindow(const QRectF &rect, bool userForm)
+void MyCustomScene::placeWindow(QRectF rect, bool userForm)
 {
     if (!windowLargeEnough(rect.width(), rect.height(), minWindowSize_))
         return;

@@ -53,7 +53,9 @@ public:
     void moveWindowToLayer(int i, int layer);
     void setWindowVisible(int i, bool on);
     void refreshWindowFromRecord(int i);
-    void placeWindow(const QRectF &rect, bool userForm);
+    // Takes the rectangle by value: it is often the mouse rectangle, which
+    // placing clears.
+    void placeWindow(QRectF rect, bool userForm);
     int firstFreeWindowSlot() const;
     void removeWindowsFrom(int i);
     void removeAllItems();

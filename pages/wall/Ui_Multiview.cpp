@@ -199,10 +199,13 @@ void Ui_Multiview::refreshMultiviewList()
 
 void Ui_Multiview::SLT_ConnectStatus(bool connected)
 {
-    Q_UNUSED(connected);
     lastMultiviewCount_ = 0;
-    if (!connected)
-        refreshMultiviewList();
+    if (connected)
+        return;
+    // Nothing of the former device stays on the screen.
+    selectBox_->clear();
+    view_->customScene()->removeAllItems();
+    view_->setMultiviewResolution(1, 1);
 }
 
 void Ui_Multiview::SLT_MV_Select(int index)
