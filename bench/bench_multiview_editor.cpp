@@ -7,9 +7,9 @@
 // and after the runs. Nothing is sent while the button is held.
 #include "link/state/DeviceState.h"
 #include "link/transport/CommandQueue.h"
-#include "link/transport/QueuedCommand.h"
 #include "pages/wall/MyCustomView.h"
 #include "pages/wall/Ui_Multiview.h"
+#include "tests/support/SimDelivery.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -100,14 +100,7 @@ void line(const char *what, const Figures &alone, const Figures &painted)
                 alone.median, alone.worst, painted.median, painted.worst);
 }
 
-int dropQueued()
-{
-    int n = 0;
-    QueueNode node;
-    while (takeQueuedSwitcherCommand(node))
-        ++n;
-    return n;
-}
+int dropQueued() { return simtest::takeQueuedFrames().size(); }
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "link/state/DeviceState.h"
 #include "link/transport/CommandQueue.h"
 #include "pages/wall/MyCustomView.h"
+#include "pages/wall/WallForm.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -16,38 +17,15 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 
-namespace {
+using namespace wallform;
 
-constexpr quint32 Right = 0x42;  // right of the anchor, tops aligned
-constexpr quint32 Below = 0x24;  // below the anchor, left edges aligned
+namespace {
 
 constexpr int kWindows = int(DeviceLimits::kMultiviewWindows);
 
 // The eight number edits in form order: position and size, then the crop.
 enum Value { X, Y, Width, Height, CropX, CropY, CropWidth, CropHeight };
 const char *const kValueNames[8] = {"winX", "winY", "winW", "winH", "cropX", "cropY", "cropW", "cropH"};
-
-QComboBox *makeListBox(QWidget *parent, const char *name)
-{
-    auto *box = new QComboBox(parent);
-    box->setObjectName(QLatin1String(name));
-    box->setView(new QListView(box));
-    return box;
-}
-
-QLabel *makeLabel(QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    return label;
-}
-
-void fillNumbers(QComboBox *box, int last)
-{
-    box->clear();
-    for (int i = 1; i <= last; ++i)
-        box->addItem(QString::number(i));
-}
 
 QString *valueLabelText(int v)
 {

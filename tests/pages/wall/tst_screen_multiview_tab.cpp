@@ -15,6 +15,8 @@
 #include "tests/support/AppTestHome.h"
 #include "tests/support/MainWindowKit.h"
 #include "tests/support/Screenshots.h"
+#include "tests/support/WindowSimKit.h"
+#include "tests/support/XPointer.h"
 
 #include "core/app/Ui_Main.h"
 #include "link/protocol/SwitcherCommands.h"
@@ -39,6 +41,8 @@
 #include <QTabWidget>
 #include <QtTest>
 
+using namespace xpointer;
+
 namespace {
 
 QVector<int> codes(const QList<QByteArray> &frames)
@@ -57,33 +61,11 @@ class tst_MultiviewScreen : public QObject
 {
     Q_OBJECT
 
-    QString display;
     std::unique_ptr<Ui_Main> window;
     std::unique_ptr<sim::SimSwitcher> device;
     Ui_Multiview *page = nullptr;
     MyCustomView *view = nullptr;
 
-    bool xdo(const QStringList &args)
-    {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), display);
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral("xdotool"), args);
-        const bool ok = p.waitForFinished(15000) && p.exitCode() == 0;
-        QTest::qWait(150); // the X events reach the window
-        return ok;
-    }
-    static QStringList at(const QPoint &global)
-    {
-        return {QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())};
-    }
-    bool click(QWidget *w, QPoint local, int button = 1)
-    {
-        return xdo(at(w->mapToGlobal(local)) << QStringLiteral("click") << QString::number(button));
-    }
-    bool click(QWidget *w) { return click(w, w->rect().center()); }
-    bool keys(const QStringList &names) { return xdo(QStringList{QStringLiteral("key")} << names); }
     // A device coordinate of the output on the screen.
     QPoint onScreen(QPointF device) const { return view->viewport()->mapToGlobal(view->mapFromScene(device)); }
     // Presses apart by more than the double-click interval, so that no
@@ -114,32 +96,7 @@ class tst_MultiviewScreen : public QObject
         return keys(keyNames);
     }
 
-    QList<QByteArray> pump()
-    {
-        QList<QByteArray> sent;
-        QueueNode node;
-        while (takeQueuedSwitcherCommand(node) && sent.size() < 10000) {
-            sent << node.data;
-            tcpClientQueues.noteSent(node.data);
-            sim::SimFrameSplitter splitter;
-            const QVector<sim::SimFrame> units = splitter.feed(node.data, 0);
-            if (units.size() != 1)
-                continue;
-            for (const QByteArray &answer : device->answer(units.at(0)))
-                enqueueBytes(tcpClientQueues, TransportQueues::List::Receive,
-                             reinterpret_cast<const quint8 *>(answer.constData()), quint32(answer.size()), nullptr, 0);
-            window->drainReceiveQueue(tcpClientQueues, ReplyOrigin::Switcher);
-        }
-        return sent;
-    }
-    bool save(const QString &name, const QRect &area)
-    {
-        QScreen *screen = QGuiApplication::primaryScreen();
-        const QPixmap shot = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
-        const QString file = screenshots::artifactPath(name);
-        qInfo("screenshot: %s", qPrintable(file));
-        return !shot.isNull() && shot.save(file, "PNG");
-    }
+    QList<QByteArray> pump() { return apptest::pumpThroughSim(*window, *device); }
     sim::SimMultiviewCard card() const { return device->model().multiview.value(4); }
 
 private slots:
@@ -150,11 +107,9 @@ private slots:
 
 void tst_MultiviewScreen::initTestCase()
 {
-    if (!screenshots::onXServer())
-        QSKIP("needs an X server (CTest runs this test under xvfb-run)");
-    display = qEnvironmentVariable("DISPLAY");
-    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        QSKIP("xdotool is missing (scripts/deps installs it)");
+    const QString missing = missingScreen();
+    if (!missing.isEmpty())
+        QSKIP(qPrintable(missing));
 }
 
 void tst_MultiviewScreen::cleanupTestCase()
@@ -171,15 +126,11 @@ void tst_MultiviewScreen::editFourWindows()
     QTemporaryDir home;
     QVERIFY(apptest::openStyledHome(home));
 
-    window = std::make_unique<Ui_Main>();
-    window->applyLanguageTexts(true);
-    window->setOperatorAccount(OperatorAccount::Administrator);
+    window = apptest::showMainWindow(QRect(0, 0, 1920, 1080));
+    QVERIFY(window);
     page = window->multiviewPage();
     view = page->editor();
     QVERIFY(view);
-    window->setGeometry(0, 0, 1920, 1080);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 
     // A 16 x 16 switcher with a multiview card on outputs 5..8 showing four
     // windows on layers 0..3.
@@ -210,12 +161,7 @@ void tst_MultiviewScreen::editFourWindows()
         QCOMPARE(scene->windowRect(k).toRect(), start[k]);
     QCOMPARE(page->findChild<QComboBox *>(QStringLiteral("mvSelect"))->currentText(), QStringLiteral("MV-1 [Output-5]"));
 
-    auto *tabs = window->findChild<QTabWidget *>();
-    QVERIFY(tabs);
-    const int tab = window->tabIndexOf(page);
-    QVERIFY(tab >= 0);
-    QVERIFY(click(tabs->tabBar(), tabs->tabBar()->tabRect(tab).center()));
-    QTRY_COMPARE(tabs->currentIndex(), tab);
+    QVERIFY(clickTab(window->findChild<QTabWidget *>(), window->tabIndexOf(page)));
 
     // Window 1 clicked (raised to the top layer), then dragged by 100, 60:
     // its place goes out on the release.
@@ -263,7 +209,7 @@ void tst_MultiviewScreen::editFourWindows()
     // Pictures: the four windows.
     QVERIFY(xdo(at(QPoint(1900, 1060))));
     QTest::qWait(300);
-    QVERIFY(save(QStringLiteral("multiview-4-windows-1920x1080.png"), QRect(0, 0, 1920, 1080)));
+    QVERIFY(saveScreen(QStringLiteral("multiview-4-windows-1920x1080.png"), QRect(0, 0, 1920, 1080)));
     const QImage image = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
     QCOMPARE(image.pixelColor(onScreen({1600, 1000})), QColor(218, 165, 32)); // window 4
     QCOMPARE(image.pixelColor(onScreen({1700, 200})), QColor(153, 50, 204));  // window 2
@@ -271,7 +217,7 @@ void tst_MultiviewScreen::editFourWindows()
 
     window->setGeometry(0, 0, 1366, 768);
     QTest::qWait(400);
-    QVERIFY(save(QStringLiteral("multiview-4-windows-1366x768.png"), QRect(0, 0, 1366, 768)));
+    QVERIFY(saveScreen(QStringLiteral("multiview-4-windows-1366x768.png"), QRect(0, 0, 1366, 768)));
     const QRect shown(view->mapToGlobal(QPoint(0, 0)), view->size());
     QVERIFY(QRect(0, 0, 1366, 768).contains(shown));
 }
