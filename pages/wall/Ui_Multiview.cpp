@@ -158,9 +158,14 @@ void Ui_Multiview::refreshMultiviewList()
                                 .arg(i + 1)
                                 .arg(S_OutPut)
                                 .arg(multiviewEntry(i).firstOutputPort + 1));
+    // The editor's items belong to the entry they were read for: shown under
+    // another entry, a drag would write them into that entry's record.
+    const bool otherEntryShown = currentMultiview_ != 0;
     currentMultiview_ = 0;
     selectBox_->setCurrentIndex(0);
     scene->setMultiviewIndex(0);
+    if (otherEntryShown)
+        showEntryFromTable(0);
     if (multiviewListFilled == 0) {
         multiviewListFilled = 1;
         cmdReadMultiview(0);
@@ -173,6 +178,18 @@ void Ui_Multiview::refreshMultiviewList()
         view_->syncWindowItems();
     }
     lastMultiviewCount_ = count;
+}
+
+void Ui_Multiview::showEntryFromTable(quint32 entry)
+{
+    MyCustomScene *scene = view_->customScene();
+    scene->removeWindowsFrom(0);
+    const MultiviewRecord &m = multiviewEntry(entry);
+    // An entry not read yet has no size: it is drawn when its reply comes.
+    if (m.width < quint32(kMinScaledSide) || m.height < quint32(kMinScaledSide))
+        return;
+    view_->setMultiviewResolution(int(m.width), int(m.height));
+    view_->syncWindowItems();
 }
 
 void Ui_Multiview::SLT_ConnectStatus(bool connected)
@@ -191,6 +208,11 @@ void Ui_Multiview::SLT_MV_Select(int index)
     if (deviceState.multiviewCount == 0 || index < 0)
         return;
     const quint32 entry = qMin(quint32(index), qMin(deviceState.multiviewCount, DeviceLimits::kMultiviewCards) - 1);
+    if (entry != currentMultiview_) {
+        // Nothing of the former entry stays to be dragged until the new
+        // one is read back.
+        view_->customScene()->removeWindowsFrom(0);
+    }
     currentMultiview_ = entry;
     view_->customScene()->setMultiviewIndex(entry);
     cmdReadMultiview(entry);
@@ -264,7 +286,11 @@ void Ui_Multiview::SLT_SetMultiview()
     win.cropY = quint8(v[CropY]);
     win.cropWidth = quint8(v[CropWidth]);
     win.cropHeight = quint8(v[CropHeight]);
-    view_->customScene()->moveWindowToLayer(int(w), qMax(0, layerBox_->currentIndex()));
+    const int layer = qMax(0, layerBox_->currentIndex());
+    if (int(w) < view_->customScene()->windowItemCount())
+        view_->customScene()->moveWindowToLayer(int(w), layer);
+    else
+        win.layer = quint8(layer); // no item to reorder: the frame carries the chosen layer
     if (activeTransport.load() != 0) {
         cmdSetMultiviewWindow(currentMultiview_, w);
         emit SGL_UpdateEmit();

@@ -54,6 +54,8 @@ public slots:
 private:
     void buildUi();
     bool isShown(quint32 entry, quint32 window) const;
+    // Draws the entry's windows from the table without asking the device.
+    void showEntryFromTable(quint32 entry);
 
     QLabel *selectLabel_ = nullptr;
     QComboBox *selectBox_ = nullptr;

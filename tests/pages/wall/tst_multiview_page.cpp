@@ -201,6 +201,7 @@ private slots:
     void coordinateTextSize_data();
     void coordinateTextSize();
     void listCountStartsAgainWithEveryLink();
+    void anotherEntryNeverTakesTheFormerWindows();
     void emptyListLeavesAnEmptyScene();
 };
 
@@ -550,6 +551,44 @@ void tst_MultiviewPage::listCountStartsAgainWithEveryLink()
     QCOMPARE(rig.scene()->sceneRect(), QRectF(0, 0, 1, 1));
     QCOMPARE(rig.deliver(), QList<QByteArray>{frame(0x9C, bytes({kPort, 0x80}))});
     QCOMPARE(rig.scene()->windowItemCount(), 1);
+}
+
+void tst_MultiviewPage::anotherEntryNeverTakesTheFormerWindows()
+{
+    Rig rig;
+    SimDeviceModel model = cardWith({{100, 100, 400, 300, 0}});
+    model.addMultiviewCard(8); // four quarter windows
+    rig.sync(model);
+    deviceState.multiviewCount = 2;
+    multiviewEntry(1).cardType = 1;
+    multiviewEntry(1).firstOutputPort = 8;
+    rig.page->refreshMultiviewList();
+    QVERIFY(rig.deliver().isEmpty());
+
+    // Window 1 of entry 1 selected, then entry 2 chosen and the mouse
+    // dragged where window 1 was before the device answered.
+    rig.press({300, 250});
+    rig.release({300, 250});
+    QCOMPARE(rig.scene()->mouseMode(), int(MyCustomScene::Selected));
+    auto *box = rig.find<QComboBox>("mvSelect");
+    box->setCurrentIndex(1);
+    emit box->activated(1);
+    QCOMPARE(rig.scene()->windowItemCount(), 0);
+    rig.press({300, 250});
+    rig.moveTo({340, 270});
+    rig.release({340, 270});
+    QCOMPARE(rig.deliver(), QList<QByteArray>{frame(0x9C, bytes({8, 0x80}))});
+    QCOMPARE(multiviewWindow(1, 0).x, 0u);
+    QCOMPARE(multiviewWindow(1, 0).width, 960u);
+    QCOMPARE(rig.scene()->windowItemCount(), 4);
+    QCOMPARE(rig.scene()->windowRect(3), QRectF(960, 540, 960, 540));
+
+    // The list filled again goes back to entry 1, drawn from the table.
+    rig.page->refreshMultiviewList();
+    QVERIFY(rig.deliver().isEmpty());
+    QCOMPARE(rig.scene()->windowItemCount(), 1);
+    QCOMPARE(rig.scene()->windowRect(0), QRectF(100, 100, 400, 300));
+    QCOMPARE(recordRect(0), QRect(100, 100, 400, 300));
 }
 
 void tst_MultiviewPage::emptyListLeavesAnEmptyScene()
