@@ -25,7 +25,7 @@
 #include "pages/ReplyTexts.h"
 #include "core/app/LanguageCombo.h"
 #include "core/app/Startup.h"
-#include "decoder/Ui_Preview.h"
+#include "decoder/ui/Ui_Preview.h"
 #include "link/transport/CommandQueue.h"
 #include "link/state/DeviceState.h"
 #include "link/protocol/NetworkModule.h"
