@@ -336,6 +336,8 @@ void Ui_Main::wireConnections()
     connect(uartNetwork_, &Ui_Uart_Network::SGL_ConnectStatus, matrix_, &Ui_Matrix::SLT_ConnectStatus);
     // ...and leaves no wall to splice.
     connect(uartNetwork_, &Ui_Uart_Network::SGL_ConnectStatus, tvWall_, &Ui_TVWall::SLT_ConnectStatus);
+    // ...and a multiview list that starts again with the next link.
+    connect(uartNetwork_, &Ui_Uart_Network::SGL_ConnectStatus, multiview_, &Ui_Multiview::SLT_ConnectStatus);
 }
 
 void Ui_Main::onLinkStatus(bool connected)
