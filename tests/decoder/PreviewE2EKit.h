@@ -3,12 +3,13 @@
 // Shared by the end-to-end tests of the Preview tab: the main window runs in
 // the test's process on the private X server of xvfb-run, inside a network
 // namespace the test makes (BoxNetKit.h), and a person's pointer and keys
-// come from xdotool, so that every click and key goes through the window
-// system as it would for an operator.
+// come from xdotool (XPointer.h), so that every click and key goes through
+// the window system as it would for an operator.
 
 #include "BoxNetKit.h"
 #include "tests/support/AppTestHome.h"
 #include "tests/support/Screenshots.h"
+#include "tests/support/XPointer.h"
 #include "core/AppPaths.h"
 #include "core/Settings.h"
 #include "core/app/AppMessages.h"
@@ -19,9 +20,7 @@
 #include <QApplication>
 #include <QListWidget>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -31,57 +30,20 @@
 
 namespace e2e {
 
-// Runs xdotool with these arguments, the event loop running meanwhile.
-inline bool xdotool(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    if (!QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 10000))
-        return false;
-    QTest::qWait(150);
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-// A real pointer action at a point of a widget.
-inline bool pointer(QWidget *w, QPoint local, const QStringList &action)
-{
-    const QPoint at = w->mapToGlobal(local);
-    return xdotool(QStringList{QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())}
-                   + action);
-}
-
-inline bool click(QWidget *w, QPoint local = QPoint(-1, -1))
-{
-    return w && pointer(w, local.x() < 0 ? w->rect().center() : local, {QStringLiteral("click"), QStringLiteral("1")});
-}
+using xpointer::click;
+using xpointer::keys;
 
 inline bool doubleClick(QWidget *w, QPoint local)
 {
-    return pointer(w, local,
-                   {QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"),
-                    QStringLiteral("60"), QStringLiteral("1")});
-}
-
-// Keys by their X names ("Down", "Return", "ctrl+a", "Escape").
-inline bool keys(const QStringList &names)
-{
-    return xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("80")} + names);
+    return xpointer::xdo(xpointer::at(w->mapToGlobal(local))
+                         << QStringLiteral("click") << QStringLiteral("--repeat") << QStringLiteral("2")
+                         << QStringLiteral("--delay") << QStringLiteral("60") << QStringLiteral("1"));
 }
 
 // Text typed key by key into the focused widget.
 inline bool type(const QString &text)
 {
-    return xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text});
-}
-
-// Why the X server or its tools cannot serve the test; empty when they can.
-inline QString whyNoScreen()
-{
-    if (!screenshots::onXServer())
-        return QStringLiteral("needs an X server (CTest runs this test under xvfb-run)");
-    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        return QStringLiteral("xdotool is missing (scripts/deps installs it)");
-    return QString();
+    return xpointer::xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text});
 }
 
 // Why the test cannot run here (it is then skipped), or empty once the X
@@ -90,7 +52,7 @@ inline QString whyNoScreen()
 inline QString setUpScreenAndBox(boxtest::FarBox &far, const QString &subnet, const QString &nearName,
                                  const QString &farName, const SimDecoderBox::Config &config = SimDecoderBox::Config())
 {
-    const QString noScreen = whyNoScreen();
+    const QString noScreen = xpointer::missingScreen();
     if (!noScreen.isEmpty())
         return noScreen;
     const QString why = far.setUp(subnet, nearName, farName, config);
@@ -184,8 +146,7 @@ inline QString openPreviewAndSearch(Ui_Main &window, const QString &boxIp)
             tab = i;
     if (tab < 0)
         return QStringLiteral("no Preview tab");
-    if (!click(tabs->tabBar(), tabs->tabBar()->tabRect(tab).center())
-        || !QTest::qWaitFor([&] { return tabs->currentIndex() == tab; }, 5000))
+    if (!xpointer::clickTab(tabs, tab))
         return QStringLiteral("the Preview tab did not open");
     auto *list = page->findChild<QListWidget *>(QStringLiteral("listWidget_Boxes"));
     if (!click(page->findChild<QPushButton *>(QStringLiteral("pushButton_Search"))))
