@@ -950,6 +950,11 @@ QString SMSG_OSDResetMessage = QStringLiteral("Confirm to reset the OSD Label an
 QString SMSG_DevCfg_ReadFailed = QStringLiteral("Reading failed,check if the device is working properly");
 QString SMSG_DevCfg_WriteFailed = QStringLiteral("Writing failed,check if the device is working properly,the connection has been disconnected");
 QString SMSG_FirstReadDeviceConfig = QStringLiteral("Read device configuration first before saving");
+QString SMSG_DevCfg_ImportConfirm = QStringLiteral("Write this configuration file to the device? The device's whole configuration is replaced.");
+QString SMSG_DevCfg_FileEmpty = QStringLiteral("The configuration file is empty, nothing was sent.");
+QString SMSG_DevCfg_FileTooLarge = QStringLiteral("The configuration file is larger than 1 MiB, nothing was sent.");
+QString SMSG_DevCfg_FileUnreadable = QStringLiteral("The configuration file cannot be read.");
+QString SMSG_DevCfg_SaveFailed = QStringLiteral("The device configuration was not saved.");
 
 const KeyBinding LanguageKeyTable[kLanguageKeyCount] = {
     {"S_HighLow[0]", &S_HighLow[0]},
@@ -1832,4 +1837,9 @@ const KeyBinding LanguageKeyTable[kLanguageKeyCount] = {
     {"SMSG_DevCfg_ReadFailed", &SMSG_DevCfg_ReadFailed},
     {"SMSG_DevCfg_WriteFailed", &SMSG_DevCfg_WriteFailed},
     {"SMSG_FirstReadDeviceConfig", &SMSG_FirstReadDeviceConfig},
+    {"SMSG_DevCfg_ImportConfirm", &SMSG_DevCfg_ImportConfirm},
+    {"SMSG_DevCfg_FileEmpty", &SMSG_DevCfg_FileEmpty},
+    {"SMSG_DevCfg_FileTooLarge", &SMSG_DevCfg_FileTooLarge},
+    {"SMSG_DevCfg_FileUnreadable", &SMSG_DevCfg_FileUnreadable},
+    {"SMSG_DevCfg_SaveFailed", &SMSG_DevCfg_SaveFailed},
 };
