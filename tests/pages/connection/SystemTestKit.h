@@ -102,12 +102,20 @@ private:
     {
         for (QWidget *w : QApplication::topLevelWidgets()) {
             auto *dialog = qobject_cast<QFileDialog *>(w);
-            if (!dialog || !dialog->isVisible() || dialog->objectName() != QLatin1String("DeviceConfigFileDialog")
-                || dialog->property("mcAnswered").toBool())
+            if (!dialog || !dialog->isVisible() || dialog->objectName() != QLatin1String("DeviceConfigFileDialog"))
                 continue;
-            dialog->setProperty("mcAnswered", true);
-            titles << dialog->windowTitle();
-            const QString path = paths_.isEmpty() ? QString() : paths_.takeFirst();
+            // A dialog takes one queued path; the answer is given again every
+            // few polls until the dialog closes (it may still be settling on
+            // its folder when first answered).
+            if (!dialog->property("mcPath").isValid()) {
+                titles << dialog->windowTitle();
+                dialog->setProperty("mcPath", paths_.isEmpty() ? QString() : paths_.takeFirst());
+            }
+            const int polls = dialog->property("mcPolls").toInt();
+            dialog->setProperty("mcPolls", polls + 1);
+            if (polls % 5 != 0)
+                continue;
+            const QString path = dialog->property("mcPath").toString();
             if (path.isEmpty()) {
                 QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
             } else {

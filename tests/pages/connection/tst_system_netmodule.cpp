@@ -1,0 +1,369 @@
+// The System tab's network-module functions in the main window against two
+// simulated modules on the far side of a veth pair, in network namespaces
+// the test makes for itself (no datagram, broadcast or not, leaves them):
+// search (one module answers by unicast, the other by broadcast as well),
+// read, basic and port write each followed by the save the module
+// acknowledges, restoring the factory settings, answers nobody asked for or
+// from another module, and the login masked in the debug echo. Skipped
+// without root.
+
+#include "ConnectTestKit.h"
+
+#include "SimNetworkModule.h"
+#include "SimPeerThread.h"
+
+#include "core/app/Startup.h"
+#include "tests/support/MainWindowKit.h"
+#include "pages/connection/Ui_Debug.h"
+#include "pages/connection/Ui_System.h"
+#include "tests/support/MessageBoxDriver.h"
+
+#include <QDesktopServices>
+#include <QPlainTextEdit>
+#include <QTreeWidget>
+#include <QUdpSocket>
+
+using namespace connecttest;
+
+namespace {
+
+constexpr const char *kSubnet = "10.79.1";
+
+sim::SimNetworkModuleConfig moduleA()
+{
+    sim::SimNetworkModuleConfig c;
+    c.mac = QByteArray::fromHex("001A2B3C4D5E");
+    c.name = "Module-A";
+    c.ip = QHostAddress(QStringLiteral("10.79.1.20"));
+    c.user = "admin"; // the login this installation sends (its default)
+    c.password = "admin";
+    return c;
+}
+
+sim::SimNetworkModuleConfig moduleB()
+{
+    sim::SimNetworkModuleConfig c;
+    c.mac = QByteArray::fromHex("001A2B3C4D99");
+    c.name = "Module-B";
+    c.ip = QHostAddress(QStringLiteral("10.79.1.30"));
+    c.packLength = 512;
+    return c;
+}
+
+QList<quint8> commandsOf(const QVector<sim::SimDatagram> &records)
+{
+    QList<quint8> out;
+    for (const sim::SimDatagram &d : records)
+        if (d.bytes.size() > 2)
+            out << quint8(d.bytes.at(2));
+    return out;
+}
+
+// Catches what "Open Website" hands the desktop.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls << url; }
+};
+
+} // namespace
+
+class tst_SystemNetModule : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir home;
+    std::unique_ptr<sim::SimPeerThread<sim::SimNetworkModule>> peer;
+    sim::SimNetworkModule *second = nullptr; // lives in the peer's thread
+    QStringList messages;
+    std::unique_ptr<Ui_Main> window;
+    bool ready = false;
+
+    QString setUpNetwork()
+    {
+        if (::geteuid() != 0)
+            return QStringLiteral("needs root to make its own network namespaces (CI runs as root)");
+        if (run(QStringLiteral("ip -V")) != 0)
+            return QStringLiteral("the ip tool is missing");
+        if (::unshare(CLONE_NEWNET) != 0)
+            return QStringLiteral("network namespaces are not available here");
+        peer.reset(new sim::SimPeerThread<sim::SimNetworkModule>(moduleA()));
+        const long tid = peer->call([](sim::SimNetworkModule &) -> long {
+            return ::unshare(CLONE_NEWNET) == 0 ? long(::syscall(SYS_gettid)) : -1L;
+        });
+        if (tid <= 0)
+            return QStringLiteral("cannot make the modules' network namespace");
+        const QString ns = QStringLiteral("/proc/%1/ns/net").arg(tid);
+        const QString subnet = QLatin1String(kSubnet);
+        const QStringList setup = {
+            QStringLiteral("ip link set lo up"),
+            QStringLiteral("ip link add mcM0 type veth peer name mcM1"),
+            QStringLiteral("ip link set mcM1 netns %1").arg(tid),
+            QStringLiteral("ip addr add %1.1/24 brd + dev mcM0").arg(subnet),
+            QStringLiteral("ip link set mcM0 up"),
+            QStringLiteral("nsenter --net=%1 ip link set lo up").arg(ns),
+            QStringLiteral("nsenter --net=%1 ip addr add %2.2/24 brd + dev mcM1").arg(ns, subnet),
+            QStringLiteral("nsenter --net=%1 ip link set mcM1 up").arg(ns),
+        };
+        for (const QString &cmd : setup)
+            if (run(cmd) != 0)
+                return QStringLiteral("cannot set up the test network (%1)").arg(cmd);
+        const bool bound = peer->call([this, subnet](sim::SimNetworkModule &a) {
+            second = new sim::SimNetworkModule(moduleB());
+            second->setAnswerByBroadcast(true, QHostAddress(subnet + QStringLiteral(".255")));
+            return a.bind() && second->bind();
+        });
+        if (!bound)
+            return QStringLiteral("the simulated modules cannot bind port 1901");
+        return QString();
+    }
+
+    Ui_System *page() const { return window->systemPage(); }
+
+    QTreeWidgetItem *rowOf(const QString &name) const
+    {
+        auto *tree = page()->findChild<QTreeWidget *>(QStringLiteral("treeWidget_SearchList"));
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            if (tree->topLevelItem(i)->text(1) == name)
+                return tree->topLevelItem(i);
+        return nullptr;
+    }
+
+    void clickRow(const QString &name)
+    {
+        auto *tree = page()->findChild<QTreeWidget *>(QStringLiteral("treeWidget_SearchList"));
+        QTreeWidgetItem *item = rowOf(name);
+        QVERIFY(item);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+        QCOMPARE(tree->currentItem(), item);
+    }
+
+    QLineEdit *edit(const char *name) const { return child<QLineEdit>(page(), name); }
+
+    void searchAndRead(const QString &name)
+    {
+        child<QPushButton>(page(), "pushButton_SearchDevice")->click();
+        QTRY_VERIFY(rowOf(QStringLiteral("Module-A")) && rowOf(QStringLiteral("Module-B")));
+        edit("lineEdit_NM_DeviceName")->clear();
+        clickRow(name);
+        QTRY_COMPARE(edit("lineEdit_NM_DeviceName")->text(), name);
+    }
+
+    // Sends a datagram from the modules' namespace to the program's module link.
+    void sendToProgram(const QByteArray &datagram)
+    {
+        const QVector<sim::SimDatagram> seen = (*peer)->records();
+        QVERIFY(!seen.isEmpty());
+        const QHostAddress to = seen.last().from;
+        const quint16 port = seen.last().fromPort;
+        peer->call([&](sim::SimNetworkModule &) {
+            QUdpSocket s;
+            s.writeDatagram(datagram, to, port);
+            s.waitForBytesWritten(1000);
+        });
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(apptest::makeRuntimeHome(home));
+        saveSettingsOnExit = false;
+        Key_LanguageIsEnglish = QStringLiteral("1");
+        loadSettingsAndLanguage(true);
+        const QString why = setUpNetwork();
+        if (!why.isEmpty())
+            QSKIP(qPrintable(QStringLiteral("network-module test skipped: ") + why));
+        window = apptest::openMainWindow(messages);
+        window->setOperatorAccount(OperatorAccount::Administrator);
+        QTRY_VERIFY(window->link().isModuleRunning());
+        ready = true;
+    }
+
+    void cleanupTestCase()
+    {
+        if (window)
+            apptest::closeMainWindow(window);
+        if (peer)
+            peer->call([this](sim::SimNetworkModule &) { delete second; });
+        peer.reset();
+    }
+
+    void init()
+    {
+        if (!ready)
+            QSKIP("no test network");
+        peer->call([this](sim::SimNetworkModule &a) {
+            a.setConfig(moduleA());
+            a.clearRecords();
+            second->setConfig(moduleB());
+            second->clearRecords();
+        });
+        messages.clear();
+    }
+
+    void searchListsBothModulesOnBothPages()
+    {
+        child<QPushButton>(page(), "pushButton_SearchDevice")->click();
+        QTRY_VERIFY(rowOf(QStringLiteral("Module-A")) && rowOf(QStringLiteral("Module-B")));
+        QTreeWidgetItem *a = rowOf(QStringLiteral("Module-A"));
+        QCOMPARE(a->text(2), QStringLiteral("10.79.1.20"));
+        QCOMPARE(a->text(3), QStringLiteral("00-1A-2B-3C-4D-5E"));
+        QCOMPARE(a->text(4), QStringLiteral("300"));
+        QCOMPARE(rowOf(QStringLiteral("Module-B"))->text(2), QStringLiteral("10.79.1.30"));
+        QTRY_COMPARE(window->connectionPage()->foundDeviceCount(), page()->foundDeviceCount());
+        // The search is one datagram, FF 01 01 02, to the broadcast address.
+        QCOMPARE((*peer)->records().value(0).bytes, QByteArray::fromHex("ff010102"));
+        QVERIFY(messages.isEmpty());
+    }
+
+    void readShowsTheBlockWithTheLoginMasked()
+    {
+        searchAndRead(QStringLiteral("Module-A"));
+        QCOMPARE(edit("lineEdit_NM_StaticIP")->text(), QStringLiteral("10.79.1.20"));
+        QCOMPARE(edit("lineEdit_NM_MAC")->text(), QStringLiteral("00-1A-2B-3C-4D-5E"));
+        QCOMPARE(edit("lineEdit_NM_PackLen")->text(), QStringLiteral("1024"));
+        QCOMPARE(child<QComboBox>(page(), "comboBox_NM_BaudRate")->currentText(), QStringLiteral("115200"));
+        QCOMPARE(child<QComboBox>(page(), "comboBox_NM_IPType")->currentIndex(), 1);
+        // The login never reaches a widget: only its length does.
+        QCOMPARE(edit("lineEdit_NM_UserName")->text(), QStringLiteral("*****"));
+        QCOMPARE(edit("lineEdit_NM_Password")->text(), QStringLiteral("*****"));
+        QCOMPARE(edit("lineEdit_NM_Password")->echoMode(), QLineEdit::Password);
+        QVERIFY(!edit("lineEdit_NM_Password")->isEnabled());
+        // Module B heard the read (broadcast) and stayed silent: not its MAC.
+        QVERIFY(commandsOf(second->records()).contains(0x03));
+    }
+
+    void basicWriteIsSavedOnceAcknowledged()
+    {
+        searchAndRead(QStringLiteral("Module-A"));
+        MessageBoxDriver boxes;
+        boxes.queueAnswer(MessageBoxDriver::Ok);
+        peer->call([](sim::SimNetworkModule &a) { a.clearRecords(); });
+        edit("lineEdit_NM_DeviceName")->setText(QStringLiteral("Renamed module!!-cut"));
+        edit("lineEdit_NM_Gateway")->setText(QStringLiteral("10.79.1.254"));
+        child<QPushButton>(page(), "pushButton_BasicWrite")->click();
+        QTRY_COMPARE(boxes.boxes().size(), 1);
+        QCOMPARE(boxes.boxes().at(0).text, SMSG_NetworkConfigEditSuccess);
+        QCOMPARE(commandsOf((*peer)->records()), (QList<quint8>{0x05, 0x04}));
+        const QByteArray block = (*peer)->block();
+        QCOMPARE(block.mid(21, 16), QByteArray("Renamed module!!"));
+        QCOMPARE(block.mid(13, 4), QByteArray::fromHex("fe014f0a"));
+        QCOMPARE(block.mid(37, 12), QByteArray("admin\0admin\0", 12)); // carried as read
+        QVERIFY(commandsOf(second->records()).count(0x05) == 1 && second->block() == moduleB().block());
+    }
+
+    void portWriteIsSavedOnceAcknowledged()
+    {
+        searchAndRead(QStringLiteral("Module-A"));
+        MessageBoxDriver boxes;
+        boxes.queueAnswer(MessageBoxDriver::Ok);
+        peer->call([](sim::SimNetworkModule &a) { a.clearRecords(); });
+        edit("lineEdit_NM_PackLen")->setText(QStringLiteral("1460"));
+        edit("lineEdit_NM_LocalPort")->setText(QStringLiteral("4001"));
+        child<QPushButton>(page(), "pushButton_PortWrite")->click();
+        QTRY_COMPARE(boxes.boxes().size(), 1);
+        QCOMPARE(commandsOf((*peer)->records()), (QList<quint8>{0x06, 0x04}));
+        const QByteArray sent = (*peer)->records().at(0).bytes;
+        QCOMPARE(sent.size(), 21 + 63 + 1); // head, MAC, login, 63 block bytes, checksum
+        const QByteArray block = (*peer)->block();
+        QCOMPARE(block.mid(119, 4), QByteArray::fromHex("b4050000"));
+        QCOMPARE(block.mid(79, 2), QByteArray::fromHex("a10f"));
+    }
+
+    void badFieldSendsNothing()
+    {
+        searchAndRead(QStringLiteral("Module-A"));
+        MessageBoxDriver boxes;
+        boxes.queueAnswer(MessageBoxDriver::Ok);
+        peer->call([](sim::SimNetworkModule &a) { a.clearRecords(); });
+        edit("lineEdit_NM_PackTime")->setText(QStringLiteral("256"));
+        child<QPushButton>(page(), "pushButton_PortWrite")->click();
+        QCOMPARE(boxes.boxes().value(0).text, SMSG_NetworkParamFormatError + Slabel_NM_PackTime);
+        QTest::qWait(200);
+        QVERIFY((*peer)->records().isEmpty());
+    }
+
+    void loadDefault_data()
+    {
+        QTest::addColumn<char>("status");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("restored") << 'K' << SMSG_NetworkConfigRestoreTheDefault;
+        QTest::newRow("refused") << 'E' << SMSG_NetworkConfigResetFail;
+    }
+
+    void loadDefault()
+    {
+        QFETCH(char, status);
+        QFETCH(QString, message);
+        sim::SimNetworkModuleConfig c = moduleA();
+        c.restoreStatus = status;
+        peer->call([c](sim::SimNetworkModule &a) { a.setConfig(c); });
+        searchAndRead(QStringLiteral("Module-A"));
+        MessageBoxDriver boxes;
+        boxes.queueAnswer(MessageBoxDriver::Ok);
+        child<QPushButton>(page(), "pushButton_LoadDefault")->click();
+        QTRY_COMPARE(boxes.boxes().size(), 1);
+        QCOMPARE(boxes.boxes().at(0).text, message);
+        QVERIFY(commandsOf((*peer)->records()).contains(0x0B));
+    }
+
+    void unrequestedAndForeignAnswersAreIgnored()
+    {
+        searchAndRead(QStringLiteral("Module-A"));
+        MessageBoxDriver boxes;
+        // A block of module B nobody asked for, and acknowledgements of
+        // commands nobody sent.
+        sendToProgram(second->block());
+        sendToProgram(QByteArray::fromHex("ff01044b"));
+        sendToProgram(QByteArray::fromHex("ff010b4b"));
+        QTest::qWait(300);
+        QCOMPARE(edit("lineEdit_NM_DeviceName")->text(), QStringLiteral("Module-A"));
+        QVERIFY(boxes.boxes().isEmpty());
+        QVERIFY(messages.isEmpty());
+        // A read of A answered with B's block (a foreign answer) is not shown.
+        peer->call([](sim::SimNetworkModule &a) { a.setSilent(0x03, true); });
+        clickRow(QStringLiteral("Module-A"));
+        sendToProgram(second->block());
+        QTest::qWait(300);
+        QCOMPARE(edit("lineEdit_NM_DeviceName")->text(), QStringLiteral("Module-A"));
+        peer->call([](sim::SimNetworkModule &a) { a.setSilent(0x03, false); });
+        QTRY_VERIFY(!messages.isEmpty()); // the read of A timed out
+        QVERIFY(messages.last().startsWith(SMSG_CommunicationFail));
+        QVERIFY(!messages.last().contains(QStringLiteral("61 64 6D 69 6E"))); // "admin" masked
+    }
+
+    void openWebsiteOpensTheRowAddress()
+    {
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "open");
+        searchAndRead(QStringLiteral("Module-B"));
+        child<QPushButton>(page(), "pushButton_WebOpen")->click();
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+        QCOMPARE(catcher.urls, (QList<QUrl>{QUrl(QStringLiteral("http://10.79.1.30/"))}));
+    }
+
+    void debugEchoMasksTheLogin()
+    {
+        auto *sendBox = window->debugConsole()->findChild<QPlainTextEdit *>(QStringLiteral("textEdit_Send"));
+        auto *recvBox = window->debugConsole()->findChild<QPlainTextEdit *>(QStringLiteral("textEdit_Recv"));
+        sendBox->clear();
+        recvBox->clear();
+        searchAndRead(QStringLiteral("Module-A"));
+        const QString sent = sendBox->toPlainText();
+        const QString received = recvBox->toPlainText();
+        // The read: FF, LEN, 03, MAC, then twelve masked login bytes.
+        QVERIFY2(sent.contains(QStringLiteral("FF 13 03 00 1A 2B 3C 4D 5E ** ** ** ** ** ** ** ** ** ** ** **")),
+                 qPrintable(sent));
+        // The block: bytes 37..48 masked.
+        QVERIFY2(received.contains(QStringLiteral("** ** ** ** ** ** ** ** ** ** ** **")), qPrintable(received));
+        for (const QString &text : {sent, received}) {
+            QVERIFY(!text.contains(QStringLiteral("61 64 6D 69 6E"))); // "admin", user and password
+        }
+    }
+};
+
+QTEST_MAIN(tst_SystemNetModule)
+#include "tst_system_netmodule.moc"
