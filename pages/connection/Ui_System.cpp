@@ -30,9 +30,9 @@ constexpr int kPageMargin = 8;
 constexpr int kGroupTop = 26;     // first row below a group's title
 constexpr int kInner = 10;        // group inner margin
 constexpr int kRowH = 24;
-constexpr int kRowStep = 30;
+constexpr int kRowStep = 28;
 constexpr int kConfigGroupW = 476;
-constexpr int kSearchGroupH = 156;
+constexpr int kSearchGroupH = 132;
 constexpr int kSideButtonW = 140;
 constexpr int kSideButtonH = 28;
 constexpr int kConfigRows = 6;
@@ -208,7 +208,7 @@ void Ui_System::placeForm()
     const int treeW = searchW - 3 * kInner - kSideButtonW;
     MyUiLayout::placeWidget(searchList_, nullptr, MyUiLayout::kAbsolute, kInner, kGroupTop, treeW,
                             kSearchGroupH - kGroupTop - kInner);
-    MyUiLayout::placeWidget(searchButton_, searchList_, 0x42, 2 * kInner, 0, kSideButtonW, kSideButtonH);
+    MyUiLayout::placeWidget(searchButton_, searchList_, 0x42, kInner, 0, kSideButtonW, kSideButtonH);
     MyUiLayout::placeWidget(webButton_, searchButton_, 0x24, 0, 4, kSideButtonW, kSideButtonH);
     MyUiLayout::placeWidget(defaultButton_, webButton_, 0x24, 0, 4, kSideButtonW, kSideButtonH);
     MyUiLayout::placeWidget(uartReadButton_, defaultButton_, 0x24, 0, 4, kSideButtonW, kSideButtonH);
@@ -221,16 +221,16 @@ void Ui_System::placeForm()
     MyUiLayout::placeWidget(basicGroup_, nullptr, MyUiLayout::kAbsolute, kInner, configTop, kConfigGroupW, configH);
     MyUiLayout::placeWidget(portGroup_, basicGroup_, 0x42, 10, 0, kConfigGroupW, configH);
 
-    constexpr int basicLabelW = 96, basicFieldW = 124;
-    const int basicCol2 = kInner + basicLabelW + 6 + basicFieldW + 14;
+    constexpr int basicLabelW = 90, basicFieldW = 130, basicLabel2W = 100, basicField2W = 110;
+    const int basicCol2 = kInner + basicLabelW + 6 + basicFieldW + 12;
     placeColumn({{ipTypeLabel_, ipTypeCombo_}, {staticIpLabel_, staticIpEdit_}, {maskLabel_, maskEdit_},
                  {gatewayLabel_, gatewayEdit_}, {deviceNameLabel_, deviceNameEdit_}, {macLabel_, macEdit_}},
                 kInner, basicLabelW, basicFieldW);
     placeColumn({{userLabel_, userEdit_}, {passwordLabel_, passwordEdit_}, {upnpLabel_, upnpEdit_},
                  {httpLabel_, httpEdit_}, {deviceIdLabel_, deviceIdEdit_}, {deviceIdTypeLabel_, deviceIdTypeEdit_}},
-                basicCol2, basicLabelW, basicFieldW);
+                basicCol2, basicLabel2W, basicField2W);
 
-    constexpr int portLabel1W = 96, portField1W = 120, portLabel2W = 132, portField2W = 90;
+    constexpr int portLabel1W = 112, portField1W = 100, portLabel2W = 146, portField2W = 74;
     const int portCol2 = kInner + portLabel1W + 6 + portField1W + 10;
     placeColumn({{baudLabel_, baudCombo_}, {flowLabel_, flowCombo_}, {workModeLabel_, workModeCombo_},
                  {modbusLabel_, modbusCombo_}, {syncBaudLabel_, syncBaudCheck_}, {packLenLabel_, packLenEdit_}},
@@ -241,7 +241,7 @@ void Ui_System::placeForm()
                 portCol2, portLabel2W, portField2W);
     const int paramY = kGroupTop + kConfigRows * kRowStep;
     MyUiLayout::placeWidget(baudParamLabel_, nullptr, MyUiLayout::kAbsolute, kInner, paramY, portLabel1W, kRowH);
-    MyUiLayout::placeWidget(dataBitsCombo_, baudParamLabel_, 0x42, 6, 0, 70, kRowH);
+    MyUiLayout::placeWidget(dataBitsCombo_, baudParamLabel_, 0x42, 6, 0, 60, kRowH);
     MyUiLayout::placeWidget(parityCombo_, dataBitsCombo_, 0x42, 6, 0, 90, kRowH);
     MyUiLayout::placeWidget(stopBitsCombo_, parityCombo_, 0x42, 6, 0, 70, kRowH);
 
@@ -251,12 +251,12 @@ void Ui_System::placeForm()
     MyUiLayout::placeWidget(portWriteButton_, nullptr, MyUiLayout::kAbsolute,
                             kConfigGroupW - kInner - kSideButtonW, writeY, kSideButtonW, kSideButtonH);
 
-    // Below the module group: the Admin button at the right of a strip, then
-    // the reset and firmware rows.
-    MyUiLayout::placeWidget(adminButton_, networkGroup_, 0x04, 0, 6, 100, 26);
-    adminButton_->move(networkGroup_->geometry().right() - 100, adminButton_->y());
+    // Below the module group a strip with the reset row at its left and the
+    // Admin button at its right, then the firmware row.
     MyUiLayout::placeWidget(resetLabel_, nullptr, MyUiLayout::kAbsolute, kPageMargin + kInner,
-                            networkGroup_->geometry().bottom() + 38, 130, 26);
+                            networkGroup_->geometry().bottom() + 9, 130, 26);
+    MyUiLayout::placeWidget(adminButton_, resetLabel_, 0x02, 0, 0, 100, 26);
+    adminButton_->move(networkGroup_->geometry().right() - 100, resetLabel_->y());
     MyUiLayout::placeWidget(resetButton_, resetLabel_, 0x42, 5, 0, 120, 26);
     MyUiLayout::placeWidget(firmwareLabel_, resetLabel_, 0x24, 0, 8, 130, 26);
     MyUiLayout::placeWidget(boardCombo_, firmwareLabel_, 0x42, 5, 0, 160, 26);
@@ -399,6 +399,11 @@ void Ui_System::clearFoundRows()
 
 void Ui_System::addFoundDevice(const QString &name, const QString &ip, const QString &mac, const QString &version)
 {
+    // A module heard on several interfaces, or by unicast and broadcast,
+    // answers one search more than once: it is listed once.
+    for (const QTreeWidgetItem *listed : foundModuleRows_)
+        if (listed->text(3) == mac)
+            return;
     auto *row = new QTreeWidgetItem(QStringList{QString::number(foundModuleRows_.size() + 1), name, ip, mac,
                                                 version});
     foundModuleRows_.append(row);
@@ -484,6 +489,9 @@ void Ui_System::showNetworkModuleConfig(NetworkModuleConfig block)
     packTimeEdit_->setText(v.packTime);
     selectIndex(connectCountCombo_, v.connectCountIndex);
     serverStyleEdit_->setText(v.tcpServerStyle);
+    // Long texts in narrow fields show their beginning.
+    for (QLineEdit *edit : basicGroup_->findChildren<QLineEdit *>() + portGroup_->findChildren<QLineEdit *>())
+        edit->setCursorPosition(0);
 }
 
 void Ui_System::SLT_NM_IPType(int index)

@@ -628,6 +628,11 @@ void Ui_Uart_Network::clearFoundRows()
 void Ui_Uart_Network::addFoundDevice(const QString &name, const QString &ip, const QString &mac,
                                      const QString &version)
 {
+    // A module heard on several interfaces, or by unicast and broadcast,
+    // answers one search more than once: it is listed once.
+    for (const QTreeWidgetItem *listed : foundModuleRows_)
+        if (listed->text(3) == mac)
+            return;
     auto *row = new QTreeWidgetItem(QStringList{QString::number(foundModuleRows_.size() + 1), name, ip, mac,
                                                 version});
     foundModuleRows_.append(row);

@@ -7,10 +7,7 @@
 // from another module, and the login masked in the debug echo. Skipped
 // without root.
 
-#include "ConnectTestKit.h"
-
-#include "SimNetworkModule.h"
-#include "SimPeerThread.h"
+#include "ModuleTestKit.h"
 
 #include "core/app/Startup.h"
 #include "tests/support/MainWindowKit.h"
@@ -24,31 +21,9 @@
 #include <QUdpSocket>
 
 using namespace connecttest;
+using namespace moduletest;
 
 namespace {
-
-constexpr const char *kSubnet = "10.79.1";
-
-sim::SimNetworkModuleConfig moduleA()
-{
-    sim::SimNetworkModuleConfig c;
-    c.mac = QByteArray::fromHex("001A2B3C4D5E");
-    c.name = "Module-A";
-    c.ip = QHostAddress(QStringLiteral("10.79.1.20"));
-    c.user = "admin"; // the login this installation sends (its default)
-    c.password = "admin";
-    return c;
-}
-
-sim::SimNetworkModuleConfig moduleB()
-{
-    sim::SimNetworkModuleConfig c;
-    c.mac = QByteArray::fromHex("001A2B3C4D99");
-    c.name = "Module-B";
-    c.ip = QHostAddress(QStringLiteral("10.79.1.30"));
-    c.packLength = 512;
-    return c;
-}
 
 QList<quint8> commandsOf(const QVector<sim::SimDatagram> &records)
 {
@@ -76,50 +51,10 @@ class tst_SystemNetModule : public QObject
     Q_OBJECT
 
     QTemporaryDir home;
-    std::unique_ptr<sim::SimPeerThread<sim::SimNetworkModule>> peer;
-    sim::SimNetworkModule *second = nullptr; // lives in the peer's thread
+    FarModules modules;
     QStringList messages;
     std::unique_ptr<Ui_Main> window;
     bool ready = false;
-
-    QString setUpNetwork()
-    {
-        if (::geteuid() != 0)
-            return QStringLiteral("needs root to make its own network namespaces (CI runs as root)");
-        if (run(QStringLiteral("ip -V")) != 0)
-            return QStringLiteral("the ip tool is missing");
-        if (::unshare(CLONE_NEWNET) != 0)
-            return QStringLiteral("network namespaces are not available here");
-        peer.reset(new sim::SimPeerThread<sim::SimNetworkModule>(moduleA()));
-        const long tid = peer->call([](sim::SimNetworkModule &) -> long {
-            return ::unshare(CLONE_NEWNET) == 0 ? long(::syscall(SYS_gettid)) : -1L;
-        });
-        if (tid <= 0)
-            return QStringLiteral("cannot make the modules' network namespace");
-        const QString ns = QStringLiteral("/proc/%1/ns/net").arg(tid);
-        const QString subnet = QLatin1String(kSubnet);
-        const QStringList setup = {
-            QStringLiteral("ip link set lo up"),
-            QStringLiteral("ip link add mcM0 type veth peer name mcM1"),
-            QStringLiteral("ip link set mcM1 netns %1").arg(tid),
-            QStringLiteral("ip addr add %1.1/24 brd + dev mcM0").arg(subnet),
-            QStringLiteral("ip link set mcM0 up"),
-            QStringLiteral("nsenter --net=%1 ip link set lo up").arg(ns),
-            QStringLiteral("nsenter --net=%1 ip addr add %2.2/24 brd + dev mcM1").arg(ns, subnet),
-            QStringLiteral("nsenter --net=%1 ip link set mcM1 up").arg(ns),
-        };
-        for (const QString &cmd : setup)
-            if (run(cmd) != 0)
-                return QStringLiteral("cannot set up the test network (%1)").arg(cmd);
-        const bool bound = peer->call([this, subnet](sim::SimNetworkModule &a) {
-            second = new sim::SimNetworkModule(moduleB());
-            second->setAnswerByBroadcast(true, QHostAddress(subnet + QStringLiteral(".255")));
-            return a.bind() && second->bind();
-        });
-        if (!bound)
-            return QStringLiteral("the simulated modules cannot bind port 1901");
-        return QString();
-    }
 
     Ui_System *page() const { return window->systemPage(); }
 
@@ -155,11 +90,11 @@ class tst_SystemNetModule : public QObject
     // Sends a datagram from the modules' namespace to the program's module link.
     void sendToProgram(const QByteArray &datagram)
     {
-        const QVector<sim::SimDatagram> seen = (*peer)->records();
+        const QVector<sim::SimDatagram> seen = modules.a()->records();
         QVERIFY(!seen.isEmpty());
         const QHostAddress to = seen.last().from;
         const quint16 port = seen.last().fromPort;
-        peer->call([&](sim::SimNetworkModule &) {
+        modules.peer->call([&](sim::SimNetworkModule &) {
             QUdpSocket s;
             s.writeDatagram(datagram, to, port);
             s.waitForBytesWritten(1000);
@@ -173,7 +108,7 @@ private slots:
         saveSettingsOnExit = false;
         Key_LanguageIsEnglish = QStringLiteral("1");
         loadSettingsAndLanguage(true);
-        const QString why = setUpNetwork();
+        const QString why = modules.setUp(QStringLiteral("10.79.1"), QStringLiteral("mcM0"), QStringLiteral("mcM1"));
         if (!why.isEmpty())
             QSKIP(qPrintable(QStringLiteral("network-module test skipped: ") + why));
         window = apptest::openMainWindow(messages);
@@ -186,21 +121,13 @@ private slots:
     {
         if (window)
             apptest::closeMainWindow(window);
-        if (peer)
-            peer->call([this](sim::SimNetworkModule &) { delete second; });
-        peer.reset();
     }
 
     void init()
     {
         if (!ready)
             QSKIP("no test network");
-        peer->call([this](sim::SimNetworkModule &a) {
-            a.setConfig(moduleA());
-            a.clearRecords();
-            second->setConfig(moduleB());
-            second->clearRecords();
-        });
+        modules.reset();
         messages.clear();
     }
 
@@ -213,9 +140,12 @@ private slots:
         QCOMPARE(a->text(3), QStringLiteral("00-1A-2B-3C-4D-5E"));
         QCOMPARE(a->text(4), QStringLiteral("300"));
         QCOMPARE(rowOf(QStringLiteral("Module-B"))->text(2), QStringLiteral("10.79.1.30"));
-        QTRY_COMPARE(window->connectionPage()->foundDeviceCount(), page()->foundDeviceCount());
+        // B answered twice (unicast and broadcast) and is listed once.
+        QTest::qWait(300);
+        QCOMPARE(page()->foundDeviceCount(), 2);
+        QCOMPARE(window->connectionPage()->foundDeviceCount(), 2);
         // The search is one datagram, FF 01 01 02, to the broadcast address.
-        QCOMPARE((*peer)->records().value(0).bytes, QByteArray::fromHex("ff010102"));
+        QCOMPARE(modules.a()->records().value(0).bytes, QByteArray::fromHex("ff010102"));
         QVERIFY(messages.isEmpty());
     }
 
@@ -233,7 +163,7 @@ private slots:
         QCOMPARE(edit("lineEdit_NM_Password")->echoMode(), QLineEdit::Password);
         QVERIFY(!edit("lineEdit_NM_Password")->isEnabled());
         // Module B heard the read (broadcast) and stayed silent: not its MAC.
-        QVERIFY(commandsOf(second->records()).contains(0x03));
+        QVERIFY(commandsOf(modules.b()->records()).contains(0x03));
     }
 
     void basicWriteIsSavedOnceAcknowledged()
@@ -241,18 +171,18 @@ private slots:
         searchAndRead(QStringLiteral("Module-A"));
         MessageBoxDriver boxes;
         boxes.queueAnswer(MessageBoxDriver::Ok);
-        peer->call([](sim::SimNetworkModule &a) { a.clearRecords(); });
+        modules.peer->call([](sim::SimNetworkModule &a) { a.clearRecords(); });
         edit("lineEdit_NM_DeviceName")->setText(QStringLiteral("Renamed module!!-cut"));
         edit("lineEdit_NM_Gateway")->setText(QStringLiteral("10.79.1.254"));
         child<QPushButton>(page(), "pushButton_BasicWrite")->click();
         QTRY_COMPARE(boxes.boxes().size(), 1);
         QCOMPARE(boxes.boxes().at(0).text, SMSG_NetworkConfigEditSuccess);
-        QCOMPARE(commandsOf((*peer)->records()), (QList<quint8>{0x05, 0x04}));
-        const QByteArray block = (*peer)->block();
+        QCOMPARE(commandsOf(modules.a()->records()), (QList<quint8>{0x05, 0x04}));
+        const QByteArray block = modules.a()->block();
         QCOMPARE(block.mid(21, 16), QByteArray("Renamed module!!"));
         QCOMPARE(block.mid(13, 4), QByteArray::fromHex("fe014f0a"));
         QCOMPARE(block.mid(37, 12), QByteArray("admin\0admin\0", 12)); // carried as read
-        QVERIFY(commandsOf(second->records()).count(0x05) == 1 && second->block() == moduleB().block());
+        QVERIFY(commandsOf(modules.b()->records()).count(0x05) == 1 && modules.b()->block() == moduleB().block());
     }
 
     void portWriteIsSavedOnceAcknowledged()
@@ -260,15 +190,15 @@ private slots:
         searchAndRead(QStringLiteral("Module-A"));
         MessageBoxDriver boxes;
         boxes.queueAnswer(MessageBoxDriver::Ok);
-        peer->call([](sim::SimNetworkModule &a) { a.clearRecords(); });
+        modules.peer->call([](sim::SimNetworkModule &a) { a.clearRecords(); });
         edit("lineEdit_NM_PackLen")->setText(QStringLiteral("1460"));
         edit("lineEdit_NM_LocalPort")->setText(QStringLiteral("4001"));
         child<QPushButton>(page(), "pushButton_PortWrite")->click();
         QTRY_COMPARE(boxes.boxes().size(), 1);
-        QCOMPARE(commandsOf((*peer)->records()), (QList<quint8>{0x06, 0x04}));
-        const QByteArray sent = (*peer)->records().at(0).bytes;
+        QCOMPARE(commandsOf(modules.a()->records()), (QList<quint8>{0x06, 0x04}));
+        const QByteArray sent = modules.a()->records().at(0).bytes;
         QCOMPARE(sent.size(), 21 + 63 + 1); // head, MAC, login, 63 block bytes, checksum
-        const QByteArray block = (*peer)->block();
+        const QByteArray block = modules.a()->block();
         QCOMPARE(block.mid(119, 4), QByteArray::fromHex("b4050000"));
         QCOMPARE(block.mid(79, 2), QByteArray::fromHex("a10f"));
     }
@@ -278,12 +208,12 @@ private slots:
         searchAndRead(QStringLiteral("Module-A"));
         MessageBoxDriver boxes;
         boxes.queueAnswer(MessageBoxDriver::Ok);
-        peer->call([](sim::SimNetworkModule &a) { a.clearRecords(); });
+        modules.peer->call([](sim::SimNetworkModule &a) { a.clearRecords(); });
         edit("lineEdit_NM_PackTime")->setText(QStringLiteral("256"));
         child<QPushButton>(page(), "pushButton_PortWrite")->click();
         QCOMPARE(boxes.boxes().value(0).text, SMSG_NetworkParamFormatError + Slabel_NM_PackTime);
         QTest::qWait(200);
-        QVERIFY((*peer)->records().isEmpty());
+        QVERIFY(modules.a()->records().isEmpty());
     }
 
     void loadDefault_data()
@@ -300,14 +230,14 @@ private slots:
         QFETCH(QString, message);
         sim::SimNetworkModuleConfig c = moduleA();
         c.restoreStatus = status;
-        peer->call([c](sim::SimNetworkModule &a) { a.setConfig(c); });
+        modules.peer->call([c](sim::SimNetworkModule &a) { a.setConfig(c); });
         searchAndRead(QStringLiteral("Module-A"));
         MessageBoxDriver boxes;
         boxes.queueAnswer(MessageBoxDriver::Ok);
         child<QPushButton>(page(), "pushButton_LoadDefault")->click();
         QTRY_COMPARE(boxes.boxes().size(), 1);
         QCOMPARE(boxes.boxes().at(0).text, message);
-        QVERIFY(commandsOf((*peer)->records()).contains(0x0B));
+        QVERIFY(commandsOf(modules.a()->records()).contains(0x0B));
     }
 
     void unrequestedAndForeignAnswersAreIgnored()
@@ -316,7 +246,7 @@ private slots:
         MessageBoxDriver boxes;
         // A block of module B nobody asked for, and acknowledgements of
         // commands nobody sent.
-        sendToProgram(second->block());
+        sendToProgram(modules.b()->block());
         sendToProgram(QByteArray::fromHex("ff01044b"));
         sendToProgram(QByteArray::fromHex("ff010b4b"));
         QTest::qWait(300);
@@ -324,12 +254,12 @@ private slots:
         QVERIFY(boxes.boxes().isEmpty());
         QVERIFY(messages.isEmpty());
         // A read of A answered with B's block (a foreign answer) is not shown.
-        peer->call([](sim::SimNetworkModule &a) { a.setSilent(0x03, true); });
+        modules.peer->call([](sim::SimNetworkModule &a) { a.setSilent(0x03, true); });
         clickRow(QStringLiteral("Module-A"));
-        sendToProgram(second->block());
+        sendToProgram(modules.b()->block());
         QTest::qWait(300);
         QCOMPARE(edit("lineEdit_NM_DeviceName")->text(), QStringLiteral("Module-A"));
-        peer->call([](sim::SimNetworkModule &a) { a.setSilent(0x03, false); });
+        modules.peer->call([](sim::SimNetworkModule &a) { a.setSilent(0x03, false); });
         QTRY_VERIFY(!messages.isEmpty()); // the read of A timed out
         QVERIFY(messages.last().startsWith(SMSG_CommunicationFail));
         QVERIFY(!messages.last().contains(QStringLiteral("61 64 6D 69 6E"))); // "admin" masked

@@ -70,6 +70,9 @@ private slots:
     void initTestCase()
     {
         QVERIFY(apptest::makeRuntimeHome(home));
+        // The file dialogs keep their history in the toolkit's own settings
+        // file: one of this run's, not one shared with other tests.
+        qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());
         saveSettingsOnExit = false;
         Key_LanguageIsEnglish = QStringLiteral("1");
         loadSettingsAndLanguage(true);
