@@ -112,7 +112,7 @@ private slots:
         QCOMPARE(QFileInfo(configFilePath()).permissions() & 0x0777,
                  QFileDevice::Permissions(QFileDevice::ReadUser | QFileDevice::WriteUser));
         const QByteArray english = readAll(englishLanguageFilePath());
-        QCOMPARE(english.count("\r\n"), 880);
+        QCOMPARE(english.count("\r\n"), 885);
         QVERIFY(!english.startsWith("\xef\xbb\xbf"));
         QVERIFY(!QFile::exists(otherLanguageFilePath()));
     }
