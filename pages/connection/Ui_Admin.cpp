@@ -1,6 +1,7 @@
 #include "pages/connection/Ui_Admin.h"
 
 #include "pages/connection/SystemForms.h"
+#include "pages/connection/FormWidgets.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -40,21 +41,6 @@ const char *const kFilter = "Bin File(*.bin)";
 constexpr quint8 kStateReading = 1;
 constexpr quint8 kStateImporting = 2;
 constexpr quint8 kStateFailed = 0x80;
-
-template <class Widget>
-Widget *makeNamed(QWidget *parent, const char *name)
-{
-    auto *widget = new Widget(parent);
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-QLabel *makeLabel(QWidget *parent, const char *name)
-{
-    auto *label = makeNamed<QLabel>(parent, name);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 void place(QWidget *w, int x, int y, int width, int height = kRowH)
 {

@@ -1,6 +1,7 @@
 #include "pages/connection/Ui_System.h"
 
 #include "pages/ReplyTexts.h"
+#include "pages/connection/FormWidgets.h"
 #include "pages/connection/Ui_Admin.h"
 
 #include <QCheckBox>
@@ -42,21 +43,6 @@ constexpr int kNetworkGroupW = kInner + 2 * kConfigGroupW + 10 + kInner;
 // The address "Search Device" gives the module link: the link sends to the
 // broadcast address whatever is given here.
 const QString kModuleAddress = QStringLiteral("192.168.0.247");
-
-template <class Widget>
-Widget *makeNamed(QWidget *parent, const char *name)
-{
-    auto *widget = new Widget(parent);
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-QLabel *makeLabel(QWidget *parent, const char *name)
-{
-    auto *label = makeNamed<QLabel>(parent, name);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 // One column of label/field rows in a group from (x, first row), each field
 // right of its label.
@@ -392,22 +378,12 @@ void Ui_System::startOverModuleLink()
 
 void Ui_System::clearFoundRows()
 {
-    searchList_->setCurrentItem(nullptr);
-    searchList_->clear(); // deletes the items
-    foundModuleRows_.clear();
+    clearFoundModuleRows(searchList_, foundModuleRows_);
 }
 
 void Ui_System::addFoundDevice(const QString &name, const QString &ip, const QString &mac, const QString &version)
 {
-    // A module heard on several interfaces, or by unicast and broadcast,
-    // answers one search more than once: it is listed once.
-    for (const QTreeWidgetItem *listed : foundModuleRows_)
-        if (listed->text(3) == mac)
-            return;
-    auto *row = new QTreeWidgetItem(QStringList{QString::number(foundModuleRows_.size() + 1), name, ip, mac,
-                                                version});
-    foundModuleRows_.append(row);
-    searchList_->addTopLevelItem(row);
+    addFoundModuleRow(searchList_, foundModuleRows_, name, ip, mac, version);
 }
 
 void Ui_System::SLT_SearchDevice()

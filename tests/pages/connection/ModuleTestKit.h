@@ -49,33 +49,9 @@ public:
     // Empty on success, else why the network could not be made.
     QString setUp(const QString &subnet, const QString &nearName, const QString &farName)
     {
-        using connecttest::run;
-        if (::geteuid() != 0)
-            return QStringLiteral("needs root to make its own network namespaces (CI runs as root)");
-        if (run(QStringLiteral("ip -V")) != 0)
-            return QStringLiteral("the ip tool is missing");
-        if (::unshare(CLONE_NEWNET) != 0)
-            return QStringLiteral("network namespaces are not available here");
-        peer.reset(new sim::SimPeerThread<sim::SimNetworkModule>(moduleA()));
-        const long tid = peer->call([](sim::SimNetworkModule &) -> long {
-            return ::unshare(CLONE_NEWNET) == 0 ? long(::syscall(SYS_gettid)) : -1L;
-        });
-        if (tid <= 0)
-            return QStringLiteral("cannot make the modules' network namespace");
-        const QString ns = QStringLiteral("/proc/%1/ns/net").arg(tid);
-        const QStringList setup = {
-            QStringLiteral("ip link set lo up"),
-            QStringLiteral("ip link add %1 type veth peer name %2").arg(nearName, farName),
-            QStringLiteral("ip link set %1 netns %2").arg(farName).arg(tid),
-            QStringLiteral("ip addr add %1.1/24 brd + dev %2").arg(subnet, nearName),
-            QStringLiteral("ip link set %1 up").arg(nearName),
-            QStringLiteral("nsenter --net=%1 ip link set lo up").arg(ns),
-            QStringLiteral("nsenter --net=%1 ip addr add %2.2/24 brd + dev %3").arg(ns, subnet, farName),
-            QStringLiteral("nsenter --net=%1 ip link set %2 up").arg(ns, farName),
-        };
-        for (const QString &cmd : setup)
-            if (run(cmd) != 0)
-                return QStringLiteral("cannot set up the test network (%1)").arg(cmd);
+        const QString why = connecttest::makeFarNetwork(peer, subnet, nearName, farName, moduleA());
+        if (!why.isEmpty())
+            return why;
         const bool bound = peer->call([this, subnet](sim::SimNetworkModule &a) {
             second = new sim::SimNetworkModule(moduleB());
             second->setAnswerByBroadcast(true, QHostAddress(subnet + QStringLiteral(".255")));
