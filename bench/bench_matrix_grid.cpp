@@ -12,8 +12,9 @@
 #include "tests/support/RecordingReplyTargets.h"
 #include "pages/matrix/Ui_Matrix.h"
 
+#include "bench/BenchTiming.h"
+
 #include <QApplication>
-#include <QElapsedTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -22,43 +23,11 @@
 
 namespace {
 
-struct Figures
-{
-    double median = 0, worst = 0;
-};
-
-using Step = std::function<void(int)>;
-
-// Runs prepare (untimed) and step `runs` times; withPaint times the events
-// the step causes too.
-Figures measure(int runs, const Step &prepare, const Step &step, bool withPaint)
-{
-    std::vector<double> ms;
-    ms.reserve(size_t(runs));
-    for (int i = 0; i < runs; ++i) {
-        if (prepare) {
-            prepare(i);
-            QApplication::processEvents();
-        }
-        QElapsedTimer t;
-        t.start();
-        step(i);
-        if (withPaint)
-            QApplication::processEvents();
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
-        if (!withPaint)
-            QApplication::processEvents();
-    }
-    std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms.back()};
-}
+using bench::Step;
 
 void report(const char *what, const Step &step, const Step &prepare = nullptr, int runs = 200)
 {
-    const Figures call = measure(runs, prepare, step, false);
-    const Figures painted = measure(runs, prepare, step, true);
-    std::printf("%-52s call %7.3f ms (worst %7.3f)   with repaint %7.3f ms (worst %7.3f)\n", what,
-                call.median, call.worst, painted.median, painted.worst);
+    bench::report(52, what, step, prepare, runs);
 }
 
 // The main window's forwarding of the route-table refresh calls.

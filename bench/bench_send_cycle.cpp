@@ -7,39 +7,15 @@
 
 #include <QThread>
 
+#include "EventWait.h"
 #include "SimSwitcher.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QTimer>
 
 #include <atomic>
 #include <cstdio>
-
-namespace {
-// Serves events until the predicate holds or the time is over. The simulated
-// switcher lives in this thread: the loop must sleep in the event
-// dispatcher, so that it answers as soon as a command arrives (a wait that
-// sleeps in fixed slices, as QTest::qWaitFor does, adds up to 10 ms to
-// every answer and measures itself rather than the send cycle).
-template <typename Pred>
-bool waitFor(Pred pred, int timeoutMs)
-{
-    QEventLoop loop;
-    QTimer poll;
-    poll.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (pred())
-            loop.quit();
-    });
-    poll.start(1);
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    if (!pred())
-        loop.exec();
-    return pred();
-}
-}
 
 int main(int argc, char **argv)
 {

@@ -42,12 +42,8 @@ bool liesInside(const QString &file, const QString &root)
 
 } // namespace
 
-bool saveFileWhole(const QString &path, const QByteArray &bytes, QString *errorText, const QString &root)
+bool staysInside(const QString &path, const QString &root, QString *errorText)
 {
-    if (path.isEmpty()) {
-        setError(errorText, QStringLiteral("No file name was given."));
-        return false;
-    }
     const QString target = finalDestination(path);
     if (target.isEmpty()) {
         setError(errorText, QStringLiteral("Cannot write \"%1\": its folder does not exist.").arg(path));
@@ -58,9 +54,27 @@ bool saveFileWhole(const QString &path, const QByteArray &bytes, QString *errorT
                                 .arg(path, target, QDir::toNativeSeparators(root)));
         return false;
     }
+    return true;
+}
+
+bool saveFileWhole(const QString &path, const QByteArray &bytes, QString *errorText, const QString &root,
+                   QFileDevice::Permissions mode)
+{
+    if (path.isEmpty()) {
+        setError(errorText, QStringLiteral("No file name was given."));
+        return false;
+    }
+    if (!staysInside(path, root, errorText))
+        return false;
+    const QString target = finalDestination(path);
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly)) {
         setError(errorText, QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString()));
+        return false;
+    }
+    if (mode != QFileDevice::Permissions() && !file.setPermissions(mode)) {
+        setError(errorText, QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString()));
+        file.cancelWriting();
         return false;
     }
     if (file.write(bytes) != bytes.size()) {
@@ -70,6 +84,30 @@ bool saveFileWhole(const QString &path, const QByteArray &bytes, QString *errorT
     }
     if (!file.commit()) {
         setError(errorText, QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+bool makeFolderInside(const QString &folder, const QString &root, QString *errorText)
+{
+    // The deepest part of the path that exists decides where the new folders
+    // would land.
+    QString existing = QFileInfo(folder).absoluteFilePath();
+    while (!QFileInfo::exists(existing)) {
+        const QString parent = QFileInfo(existing).absolutePath();
+        if (parent == existing)
+            break;
+        existing = parent;
+    }
+    const QString landing = QFileInfo(existing).canonicalFilePath();
+    if (!root.isEmpty() && (landing.isEmpty() || (landing != QDir(root).canonicalPath() && !liesInside(landing, root)))) {
+        setError(errorText, QStringLiteral("Not saved: \"%1\" leads outside \"%2\".")
+                                .arg(folder, QDir::toNativeSeparators(root)));
+        return false;
+    }
+    if (!QDir().mkpath(folder)) {
+        setError(errorText, QStringLiteral("Cannot create the folder \"%1\".").arg(folder));
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFileDevice>
 #include <QString>
 
 // Writes bytes to a file whole: they go to a temporary file beside the
@@ -13,8 +14,21 @@
 // followed, its folder resolved - must lie inside root: a link to a file
 // elsewhere (a system file, when run with rights) is left alone and the save
 // is refused.
+//
+// mode, when given, is the new file's permission set (the owner-only mode of
+// a file holding a secret); it is set before the file takes its place.
 bool saveFileWhole(const QString &path, const QByteArray &bytes, QString *errorText = nullptr,
-                   const QString &root = QString());
+                   const QString &root = QString(), QFileDevice::Permissions mode = {});
+
+// Whether a save to path would land inside root (any root when it is empty),
+// links followed; false with a sentence in errorText when it would land
+// elsewhere or its folder does not exist.
+bool staysInside(const QString &path, const QString &root, QString *errorText = nullptr);
+
+// Makes a folder with its missing parents, but only where the folder lies
+// inside root once links are followed: a link on the way that leads out of
+// root makes nothing and returns false with a sentence in errorText.
+bool makeFolderInside(const QString &folder, const QString &root, QString *errorText = nullptr);
 
 // Reads at most limit bytes of a file. False when the file cannot be opened
 // or read, or holds more than limit bytes (tooLarge then becomes true; the

@@ -5,6 +5,7 @@
 #include "core/UiTexts.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 // The passwords start as the installation's initial password (a build
 // setting, not a literal here) and are saved in protected form at the first
@@ -24,6 +25,47 @@ const KeyBinding ConfigKeyTable[kConfigKeyCount] = {
 };
 #undef MC_BIND_SETTING
 #undef MC_BIND_SETTING4
+
+namespace {
+
+#define MC_BUILT_IN_SETTING(name, value) value,
+#define MC_BUILT_IN_SETTING4(name, v0, v1, v2, v3) v0, v1, v2, v3,
+const char *const kConfigBuiltIn[kConfigKeyCount] = {MC_SETTINGS(MC_BUILT_IN_SETTING, MC_BUILT_IN_SETTING4)};
+#undef MC_BUILT_IN_SETTING
+#undef MC_BUILT_IN_SETTING4
+
+QString builtInSetting(int index)
+{
+    return QString::fromUtf8(kConfigBuiltIn[index]);
+}
+
+// An entry that a language file lacks takes the built-in text of that
+// file's own language, so a damaged Chinese file never turns English.
+void readLanguageFile(const QString &path)
+{
+    const UiLanguage language =
+        path == otherLanguageFilePath() ? UiLanguage::Chinese : UiLanguage::English;
+    readKeyValueFile(path, LanguageKeyTable,
+                     [language](int index) { return builtInUiText(index, language); });
+}
+
+bool writeConfigFile()
+{
+    // An older settings file held the passwords in the clear; they leave this
+    // program only in protected form.
+    for (QString *password : {&Spassword_Admin, &Spassword_User}) {
+        if (!isHashedPassword(*password))
+            *password = hashPassword(*password);
+    }
+    return writeKeyValueFile(configFilePath(), ConfigKeyTable, programDirectory(), /*ownerOnly=*/true);
+}
+
+bool writeLanguageFile()
+{
+    return writeKeyValueFile(currentLanguageFilePath(), LanguageKeyTable, programDirectory());
+}
+
+} // namespace
 
 QString configFilePath()
 {
@@ -51,15 +93,15 @@ void loadSettingsAndLanguage(bool languageOnly)
     if (!QFile::exists(configFilePath()))
         return;
     if (!languageOnly)
-        readKeyValueFile(configFilePath(), ConfigKeyTable);
+        readKeyValueFile(configFilePath(), ConfigKeyTable, builtInSetting);
 
     const bool english = Key_LanguageIsEnglish == QLatin1String("1");
     const QString current = english ? englishLanguageFilePath() : otherLanguageFilePath();
     const QString other = english ? otherLanguageFilePath() : englishLanguageFilePath();
     if (QFile::exists(current)) {
-        readKeyValueFile(current, LanguageKeyTable);
+        readLanguageFile(current);
     } else if (QFile::exists(other)) {
-        readKeyValueFile(other, LanguageKeyTable);
+        readLanguageFile(other);
         Key_LanguageIsEnglish = english ? QStringLiteral("0") : QStringLiteral("1");
     } else {
         Key_LanguageIsEnglish = QStringLiteral("1");
@@ -68,13 +110,21 @@ void loadSettingsAndLanguage(bool languageOnly)
 
 bool saveSettingsAndLanguage()
 {
-    // An older settings file held the passwords in the clear; they leave this
-    // program only in protected form.
-    for (QString *password : {&Spassword_Admin, &Spassword_User}) {
-        if (!isHashedPassword(*password))
-            *password = hashPassword(*password);
-    }
-    const bool configOk = writeKeyValueFile(configFilePath(), ConfigKeyTable, /*ownerOnly=*/true);
-    const bool languageOk = writeKeyValueFile(currentLanguageFilePath(), LanguageKeyTable);
+    const bool configOk = writeConfigFile();
+    const bool languageOk = writeLanguageFile();
     return configOk && languageOk;
+}
+
+bool saveFirstStartSettings()
+{
+    const bool configOk = writeConfigFile();
+    // The language file may well be there without config.ini (kept by the
+    // operator, or laid down by an installation): it holds the operator's
+    // port and layout names, so it is read, never replaced.
+    const QString language = currentLanguageFilePath();
+    if (QFileInfo::exists(language)) {
+        readLanguageFile(language);
+        return configOk;
+    }
+    return writeLanguageFile() && configOk;
 }

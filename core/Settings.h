@@ -97,11 +97,19 @@ QString currentLanguageFilePath();
 // language file into LanguageKeyTable; when that file is missing the other one
 // is read and Key_LanguageIsEnglish is set to name it, and with neither present
 // the flag becomes "1". Does nothing at all when config.ini does not exist.
+// An entry a file lacks (readKeyValueFile finds entries away from their place
+// by key) takes its built-in value: the built-in setting, or the built-in
+// text in the language of the file read.
 void loadSettingsAndLanguage(bool languageOnly);
 
 // Writes ConfigKeyTable to config.ini (mode 0600) and LanguageKeyTable to the
-// current language file, each written whole and then renamed into place. A
-// password still held in the clear is replaced by its protected form first.
-// Returns false when either file could not be written (the old one then
-// stays as it was).
+// current language file, each written whole and then renamed into place,
+// never outside the program folder. A password still held in the clear is
+// replaced by its protected form first. Returns false when either file could
+// not be written (the old one then stays as it was).
 bool saveSettingsAndLanguage();
+
+// The first start (no config.ini): writes config.ini with the values in
+// memory. The current language file is read when it exists and written only
+// when it does not. False when a file could not be written.
+bool saveFirstStartSettings();

@@ -475,6 +475,14 @@ constexpr int kLanguageKeyCount = 885;
 // language files, which are matched by position.
 extern const KeyBinding LanguageKeyTable[kLanguageKeyCount];
 
+// The languages of the two language files: language-English.ini and
+// language-Other.ini (Simplified Chinese).
+enum class UiLanguage { English, Chinese };
+
+// The built-in text of LanguageKeyTable[index] in a language: what an entry
+// that the language's file lacks becomes. Empty for an index out of range.
+QString builtInUiText(int index, UiLanguage language);
+
 // The table falls into groups of consecutive entries, one per window.
 struct LanguageGroup {
     const char *name;

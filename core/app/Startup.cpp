@@ -15,10 +15,15 @@ extern "C" {
 
 #include "core/AppPaths.h"
 #include "core/Settings.h"
+#include "core/StatusWarnings.h"
 #include "core/app/AppLog.h"
 #include "core/app/Ui_Login.h"
 #include "core/app/Ui_Main.h"
+#include "link/protocol/NetworkModuleLogin.h"
 #include "link/transport/SwitcherLink.h"
+#include "pages/connection/Ui_Uart_Network.h"
+
+#include <QPointer>
 
 bool saveSettingsOnExit = true;
 
@@ -37,7 +42,9 @@ bool loadStartupSettings()
     if (existed)
         loadSettingsAndLanguage(false);
     else
-        saveSettingsAndLanguage();
+        saveFirstStartSettings();
+    // Read now, so that a doubtful login file is reported at the start.
+    loadNetworkModuleLogin();
     applyStyleSheetFile(programPath(QStringLiteral("/APP/StyleSheet/default.qss")));
     return existed;
 }
@@ -78,6 +85,30 @@ void onTerminationSignal(int)
 
 } // namespace
 
+void handStatusWarningsTo(Ui_Uart_Network *page)
+{
+    if (!page) {
+        setStatusWarningSink({});
+        return;
+    }
+    QPointer<Ui_Uart_Network> target(page);
+    setStatusWarningSink([target](const QString &text) {
+        if (target)
+            target->appendStatusLine(text);
+    });
+}
+
+void useNoUnnamedSessionBus()
+{
+    // The program needs no message bus. Left unnamed, the X11 platform's
+    // accessibility bridge would have the bus library start a session bus
+    // of its own (autolaunch), which outlives the program on a headless
+    // machine; an address that names no bus stops that. A bus named in the
+    // environment is used as before.
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+}
+
 void initVideoLibrary()
 {
     // Formats and codecs register themselves since FFmpeg 4; the network
@@ -112,6 +143,7 @@ void installTerminationHandler()
 
 int runMatrixConsole(int argc, char *argv[])
 {
+    useNoUnnamedSessionBus();
     initVideoLibrary();
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
     QApplication app(argc, argv);
@@ -123,6 +155,7 @@ int runMatrixConsole(int argc, char *argv[])
     // application object: its threads are stopped in its destructor.
     SwitcherLink link;
     Ui_Main mainWindow(&link);
+    handStatusWarningsTo(mainWindow.connectionPage());
     Ui_Login login;
     QObject::connect(&login, &Ui_Login::SGL_AccountLoggedIn, &mainWindow, [&mainWindow](int account) {
         mainWindow.setOperatorAccount(account == 0 ? OperatorAccount::Administrator : OperatorAccount::User);
@@ -140,5 +173,8 @@ int runMatrixConsole(int argc, char *argv[])
         login.show();
         qCInfo(lcStartup) << "showing login window";
     }
-    return app.exec();
+    const int result = app.exec();
+    // The exit save below may still warn; the page goes with the window.
+    handStatusWarningsTo(nullptr);
+    return result;
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class Ui_Uart_Network;
+
 // Start-up and shut-down of the program.
 
 // True while the settings still have to be saved at exit. The first of the
@@ -16,6 +18,14 @@ void saveSettingsOnceAtExit();
 // (true); otherwise writes the built-in ones (false). Then applies the
 // application style sheet.
 bool loadStartupSettings();
+
+// Shows the start-up warnings kept so far (StatusWarnings.h), and every later
+// one, in the Connect page's status log; nullptr keeps them again.
+void handStatusWarningsTo(Ui_Uart_Network *page);
+
+// Without a session bus named in the environment, makes sure none is
+// started on the program's behalf (see Startup.cpp).
+void useNoUnnamedSessionBus();
 
 // Sets the file's bytes, read as Latin-1, as the application's style sheet;
 // a missing file leaves the platform's look.

@@ -92,7 +92,7 @@ def variables(rows):
     return out
 
 
-def cxx_literal(text):
+def cxx_literal(text, form='QStringLiteral("%s")'):
     out = []
     for ch in text:
         c = ord(ch)
@@ -104,7 +104,7 @@ def cxx_literal(text):
             out.append('\\u%04x' % c)
         else:
             out.append('\\U%08x' % c)
-    return 'QStringLiteral("%s")' % ''.join(out)
+    return form % ''.join(out)
 
 
 def write_if_changed(path, data):
@@ -161,6 +161,14 @@ def main():
     h.append('// language files, which are matched by position.')
     h.append('extern const KeyBinding LanguageKeyTable[kLanguageKeyCount];')
     h.append('')
+    h.append('// The languages of the two language files: language-English.ini and')
+    h.append('// language-Other.ini (Simplified Chinese).')
+    h.append('enum class UiLanguage { English, Chinese };')
+    h.append('')
+    h.append('// The built-in text of LanguageKeyTable[index] in a language: what an entry')
+    h.append('// that the language\'s file lacks becomes. Empty for an index out of range.')
+    h.append('QString builtInUiText(int index, UiLanguage language);')
+    h.append('')
     h.append('// The table falls into groups of consecutive entries, one per window.')
     h.append('struct LanguageGroup {')
     h.append('    const char *name;')
@@ -198,6 +206,21 @@ def main():
     for key, _, _ in rows:
         c.append('    {"%s", &%s},' % (key, key))
     c.append('};')
+    c.append('')
+    c.append('namespace {')
+    for name, col in (('kBuiltInEnglish', 1), ('kBuiltInChinese', 2)):
+        c.append('const char16_t *const %s[kLanguageKeyCount] = {' % name)
+        for r in rows:
+            c.append('    %s,' % cxx_literal(r[col], 'u"%s"'))
+        c.append('};')
+    c.append('} // namespace')
+    c.append('')
+    c.append('QString builtInUiText(int index, UiLanguage language)')
+    c.append('{')
+    c.append('    if (index < 0 || index >= kLanguageKeyCount)')
+    c.append('        return QString();')
+    c.append('    return QString::fromUtf16(language == UiLanguage::Chinese ? kBuiltInChinese[index] : kBuiltInEnglish[index]);')
+    c.append('}')
     c.append('')
 
     write_if_changed(os.path.join(out, 'core', 'UiTexts.h'), '\n'.join(h).encode('utf-8'))

@@ -30,10 +30,13 @@ bool setModuleLogin(const QString &user, const QString &password);
 
 // Reads the file (the settings' key-value form: lines matched in order,
 // "moduleLoginUser" then "moduleLoginPassword"). A missing file, a missing
-// line or a value that cannot be sent leaves the installation default.
+// line or a value that cannot be sent leaves the installation default; a
+// missing or unusable value, and a file that others than its owner may read
+// (still used), are reported in the status log.
 void loadNetworkModuleLogin(const QString &path = networkModuleLoginPath());
-// Writes both values whole, then renames, with mode 0600. False on failure
-// (the previous file is then left as it was).
+// Writes both values whole, then renames, always with mode 0600, and never
+// outside the program folder. False on failure (the previous file is then
+// left as it was).
 bool saveNetworkModuleLogin(const QString &path = networkModuleLoginPath());
 
 // The 12 login bytes of a module command: user, NUL, password, NUL, each

@@ -4,8 +4,6 @@
 #include "pages/connection/FormWidgets.h"
 
 #include <QComboBox>
-#include <QDir>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -307,22 +305,6 @@ void Ui_Admin::setTransferButtonsEnabled(bool enabled)
     configImportButton_->setEnabled(enabled);
 }
 
-QString Ui_Admin::askFileName(bool save)
-{
-    // The program's own file dialog, the same on every desktop.
-    QFileDialog dialog(this, QLatin1String(save ? kSaveTitle : kOpenTitle),
-                       programPath(QStringLiteral("/UserDeviceConfig/")), QLatin1String(kFilter));
-    dialog.setObjectName(QStringLiteral("DeviceConfigFileDialog"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    if (save)
-        dialog.setDefaultSuffix(QStringLiteral("bin"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    return dialog.selectedFiles().constFirst();
-}
-
 void Ui_Admin::SLT_BTN_DeviceConfig_Read(bool)
 {
     setTransferButtonsEnabled(false);
@@ -344,7 +326,8 @@ void Ui_Admin::SLT_BTN_DeviceConfig_Export(bool)
         showMessage(SMSG_FirstReadDeviceConfig, this);
         return;
     }
-    const QString path = askFileName(true);
+    const QString path = askSaveFileName(this, QLatin1String(kSaveTitle),
+                                         programPath(QStringLiteral("/UserDeviceConfig/")), QLatin1String(kFilter));
     if (path.isEmpty())
         return;
     const QByteArray block(reinterpret_cast<const char *>(deviceState.deviceConfigBuffer),
@@ -356,7 +339,8 @@ void Ui_Admin::SLT_BTN_DeviceConfig_Export(bool)
 
 void Ui_Admin::SLT_BTN_DeviceConfig_Import(bool)
 {
-    const QString path = askFileName(false);
+    const QString path = askOpenFileName(this, QLatin1String(kOpenTitle),
+                                         programPath(QStringLiteral("/UserDeviceConfig/")), QLatin1String(kFilter));
     if (path.isEmpty())
         return;
     QByteArray block;

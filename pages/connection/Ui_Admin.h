@@ -62,8 +62,6 @@ public slots:
 private:
     QWidget *buildContent();
     void setTransferButtonsEnabled(bool enabled);
-    // A file name from the program's own file dialog ("" when cancelled).
-    QString askFileName(bool save);
 
     QGroupBox *scaleGroup_ = nullptr, *panelGroup_ = nullptr, *snGroup_ = nullptr, *nameGroup_ = nullptr;
     QGroupBox *osdGroup_ = nullptr, *configGroup_ = nullptr;

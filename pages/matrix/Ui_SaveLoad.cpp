@@ -1,19 +1,16 @@
 #include "pages/matrix/Ui_SaveLoad.h"
 
-#include "core/AppPaths.h"
 #include "core/UiTexts.h"
 #include "core/ui/MessageBoxes.h"
+#include "core/ui/PageDialog.h"
 #include "core/ui/UiLayout.h"
 #include "link/state/DeviceState.h"
 #include "link/protocol/SwitcherCommands.h"
 
 #include <QComboBox>
-#include <QFrame>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QScreen>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -78,12 +75,7 @@ private:
 Ui_SaveLoad::Ui_SaveLoad(QWidget *parent) : MyFramelessDialog(parent)
 {
     setObjectName(QStringLiteral("Ui_SaveLoad"));
-    auto *page = new QWidget;
-    page->setFixedSize(kFrameWidth, kFrameHeight);
-    auto *frame = new QFrame(page);
-    frame->setFrameShape(QFrame::Box);
-    frame->setFrameShadow(QFrame::Raised);
-    MyUiLayout::placeWidget(frame, nullptr, MyUiLayout::kAbsolute, 0, 0, kFrameWidth, kFrameHeight);
+    QWidget *frame = makePageDialogContent(kFrameWidth, kFrameHeight);
 
     QLabel *saveLabel = centredLabel(frame, Slabel_SaveLayout);
     MyUiLayout::placeWidget(saveLabel, nullptr, MyUiLayout::kAbsolute, 4, 4, 160, 26);
@@ -114,17 +106,7 @@ Ui_SaveLoad::Ui_SaveLoad(QWidget *parent) : MyFramelessDialog(parent)
         });
     }
 
-    addContentWidget(page);
-    setTitleText(Ui_SaveLoad_AppName);
-    // The title bar shows the picture cleaned the way every png is shown.
-    setTitleIcon(programPath(QStringLiteral("/APP/Image/mainui_logo.png")));
-
-    setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
-    setFixedSize(kFrameWidth, kFrameHeight + kTitleBarHeight);
-    QSize screen(1920, 1080);
-    if (QScreen *primary = QGuiApplication::primaryScreen())
-        screen = primary->size().boundedTo(screen);
-    move((screen.width() - width()) / 2, (screen.height() - height()) / 2);
+    settlePageDialog(*this, frame, Ui_SaveLoad_AppName);
 }
 
 QComboBox *Ui_SaveLoad::saveCombo() const { return saveCombo_; }

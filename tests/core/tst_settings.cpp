@@ -4,6 +4,7 @@
 
 #include "core/Passwords.h"
 #include "core/Settings.h"
+#include "core/StatusWarnings.h"
 #include "core/UiTexts.h"
 
 namespace {
@@ -187,15 +188,144 @@ private slots:
         QVERIFY(readAll(currentLanguageFilePath()).startsWith("S_HighLow[0]=" + text.toUtf8() + "\r\n"));
     }
 
-    void shortConfigKeepsLaterEntries()
+    // Small damage costs no setting: lines away from their place are found
+    // by key, only what is nowhere takes its built-in value, and the save
+    // keeps the damaged file beside the new one and says so.
+    void damagedConfigKeepsSettings_data()
     {
-        QByteArray config = configWith({{"Key_UI_Login", "0"}, {"Key_UI_OSD", "0"}});
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("third line lost") << "lost";
+        QTest::newRow("a line doubled") << "doubled";
+        QTest::newRow("two lines swapped") << "swapped";
+    }
+
+    void damagedConfigKeepsSettings()
+    {
+        QFETCH(QString, damage);
+        const QByteArray config = configWith({{"Key_UI_Login", "0"}, {"Key_UI_OSD", "0"}, {"SP_RemoteIp", "10.1.2.3"},
+                                              {"PREVIEW_Searchmode", "1"}});
         QList<QByteArray> lines = config.split('\n');
-        lines.removeAt(2); // the third line
-        QVERIFY(writeBytes(configFilePath(), lines.join('\n')));
+        if (damage == "lost")
+            lines.removeAt(2);
+        else if (damage == "doubled")
+            lines.insert(5, lines.at(5));
+        else
+            lines.swapItemsAt(20, 21);
+        const QByteArray damaged = lines.join('\n');
+        QVERIFY(writeBytes(configFilePath(), damaged));
+        Key_UI_Matrix = QStringLiteral("changed");
+        takeStatusWarnings();
         loadSettingsAndLanguage(false);
         QCOMPARE(Key_UI_Login, QStringLiteral("0"));
-        QCOMPARE(Key_UI_OSD, QStringLiteral("1"));
+        QCOMPARE(Key_UI_OSD, QStringLiteral("0"));
+        QCOMPARE(SP_RemoteIp, QStringLiteral("10.1.2.3"));
+        QCOMPARE(PREVIEW_Searchmode, QStringLiteral("1"));
+        QCOMPARE(Key_UI_Matrix, QStringLiteral("1")); // lost: built-in value
+        QCOMPARE(takeStatusWarnings().size(), 1);
+
+        QVERIFY(saveSettingsAndLanguage());
+        QCOMPARE(readAll(configFilePath() + ".damaged"), damaged);
+        QCOMPARE(readAll(configFilePath()).count("\r\n"), 44);
+        QVERIFY(readAll(configFilePath()).contains("\r\nKey_UI_OSD=0\r\n"));
+        const QStringList warnings = takeStatusWarnings();
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY2(warnings.first().contains("config.ini.damaged"), qPrintable(warnings.first()));
+    }
+
+    // A damaged or short language file takes the missing texts in its own
+    // language: the Chinese file stays Chinese, its names stay.
+    void languageFileFilledFromItsOwnLanguage_data()
+    {
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("Chinese, line lost") << false << true;
+        QTest::newRow("Chinese, short") << false << false;
+        QTest::newRow("English, line lost") << true << true;
+    }
+
+    void languageFileFilledFromItsOwnLanguage()
+    {
+        QFETCH(bool, english);
+        QFETCH(bool, damaged);
+        const QString shipped = QStringLiteral(MC_SOURCE_DIR "/runtime/tree/APP/ConfigFile/")
+                                + (english ? "language-English.ini" : "language-Other.ini");
+        QList<QByteArray> lines = readAll(shipped).split('\n');
+        QVERIFY(lines.size() > 880);
+        QVERIFY(lines[8].startsWith("S_ResetDevice="));
+        QVERIFY(lines[81].startsWith("S_InputName[0]="));
+        lines[81] = "S_InputName[0]=Camera\r";
+        if (damaged)
+            lines.removeAt(8);
+        else
+            lines = lines.mid(0, 82);
+        QVERIFY(writeBytes(configFilePath(), configWith({{"Key_LanguageIsEnglish", english ? "1" : "0"}})));
+        QVERIFY(writeBytes(english ? englishLanguageFilePath() : otherLanguageFilePath(), lines.join('\n')));
+        loadSettingsAndLanguage(false);
+        const UiLanguage language = english ? UiLanguage::English : UiLanguage::Chinese;
+        QCOMPARE(S_InputName[0], QStringLiteral("Camera"));
+        QCOMPARE(S_ResetDevice, builtInUiText(8, language));
+        QCOMPARE(SMSG_FirstReadDeviceConfig, builtInUiText(879, language));
+        QCOMPARE(S_InputName[1], builtInUiText(82, language));
+        if (!english)
+            QCOMPARE(S_ResetDevice, QString::fromUtf8("\xe5\xa4\x8d\xe4\xbd\x8d"));
+        QVERIFY(saveSettingsAndLanguage());
+        QCOMPARE(QFile::exists(currentLanguageFilePath() + ".damaged"), damaged);
+        takeStatusWarnings();
+    }
+
+    // Without config.ini the first start writes it, but a language file that
+    // is already there is read, never replaced.
+    void firstStartKeepsLanguageFile()
+    {
+        const QByteArray names = "S_HighLow[0]=Hoch\r\nS_HighLow[1]=Tief\r\n";
+        QVERIFY(writeBytes(englishLanguageFilePath(), names));
+        QVERIFY(saveFirstStartSettings());
+        QCOMPARE(readAll(configFilePath()).count("\r\n"), 44);
+        QCOMPARE(readAll(englishLanguageFilePath()), names);
+        QCOMPARE(S_HighLow[1], QStringLiteral("Tief"));
+        QCOMPARE(S_HighLow[0], QStringLiteral("Hoch"));
+
+        // With no language file at all it writes the built-in texts.
+        QFile::remove(configFilePath());
+        QFile::remove(englishLanguageFilePath());
+        QVERIFY(saveFirstStartSettings());
+        QCOMPARE(readAll(englishLanguageFilePath()).count("\r\n"), 885);
+    }
+
+    // A huge language file is not read (it would stall the start); the
+    // warning waits for the status log.
+    void oversizedLanguageFileRefused()
+    {
+        QVERIFY(writeBytes(configFilePath(), configWith({})));
+        QByteArray big = "S_HighLow[0]=Hoch\r\n";
+        big += QByteArray(int(kMaxKeyValueFileBytes), 'x');
+        QVERIFY(writeBytes(englishLanguageFilePath(), big));
+        S_HighLow[0] = QStringLiteral("changed");
+        takeStatusWarnings();
+        loadSettingsAndLanguage(false);
+        QCOMPARE(S_HighLow[0], QStringLiteral("High"));
+        const QStringList warnings = takeStatusWarnings();
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY2(warnings.first().contains("language-English.ini"), qPrintable(warnings.first()));
+    }
+
+    // config.ini linked to a file outside the program folder: the save leaves
+    // that file alone and says so; the language file is still saved.
+    void configLinkedOutsideNotWritten()
+    {
+        QTemporaryDir outside;
+        const QString victim = outside.filePath(QStringLiteral("passwd"));
+        QVERIFY(writeBytes(victim, "root:x:0:0\n"));
+        QVERIFY(QDir().mkpath(QFileInfo(configFilePath()).absolutePath()));
+        QVERIFY(QFile::link(victim, configFilePath()));
+        takeStatusWarnings();
+        QVERIFY(!saveSettingsAndLanguage());
+        QCOMPARE(readAll(victim), QByteArray("root:x:0:0\n"));
+        QVERIFY(QFileInfo(configFilePath()).isSymLink());
+        QCOMPARE(readAll(englishLanguageFilePath()).count("\r\n"), 885);
+        const QStringList warnings = takeStatusWarnings();
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY2(warnings.first().startsWith("Not saved"), qPrintable(warnings.first()));
     }
 
     void plainPasswordFromOldFile()

@@ -229,7 +229,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString out = dir.filePath(QStringLiteral("language-English.ini"));
-        QVERIFY(writeKeyValueFile(out, LanguageKeyTable));
+        QVERIFY(writeKeyValueFile(out, LanguageKeyTable, dir.path()));
         const QByteArray written = readAll(out);
         QCOMPARE(written.count('\n'), 885);
         QCOMPARE(readAll(shippedFile("language-English.ini")), written);
@@ -265,6 +265,29 @@ private slots:
         readKeyValueFile(file, LanguageKeyTable);
         for (int i = 0; i < kLanguageKeyCount; ++i)
             QCOMPARE(*LanguageKeyTable[i].target, values.at(i));
+    }
+
+    // The built-in texts of each language are the shipped file of that
+    // language: what a damaged file lacks is filled from them.
+    void builtInTextsAreTheShippedFiles_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("language");
+        QTest::newRow("English") << shippedFile("language-English.ini") << int(UiLanguage::English);
+        QTest::newRow("Chinese") << shippedFile("language-Other.ini") << int(UiLanguage::Chinese);
+    }
+
+    void builtInTextsAreTheShippedFiles()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, language);
+        const QList<QByteArray> lines = readAll(file).split('\n');
+        for (int i = 0; i < kLanguageKeyCount; ++i) {
+            const QByteArray prefix = QByteArray(LanguageKeyTable[i].key) + '=';
+            QCOMPARE(builtInUiText(i, UiLanguage(language)).toUtf8() + "\r", lines.at(i).mid(prefix.size()));
+        }
+        QCOMPARE(builtInUiText(-1, UiLanguage::English), QString());
+        QCOMPARE(builtInUiText(kLanguageKeyCount, UiLanguage::Chinese), QString());
     }
 
     void otherLanguageIsTranslated()

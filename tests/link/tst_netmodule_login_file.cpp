@@ -3,11 +3,14 @@
 // (A process of its own, so that nothing has touched the login before.)
 #include <QtTest>
 
-#include "link/transport/CommandQueue.h"
+#include "core/StatusWarnings.h"
 #include "link/protocol/NetworkModule.h"
 #include "link/protocol/NetworkModuleLogin.h"
+#include "link/transport/CommandQueue.h"
 
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 namespace {
 const quint8 kMac[6] = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
@@ -57,6 +60,94 @@ private slots:
         QCOMPARE(moduleLoginUser(), QStringLiteral("op"));
         QCOMPARE(moduleLoginPassword(), QStringLiteral("pw9"));
         clearNetworkModulePending();
+    }
+
+    // A doubtful login file is still used (or falls back to admin/admin)
+    // but never silently: each doubt is one line in the status log.
+    void doubtsAreReported_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QStringList>("warnings");
+        const int owner = 0600, shared = 0644;
+        QTest::newRow("sound") << QByteArray("moduleLoginUser=op\r\nmoduleLoginPassword=pw9\r\n") << owner << "op"
+                               << "pw9" << QStringList();
+        QTest::newRow("user too long") << QByteArray("moduleLoginUser=operator\r\nmoduleLoginPassword=pw9\r\n")
+                                       << owner << "admin" << "pw9"
+                                       << QStringList{"user name", "longer than 5 characters", "admin"};
+        QTest::newRow("password missing") << QByteArray("moduleLoginUser=op\r\n") << owner << "op" << "admin"
+                                          << QStringList{"password", "is missing"};
+        QTest::newRow("empty file") << QByteArray() << owner << "admin" << "admin"
+                                    << QStringList{"user name", "password", "is missing"};
+        QTest::newRow("not single-byte") << QByteArray("moduleLoginUser=\xe6\x93\x8d\r\nmoduleLoginPassword=pw9\r\n")
+                                         << owner << "admin" << "pw9" << QStringList{"single-byte"};
+        QTest::newRow("readable by others") << QByteArray("moduleLoginUser=op\r\nmoduleLoginPassword=pw9\r\n")
+                                            << shared << "op" << "pw9" << QStringList{"read by other users", "0600"};
+    }
+
+    void doubtsAreReported()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, mode);
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(QStringList, warnings);
+        const QString path = home_.filePath(QStringLiteral("login.ini"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(file);
+        f.close();
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0);
+        takeStatusWarnings();
+        loadNetworkModuleLogin(path);
+        QCOMPARE(moduleLoginUser(), user);
+        QCOMPARE(moduleLoginPassword(), password);
+        const QString log = takeStatusWarnings().join(QLatin1Char('\n'));
+        QCOMPARE(log.isEmpty(), warnings.isEmpty());
+        for (const QString &w : warnings)
+            QVERIFY2(log.contains(w), qPrintable(log));
+        QVERIFY(!log.contains(QLatin1String("pw9"))); // the secret stays out of the log
+    }
+
+    void noFileIsTheQuietDefault()
+    {
+        takeStatusWarnings();
+        loadNetworkModuleLogin(home_.filePath(QStringLiteral("absent.ini")));
+        QCOMPARE(moduleLoginUser(), QStringLiteral("admin"));
+        QCOMPARE(takeStatusWarnings(), QStringList());
+    }
+
+    // The program writes the file with mode 0600 only, whatever the file had
+    // and whatever the process's file-creation mask.
+    void savedOwnerOnly_data()
+    {
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("new file") << false;
+        QTest::newRow("replacing a shared file") << true;
+    }
+
+    void savedOwnerOnly()
+    {
+        QFETCH(bool, existing);
+        const QString path = networkModuleLoginPath();
+        QFile::remove(path);
+        if (existing) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("moduleLoginUser=x\r\n");
+            f.close();
+            QVERIFY(::chmod(QFile::encodeName(path).constData(), 0666) == 0);
+        }
+        QVERIFY(setModuleLogin(QStringLiteral("op"), QStringLiteral("pw9")));
+        const mode_t saved = ::umask(0);
+        const bool ok = saveNetworkModuleLogin();
+        ::umask(saved);
+        QVERIFY(ok);
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 0777), 0600);
     }
 };
 

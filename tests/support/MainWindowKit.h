@@ -2,7 +2,12 @@
 
 // The whole main window for the app-level tests, header-only.
 
+#include "tests/support/AppTestHome.h"
+#include "link/state/DeviceState.h"
+
+#include "core/AppPaths.h"
 #include "core/Settings.h"
+#include "core/app/Startup.h"
 #include "core/app/AppMessages.h"
 #include "core/app/Startup.h"
 #include "core/app/Ui_Main.h"
@@ -17,6 +22,7 @@
 
 #include <QSet>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -32,6 +38,21 @@ inline std::unique_ptr<Ui_Main> openMainWindow(QStringList &messages)
     auto window = std::make_unique<Ui_Main>();
     window->applyLanguageTexts(false);
     return window;
+}
+
+// The runtime home of a screenshot test: the runtime tree in `home`,
+// English texts, the program's style sheet, nothing saved at exit and the
+// device state as with no link.
+inline bool openStyledHome(const QTemporaryDir &home)
+{
+    if (!makeRuntimeHome(home))
+        return false;
+    saveSettingsOnExit = false;
+    Key_LanguageIsEnglish = QStringLiteral("1");
+    loadSettingsAndLanguage(true);
+    applyStyleSheetFile(programPath(QStringLiteral("/APP/StyleSheet/default.qss")));
+    resetDeviceState();
+    return true;
 }
 
 inline void closeMainWindow(std::unique_ptr<Ui_Main> &window)

@@ -103,6 +103,7 @@ void SimDeviceModel::addMultiviewCard(int firstOutput)
     if (outputPorts.size() < kPortSlots)
         outputPorts.resize(kPortSlots);
     for (int i = 0; i < 4 && p + i < kPortSlots; ++i) {
+        outputPorts[p + i].boardKind = 1;
         outputPorts[p + i].outputType = 1;
         outputPorts[p + i].flags |= 0x02;
         outputPorts[p + i].mode = 1;
@@ -114,6 +115,14 @@ void SimDeviceModel::addMultiviewCard(int firstOutput)
         card.windows[w].y = quint16((w / 2) * 540);
     }
     multiview[p] = card;
+}
+
+void SimDeviceModel::setBoardKinds(const QVector<quint8> &inputKinds, const QVector<quint8> &outputKinds)
+{
+    for (int i = 0; i < inputKinds.size() && i < inputPorts.size(); ++i)
+        inputPorts[i].boardKind = inputKinds.at(i);
+    for (int o = 0; o < outputKinds.size() && o < outputPorts.size(); ++o)
+        outputPorts[o].boardKind = outputKinds.at(o);
 }
 
 // ------------------------------------------------------------ lifecycle ---
@@ -778,10 +787,20 @@ QVector<QByteArray> SimSwitcher::answerSwitcher(const SimFrame &f)
     }
     case 0xB0: {  // port, sub, type, 0 -> port, sub, type, board kind
         if (!read) {
-            if (inputSide)
+            if (inputSide) {
                 in.inputType = u8At(p, 2);
-            else
+                // The analogue inputs of the mixed boards carry their sound
+                // on the L/R jacks.
+                if ((in.boardKind == 4 || in.boardKind == 5) && in.inputType >= 4 && in.inputType <= 6)
+                    in.audioSelect = 1;
+            } else {
+                const quint8 before = out.outputType;
                 out.outputType = u8At(p, 2);
+                // These boards have one format list per output type: a new
+                // type starts at the first format of its list.
+                if ((out.boardKind == 7 || out.boardKind == 8) && out.outputType != before)
+                    out.formatIndex = 0;
+            }
         }
         QByteArray a = p.left(2);
         a.append(char(inputSide ? in.inputType : out.outputType)).append(char(inputSide ? in.boardKind : out.boardKind));
@@ -850,7 +869,8 @@ QVector<QByteArray> SimSwitcher::answerSwitcher(const SimFrame &f)
         if (!read) {
             out.mode = u8At(p, 2);
             // A multiview card's four outputs follow the mode of its first one.
-            if (port % 4 == 0 && m.multiview.contains(port))
+            const bool multiviewBoard = out.boardKind == 1 || out.boardKind == 4 || out.boardKind == 9;
+            if (port % 4 == 0 && (m.multiview.contains(port) || multiviewBoard))
                 for (int i = 0; i < 4 && port + i < kPortSlots; ++i) {
                     SimOutputPort &o = m.outputPorts[port + i];
                     o.flags = quint8(out.mode ? (o.flags | 0x02) : (o.flags & ~0x02));

@@ -23,6 +23,11 @@
 // Writes the program does not wait for (scene save, wall writes 0x8F..0x93,
 // the multi-panel list 0x40, name/serial/front-panel writes, OSD writes to
 // port 255, peripheral serial data, factory reset) are applied silently.
+// Ports keep the board kind the model gives them (setBoardKinds): an
+// analogue input type on an input of kind 4 or 5 moves its audio source to
+// L/R, a new output type on an output of kind 7 or 8 starts at format 0, and
+// an output mode written to the first output of a group of a multiview board
+// (kind 1, 4 or 9) sets or clears the multiview flag of its four outputs.
 // A scene recall is answered with the route table. Audio-processor frames are
 // answered only while the model lists an audio card (model.audioCardIn7Feed).
 // Unknown commands are recorded and not answered. Port commands are answered

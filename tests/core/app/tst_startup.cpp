@@ -19,7 +19,68 @@ void ffmpegHandler(QtMsgType, const QMessageLogContext &context, const QString &
         ffmpegLines << text;
 }
 } // namespace
+#include "core/StatusWarnings.h"
 #include "core/app/Startup.h"
+#include "core/app/Ui_Main.h"
+#include "pages/connection/Ui_Uart_Network.h"
+
+#include <QLocalServer>
+
+#include <csignal>
+
+namespace {
+
+// Processes whose environment holds the given entry: whatever a run of the
+// program left behind (a bus daemon started on its behalf inherits it).
+QStringList processesWithEnvironment(const QByteArray &entry)
+{
+    QStringList found;
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &pid : pids) {
+        bool number = false;
+        pid.toInt(&number);
+        if (!number)
+            continue;
+        QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
+        if (!environ.open(QIODevice::ReadOnly))
+            continue;
+        if (environ.readAll().split('\0').contains(entry)) {
+            QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+            comm.open(QIODevice::ReadOnly);
+            found << pid + QLatin1Char(' ') + QString::fromUtf8(comm.readAll()).trimmed();
+        }
+    }
+    return found;
+}
+
+// The children of a process, by the parent field of /proc/<pid>/stat.
+QList<qint64> childrenOf(qint64 parent)
+{
+    QList<qint64> children;
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &pid : pids) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields.at(1).toLongLong() == parent)
+            children << pid.toLongLong();
+    }
+    return children;
+}
+
+// How a run of the program is set up: busRuntime, when given, names no
+// session bus and makes that folder the runtime folder (where the bus
+// library looks for a bus nobody named); x11 runs it under a private X
+// server (the platform that brings the accessibility bridge).
+struct RunOptions
+{
+    QString busRuntime;
+    bool x11 = false;
+};
+
+} // namespace
 
 class tst_Startup : public QObject
 {
@@ -33,16 +94,25 @@ class tst_Startup : public QObject
 
     // Runs the program until it shows its first window, then asks it to end
     // as closing would; returns its diagnostics.
-    QString runUntilShown(const QTemporaryDir &dir, int *exitCode)
+    QString runUntilShown(const QTemporaryDir &dir, int *exitCode, const RunOptions &options = RunOptions())
     {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (!options.busRuntime.isEmpty()) {
+            env.remove("DBUS_SESSION_BUS_ADDRESS");
+            env.remove("DISPLAY");
+            env.insert("XDG_RUNTIME_DIR", options.busRuntime);
+        }
         env.insert("MATRIX_CONSOLE_HOME", dir.path());
-        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("QT_QPA_PLATFORM", options.x11 ? "xcb" : "offscreen");
         env.insert("QT_LOGGING_RULES", "mc.startup.info=true");
         process.setProcessEnvironment(env);
-        process.setProcessChannelMode(QProcess::SeparateChannels);
-        process.start(QStringLiteral(MC_BIN_DIR "/matrix-console"), QStringList());
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        const QString program = QStringLiteral(MC_BIN_DIR "/matrix-console");
+        if (options.x11)
+            process.start(QStringLiteral("xvfb-run"), {"-a", "-s", "-screen 0 1280x1024x24 -nolisten tcp", program});
+        else
+            process.start(program, QStringList());
         if (!process.waitForStarted(10000))
             return QString();
         QString log;
@@ -50,14 +120,27 @@ class tst_Startup : public QObject
         timer.start();
         while (!log.contains("showing ") && timer.elapsed() < 20000) {
             process.waitForReadyRead(200);
-            log += QString::fromUtf8(process.readAllStandardError());
+            log += QString::fromUtf8(process.readAll());
         }
-        process.terminate();
+        // Under xvfb-run (a shell script) the program is its child.
+        const auto signalProgram = [&process, &options](int signal) {
+            if (!options.x11) {
+                ::kill(pid_t(process.processId()), signal);
+                return;
+            }
+            for (qint64 child : childrenOf(process.processId())) {
+                QFile comm(QStringLiteral("/proc/%1/comm").arg(child));
+                if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith("matrix-console"))
+                    ::kill(pid_t(child), signal);
+            }
+        };
+        signalProgram(SIGTERM);
         if (!process.waitForFinished(20000)) {
+            signalProgram(SIGKILL);
             process.kill();
             process.waitForFinished();
         }
-        log += QString::fromUtf8(process.readAllStandardError());
+        log += QString::fromUtf8(process.readAll());
         *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
         return log;
     }
@@ -123,6 +206,102 @@ private slots:
         QCOMPARE(log.count("settings saved at exit"), 1);
         QCOMPARE(apptest::lineCount(configPath(dir)), 44);
         QVERIFY(apptest::readAll(configPath(dir)).contains("Key_UI_Login=" + value + "\r\n"));
+    }
+
+    // A first start with a language file already there (the operator's port
+    // names in it) writes config.ini but leaves that file as it was.
+    void firstStartKeepsLanguageFile()
+    {
+        QTemporaryDir dir;
+        QVERIFY(apptest::makeRuntimeHome(dir));
+        QFile::remove(configPath(dir));
+        QByteArray english = apptest::readAll(englishPath(dir));
+        QVERIFY(english.contains("\r\nS_InputName[0]=Input1\r\n"));
+        english.replace("\r\nS_InputName[0]=Input1\r\n", "\r\nS_InputName[0]=Camera left\r\n");
+        QVERIFY(apptest::writeAll(englishPath(dir), english));
+
+        int exitCode = -1;
+        const QString log = runUntilShown(dir, &exitCode);
+        QVERIFY2(log.contains("showing login window"), qPrintable(log));
+        QCOMPARE(apptest::lineCount(configPath(dir)), 44);
+        QCOMPARE(apptest::readAll(englishPath(dir)), english);
+    }
+
+    // A damaged config.ini loses no setting; the exit save keeps the damaged
+    // file beside the new one and says so.
+    void damagedSettingsKeptAtExit()
+    {
+        QTemporaryDir dir;
+        QVERIFY(apptest::makeRuntimeHome(dir));
+        QFile::remove(configPath(dir));
+        int exitCode = -1;
+        runUntilShown(dir, &exitCode);
+        QList<QByteArray> lines = withLoginSetting(apptest::readAll(configPath(dir)), "0").split('\n');
+        lines.removeAt(0); // Key_LanguageIsEnglish lost: every later line is away from its place
+        const QByteArray damaged = lines.join('\n');
+        QVERIFY(apptest::writeAll(configPath(dir), damaged));
+
+        const QString log = runUntilShown(dir, &exitCode);
+        QVERIFY2(log.contains("showing main window"), qPrintable(log));
+        QCOMPARE(apptest::readAll(configPath(dir) + ".damaged"), damaged);
+        QVERIFY(apptest::readAll(configPath(dir)).contains("\r\nKey_UI_Login=0\r\n"));
+        QVERIFY2(log.contains("config.ini.damaged"), qPrintable(log));
+    }
+
+    // Warnings raised before the window exists reach the Connect page's
+    // status log once it does, and later ones go there at once.
+    void startupWarningsReachTheStatusLog()
+    {
+        QTemporaryDir dir;
+        QVERIFY(apptest::makeRuntimeHome(dir));
+        saveSettingsOnExit = false;
+        takeStatusWarnings();
+        reportStatusWarning(QStringLiteral("first warning"));
+        reportStatusWarning(QStringLiteral("second warning"));
+        {
+            Ui_Main window;
+            handStatusWarningsTo(window.connectionPage());
+            QVERIFY(takeStatusWarnings().isEmpty());
+            reportStatusWarning(QStringLiteral("later warning"));
+            const QString text = window.connectionPage()->statusText();
+            QVERIFY2(text.contains("first warning") && text.contains("second warning") && text.contains("later warning"),
+                     qPrintable(text));
+            QVERIFY(text.indexOf("first warning") < text.indexOf("second warning"));
+            handStatusWarningsTo(nullptr);
+        }
+        reportStatusWarning(QStringLiteral("after the window"));
+        QCOMPARE(takeStatusWarnings(), QStringList{"after the window"});
+    }
+
+    // Without a session bus the program starts none (a bus daemon started
+    // on its behalf would outlive it) and uses none it was not told about:
+    // a bus socket in the runtime folder is left alone.
+    void noSessionBusStartedOrUsed_data()
+    {
+        QTest::addColumn<bool>("x11");
+        QTest::newRow("offscreen") << false;
+        if (!QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            QTest::newRow("X11") << true;
+    }
+
+    void noSessionBusStartedOrUsed()
+    {
+        QFETCH(bool, x11);
+        QTemporaryDir dir;
+        QVERIFY(apptest::makeRuntimeHome(dir));
+        QTemporaryDir runtime;
+        QVERIFY(QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QLocalServer bus;
+        QVERIFY(bus.listen(runtime.filePath(QStringLiteral("bus"))));
+
+        int exitCode = -1;
+        const QString log = runUntilShown(dir, &exitCode, RunOptions{runtime.path(), x11});
+        QVERIFY2(log.contains("showing login window"), qPrintable(log));
+        QCOMPARE(exitCode, 0);
+        QVERIFY2(!bus.waitForNewConnection(200), "the program went looking for a session bus");
+        QTest::qWait(300);
+        const QStringList left = processesWithEnvironment("MATRIX_CONSOLE_HOME=" + dir.path().toUtf8());
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(", ")));
     }
 
     void videoLibraryMessagesAreSilentUnlessEnabled()

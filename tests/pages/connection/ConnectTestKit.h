@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "SimPeerThread.h"
+#include "tests/support/VethPair.h"
 #include "SimSwitcher.h"
 #include "core/Settings.h"
 #include "core/UiTexts.h"
@@ -108,57 +109,32 @@ inline int run(const QString &cmd)
 }
 
 // A private network for this process: the calling thread (and every thread
-// and process it starts later) leaves for a namespace of its own; the peer
-// (made with args) runs in a thread that leaves for a second one, joined to
-// the first by a veth pair with broadcast addresses (near subnet.1, far
-// subnet.2). Empty on success, else why the network could not be made.
-template <class Peer, class... Args>
-QString makeFarNetwork(std::unique_ptr<sim::SimPeerThread<Peer>> &peer, const QString &subnet,
-                       const QString &nearName, const QString &farName, Args &&...args)
-{
-    if (::geteuid() != 0)
-        return QStringLiteral("needs root to make its own network namespaces (CI runs as root)");
-    if (run(QStringLiteral("ip -V")) != 0)
-        return QStringLiteral("the ip tool is missing");
-    if (::unshare(CLONE_NEWNET) != 0)
-        return QStringLiteral("network namespaces are not available here");
-    peer.reset(new sim::SimPeerThread<Peer>(std::forward<Args>(args)...));
-    const long tid = peer->call([](Peer &) -> long {
-        return ::unshare(CLONE_NEWNET) == 0 ? long(::syscall(SYS_gettid)) : -1L;
-    });
-    if (tid <= 0)
-        return QStringLiteral("cannot make the peer's network namespace");
-    const QString ns = QStringLiteral("/proc/%1/ns/net").arg(tid);
-    const QString nearIp = subnet + QStringLiteral(".1");
-    const QString farIp = subnet + QStringLiteral(".2");
-    const QStringList setup = {
-        QStringLiteral("ip link set lo up"),
-        QStringLiteral("ip link add %1 type veth peer name %2").arg(nearName, farName),
-        QStringLiteral("ip link set %1 netns %2").arg(farName).arg(tid),
-        QStringLiteral("ip addr add %1/24 brd + dev %2").arg(nearIp, nearName),
-        QStringLiteral("ip link set %1 up").arg(nearName),
-        QStringLiteral("nsenter --net=%1 ip link set lo up").arg(ns),
-        QStringLiteral("nsenter --net=%1 ip addr add %2/24 brd + dev %3").arg(ns, farIp, farName),
-        QStringLiteral("nsenter --net=%1 ip link set %2 up").arg(ns, farName),
-    };
-    for (const QString &cmd : setup)
-        if (run(cmd) != 0)
-            return QStringLiteral("cannot set up the test network (%1)").arg(cmd);
-    return QString();
-}
-
-// The simulated switcher on the far end of such a network.
+// and process it starts later) leaves for a namespace of its own; the
+// simulated switcher runs in a thread that leaves for a second one, joined
+// to the first by a veth pair with broadcast addresses (near .1, far .2).
 class FarSwitcher
 {
 public:
     // Empty on success, else why the network could not be made.
     QString setUp(const QString &subnet, const QString &nearName, const QString &farName)
     {
-        const QString why = makeFarNetwork(peer, subnet, nearName, farName, sim::SimDeviceModel::make(16, 16));
-        if (!why.isEmpty())
-            return why;
+        if (::geteuid() != 0)
+            return QStringLiteral("needs root to make its own network namespaces (CI runs as root)");
+        if (run(QStringLiteral("ip -V")) != 0)
+            return QStringLiteral("the ip tool is missing");
+        if (::unshare(CLONE_NEWNET) != 0)
+            return QStringLiteral("network namespaces are not available here");
+        peer.reset(new sim::SimPeerThread<sim::SimSwitcher>(sim::SimDeviceModel::make(16, 16)));
+        const long tid = peer->call([](sim::SimSwitcher &) -> long {
+            return ::unshare(CLONE_NEWNET) == 0 ? long(::syscall(SYS_gettid)) : -1L;
+        });
+        if (tid <= 0)
+            return QStringLiteral("cannot make the switcher's network namespace");
         nearIp = subnet + QStringLiteral(".1");
         farIp = subnet + QStringLiteral(".2");
+        const QString net = nettest::makeVethPair(tid, nearName, farName, nearIp, farIp);
+        if (!net.isEmpty())
+            return net;
         const QString far = farIp;
         port = peer->call([far](sim::SimSwitcher &s) -> quint16 {
             return s.listenTcp(2000, QHostAddress(far)) ? s.tcpPort() : quint16(0);

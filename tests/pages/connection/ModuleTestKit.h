@@ -49,9 +49,22 @@ public:
     // Empty on success, else why the network could not be made.
     QString setUp(const QString &subnet, const QString &nearName, const QString &farName)
     {
-        const QString why = connecttest::makeFarNetwork(peer, subnet, nearName, farName, moduleA());
-        if (!why.isEmpty())
-            return why;
+        if (::geteuid() != 0)
+            return QStringLiteral("needs root to make its own network namespaces (CI runs as root)");
+        if (nettest::runQuietly(QStringLiteral("ip -V")) != 0)
+            return QStringLiteral("the ip tool is missing");
+        if (::unshare(CLONE_NEWNET) != 0)
+            return QStringLiteral("network namespaces are not available here");
+        peer.reset(new sim::SimPeerThread<sim::SimNetworkModule>(moduleA()));
+        const long tid = peer->call([](sim::SimNetworkModule &) -> long {
+            return ::unshare(CLONE_NEWNET) == 0 ? long(::syscall(SYS_gettid)) : -1L;
+        });
+        if (tid <= 0)
+            return QStringLiteral("cannot make the modules' network namespace");
+        const QString net = nettest::makeVethPair(tid, nearName, farName, subnet + QStringLiteral(".1"),
+                                                  subnet + QStringLiteral(".2"));
+        if (!net.isEmpty())
+            return net;
         const bool bound = peer->call([this, subnet](sim::SimNetworkModule &a) {
             second = new sim::SimNetworkModule(moduleB());
             second->setAnswerByBroadcast(true, QHostAddress(subnet + QStringLiteral(".255")));

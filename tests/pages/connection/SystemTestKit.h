@@ -60,10 +60,13 @@ inline QList<QByteArray> pump(Ui_Main &window, sim::SimSwitcher &device, const A
             answers = device.answer(units.at(0));
         if (edit)
             answers = edit(node.data, answers);
-        for (const QByteArray &answer : answers)
+        window.drainReceiveQueue(tcpClientQueues, ReplyOrigin::Switcher);
+        // Each answer is taken as it comes, as the window takes a stream.
+        for (const QByteArray &answer : answers) {
             enqueueBytes(tcpClientQueues, TransportQueues::List::Receive,
                          reinterpret_cast<const quint8 *>(answer.constData()), quint32(answer.size()), nullptr, 0);
-        window.drainReceiveQueue(tcpClientQueues, ReplyOrigin::Switcher);
+            window.drainReceiveQueue(tcpClientQueues, ReplyOrigin::Switcher);
+        }
     }
     return sent;
 }
@@ -102,7 +105,8 @@ private:
     {
         for (QWidget *w : QApplication::topLevelWidgets()) {
             auto *dialog = qobject_cast<QFileDialog *>(w);
-            if (!dialog || !dialog->isVisible() || dialog->objectName() != QLatin1String("DeviceConfigFileDialog"))
+            if (!dialog || !dialog->isVisible()
+                || !dialog->windowTitle().endsWith(QLatin1String("Device Config file")))
                 continue;
             // A dialog takes one queued path; the answer is given again every
             // few polls until the dialog closes (it may still be settling on

@@ -277,21 +277,22 @@ private slots:
 
     void debugEchoMasksTheLogin()
     {
+        // The console shows what it echoes while it is open.
+        window->debugConsole()->show();
         auto *sendBox = window->debugConsole()->findChild<QPlainTextEdit *>(QStringLiteral("textEdit_Send"));
         auto *recvBox = window->debugConsole()->findChild<QPlainTextEdit *>(QStringLiteral("textEdit_Recv"));
         sendBox->clear();
         recvBox->clear();
         searchAndRead(QStringLiteral("Module-A"));
-        const QString sent = sendBox->toPlainText();
-        const QString received = recvBox->toPlainText();
         // The read: FF, LEN, 03, MAC, then twelve masked login bytes.
-        QVERIFY2(sent.contains(QStringLiteral("FF 13 03 00 1A 2B 3C 4D 5E ** ** ** ** ** ** ** ** ** ** ** **")),
-                 qPrintable(sent));
+        const QString readEcho = QStringLiteral("FF 13 03 00 1A 2B 3C 4D 5E ** ** ** ** ** ** ** ** ** ** ** **");
+        QTRY_VERIFY2(sendBox->toPlainText().contains(readEcho), qPrintable(sendBox->toPlainText()));
         // The block: bytes 37..48 masked.
-        QVERIFY2(received.contains(QStringLiteral("** ** ** ** ** ** ** ** ** ** ** **")), qPrintable(received));
-        for (const QString &text : {sent, received}) {
+        QTRY_VERIFY2(recvBox->toPlainText().contains(QStringLiteral("** ** ** ** ** ** ** ** ** ** ** **")),
+                     qPrintable(recvBox->toPlainText()));
+        for (const QString &text : {sendBox->toPlainText(), recvBox->toPlainText()})
             QVERIFY(!text.contains(QStringLiteral("61 64 6D 69 6E"))); // "admin", user and password
-        }
+        window->debugConsole()->hide();
     }
 };
 

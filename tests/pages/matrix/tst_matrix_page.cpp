@@ -13,7 +13,9 @@
 #include "SimSwitcher.h"
 
 #include "tests/support/AppTestHome.h"
+#include "tests/support/ByteTableFrames.h"
 #include "tests/support/MessageBoxDriver.h"
+#include "tests/support/SimDelivery.h"
 
 #include "core/Settings.h"
 #include "core/UiTexts.h"
@@ -31,7 +33,9 @@
 #include "link/protocol/SwitcherCommands.h"
 #include "tests/support/RecordingReplyTargets.h"
 #include "pages/matrix/Ui_Matrix.h"
+#include "pages/matrix/Ui_Edid.h"
 #include "pages/matrix/Ui_SaveLoad.h"
+#include "pages/matrix/Ui_ScenePolling.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -57,41 +61,15 @@ using namespace sim;
 
 namespace {
 
-QByteArray frame(quint8 cmd, const QByteArray &payload)
-{
-    QByteArray f("\x7B\x7B", 2);
-    f.append(char(cmd));
-    f.append(char(payload.size()));
-    f.append(payload);
-    quint32 sum = 0x7D + 0x7D; // every byte but the checksum itself
-    for (char c : f)
-        sum += quint8(c);
-    f.append(char(sum & 0xFF));
-    f.append("\x7D\x7D", 2);
-    return f;
-}
-
-QByteArray bytes(std::initializer_list<quint32> values)
-{
-    QByteArray out;
-    for (quint32 v : values)
-        out.append(char(v));
-    return out;
-}
+using bytetable::bytes;
+using bytetable::frame;
 
 QByteArray switchFrame(quint32 input, quint32 output)
 {
     return frame(0x01, bytes({input, output}));
 }
 
-QList<QByteArray> takeFrames()
-{
-    QList<QByteArray> out;
-    QueueNode n;
-    while (takeQueuedSwitcherCommand(n))
-        out.append(n.data);
-    return out;
-}
+QList<QByteArray> takeFrames() { return simtest::takeQueuedFrames(); }
 
 // The main window's forwarding of the matrix calls, recording the rest.
 class MatrixTargets : public RecordingReplyTargets
@@ -242,7 +220,7 @@ void tst_MatrixPage::cleanup()
         ScomboBox_Layout[i] = savedLayouts[i];
     QList<QPointer<QWidget>> dialogs;
     for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (qobject_cast<Ui_SaveLoad *>(w))
+        if (qobject_cast<Ui_SaveLoad *>(w) || qobject_cast<Ui_Edid *>(w) || qobject_cast<Ui_ScenePolling *>(w))
             dialogs.append(w);
     }
     for (const QPointer<QWidget> &w : dialogs)
@@ -254,18 +232,7 @@ QList<QByteArray> tst_MatrixPage::deliver(Ui_Matrix &page, SimSwitcher &sim)
     MatrixTargets targets;
     targets.page = &page;
     ReplyDecoder decoder(targets);
-    QList<QByteArray> sent;
-    QueueNode n;
-    while (takeQueuedSwitcherCommand(n)) {
-        sent.append(n.data);
-        decoder.commandSent(n.data);
-        SimFrameSplitter splitter;
-        const QVector<SimFrame> units = splitter.feed(n.data, 0);
-        if (units.size() != 1)
-            continue;
-        for (const QByteArray &answer : sim.answer(units.at(0)))
-            decoder.decodeDeviceReply(answer);
-    }
+    const QList<QByteArray> sent = simtest::deliverQueued(sim, decoder);
     routeReplies += targets.named(QStringLiteral("appendStatusLine")).filter("Matrix").size();
     return sent;
 }
@@ -1041,6 +1008,8 @@ void tst_MatrixPage::layoutButtonNeedsALink()
         return n;
     };
     deviceState.sceneCount = 4;
+    QTemporaryDir home;
+    qputenv("MATRIX_CONSOLE_HOME", home.path().toUtf8());
     auto *page = new Ui_Matrix;
     QSignalSpy updates(page, &Ui_Matrix::SGL_UpdateEmit);
     activeTransport = 0;
@@ -1066,10 +1035,19 @@ void tst_MatrixPage::layoutButtonNeedsALink()
     QCOMPARE(updates.count(), 1); // relayed through the page
     QCOMPARE(takeFrames(), QList<QByteArray>{frame(0x03, QByteArray(1, '\x01'))});
 
-    // The EDID and scene-polling buttons open nothing yet.
+    // The EDID and scene-polling buttons open their own dialogs.
     button(*page, "edidButton")->click();
     button(*page, "scenePollingButton")->click();
     QCOMPARE(dialogs(), 2);
+    QList<QPointer<QWidget>> others;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if ((qobject_cast<Ui_Edid *>(w) || qobject_cast<Ui_ScenePolling *>(w)) && w->isVisible())
+            others.append(w);
+    QCOMPARE(others.size(), 2);
+    // Closed here, while the scene-polling dialog writes into this test's folder.
+    for (const QPointer<QWidget> &w : others)
+        delete w.data();
+    qunsetenv("MATRIX_CONSOLE_HOME");
 
     // The dialogs outlive their page.
     delete page;

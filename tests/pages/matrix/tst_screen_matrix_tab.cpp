@@ -51,12 +51,7 @@ void tst_MatrixScreenshot::matrixTabAfterSync()
         QSKIP("needs an X server (CTest runs this test under xvfb-run)");
 
     QTemporaryDir home;
-    QVERIFY(apptest::makeRuntimeHome(home));
-    saveSettingsOnExit = false;
-    Key_LanguageIsEnglish = QStringLiteral("1");
-    loadSettingsAndLanguage(true);
-    applyStyleSheetFile(programPath(QStringLiteral("/APP/StyleSheet/default.qss")));
-    resetDeviceState();
+    QVERIFY(apptest::openStyledHome(home));
 
     Ui_Main window;
     window.applyLanguageTexts(true);

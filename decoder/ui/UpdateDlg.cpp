@@ -1,0 +1,247 @@
+#include "decoder/ui/UpdateDlg.h"
+
+#include "ui_UpdateDlg.h"
+
+#include "core/ui/MessageBoxes.h"
+#include "core/UiTexts.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidgetItem>
+
+namespace {
+
+enum Column { ColId = 0, ColIp = 1, ColModel = 2, ColProgress = 3, ColStatus = 4 };
+
+void informBox(QWidget *parent, const QString &title, const QString &text)
+{
+    QMessageBox box(QMessageBox::Information, title, text, QMessageBox::NoButton, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box.exec();
+}
+
+QString boxResultText(quint32 code)
+{
+    switch (code) {
+    case 1:
+    case 2: return UpdateDlg::tr("升级包和板子不匹配");
+    case 5: return UpdateDlg::tr("CRC校验错误");
+    case 9: return UpdateDlg::tr("消息类型错误");
+    case 10: return UpdateDlg::tr("写入错误");
+    case 11: return UpdateDlg::tr("读取错误");
+    default: return UpdateDlg::tr("升级失败，错误码：%1").arg(code);
+    }
+}
+
+QString versionText(const QByteArray &text)
+{
+    return text.isEmpty() ? QStringLiteral("-") : QString::fromLatin1(text);
+}
+
+} // namespace
+
+UpgradeRowState upgradeRowState(const UpgradeResult &r)
+{
+    UpgradeRowState s;
+    s.progress = int(qMin<quint32>(r.value, 100));
+    switch (r.code) {
+    case kUpgradeOk:
+        if (r.succeeded())
+            s.text = UpdateDlg::tr("升级成功,机器已自动重启！");
+        else
+            s.text = QString::asprintf("%u%%", r.value);
+        break;
+    case kUpgradeBoxRefused: s.text = boxResultText(r.boxResult); break;
+    case kUpgradeVersionQueryFailed: s.text = UpdateDlg::tr("版本读取错误"); break;
+    case kUpgradeBadImage: s.text = UpdateDlg::tr("读取文件错误"); break;
+    case kUpgradeConnectFailed: s.text = UpdateDlg::tr("连接错误"); break;
+    case kUpgradeStartSendFailed: s.text = UpdateDlg::tr("连接错误1"); break;
+    case kUpgradeNoStartAnswer: s.text = UpdateDlg::tr("连接错误2"); break;
+    case kUpgradeConnectionDropped: s.text = UpdateDlg::tr("连接已断开"); break;
+    case kUpgradeUnknownProtocol: s.text = UpdateDlg::tr("版本读取错误"); break;
+    case kUpgradeNoAnswer: s.text = UpdateDlg::tr("设备无应答"); break;
+    case kUpgradeStopped: s.text = UpdateDlg::tr("升级已中止"); break;
+    default: s.text = UpdateDlg::tr("升级失败，错误码：%1").arg(QString::number(r.code, 16)); break;
+    }
+    return s;
+}
+
+UpdateDlg::UpdateDlg(const UpgradeTargetList &targets, QWidget *parent, quint16 boxPort)
+    : QDialog(parent), ui(new Ui::UpdateDlg), targets_(targets), boxPort_(boxPort)
+{
+    ui->setupUi(this);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+
+    QTableWidget *table = ui->tableWidget;
+    QHeaderView *header = table->horizontalHeader();
+    header->setDefaultAlignment(Qt::AlignCenter);
+    header->setSectionResizeMode(QHeaderView::Fixed);
+    header->setStretchLastSection(true);
+    table->setColumnWidth(ColId, 60);
+    table->setColumnWidth(ColIp, 300);
+    table->setColumnWidth(ColModel, 120);
+    table->setColumnWidth(ColProgress, 360);
+    table->setColumnWidth(ColStatus, 200);
+    table->setColumnHidden(ColModel, true);
+
+    connect(ui->pushButton_2, &QPushButton::clicked, this, &UpdateDlg::onOpenFile);
+    connect(ui->pushButton, &QPushButton::clicked, this, &UpdateDlg::startUpdate);
+}
+
+UpdateDlg::~UpdateDlg()
+{
+    ui->pushButton->disconnect(this);
+    ui->pushButton_2->disconnect(this);
+    dropClients();
+    delete ui;
+}
+
+bool UpdateDlg::isUpgrading() const
+{
+    for (const Row &row : rows_) {
+        if (row.client && row.client->isRunning())
+            return true;
+    }
+    return false;
+}
+
+void UpdateDlg::dropClients()
+{
+    for (Row &row : rows_) {
+        if (!row.client)
+            continue;
+        row.client->disconnect(this);
+        delete row.client; // stops and waits for an upgrade still running
+        row.client = nullptr;
+    }
+}
+
+bool UpdateDlg::fillUpgradeTable()
+{
+    // The rows of running upgrades stay, so that their reports keep landing
+    // next to their own box.
+    if (isUpgrading())
+        return false;
+    dropClients();
+    rows_.clear();
+    QTableWidget *table = ui->tableWidget;
+    table->setRowCount(0);
+    table->setRowCount(targets_.size());
+    for (int k = 0; k < targets_.size(); ++k) {
+        auto *id = new QTableWidgetItem(QString::number(k + 1));
+        id->setFlags(id->flags() & ~Qt::ItemIsEditable);
+        table->setItem(k, ColId, id);
+        auto *ip = new QTableWidgetItem(targets_.at(k).ip);
+        ip->setFlags(ip->flags() & ~Qt::ItemIsEditable);
+        table->setItem(k, ColIp, ip);
+        auto *bar = new QProgressBar;
+        bar->setRange(0, 100);
+        bar->setValue(0);
+        bar->setTextVisible(false);
+        table->setCellWidget(k, ColProgress, bar);
+        auto *status = new QTableWidgetItem;
+        table->setItem(k, ColStatus, status);
+        rows_.append(Row{targets_.at(k).ip, bar, status, nullptr});
+    }
+    return true;
+}
+
+void UpdateDlg::applyLanguageTexts()
+{
+    ui->label->setText(Ui_Up_Tip);
+    ui->pushButton_2->setText(Ui_Up_Viewbtn);
+    ui->pushButton->setText(Ui_Up_Upbtn);
+    QTableWidget *table = ui->tableWidget;
+    const QString headers[] = {Ui_Up_Id, Ui_Up_IP, QString(), Ui_Up_P, Ui_Up_S};
+    for (int c : {int(ColId), int(ColIp), int(ColProgress), int(ColStatus)}) {
+        if (QTableWidgetItem *item = table->horizontalHeaderItem(c))
+            item->setText(headers[c]);
+    }
+    setWindowTitle(Ui_Up_Win);
+}
+
+void UpdateDlg::onOpenFile()
+{
+    const QString path = QFileDialog::getOpenFileName(this, tr("升级文件"), QString(), QStringLiteral("Image (*.bin)"));
+    imagePath_ = path;
+    ui->lineEdit->setText(path);
+    ui->imageInfo->clear();
+}
+
+bool UpdateDlg::confirmImage(const FirmwareImage &image, const QByteArray &sha256)
+{
+    const bool two = image.format == FirmwareFormat::Format2;
+    const QString summary = tr("硬件版本：%1  设备版本：%2  软件版本：%3  模块数：%4  SHA-256：%5")
+                                .arg(two ? versionText(image.hardVersion) : QStringLiteral("-"),
+                                     two ? versionText(image.deviceVersion) : QStringLiteral("-"),
+                                     two ? versionText(image.softVersion) : QStringLiteral("-"))
+                                .arg(image.moduleNum)
+                                .arg(QString::fromLatin1(sha256.toHex()));
+    ui->imageInfo->setText(summary);
+    const QString question = tr("升级文件：%1\r\n硬件版本：%2\r\n设备版本：%3\r\n软件版本：%4\r\n"
+                                "模块数：%5，文件大小：%6 字节\r\nSHA-256：%7\r\n\r\n确定升级 %8 台设备吗？")
+                                 .arg(QFileInfo(imagePath_).fileName(),
+                                      two ? versionText(image.hardVersion) : QStringLiteral("-"),
+                                      two ? versionText(image.deviceVersion) : QStringLiteral("-"),
+                                      two ? versionText(image.softVersion) : QStringLiteral("-"))
+                                 .arg(image.moduleNum)
+                                 .arg(image.fileSize)
+                                 .arg(QString::fromLatin1(sha256.toHex()))
+                                 .arg(rows_.size());
+    return askYesNo(question, this);
+}
+
+void UpdateDlg::startUpdate()
+{
+    const FirmwareImage image = readFirmwareImage(imagePath_);
+    if (!image.ok()) {
+        informBox(this, tr("错误"), tr("升级文件格式错误!"));
+        return;
+    }
+    if (isUpgrading()) {
+        informBox(this, tr("提示"), tr("升级过程中!"));
+        return;
+    }
+    if (rows_.isEmpty())
+        return;
+    const QByteArray sha256 = firmwareFileSha256(imagePath_);
+    if (sha256.isEmpty()) {
+        informBox(this, tr("错误"), tr("升级文件格式错误!"));
+        return;
+    }
+    if (!confirmImage(image, sha256))
+        return;
+
+    dropClients();
+    for (Row &row : rows_) {
+        row.bar->setValue(0);
+        auto *client = new UpdateClient(this);
+        client->setServer(row.ip, boxPort_);
+        client->setFile(imagePath_);
+        connect(client, &UpdateClient::updateResultSignal, this,
+                [this, client](const UpgradeResult &result) { onUpdateResult(client, result); });
+        row.client = client;
+    }
+    for (Row &row : rows_)
+        row.client->start();
+}
+
+void UpdateDlg::onUpdateResult(UpdateClient *client, const UpgradeResult &result)
+{
+    qCDebug(lcUpgrade, "pos:%u ", result.value);
+    for (Row &row : rows_) {
+        if (row.client != client)
+            continue;
+        const UpgradeRowState state = upgradeRowState(result);
+        if (result.code == kUpgradeOk && !result.final)
+            qCDebug(lcUpgrade) << "update:" << result.value;
+        row.bar->setValue(state.progress);
+        row.status->setText(state.text);
+        return;
+    }
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "decoder/net/UpdateClient.h"
+#include "decoder/ui/UpgradeTarget.h"
+
+#include <QDialog>
+#include <QString>
+#include <QVector>
+
+class QProgressBar;
+class QTableWidgetItem;
+
+namespace Ui {
+class UpdateDlg;
+}
+
+// What one upgrade report does to its box's row: the status text and the
+// progress bar value.
+struct UpgradeRowState
+{
+    QString text;
+    int progress = 0;
+};
+UpgradeRowState upgradeRowState(const UpgradeResult &result);
+
+// Firmware upgrade of the boxes ticked on the Preview page: one row per box,
+// an image file chosen by the operator and checked whole (its version texts
+// and SHA-256 shown for confirmation), then one UpdateClient per box, all at
+// once, each report landing in the row of its own box.
+//
+// The page owns the target list and the dialog; it refills the list, calls
+// fillUpgradeTable and opens the dialog. While upgrades run the table keeps
+// its rows (a refill is refused) and closing the dialog only hides it: the
+// upgrades go on and the page shows them again when the dialog reopens.
+// Destroying the dialog stops the upgrades still running and waits for
+// their threads, which end within a fraction of a second.
+class UpdateDlg : public QDialog
+{
+    Q_OBJECT
+public:
+    UpdateDlg(const UpgradeTargetList &targets, QWidget *parent = nullptr, quint16 boxPort = kUpgradePort);
+    ~UpdateDlg() override;
+
+    // One row per target; false (and the table unchanged) while any upgrade
+    // of the last run is still going.
+    bool fillUpgradeTable();
+    void applyLanguageTexts();
+    bool isUpgrading() const;
+    QString imagePath() const { return imagePath_; }
+
+public slots:
+    void onOpenFile();
+    void startUpdate();
+
+private:
+    struct Row
+    {
+        QString ip;
+        QProgressBar *bar = nullptr;
+        QTableWidgetItem *status = nullptr;
+        UpdateClient *client = nullptr;
+    };
+
+    void onUpdateResult(UpdateClient *client, const UpgradeResult &result);
+    void dropClients();
+    bool confirmImage(const FirmwareImage &image, const QByteArray &sha256);
+
+    Ui::UpdateDlg *ui;
+    const UpgradeTargetList &targets_;
+    quint16 boxPort_;
+    QString imagePath_;
+    QVector<Row> rows_;
+};

@@ -1,0 +1,417 @@
+#include "pages/matrix/Ui_More.h"
+
+#include "core/UiTexts.h"
+#include "core/ui/MessageBoxes.h"
+#include "core/ui/PageDialog.h"
+#include "core/ui/UiLayout.h"
+#include "link/protocol/SwitcherCommands.h"
+#include "link/state/DeviceState.h"
+#include "pages/matrix/SignalRows.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+
+using namespace signalrows;
+
+namespace {
+
+constexpr int kContentWidth = 382;
+constexpr int kContentHeight = 504;
+constexpr int kButtonWidth = 110;
+constexpr int kRowHeight = 26;
+constexpr int kLeftButtonX = 71;
+constexpr int kRightButtonX = 201;
+
+
+QPushButton *makeButton(QWidget *parent, const char *name, const QString &text, int x, int y)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(QLatin1String(name));
+    MyUiLayout::placeWidget(button, nullptr, MyUiLayout::kAbsolute, x, y, kButtonWidth, kRowHeight);
+    return button;
+}
+
+QComboBox *makeBox(QWidget *parent, const char *name, int x, int y, int w)
+{
+    auto *box = new QComboBox(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setView(new QListView(box));
+    MyUiLayout::placeWidget(box, nullptr, MyUiLayout::kAbsolute, x, y, w, kRowHeight);
+    return box;
+}
+
+QLabel *makeLabel(QWidget *parent, const QString &text, int x, int y, int w, Qt::Alignment alignment)
+{
+    auto *label = new QLabel(text, parent);
+    label->setAlignment(alignment);
+    MyUiLayout::placeWidget(label, nullptr, MyUiLayout::kAbsolute, x, y, w, kRowHeight);
+    return label;
+}
+
+QLineEdit *makeNumberEdit(QWidget *parent, const char *name, int x, int y, int w)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    edit->setMaxLength(4);
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]+$")), edit));
+    MyUiLayout::placeWidget(edit, nullptr, MyUiLayout::kAbsolute, x, y, w, kRowHeight);
+    return edit;
+}
+
+void addNumbers(QComboBox *box, quint32 count)
+{
+    for (quint32 i = 0; i < count; ++i)
+        box->addItem(QString::number(i + 1));
+}
+
+// The current state shows as the flat button of its pair.
+void showPair(QPushButton *on, QPushButton *off, bool state)
+{
+    on->setFlat(state);
+    off->setFlat(!state);
+}
+
+} // namespace
+
+Ui_More::Ui_More(QWidget *parent) : MyFramelessDialog(parent)
+{
+    setObjectName(QStringLiteral("Ui_More"));
+    QWidget *page = makePageDialogContent(kContentWidth, kContentHeight);
+
+    allBindOn = makeButton(page, "allBindOn", SpushButton_AllBindOn, kLeftButtonX, 10);
+    allBindOff = makeButton(page, "allBindOff", SpushButton_AllBindOff, kRightButtonX, 10);
+    reportOn = makeButton(page, "reportOn", SpushButton_ReportOn, kLeftButtonX, 44);
+    reportOff = makeButton(page, "reportOff", SpushButton_ReportOff, kRightButtonX, 44);
+    irOn = makeButton(page, "irOn", SpushButton_IR_On, kLeftButtonX, 78);
+    irOff = makeButton(page, "irOff", SpushButton_IR_Off, kRightButtonX, 78);
+
+    makeLabel(page, Slabel_NAdd1_Backup, kLeftButtonX - 40, 112, 150, Qt::AlignRight | Qt::AlignVCenter);
+    backupBox = makeBox(page, "backupBox", kRightButtonX, 112, kButtonWidth);
+    addNumbers(backupBox, knownInputs());
+    nAdd1On = makeButton(page, "nAdd1On", SpushButton_NAdd1_On, kLeftButtonX, 146);
+    nAdd1Off = makeButton(page, "nAdd1Off", SpushButton_NAdd1_Off, kRightButtonX, 146);
+
+    makeLabel(page, Slabel_InputNoSignal_OutputMode, 4, 180, 220, Qt::AlignRight | Qt::AlignVCenter);
+    inputNoSignalBox = makeBox(page, "inputNoSignalBox", 228, 180, 150);
+    makeLabel(page, Slabel_OutputNoSignal_OutputMode, 4, 214, 220, Qt::AlignRight | Qt::AlignVCenter);
+    outputNoSignalBox = makeBox(page, "outputNoSignalBox", 228, 214, 150);
+    for (int i = 0; i < 3; ++i) {
+        inputNoSignalBox->addItem(ScomboBox_InputNoSignal_OutputMode[i]);
+        outputNoSignalBox->addItem(ScomboBox_OutputNoSignal_OutputMode[i]);
+    }
+
+    // Output: port, rotation, test pattern.
+    auto *outputGroup = new QGroupBox(SgroupBox_Output, page);
+    outputGroup->setObjectName(QStringLiteral("outputGroup"));
+    MyUiLayout::placeWidget(outputGroup, nullptr, MyUiLayout::kAbsolute, (kContentWidth - 274) / 2, 248, 274, 76);
+    makeLabel(outputGroup, S_Port, 6, 18, 84, Qt::AlignCenter);
+    makeLabel(outputGroup, S_Rotate, 95, 18, 84, Qt::AlignCenter);
+    makeLabel(outputGroup, S_TestPattern, 184, 18, 84, Qt::AlignCenter);
+    portBox = makeBox(outputGroup, "portBox", 6, 44, 84);
+    rotateBox = makeBox(outputGroup, "rotateBox", 95, 44, 84);
+    patternBox = makeBox(outputGroup, "patternBox", 184, 44, 84);
+    addNumbers(portBox, knownOutputs());
+
+    // User-defined resolution of one output.
+    resolutionGroup = new QGroupBox(SgroupBox_UserDefineResolution, page);
+    resolutionGroup->setObjectName(QStringLiteral("resolutionGroup"));
+    MyUiLayout::placeWidget(resolutionGroup, nullptr, MyUiLayout::kAbsolute, (kContentWidth - 354) / 2, 332, 354, 76);
+    makeLabel(resolutionGroup, S_Port, 6, 18, 64, Qt::AlignCenter);
+    makeLabel(resolutionGroup, Slabel_HWidth, 74, 18, 64, Qt::AlignCenter);
+    makeLabel(resolutionGroup, Slabel_VHeight, 142, 18, 64, Qt::AlignCenter);
+    resPortBox = makeBox(resolutionGroup, "resPortBox", 6, 44, 64);
+    widthEdit = makeNumberEdit(resolutionGroup, "widthEdit", 74, 44, 64);
+    heightEdit = makeNumberEdit(resolutionGroup, "heightEdit", 142, 44, 64);
+    writeRes = new QPushButton(S_ReadWrite[1], resolutionGroup);
+    writeRes->setObjectName(QStringLiteral("writeRes"));
+    MyUiLayout::placeWidget(writeRes, nullptr, MyUiLayout::kAbsolute, 212, 44, 64, kRowHeight);
+    readRes = new QPushButton(S_ReadWrite[0], resolutionGroup);
+    readRes->setObjectName(QStringLiteral("readRes"));
+    MyUiLayout::placeWidget(readRes, nullptr, MyUiLayout::kAbsolute, 282, 44, 64, kRowHeight);
+    addNumbers(resPortBox, knownOutputs());
+
+    // Normal or multiview mode of a group of four outputs.
+    auto *multiviewGroup = new QGroupBox(SgroupBox_MultiviewConfig, page);
+    multiviewGroup->setObjectName(QStringLiteral("multiviewGroup"));
+    MyUiLayout::placeWidget(multiviewGroup, nullptr, MyUiLayout::kAbsolute, (kContentWidth - 192) / 2, 416, 192, 76);
+    makeLabel(multiviewGroup, S_Port, 6, 18, 84, Qt::AlignCenter);
+    makeLabel(multiviewGroup, Slabel_OutputMode, 98, 18, 88, Qt::AlignCenter);
+    mvPortBox = makeBox(multiviewGroup, "mvPortBox", 6, 44, 84);
+    modeBox = makeBox(multiviewGroup, "modeBox", 98, 44, 88);
+    const quint32 outputs = knownOutputs();
+    for (quint32 o = 0; o < outputs; o += 4) {
+        if (isMultiviewBoard(outputPort(o).boardKind))
+            mvPortBox->addItem(QString::number(o + 1));
+    }
+    if (mvPortBox->count() == 0) {
+        mvPortBox->setEnabled(false);
+        modeBox->setEnabled(false);
+    } else {
+        modeBox->addItem(ScomboBox_OutputMode[0]);
+        modeBox->addItem(ScomboBox_OutputMode[1]);
+    }
+
+    fillOutputChoices(chosenOutput());
+
+    connect(allBindOn, &QPushButton::clicked, this, &Ui_More::SLT_BTN_AllBindOn);
+    connect(allBindOff, &QPushButton::clicked, this, &Ui_More::SLT_BTN_AllBindOff);
+    connect(reportOn, &QPushButton::clicked, this, &Ui_More::SLT_BTN_ReportOn);
+    connect(reportOff, &QPushButton::clicked, this, &Ui_More::SLT_BTN_ReportOff);
+    connect(irOn, &QPushButton::clicked, this, &Ui_More::SLT_BTN_IR_On);
+    connect(irOff, &QPushButton::clicked, this, &Ui_More::SLT_BTN_IR_Off);
+    connect(nAdd1On, &QPushButton::clicked, this, &Ui_More::SLT_BTN_NAdd1_On);
+    connect(nAdd1Off, &QPushButton::clicked, this, &Ui_More::SLT_BTN_NAdd1_Off);
+    const auto activated = QOverload<int>::of(&QComboBox::activated);
+    connect(backupBox, activated, this, &Ui_More::SLT_NAdd1_Backup);
+    connect(inputNoSignalBox, activated, this, &Ui_More::SLT_InputNoSignal_OutputMode);
+    connect(outputNoSignalBox, activated, this, &Ui_More::SLT_OutputNoSignal_OutputMode);
+    connect(portBox, activated, this, &Ui_More::SLT_Output_Port);
+    connect(rotateBox, activated, this, &Ui_More::SLT_Output_Rotate);
+    connect(patternBox, activated, this, &Ui_More::SLT_Output_TestPattern);
+    connect(resPortBox, activated, this, &Ui_More::SLT_Output_ResPort);
+    connect(mvPortBox, activated, this, &Ui_More::SLT_Output_MVPort);
+    connect(modeBox, activated, this, &Ui_More::SLT_Output_OutputMode);
+    connect(writeRes, &QPushButton::clicked, this, &Ui_More::SLT_WriteRes);
+    connect(readRes, &QPushButton::clicked, this, &Ui_More::SLT_ReadRes);
+    // Enter in a size field writes it, as the Write button beside it would.
+    connect(widthEdit, &QLineEdit::returnPressed, this, &Ui_More::SLT_WriteRes);
+    connect(heightEdit, &QLineEdit::returnPressed, this, &Ui_More::SLT_WriteRes);
+
+    settlePageDialog(*this, page, Ui_More_AppName);
+}
+
+void Ui_More::SLT_CloseMyDialog()
+{
+}
+
+// ---- Choices -----------------------------------------------------------------
+
+quint32 Ui_More::chosenOutput() const
+{
+    return quint32(qMax(portBox->currentIndex(), 0));
+}
+
+quint32 Ui_More::resolutionOutput() const
+{
+    return quint32(qMax(resPortBox->currentIndex(), 0));
+}
+
+int Ui_More::multiviewOutput() const
+{
+    if (mvPortBox->count() == 0)
+        return -1;
+    bool ok = false;
+    const int number = mvPortBox->currentText().toInt(&ok);
+    return ok && number >= 1 ? number - 1 : -1;
+}
+
+void Ui_More::fillOutputChoices(quint32 output)
+{
+    const quint32 kind = outputPort(output).boardKind;
+    rotateBox->clear();
+    const QStringList rotations = rotationChoices(kind);
+    rotateBox->addItems(rotations);
+    rotateBox->setEnabled(!rotations.isEmpty());
+
+    patternBox->clear();
+    const int patterns = testPatternCount(kind);
+    if (patterns < 0) {
+        patternBox->setEnabled(false);
+        return;
+    }
+    patternBox->addItem(S_OnOff[1]);
+    for (int n = 1; n <= patterns; ++n)
+        patternBox->addItem(QString::number(n));
+    patternBox->setEnabled(true);
+}
+
+// ---- Device switches ------------------------------------------------------------
+
+void Ui_More::SLT_BTN_AllBindOn(bool) { cmdSetAllBind(1); emit SGL_UpdateEmit(); }
+void Ui_More::SLT_BTN_AllBindOff(bool) { cmdSetAllBind(0); emit SGL_UpdateEmit(); }
+void Ui_More::SLT_BTN_ReportOn(bool) { cmdSetReport(1); emit SGL_UpdateEmit(); }
+void Ui_More::SLT_BTN_ReportOff(bool) { cmdSetReport(0); emit SGL_UpdateEmit(); }
+void Ui_More::SLT_BTN_IR_On(bool) { cmdSetIrSwitch(1); emit SGL_UpdateEmit(); }
+void Ui_More::SLT_BTN_IR_Off(bool) { cmdSetIrSwitch(0); emit SGL_UpdateEmit(); }
+void Ui_More::SLT_BTN_NAdd1_On(bool) { cmdSetNPlus1(1); emit SGL_UpdateEmit(); }
+void Ui_More::SLT_BTN_NAdd1_Off(bool) { cmdSetNPlus1(0); emit SGL_UpdateEmit(); }
+
+void Ui_More::SLT_NAdd1_Backup(int index)
+{
+    if (index < 0)
+        return;
+    cmdSetNPlus1Backup(quint32(index));
+    emit SGL_UpdateEmit();
+}
+
+void Ui_More::SLT_InputNoSignal_OutputMode(int index)
+{
+    if (index < 0)
+        return;
+    cmdSetNoSignalMode(1, quint32(index));
+    emit SGL_UpdateEmit();
+}
+
+void Ui_More::SLT_OutputNoSignal_OutputMode(int index)
+{
+    if (index < 0)
+        return;
+    cmdSetNoSignalMode(0, quint32(index));
+    emit SGL_UpdateEmit();
+}
+
+// ---- One output ----------------------------------------------------------------
+
+void Ui_More::SLT_Output_Port(int index)
+{
+    if (index < 0)
+        return;
+    fillOutputChoices(quint32(index));
+    cmdReadOutputRotate(quint32(index));
+    emit SGL_UpdateEmit();
+}
+
+void Ui_More::SLT_Output_Rotate(int index)
+{
+    if (index < 0)
+        return;
+    cmdSetOutputRotate(chosenOutput(), quint32(index));
+    emit SGL_UpdateEmit();
+}
+
+// Entry 0 switches the pattern off; entry n shows pattern n - 1.
+void Ui_More::SLT_Output_TestPattern(int index)
+{
+    if (index < 0)
+        return;
+    if (index == 0)
+        cmdSetOutputTestPattern(chosenOutput(), 0, 0);
+    else
+        cmdSetOutputTestPattern(chosenOutput(), quint32(index - 1), 1);
+    emit SGL_UpdateEmit();
+}
+
+void Ui_More::SLT_Output_ResPort(int)
+{
+    SLT_ReadRes();
+}
+
+void Ui_More::SLT_ReadRes()
+{
+    cmdReadOutputResolution(resolutionOutput());
+    emit SGL_UpdateEmit();
+}
+
+void Ui_More::SLT_WriteRes()
+{
+    // The fields take at most four digits; an empty one is 0.
+    const quint32 width = widthEdit->text().toUInt();
+    const quint32 height = heightEdit->text().toUInt();
+    cmdWriteOutputResolution(resolutionOutput(), width, height);
+    emit SGL_UpdateEmit();
+}
+
+// ---- Multiview mode ---------------------------------------------------------------
+
+void Ui_More::SLT_Output_MVPort(int)
+{
+    const int output = multiviewOutput();
+    if (output < 0)
+        return;
+    cmdReadOutputMode(quint32(output));
+    emit SGL_UpdateEmit();
+}
+
+void Ui_More::enableUserResolutionFor(quint32 output, quint32 mode)
+{
+    const OutputPortState &s = outputPort(output);
+    if (isMultiviewBoard(s.boardKind) && s.formatIndex == kUserFormat)
+        resolutionGroup->setEnabled(mode == 0);
+}
+
+void Ui_More::SLT_Output_OutputMode(int mode)
+{
+    const int found = multiviewOutput();
+    if (found < 0 || mode < 0)
+        return;
+    const quint32 output = quint32(found);
+    const OutputPortState &s = outputPort(output);
+    if (!isMultiviewBoard(s.boardKind))
+        return;
+    if (mode == 1 && s.formatIndex == kAutoFormat) {
+        modeBox->setCurrentIndex(0);
+        showMessage(SMSG_AUTOResIsOnlyNormalMode, this);
+        return;
+    }
+    enableUserResolutionFor(output, quint32(mode));
+    // The wall takes the group's outputs out of their splices only when
+    // they become multiview outputs; back to normal leaves the wall alone.
+    if (mode == 1) {
+        for (quint32 k = 0; k < 4; ++k)
+            emit SGL_JudgeMutex_MVAndSplicing(output + k);
+    }
+    cmdSetOutputMode(output, quint32(mode));
+    emit SGL_UpdateEmit();
+}
+
+// ---- Reading and replies -----------------------------------------------------------
+
+void Ui_More::readMoreSettings()
+{
+    cmdReadAllBind();
+    emit SGL_UpdateEmit();
+    cmdReadReport();
+    emit SGL_UpdateEmit();
+    cmdReadIrSwitch();
+    emit SGL_UpdateEmit();
+    cmdReadNPlus1();
+    emit SGL_UpdateEmit();
+    cmdReadOutputRotate(chosenOutput());
+    emit SGL_UpdateEmit();
+    cmdReadOutputResolution(resolutionOutput());
+    emit SGL_UpdateEmit();
+    const int output = multiviewOutput();
+    if (output >= 0) {
+        cmdReadOutputMode(quint32(output));
+        emit SGL_UpdateEmit();
+    }
+}
+
+void Ui_More::SLT_Update_AllBind() { showPair(allBindOn, allBindOff, deviceState.allBindOn != 0); }
+
+void Ui_More::SLT_Update_ReportOn() { showPair(reportOn, reportOff, deviceState.reportOn != 0); }
+
+void Ui_More::SLT_Update_IR() { showPair(irOn, irOff, deviceState.irOn != 0); }
+
+void Ui_More::SLT_Update_NAdd1Backup() { showPair(nAdd1On, nAdd1Off, deviceState.nAdd1BackupOn != 0); }
+
+void Ui_More::SLT_Update_OutputRotate(uint port, uint rotation)
+{
+    // A rotation the list does not hold leaves the box as it is.
+    if (port == chosenOutput() && rotation < uint(rotateBox->count()))
+        rotateBox->setCurrentIndex(int(rotation));
+}
+
+void Ui_More::SLT_Update_UserResolution(uint port, uint width, uint height)
+{
+    if (port != resolutionOutput())
+        return;
+    widthEdit->setText(QString::number(width));
+    heightEdit->setText(QString::number(height));
+}
+
+void Ui_More::SLT_Update_OutputMode(uint port, uint mode)
+{
+    const int output = multiviewOutput();
+    if (output < 0 || port != uint(output))
+        return;
+    // Any mode but 0 is a multiview.
+    if (modeBox->count() == 2)
+        modeBox->setCurrentIndex(mode == 0 ? 0 : 1);
+    enableUserResolutionFor(port, mode);
+}

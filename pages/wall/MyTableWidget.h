@@ -1,0 +1,122 @@
+#pragma once
+
+#include "pages/wall/model/RgbaColor.h"
+#include "pages/wall/model/SpliceGeometry.h"
+
+#include <QColor>
+#include <QPoint>
+#include <QPointer>
+#include <QRect>
+#include <QTableWidget>
+#include <QVector>
+
+#include <QMenu>
+
+// The splicing grid of the "TV Wall" tab: one cell per screen of the wall,
+// row by row, each showing one switcher output. It draws the splices and the
+// screens taken out of them, lets the operator mark cells with a selection
+// band, and offers the wall commands in its context menu.
+//
+// The arithmetic and what each command does to the wall records live in the
+// splice model (pages/wall/model); this class keeps only what it draws (the
+// frame lists, the selection, the band) and hands each command the model
+// emits to its builder, emitting SGL_UpdateEmit after every one.
+class MyTableWidget : public QTableWidget
+{
+    Q_OBJECT
+public:
+    explicit MyTableWidget(QWidget *parent);
+    ~MyTableWidget() override;
+
+    // Builds rows x columns cells over the viewport. keep false first cancels
+    // every splice on the switcher and gives cell i output i; keep true lays
+    // the cells over the records as they are (after a wall reply). Nothing
+    // happens for an empty size or a viewport too small for the cells.
+    void setWallGrid(quint32 rows, quint32 columns, bool keep);
+    // The link went down: no cells, no frames, no selection, no menu.
+    void clearGrid();
+    void rebuildSpliceFrames();
+    void loadGridColors();
+
+    int cellAtPoint(int x, int y);
+    bool bandToCellRange(quint32 &firstRow, quint32 &lastRow, quint32 &firstColumn, quint32 &lastColumn) const;
+    void showCellToolTip(quint32 cell);
+    void buildCellMenu(quint32 cell);
+
+    void spliceSelectedCells();
+    void cancelSelectedSplice();
+    void cancelAllSplices();
+    void toggleSingleExit();
+    void toggleSpliceSync();
+
+    // The service entries (multi-panel, screen angle) are offered only while
+    // advancedWallMenu is set and this is allowed (the administrator's account).
+    void setServiceEntriesAllowed(bool allowed) { serviceEntriesAllowed = allowed; }
+
+    // What the grid shows, for the page and for tests.
+    bool isGridReady() const { return gridReady; }
+    quint32 clickedCellIndex() const { return clickedCell; }
+    int selectedSpliceIndex() const { return selectedSplice; }
+    int selectedSingleExitIndex() const { return selectedSingleExit; }
+    const QVector<QRect> &spliceFrameList() const { return spliceFrames; }
+    const QVector<QRect> &singleExitFrameList() const { return singleExitFrames; }
+    QRect selectionBand() const { return bandRect; }
+    bool selectionBandHidden() const { return bandHidden; }
+    QMenu *contextMenu() const { return cellMenu; }
+
+signals:
+    void SGL_UpdateEmit();
+    void SGL_EnableBezel(bool enabled);
+
+public slots:
+    void SLT_ItemClicked(int row, int column);
+    void SLT_ShowContextMenu(const QPoint &point);
+    void SLT_UpdateContent_TvWall();
+
+    void SLT_ScreenSplicing(bool checked);
+    void SLT_CancelSplicing(bool checked);
+    void SLT_SingleCancelSplicing(bool checked);
+    void SLT_CurInputSelect(bool checked);
+    void SLT_CurOutputSelect(bool checked);
+    void SLT_SyncLock(bool checked);
+    void SLT_MultiPanel(bool checked);
+    void SLT_CurScreenAngleSelect(bool checked);
+    void SLT_SetTvWall_Bezel(uint left, uint right, uint top, uint bottom);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    // Hands one command of the model to its builder.
+    void submit(const WallCommand &command);
+    WallCommandSink sink();
+    QPoint clampToViewport(const QPoint &p) const;
+    void judgeBand(bool updateRect);
+    void setItemLook(quint32 cell, bool spliced);
+    void dropMenu();
+    // The number an action of the sender carries, or -1.
+    int senderNumber() const;
+    // The selected splice still belongs to the clicked cell's output.
+    bool hasSelectedSplice() const;
+
+    bool gridReady = false;
+    WallGrid grid;
+    QPointer<QMenu> cellMenu;
+    QPoint dragStart, dragCurrent;
+    bool dragging = false;
+    QRect bandRect;
+    bool bandHidden = false;
+    QVector<QRect> spliceFrames;
+    QVector<QRect> singleExitFrames;
+    int selectedSplice = -1;
+    int selectedSingleExit = -1;
+    QVector<QTableWidgetItem *> cellItems;
+    quint32 clickedCell = 0;
+    bool serviceEntriesAllowed = false;
+
+    QColor defaultBg, defaultFg, splicingBg, splicingFg;
+    QColor frameColor, frameHighlight, singleExitColor, singleExitHighlight;
+};

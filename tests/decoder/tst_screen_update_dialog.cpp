@@ -1,0 +1,101 @@
+// A picture of the firmware upgrade dialog on a real X server (Xvfb,
+// 1920 x 1080) while four simulated boxes on loopback addresses are
+// upgraded: one done, one still on its way (the box has stopped answering),
+// one refused with a CRC error and one not there at all. Written to
+// MC_ARTIFACT_DIR as upgrade-dialog.png.
+//
+// CTest runs it under xvfb-run; elsewhere it is skipped.
+
+#include <QtTest>
+
+#include "core/app/Startup.h"
+#include "decoder/ui/UpdateDlg.h"
+
+#include "tests/support/MessageBoxDriver.h"
+#include "tests/support/Screenshots.h"
+#include "tests/support/UpgradeTestKit.h"
+#include "SimFirmwareImage.h"
+#include "SimUpgradeServer.h"
+
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+
+class tst_ScreenUpdateDialog : public QObject
+{
+    Q_OBJECT
+private slots:
+    void dialogWithProgress();
+};
+
+void tst_ScreenUpdateDialog::dialogWithProgress()
+{
+    if (!screenshots::onXServer())
+        QSKIP("needs an X server (CTest runs this test under xvfb-run)");
+    applyStyleSheetFile(QStringLiteral(MC_BIN_DIR "/APP/StyleSheet/default.qss"));
+
+    using sim::SimUpgradeConfig;
+    SimUpgradeConfig good, stalls, crc;
+    stalls.fault = SimUpgradeConfig::Fault::Silent;
+    stalls.faultSegment = 130;
+    crc.fault = SimUpgradeConfig::Fault::CrcError;
+    crc.faultSegment = 45;
+    sim::SimUpgradeServer boxA(good), boxB(stalls), boxC(crc);
+    const quint16 port = upgradetest::listenOnLoopbacks({&boxA, &boxB, &boxC});
+    if (port == 0)
+        QSKIP("loopback addresses 127.0.0.2 to .4 not usable here");
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("decoder-fw-2.4.1.bin");
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(sim::makeFirmwareImage2("HW-V3", "DEC-4K", "2.4.1",
+                                        {{"uboot", sim::patternBytes(300000, 1), 1},
+                                         {"kernel", sim::patternBytes(900000, 2), 2},
+                                         {"rootfs", sim::patternBytes(800000, 3), 3}}));
+    }
+
+    UpgradeTargetList targets{{"127.0.0.2", "", 3, 1}, {"127.0.0.3", "", 3, 1},
+                              {"127.0.0.4", "", 3, 1}, {"127.0.0.5", "", 3, 1}};
+    UpdateDlg dlg(targets, nullptr, port);
+    dlg.applyLanguageTexts();
+    QVERIFY(dlg.fillUpgradeTable());
+    auto *table = dlg.findChild<QTableWidget *>("tableWidget");
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+
+    // The file through the Browse button's dialog, then Upgrade and YES.
+    upgradetest::chooseInNextFileDialog(path);
+    QTest::mouseClick(dlg.findChild<QPushButton *>("pushButton_2"), Qt::LeftButton);
+    QCOMPARE(dlg.imagePath(), path);
+    MessageBoxDriver driver;
+    driver.queueAnswer(MessageBoxDriver::Yes);
+    QTest::mouseClick(dlg.findChild<QPushButton *>("pushButton"), Qt::LeftButton);
+    QVERIFY(dlg.isUpgrading());
+
+    const auto status = [table](int row) { return table->item(row, 4)->text(); };
+    const auto progress = [table](int row) {
+        return qobject_cast<QProgressBar *>(table->cellWidget(row, 3))->value();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(status(0), QString("升级成功,机器已自动重启！"), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(status(2), QString("CRC校验错误"), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(status(3), QString("连接错误"), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(boxB.record().segments.size(), 131, 15000);
+    QTRY_VERIFY(progress(1) > 0);
+    QCOMPARE(status(1), QString("%1%").arg(progress(1)));
+    QVERIFY(progress(2) > 0 && progress(2) < progress(1));
+
+    const QImage shot = screenshots::grabScreenWith(dlg);
+    QVERIFY(!shot.isNull());
+    const QString file = screenshots::artifactPath(QStringLiteral("upgrade-dialog.png"));
+    QVERIFY(shot.copy(dlg.frameGeometry()).save(file));
+    qInfo("screenshot: %s", qPrintable(file));
+    QCOMPARE(driver.unexpectedCount(), 0);
+    // The dialog goes with the box still silent: its upgrade is stopped.
+}
+
+QTEST_MAIN(tst_ScreenUpdateDialog)
+#include "tst_screen_update_dialog.moc"

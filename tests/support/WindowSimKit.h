@@ -1,0 +1,80 @@
+#pragma once
+
+// The whole main window against the simulated switcher, for the tests that
+// show it on the X server (tst_screen_*). Header-only; the test links app and
+// mc_sim.
+
+#include "tests/support/AppTestHome.h"
+
+#include "SimFrames.h"
+#include "SimSwitcher.h"
+
+#include "core/AppPaths.h"
+#include "core/Settings.h"
+#include "core/app/Startup.h"
+#include "core/app/Ui_Main.h"
+#include "link/decode/ReplyDecoder.h"
+#include "link/state/DeviceState.h"
+#include "link/transport/CommandQueue.h"
+#include "link/transport/QueuedCommand.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace apptest {
+
+// The program's folder in `home` with English texts, the program's style
+// sheet and the device state as with no link; nothing is saved at exit.
+inline bool prepareScreenHome(const QTemporaryDir &home)
+{
+    if (!makeRuntimeHome(home))
+        return false;
+    saveSettingsOnExit = false;
+    Key_LanguageIsEnglish = QStringLiteral("1");
+    loadSettingsAndLanguage(true);
+    applyStyleSheetFile(programPath(QStringLiteral("/APP/StyleSheet/default.qss")));
+    resetDeviceState();
+    return true;
+}
+
+// The main window on the screen at `geometry`, logged in as the
+// administrator; null when it never showed.
+inline std::unique_ptr<Ui_Main> showMainWindow(const QRect &geometry)
+{
+    auto window = std::make_unique<Ui_Main>();
+    window->applyLanguageTexts(true);
+    window->setOperatorAccount(OperatorAccount::Administrator);
+    window->setGeometry(geometry);
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get()))
+        window.reset();
+    return window;
+}
+
+// Hands what the window queued on the TCP link to the simulated switcher and
+// each answer to the window's own receive drain and reply decoder, until
+// nothing is left (at most `limit` frames); returns the frames sent.
+inline QList<QByteArray> pumpThroughSim(Ui_Main &window, sim::SimSwitcher &device, int limit = 10000)
+{
+    QList<QByteArray> sent;
+    QueueNode node;
+    while (sent.size() < limit && takeQueuedSwitcherCommand(node)) {
+        sent.append(node.data);
+        tcpClientQueues.noteSent(node.data); // as the transport records its write
+        sim::SimFrameSplitter splitter;
+        const QVector<sim::SimFrame> units = splitter.feed(node.data, 0);
+        if (units.size() != 1)
+            continue;
+        for (const QByteArray &answer : device.answer(units.at(0)))
+            enqueueBytes(tcpClientQueues, TransportQueues::List::Receive,
+                         reinterpret_cast<const quint8 *>(answer.constData()), quint32(answer.size()), nullptr, 0);
+        window.drainReceiveQueue(tcpClientQueues, ReplyOrigin::Switcher);
+    }
+    return sent;
+}
+
+} // namespace apptest
