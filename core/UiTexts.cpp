@@ -950,6 +950,11 @@ QString SMSG_OSDResetMessage = QStringLiteral("Confirm to reset the OSD Label an
 QString SMSG_DevCfg_ReadFailed = QStringLiteral("Reading failed,check if the device is working properly");
 QString SMSG_DevCfg_WriteFailed = QStringLiteral("Writing failed,check if the device is working properly,the connection has been disconnected");
 QString SMSG_FirstReadDeviceConfig = QStringLiteral("Read device configuration first before saving");
+QString SMSG_DevCfg_ImportConfirm = QStringLiteral("Write this configuration file to the device? The device's whole configuration is replaced.");
+QString SMSG_DevCfg_FileEmpty = QStringLiteral("The configuration file is empty, nothing was sent.");
+QString SMSG_DevCfg_FileTooLarge = QStringLiteral("The configuration file is larger than 1 MiB, nothing was sent.");
+QString SMSG_DevCfg_FileUnreadable = QStringLiteral("The configuration file cannot be read.");
+QString SMSG_DevCfg_SaveFailed = QStringLiteral("The device configuration was not saved.");
 
 const KeyBinding LanguageKeyTable[kLanguageKeyCount] = {
     {"S_HighLow[0]", &S_HighLow[0]},
@@ -1832,6 +1837,11 @@ const KeyBinding LanguageKeyTable[kLanguageKeyCount] = {
     {"SMSG_DevCfg_ReadFailed", &SMSG_DevCfg_ReadFailed},
     {"SMSG_DevCfg_WriteFailed", &SMSG_DevCfg_WriteFailed},
     {"SMSG_FirstReadDeviceConfig", &SMSG_FirstReadDeviceConfig},
+    {"SMSG_DevCfg_ImportConfirm", &SMSG_DevCfg_ImportConfirm},
+    {"SMSG_DevCfg_FileEmpty", &SMSG_DevCfg_FileEmpty},
+    {"SMSG_DevCfg_FileTooLarge", &SMSG_DevCfg_FileTooLarge},
+    {"SMSG_DevCfg_FileUnreadable", &SMSG_DevCfg_FileUnreadable},
+    {"SMSG_DevCfg_SaveFailed", &SMSG_DevCfg_SaveFailed},
 };
 
 namespace {
@@ -2716,6 +2726,11 @@ const char16_t *const kBuiltInEnglish[kLanguageKeyCount] = {
     u"Reading failed,check if the device is working properly",
     u"Writing failed,check if the device is working properly,the connection has been disconnected",
     u"Read device configuration first before saving",
+    u"Write this configuration file to the device? The device's whole configuration is replaced.",
+    u"The configuration file is empty, nothing was sent.",
+    u"The configuration file is larger than 1 MiB, nothing was sent.",
+    u"The configuration file cannot be read.",
+    u"The device configuration was not saved.",
 };
 const char16_t *const kBuiltInChinese[kLanguageKeyCount] = {
     u"\u9ad8",
@@ -3598,6 +3613,11 @@ const char16_t *const kBuiltInChinese[kLanguageKeyCount] = {
     u"\u8bfb\u53d6\u5931\u8d25\uff0c\u8bf7\u68c0\u67e5\u8bbe\u5907\u662f\u5426\u6b63\u5e38\u5de5\u4f5c",
     u"\u5199\u5165\u5931\u8d25\uff0c\u8bf7\u68c0\u67e5\u8bbe\u5907\u662f\u5426\u6b63\u5e38\u5de5\u4f5c\uff0c\u8fde\u63a5\u5df2\u65ad\u5f00",
     u"\u4fdd\u5b58\u524d\u8bf7\u5148\u8bfb\u53d6\u8bbe\u5907\u914d\u7f6e",
+    u"\u5c06\u6b64\u914d\u7f6e\u6587\u4ef6\u5199\u5165\u8bbe\u5907\uff1f\u8bbe\u5907\u7684\u5168\u90e8\u914d\u7f6e\u5c06\u88ab\u66ff\u6362\u3002",
+    u"\u914d\u7f6e\u6587\u4ef6\u4e3a\u7a7a\uff0c\u672a\u53d1\u9001\u4efb\u4f55\u5185\u5bb9\u3002",
+    u"\u914d\u7f6e\u6587\u4ef6\u8d85\u8fc71 MiB\uff0c\u672a\u53d1\u9001\u4efb\u4f55\u5185\u5bb9\u3002",
+    u"\u65e0\u6cd5\u8bfb\u53d6\u914d\u7f6e\u6587\u4ef6\u3002",
+    u"\u8bbe\u5907\u914d\u7f6e\u672a\u4fdd\u5b58\u3002",
 };
 } // namespace
 

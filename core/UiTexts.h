@@ -463,8 +463,13 @@ extern QString SMSG_OSDResetMessage;
 extern QString SMSG_DevCfg_ReadFailed;
 extern QString SMSG_DevCfg_WriteFailed;
 extern QString SMSG_FirstReadDeviceConfig;
+extern QString SMSG_DevCfg_ImportConfirm;
+extern QString SMSG_DevCfg_FileEmpty;
+extern QString SMSG_DevCfg_FileTooLarge;
+extern QString SMSG_DevCfg_FileUnreadable;
+extern QString SMSG_DevCfg_SaveFailed;
 
-constexpr int kLanguageKeyCount = 880;
+constexpr int kLanguageKeyCount = 885;
 
 // Binds every UI text to its key; the order is the line order of the
 // language files, which are matched by position.
@@ -511,7 +516,7 @@ constexpr LanguageGroup kLanguageGroups[] = {
     {"Edid", 812, 6},
     {"ScenePolling", 818, 11},
     {"More", 829, 26},
-    {"Admin", 855, 25},
+    {"Admin", 855, 30},
 };
 constexpr int kLanguageGroupCount = 26;
 

@@ -322,6 +322,8 @@ void Ui_Main::wireConnections()
     connect(uartNetwork_, &Ui_Uart_Network::SGL_ReadSelectedDevice, system_, &Ui_System::SLT_ReadSelectedDevice);
     connect(system_, &Ui_System::SGL_ReadSelectedDevice, uartNetwork_, &Ui_Uart_Network::SLT_ReadSelectedDevice);
     connect(uartNetwork_, &Ui_Uart_Network::SGL_ConnectStatus, system_, &Ui_System::SLT_ConnectStatus);
+    // The System page's module commands rebind the module link first.
+    connect(system_, &Ui_System::SGL_Startover_Udp, link_, &SwitcherLink::startOverModuleLink);
     connect(uartNetwork_, &Ui_Uart_Network::SGL_ConnectStatus, uartNetwork_, &Ui_Uart_Network::SLT_ConnectStatus);
     connect(signalConfig_, &Ui_SignalConfig::SGL_UpdateSelect_MV, this, &Ui_Main::SLT_UpdateSelect_MV);
     connect(matrix_, &Ui_Matrix::SGL_Refresh_DispalyWindowList, multiview_,

@@ -1,6 +1,7 @@
 #include "pages/connection/Ui_Uart_Network.h"
 
 #include "pages/ReplyTexts.h"
+#include "pages/connection/FormWidgets.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -93,21 +94,6 @@ std::array<quint32, 4> dottedOctets(const QString &text)
     for (int i = 0; i < 4; ++i)
         out[size_t(i)] = quint32(parseDigitsInRange(parts.at(i), 0, parts.at(i).size()));
     return out;
-}
-
-template <class Widget>
-Widget *makeNamed(QWidget *parent, const char *name)
-{
-    auto *widget = new Widget(parent);
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-QLabel *makeLabel(QWidget *parent, const char *name)
-{
-    auto *label = makeNamed<QLabel>(parent, name);
-    label->setTextFormat(Qt::PlainText);
-    return label;
 }
 
 // Label/field rows one below the other from the group's top left corner,
@@ -625,18 +611,12 @@ void Ui_Uart_Network::listAllLocalIps()
 
 void Ui_Uart_Network::clearFoundRows()
 {
-    searchList_->setCurrentItem(nullptr);
-    searchList_->clear(); // deletes the items
-    foundModuleRows_.clear();
+    clearFoundModuleRows(searchList_, foundModuleRows_);
 }
 
-void Ui_Uart_Network::addFoundDevice(const QString &name, const QString &ip, const QString &mac,
-                                     const QString &version)
+void Ui_Uart_Network::addFoundDevice(const QString &name, const QString &ip, const QString &mac, const QString &version)
 {
-    auto *row = new QTreeWidgetItem(QStringList{QString::number(foundModuleRows_.size() + 1), name, ip, mac,
-                                                version});
-    foundModuleRows_.append(row);
-    searchList_->addTopLevelItem(row);
+    addFoundModuleRow(searchList_, foundModuleRows_, name, ip, mac, version);
 }
 
 void Ui_Uart_Network::SLT_SearchDevice()

@@ -1,0 +1,183 @@
+#pragma once
+
+// Shared pieces of the System tab tests: the main window synchronised with
+// the simulated switcher as over a TCP link, a pump that carries every
+// queued command to the simulator and its answers back through the window's
+// own receive drain and reply decoder, and a driver for the configuration
+// file dialogs. Header-only.
+
+#include "tests/support/AppTestHome.h"
+#include "tests/support/MainWindowKit.h"
+#include "tests/support/SwitcherTestKit.h"
+
+#include "core/app/Ui_Main.h"
+#include "link/decode/ReplyDecoder.h"
+#include "link/state/DeviceState.h"
+#include "link/transport/CommandQueue.h"
+#include "link/transport/QueuedCommand.h"
+#include "pages/connection/Ui_Admin.h"
+#include "pages/connection/Ui_System.h"
+
+#include "SimFrames.h"
+#include "SimSwitcher.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QList>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+
+namespace systemtest {
+
+template <class T>
+T *child(QObject *parent, const char *name)
+{
+    T *w = parent->findChild<T *>(QLatin1String(name));
+    if (!w)
+        qWarning("no widget %s", name);
+    return w;
+}
+
+// What the simulator answers to one frame; a test may drop or change answers.
+using AnswerEdit = std::function<QVector<QByteArray>(const QByteArray &frame, QVector<QByteArray> answers)>;
+
+// Carries every queued switcher command to the simulator, as the TCP
+// transport would, and every answer through the window. Returns the frames
+// sent, oldest first.
+inline QList<QByteArray> pump(Ui_Main &window, sim::SimSwitcher &device, const AnswerEdit &edit = {})
+{
+    QList<QByteArray> sent;
+    QueueNode node;
+    for (int commands = 0; commands < 20000 && takeQueuedSwitcherCommand(node); ++commands) {
+        sent << node.data;
+        tcpClientQueues.noteSent(node.data);
+        sim::SimFrameSplitter splitter;
+        const QVector<sim::SimFrame> units = splitter.feed(node.data, 0);
+        QVector<QByteArray> answers;
+        if (units.size() == 1)
+            answers = device.answer(units.at(0));
+        if (edit)
+            answers = edit(node.data, answers);
+        window.drainReceiveQueue(tcpClientQueues, ReplyOrigin::Switcher);
+        // Each answer is taken as it comes, as the window takes a stream.
+        for (const QByteArray &answer : answers) {
+            enqueueBytes(tcpClientQueues, TransportQueues::List::Receive,
+                         reinterpret_cast<const quint8 *>(answer.constData()), quint32(answer.size()), nullptr, 0);
+            window.drainReceiveQueue(tcpClientQueues, ReplyOrigin::Switcher);
+        }
+    }
+    return sent;
+}
+
+inline QList<QByteArray> withCommand(const QList<QByteArray> &frames, quint8 cmd)
+{
+    QList<QByteArray> out;
+    for (const QByteArray &f : frames)
+        if (f.size() > 2 && quint8(f.at(2)) == cmd)
+            out << f;
+    return out;
+}
+
+// The payload of a switcher frame (7B 7B CMD LEN payload SUM 7D 7D).
+inline QByteArray payloadOf(const QByteArray &frame)
+{
+    return frame.size() < 7 ? QByteArray() : frame.mid(4, quint8(frame.at(3)));
+}
+
+// Answers the configuration file dialogs: each one that opens takes the next
+// queued path (an empty path cancels it).
+class FileDialogDriver : public QObject
+{
+public:
+    FileDialogDriver()
+    {
+        timer_.setInterval(20);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
+        timer_.start();
+    }
+    void queuePath(const QString &path) { paths_ << path; }
+    QStringList titles;
+
+private:
+    void poll()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<QFileDialog *>(w);
+            if (!dialog || !dialog->isVisible()
+                || !dialog->windowTitle().endsWith(QLatin1String("Device Config file")))
+                continue;
+            // A dialog takes one queued path; the answer is given again every
+            // few polls until the dialog closes (it may still be settling on
+            // its folder when first answered).
+            if (!dialog->property("mcPath").isValid()) {
+                titles << dialog->windowTitle();
+                dialog->setProperty("mcPath", paths_.isEmpty() ? QString() : paths_.takeFirst());
+            }
+            const int polls = dialog->property("mcPolls").toInt();
+            dialog->setProperty("mcPolls", polls + 1);
+            if (polls % 5 != 0)
+                continue;
+            const QString path = dialog->property("mcPath").toString();
+            if (path.isEmpty()) {
+                QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+            } else {
+                dialog->selectFile(path);
+                QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+            }
+        }
+    }
+    QTimer timer_;
+    QStringList paths_;
+};
+
+// The main window linked (as over TCP) to the simulated switcher and
+// synchronised with it, the administrator logged in.
+struct LinkedWindow
+{
+    QStringList messages;
+    std::unique_ptr<Ui_Main> window;
+
+    void open(sim::SimSwitcher &device)
+    {
+        window = apptest::openMainWindow(messages);
+        // The window's link starts with no switcher link; the test is its
+        // TCP transport.
+        switchertest::resetQueuesAndState();
+        window->setOperatorAccount(OperatorAccount::Administrator);
+        apptest::synchroniseWithSim(*window, device);
+        pump(*window, device);
+        messages.clear();
+    }
+    void close()
+    {
+        apptest::closeMainWindow(window);
+        activeTransport = 0;
+        tcpClientQueues.close();
+        resetDeviceState();
+    }
+    Ui_System *page() const { return window->systemPage(); }
+
+    // Opens an administrator dialog through the page's Admin button.
+    Ui_Admin *openAdmin()
+    {
+        const QList<Ui_Admin *> before = adminDialogs();
+        page()->SLT_BTN_AdminWin(false);
+        for (Ui_Admin *d : adminDialogs())
+            if (!before.contains(d))
+                return d;
+        return nullptr;
+    }
+    static QList<Ui_Admin *> adminDialogs()
+    {
+        QList<Ui_Admin *> out;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<Ui_Admin *>(w))
+                if (d->isVisible())
+                    out << d;
+        return out;
+    }
+};
+
+} // namespace systemtest

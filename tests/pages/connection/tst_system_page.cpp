@@ -1,0 +1,552 @@
+// The System tab and its administrator dialog in the main window, linked as
+// over TCP to the simulated switcher: firmware versions by board and port,
+// the factory reset (only on YES, only for the administrator), the hidden
+// Admin button, every group of the administrator dialog, and the device
+// configuration transfer (reads of N packets, a lost packet, a block over
+// 1 MiB, export and import through the file dialog, 240/241-byte files).
+//
+// Every frame the page queues goes to the simulator; its answers go through
+// the window's receive drain and reply decoder, as in the program.
+
+#include "SystemTestKit.h"
+
+#include "core/Settings.h"
+#include "core/UiTexts.h"
+#include "link/protocol/DeviceTextCodec.h"
+#include "tests/support/MessageBoxDriver.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace systemtest;
+
+namespace {
+
+sim::SimDeviceModel device()
+{
+    sim::SimDeviceModel m = sim::SimDeviceModel::make(8, 6);
+    m.audioCardIn7Feed = {4}; // output 5 feeds the audio card
+    m.firmware[0x0000] = QByteArray::fromHex("20240101010101");
+    m.firmware[0x8001] = QByteArray::fromHex("20240202020202");
+    m.firmware[0x0005] = QByteArray::fromHex("20240303030303");
+    m.firmware[0x0244] = QByteArray::fromHex("20240404040404");
+    m.firmware[0x0502] = QByteArray::fromHex("20240505050505");
+    m.firmware[0x0402] = QByteArray::fromHex("20240606060606");
+    return m;
+}
+
+QByteArray pattern(int size, int seed)
+{
+    QByteArray b(size, '\0');
+    for (int i = 0; i < size; ++i)
+        b[i] = char((i * 7 + seed) & 0xFF);
+    return b;
+}
+
+void choose(QComboBox *combo, int index)
+{
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+}
+
+} // namespace
+
+class tst_SystemPage : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir home;
+    sim::SimSwitcher sim{device()};
+    LinkedWindow w;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(apptest::makeRuntimeHome(home));
+        // The file dialogs keep their history in the toolkit's own settings
+        // file: one of this run's, not one shared with other tests.
+        qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());
+        saveSettingsOnExit = false;
+        Key_LanguageIsEnglish = QStringLiteral("1");
+        loadSettingsAndLanguage(true);
+    }
+
+    void init()
+    {
+        sim.setModel(device());
+        sim.clearRecords();
+        w.open(sim);
+    }
+
+    void cleanup()
+    {
+        for (Ui_Admin *d : LinkedWindow::adminDialogs())
+            delete d;
+        w.close();
+    }
+
+    void firmwareVersionsByBoardAndPort_data()
+    {
+        QTest::addColumn<int>("board");
+        QTest::addColumn<int>("portIndex"); // -1: the board has no ports
+        QTest::addColumn<QString>("selectors");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("Main") << 0 << -1 << "0000" << "2024/01/01-01:01:01";
+        QTest::newRow("KeyBoard") << 1 << -1 << "8001" << "2024/02/02-02:02:02";
+        QTest::newRow("Control") << 4 << -1 << "0005" << "2024/03/03-03:03:03";
+        QTest::newRow("Input 3") << 2 << 2 << "0244" << "2024/04/04-04:04:04";
+        QTest::newRow("Output 6") << 3 << 5 << "0502" << "2024/05/05-05:05:05";
+        QTest::newRow("Output audio card") << 3 << 6 << "0402" << "2024/06/06-06:06:06";
+    }
+
+    void firmwareVersionsByBoardAndPort()
+    {
+        QFETCH(int, board);
+        QFETCH(int, portIndex);
+        QFETCH(QString, selectors);
+        QFETCH(QString, shown);
+        Ui_System *page = w.page();
+        auto *boards = child<QComboBox>(page, "comboBox_FirmwareVersion");
+        auto *ports = child<QComboBox>(page, "comboBox_FirmwarePort");
+        auto *version = child<QLineEdit>(page, "lineEdit_FirmwareVersion");
+
+        choose(boards, board);
+        QList<QByteArray> sent = pump(*w.window, sim);
+        if (portIndex >= 0) {
+            // A board with ports asks nothing until a port is chosen.
+            QVERIFY(sent.isEmpty());
+            QVERIFY(!ports->isHidden());
+            QCOMPARE(ports->count(), board == 2 ? 8 : 7);
+            if (board == 3)
+                QCOMPARE(ports->itemText(6), QStringLiteral("5"));
+            choose(ports, portIndex);
+            sent = pump(*w.window, sim);
+        } else {
+            QVERIFY(ports->isHidden());
+        }
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(payloadOf(sent.at(0)), QByteArray::fromHex(selectors.toLatin1()) + QByteArray(7, '\0'));
+        QCOMPARE(version->text(), shown);
+
+        // A late answer for another board or port leaves the field alone.
+        page->showFirmwareVersion(7, quint32((board + 1) % 5), QStringLiteral("late"));
+        if (portIndex >= 0)
+            page->showFirmwareVersion(quint32(portIndex + 1), quint32(board), QStringLiteral("late"));
+        QCOMPARE(version->text(), shown);
+    }
+
+    void inputBoardOfDeviceWithoutInputsAsksNothing()
+    {
+        deviceState.inputCount = 0;
+        auto *ports = child<QComboBox>(w.page(), "comboBox_FirmwarePort");
+        choose(child<QComboBox>(w.page(), "comboBox_FirmwareVersion"), 2);
+        QCOMPARE(ports->count(), 0);
+        QVERIFY(pump(*w.window, sim).isEmpty());
+    }
+
+    void factoryResetOnlyOnYes()
+    {
+        MessageBoxDriver boxes;
+        auto *reset = child<QPushButton>(w.page(), "pushButton_Reset");
+        boxes.queueAnswer(MessageBoxDriver::No);
+        reset->click();
+        QVERIFY(withCommand(pump(*w.window, sim), 0xAA).isEmpty());
+        boxes.queueAnswer(MessageBoxDriver::Yes);
+        reset->click();
+        const QList<QByteArray> resets = withCommand(pump(*w.window, sim), 0xAA);
+        QCOMPARE(resets.size(), 1);
+        QCOMPARE(payloadOf(resets.at(0)), QByteArray::fromHex("0101"));
+        QCOMPARE(sim.model().factoryResets, 1);
+        QCOMPARE(boxes.boxes().size(), 2);
+        QCOMPARE(boxes.boxes().at(0).text, SMSG_ResetMessage);
+        QCOMPARE(boxes.boxes().at(1).buttons, (QStringList{"YES", "NO"}));
+
+        // An operator account has no factory reset.
+        w.window->setOperatorAccount(OperatorAccount::User);
+        QVERIFY(!reset->isEnabled());
+        w.page()->SLT_SetResetDevice(false);
+        QCOMPARE(boxes.boxes().size(), 2);
+        QVERIFY(pump(*w.window, sim).isEmpty());
+    }
+
+    void altCShowsAdminButtonForAdministratorOnly()
+    {
+        Ui_System *page = w.page();
+        auto *admin = child<QPushButton>(page, "pushButton_AdminWin");
+        const auto press = [page](Qt::KeyboardModifiers mods) {
+            QKeyEvent e(QEvent::KeyPress, Qt::Key_C, mods, QStringLiteral("c"));
+            QApplication::sendEvent(page, &e);
+        };
+        QVERIFY(admin->isHidden());
+        press(Qt::AltModifier | Qt::ShiftModifier);
+        press(Qt::NoModifier);
+        QVERIFY(admin->isHidden());
+        press(Qt::AltModifier);
+        QVERIFY(!admin->isHidden());
+        press(Qt::AltModifier);
+        QVERIFY(admin->isHidden());
+
+        w.window->setOperatorAccount(OperatorAccount::User);
+        press(Qt::AltModifier);
+        QVERIFY(admin->isHidden());
+        w.page()->SLT_BTN_AdminWin(false);
+        QVERIFY(LinkedWindow::adminDialogs().isEmpty());
+
+        w.window->setOperatorAccount(OperatorAccount::Administrator);
+        activeTransport = 0;
+        press(Qt::AltModifier);
+        QVERIFY(admin->isHidden());
+        w.page()->SLT_BTN_AdminWin(false);
+        QVERIFY(LinkedWindow::adminDialogs().isEmpty());
+        activeTransport = 2;
+    }
+
+    void productScaleAndAddressAdjust()
+    {
+        MessageBoxDriver boxes;
+        Ui_Admin *admin = w.openAdmin();
+        QVERIFY(admin);
+        auto *inputs = child<QComboBox>(admin, "comboBox_InputNumber");
+        auto *outputs = child<QComboBox>(admin, "comboBox_OutputNumber");
+        QCOMPARE(inputs->count(), int(deviceState.maxInputCount));
+        inputs->setCurrentIndex(3);
+        outputs->setCurrentIndex(1);
+        child<QPushButton>(admin, "pushButton_ProductScaleWrite")->click();
+        const QList<QByteArray> scale = withCommand(pump(*w.window, sim), 0x95);
+        QCOMPARE(scale.size(), 1);
+        QCOMPARE(payloadOf(scale.at(0)), QByteArray::fromHex("010204"));
+        QCOMPARE(sim.model().inputs, 4);
+        QCOMPARE(sim.model().outputs, 2);
+
+        // Adjustment: busy until the answer, then its message.
+        auto *adjust = child<QPushButton>(admin, "pushButton_AddrAdjust");
+        boxes.queueAnswers({MessageBoxDriver::Ok, MessageBoxDriver::Ok, MessageBoxDriver::Ok});
+        adjust->click();
+        QVERIFY(!adjust->isEnabled());
+        QCOMPARE(adjust->text(), S_WaitAddrAdjust);
+        pump(*w.window, sim);
+        QVERIFY(adjust->isEnabled());
+        QCOMPARE(adjust->text(), S_StartAddrAdjust);
+        QCOMPARE(boxes.boxes().last().text, SMSG_BoardAddrAdjustSuccess);
+
+        // Any answer ends the wait; a refusal shows the failure.
+        adjust->click();
+        pump(*w.window, sim, [](const QByteArray &, QVector<QByteArray>) {
+            return QVector<QByteArray>{switchertest::frame(0x20, "00")};
+        });
+        QVERIFY(adjust->isEnabled());
+        QCOMPARE(boxes.boxes().last().text, SMSG_BoardAddrAdjustFail);
+
+        // No answer: the failure, then the window's communication message.
+        adjust->click();
+        const QList<QByteArray> sent = pump(*w.window, sim, [](const QByteArray &, QVector<QByteArray>) {
+            return QVector<QByteArray>{};
+        });
+        w.window->SLT_WaitReplyTimeoutMessage(sent.at(0));
+        QVERIFY(adjust->isEnabled());
+        QCOMPARE(boxes.boxes().last().text, SMSG_BoardAddrAdjustFail);
+        QCOMPARE(boxes.unexpectedCount(), 0);
+        QCOMPARE(w.messages.size(), 1);
+        QVERIFY(w.messages.at(0).startsWith(SMSG_CommunicationFail));
+    }
+
+    void frontPanelSerialNumberAndDeviceName()
+    {
+        Ui_Admin *first = w.openAdmin();
+        Ui_Admin *second = w.openAdmin();
+        QVERIFY(first && second && first != second);
+
+        // Front panel: 25 characters go out as their first 20 bytes.
+        child<QLineEdit>(first, "lineEdit_FirstLine")->setText(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXY"));
+        child<QLineEdit>(first, "lineEdit_SecondLine")->setText(QStringLiteral("line 2"));
+        child<QPushButton>(first, "pushButton_FrontPanelWrite")->click();
+        QList<QByteArray> sent = withCommand(pump(*w.window, sim), 0x44);
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(payloadOf(sent.at(0)), QByteArray::fromHex("0001") + "ABCDEFGHIJKLMNOPQRST" + QByteArray(1, '\0')
+                                            + "line 2" + QByteArray(14, '\0') + QByteArray(1, '\0'));
+        QCOMPARE(sim.model().frontLine1, QByteArray("ABCDEFGHIJKLMNOPQRST"));
+        child<QLineEdit>(second, "lineEdit_FirstLine")->clear();
+        child<QPushButton>(second, "pushButton_FrontPanelRead")->click();
+        pump(*w.window, sim);
+        QCOMPARE(child<QLineEdit>(second, "lineEdit_FirstLine")->text(), QStringLiteral("ABCDEFGHIJKLMNOPQRST"));
+        QCOMPARE(child<QLineEdit>(second, "lineEdit_SecondLine")->text(), QStringLiteral("line 2"));
+
+        // Serial number: at most 40 characters typed; 10 go out with 30 zeros.
+        auto *sn = child<QLineEdit>(first, "lineEdit_SN");
+        QCOMPARE(sn->maxLength(), 40);
+        sn->setText(QStringLiteral("SN-0123456"));
+        child<QPushButton>(first, "pushButton_SNWrite")->click();
+        sent = withCommand(pump(*w.window, sim), 0x47);
+        QCOMPARE(payloadOf(sent.at(0)), QByteArray::fromHex("0000") + "SN-0123456" + QByteArray(30, '\0'));
+        sn->clear();
+        child<QPushButton>(second, "pushButton_SNRead")->click();
+        pump(*w.window, sim);
+        // Both dialogs show what either read.
+        QCOMPARE(sn->text(), QStringLiteral("SN-0123456"));
+        QCOMPARE(child<QLineEdit>(second, "lineEdit_SN")->text(), QStringLiteral("SN-0123456"));
+
+        // Device name: the device text codec, cut between characters.
+        QString name = QStringLiteral("a");
+        for (int i = 0; i < 20; ++i)
+            name += QChar(0x8BBE); // two bytes each
+        child<QLineEdit>(first, "lineEdit_DeviceName")->setText(name);
+        child<QPushButton>(first, "pushButton_DeviceNameWrite")->click();
+        sent = withCommand(pump(*w.window, sim), 0x47);
+        QByteArray expected;
+        QVERIFY(encodeDeviceText(name.left(20), expected));
+        QCOMPARE(expected.size(), 39);
+        QCOMPARE(payloadOf(sent.at(0)), QByteArray::fromHex("0001") + expected + QByteArray(1, '\0'));
+    }
+
+    void osdResetAndSync()
+    {
+        MessageBoxDriver boxes;
+        Ui_Admin *admin = w.openAdmin();
+        auto *group = child<QGroupBox>(admin, "groupBox_OSDSync");
+        QCOMPARE(!group->isHidden(), deviceState.osdSupported && anyOutputHasOsd());
+        auto *sync = child<QPushButton>(admin, "pushButton_OSDSync");
+        QCOMPARE(sync->text(), S_Sync + QLatin1Char(' ') + ScomboBox_OSDStauts[1]);
+
+        boxes.queueAnswer(MessageBoxDriver::No);
+        child<QPushButton>(admin, "pushButton_OSDReset")->click();
+        QVERIFY(withCommand(pump(*w.window, sim), 0x8A).isEmpty());
+        boxes.queueAnswer(MessageBoxDriver::Yes);
+        child<QPushButton>(admin, "pushButton_OSDReset")->click();
+        QCOMPARE(child<QLabel>(admin, "label_OSDResetStatus")->text(), STIP_WaitResetOK);
+        QList<QByteArray> sent = withCommand(pump(*w.window, sim), 0x8A);
+        QCOMPARE(payloadOf(sent.value(0)), QByteArray::fromHex("0001"));
+        QCOMPARE(child<QLabel>(admin, "label_OSDResetStatus")->text(), STIP_ResetSuccess);
+
+        sync->click();
+        sent = pump(*w.window, sim, [](const QByteArray &, QVector<QByteArray>) { return QVector<QByteArray>{}; });
+        QCOMPARE(payloadOf(sent.value(0)), QByteArray::fromHex("0100"));
+        QCOMPARE(child<QLabel>(admin, "label_OSDSyncStatus")->text(), STIP_WaitSyncOK);
+        w.window->SLT_WaitReplyTimeoutMessage(sent.at(0));
+        QCOMPARE(child<QLabel>(admin, "label_OSDSyncStatus")->text(), STIP_SyncFail);
+    }
+
+    void noOsdGroupWithoutOsd()
+    {
+        deviceState.osdSupported = 0;
+        Ui_Admin *admin = w.openAdmin();
+        QVERIFY(child<QGroupBox>(admin, "groupBox_OSDSync")->isHidden());
+    }
+
+    void escapeClosesAndEnterDoesNot()
+    {
+        QPointer<Ui_Admin> admin = w.openAdmin();
+        auto *sn = child<QLineEdit>(admin, "lineEdit_SN");
+        sn->setFocus();
+        QTest::keyClick(sn, Qt::Key_Return);
+        QVERIFY(admin && admin->isVisible());
+        QTest::keyClick(sn, Qt::Key_Escape);
+        QTRY_VERIFY(!admin);
+    }
+
+    void configurationReadExportImportRoundTrip()
+    {
+        MessageBoxDriver boxes;
+        FileDialogDriver files;
+        const QByteArray block = pattern(1000, 3);
+        sim.editModel([&](sim::SimDeviceModel &m) { m.configBlock = block; });
+        Ui_Admin *admin = w.openAdmin();
+        auto *read = child<QPushButton>(admin, "pushButton_DeviceConfigRead");
+        auto *exportButton = child<QPushButton>(admin, "pushButton_DeviceConfigExport");
+        auto *importButton = child<QPushButton>(admin, "pushButton_DeviceConfigImport");
+        auto *progress = child<QProgressBar>(admin, "progressBar_DeviceConfig");
+
+        // Export before a read: nothing to save.
+        boxes.queueAnswer(MessageBoxDriver::Ok);
+        exportButton->click();
+        QCOMPARE(boxes.boxes().last().text, SMSG_FirstReadDeviceConfig);
+
+        read->click();
+        QVERIFY(!read->isEnabled() && !exportButton->isEnabled() && !importButton->isEnabled());
+        const QList<QByteArray> sent = pump(*w.window, sim);
+        QCOMPARE(payloadOf(sent.value(0)), QByteArray::fromHex("0080"));
+        QCOMPARE(deviceState.deviceConfigSize, 1000u);
+        QCOMPARE(deviceState.deviceConfigState, quint8(4));
+        QVERIFY(read->isEnabled() && exportButton->isEnabled() && importButton->isEnabled());
+        QCOMPARE(progress->maximum(), 5);
+        QCOMPARE(progress->value(), 5);
+
+        const QString path = home.filePath(QStringLiteral("device.bin"));
+        files.queuePath(path);
+        exportButton->click();
+        QCOMPARE(files.titles.value(0), QStringLiteral("Save Device Config file"));
+        QCOMPARE(apptest::readAll(path), block);
+
+        // The device changes; the file brings its block back.
+        sim.editModel([](sim::SimDeviceModel &m) { m.configBlock = pattern(480, 9); });
+        files.queuePath(path);
+        boxes.queueAnswer(MessageBoxDriver::Yes);
+        importButton->click();
+        QCOMPARE(files.titles.value(1), QStringLiteral("Select Device Config file"));
+        QCOMPARE(boxes.boxes().last().text, SMSG_DevCfg_ImportConfirm);
+        QVERIFY(!read->isEnabled());
+        const QList<QByteArray> packets = withCommand(pump(*w.window, sim), 0x35);
+        QCOMPARE(packets.size(), 5);
+        QCOMPARE(sim.model().configBlock, block);
+        QCOMPARE(deviceState.deviceConfigState, quint8(4));
+        QVERIFY(read->isEnabled() && importButton->isEnabled());
+        QCOMPARE(progress->value(), 5);
+        QCOMPARE(boxes.unexpectedCount(), 0);
+    }
+
+    void configurationReadFailures_data()
+    {
+        QTest::addColumn<int>("blockSize");
+        QTest::addColumn<int>("droppedPacket"); // -1: none
+        QTest::newRow("a lost packet") << 1000 << 2;
+        QTest::newRow("1 MiB + 1") << (1024 * 1024 + 1) << -1;
+    }
+
+    void configurationReadFailures()
+    {
+        QFETCH(int, blockSize);
+        QFETCH(int, droppedPacket);
+        MessageBoxDriver boxes;
+        boxes.queueAnswer(MessageBoxDriver::Ok);
+        sim.editModel([&](sim::SimDeviceModel &m) { m.configBlock = pattern(blockSize, 1); });
+        Ui_Admin *admin = w.openAdmin();
+        auto *read = child<QPushButton>(admin, "pushButton_DeviceConfigRead");
+        read->click();
+        pump(*w.window, sim, [droppedPacket](const QByteArray &, QVector<QByteArray> answers) {
+            if (droppedPacket >= 0 && droppedPacket < answers.size())
+                answers.remove(droppedPacket);
+            return answers;
+        });
+        QCOMPARE(boxes.boxes().size(), 1);
+        QCOMPARE(boxes.boxes().at(0).text, SMSG_DevCfg_ReadFailed);
+        QCOMPARE(deviceState.deviceConfigState, quint8(0x80));
+        QCOMPARE(deviceState.deviceConfigSize, 0u);
+        QVERIFY(read->isEnabled());
+        QCOMPARE(child<QProgressBar>(admin, "progressBar_DeviceConfig")->maximum(), 0);
+        // Nothing to export after a failed read.
+        boxes.queueAnswer(MessageBoxDriver::Ok);
+        child<QPushButton>(admin, "pushButton_DeviceConfigExport")->click();
+        QCOMPARE(boxes.boxes().last().text, SMSG_FirstReadDeviceConfig);
+    }
+
+    void importFiles_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QList<int>>("packetData"); // data bytes per packet; empty: refused
+        QTest::addColumn<QString>("message");       // the refusal, if any
+        QTest::newRow("240 bytes") << 240 << QList<int>{240} << QString();
+        QTest::newRow("241 bytes") << 241 << QList<int>{240, 1} << QString();
+        QTest::newRow("empty") << 0 << QList<int>{} << SMSG_DevCfg_FileEmpty;
+        QTest::newRow("1 MiB + 1") << (1024 * 1024 + 1) << QList<int>{} << SMSG_DevCfg_FileTooLarge;
+    }
+
+    void importFiles()
+    {
+        QFETCH(int, size);
+        QFETCH(QList<int>, packetData);
+        QFETCH(QString, message);
+        MessageBoxDriver boxes;
+        FileDialogDriver files;
+        const QByteArray block = pattern(size, 5);
+        const QString path = home.filePath(QStringLiteral("import-%1.bin").arg(size));
+        QVERIFY(apptest::writeAll(path, block));
+        Ui_Admin *admin = w.openAdmin();
+        auto *importButton = child<QPushButton>(admin, "pushButton_DeviceConfigImport");
+        auto *progress = child<QProgressBar>(admin, "progressBar_DeviceConfig");
+
+        files.queuePath(path);
+        boxes.queueAnswer(message.isEmpty() ? MessageBoxDriver::Yes : MessageBoxDriver::Ok);
+        importButton->click();
+        const QList<QByteArray> packets = withCommand(pump(*w.window, sim), 0x35);
+        QCOMPARE(packets.size(), packetData.size());
+        QVERIFY(importButton->isEnabled());
+        if (!message.isEmpty()) {
+            QCOMPARE(boxes.boxes().last().text, message);
+            QCOMPARE(deviceState.deviceConfigState, quint8(0));
+            return;
+        }
+        for (int i = 0; i < packets.size(); ++i) {
+            const QByteArray p = payloadOf(packets.at(i));
+            QCOMPARE(p.left(6), QByteArray::fromHex("0000") + char(0) + char(packets.size()) + char(0) + char(i));
+            QCOMPARE(p.size() - 6, packetData.at(i));
+        }
+        QCOMPARE(sim.model().configBlock, block);
+        QCOMPARE(deviceState.deviceConfigState, quint8(4));
+        QCOMPARE(progress->maximum(), packets.size());
+        QCOMPARE(progress->value(), packets.size());
+    }
+
+    void importRefusedAtConfirmationSendsNothing()
+    {
+        MessageBoxDriver boxes;
+        FileDialogDriver files;
+        const QString path = home.filePath(QStringLiteral("refused.bin"));
+        QVERIFY(apptest::writeAll(path, pattern(300, 2)));
+        Ui_Admin *admin = w.openAdmin();
+        files.queuePath(path);
+        boxes.queueAnswer(MessageBoxDriver::No);
+        child<QPushButton>(admin, "pushButton_DeviceConfigImport")->click();
+        QVERIFY(pump(*w.window, sim).isEmpty());
+        // Cancelling the file dialog sends nothing either.
+        files.queuePath(QString());
+        child<QPushButton>(admin, "pushButton_DeviceConfigImport")->click();
+        QVERIFY(pump(*w.window, sim).isEmpty());
+        QCOMPARE(boxes.boxes().size(), 1);
+    }
+
+    void lostImportPacketDisconnectsAndSaysSo()
+    {
+        MessageBoxDriver boxes;
+        FileDialogDriver files;
+        const QString path = home.filePath(QStringLiteral("lost.bin"));
+        QVERIFY(apptest::writeAll(path, pattern(700, 4)));
+        Ui_Admin *admin = w.openAdmin();
+        files.queuePath(path);
+        boxes.queueAnswers({MessageBoxDriver::Yes, MessageBoxDriver::Ok});
+        child<QPushButton>(admin, "pushButton_DeviceConfigImport")->click();
+        // The first packet is answered, the second is not.
+        QueueNode node;
+        QVERIFY(takeQueuedSwitcherCommand(node));
+        tcpClientQueues.noteSent(node.data);
+        sim::SimFrameSplitter splitter;
+        for (const QByteArray &a : sim.answer(splitter.feed(node.data, 0).at(0)))
+            enqueueBytes(tcpClientQueues, TransportQueues::List::Receive,
+                         reinterpret_cast<const quint8 *>(a.constData()), quint32(a.size()), nullptr, 0);
+        w.window->drainReceiveQueue(tcpClientQueues, ReplyOrigin::Switcher);
+        QVERIFY(takeQueuedSwitcherCommand(node));
+        tcpClientQueues.noteSent(node.data);
+        w.window->drainReceiveQueue(tcpClientQueues, ReplyOrigin::Switcher);
+        w.window->SLT_WaitReplyTimeoutMessage(node.data);
+
+        QCOMPARE(activeTransport.load(), 0);
+        QCOMPARE(boxes.boxes().size(), 2);
+        QCOMPARE(boxes.boxes().at(1).text, SMSG_DevCfg_WriteFailed);
+        QVERIFY(child<QPushButton>(admin, "pushButton_DeviceConfigImport")->isEnabled());
+        QVERIFY(w.messages.isEmpty());
+    }
+
+    void failedExportIsReported()
+    {
+        MessageBoxDriver boxes;
+        FileDialogDriver files;
+        Ui_Admin *admin = w.openAdmin();
+        child<QPushButton>(admin, "pushButton_DeviceConfigRead")->click();
+        pump(*w.window, sim);
+        QVERIFY(deviceState.deviceConfigSize > 0);
+        // A folder that does not exist.
+        files.queuePath(home.filePath(QStringLiteral("no-such-folder/device.bin")));
+        boxes.queueAnswer(MessageBoxDriver::Ok);
+        child<QPushButton>(admin, "pushButton_DeviceConfigExport")->click();
+        QTRY_COMPARE(boxes.boxes().size(), 1);
+        QVERIFY(boxes.boxes().at(0).text.startsWith(SMSG_DevCfg_SaveFailed));
+    }
+};
+
+QTEST_MAIN(tst_SystemPage)
+#include "tst_system_page.moc"
