@@ -29,6 +29,7 @@ constexpr int kRowHeight = 26;
 constexpr int kRowStep = 28;
 constexpr int kLabelWidth = 136;
 constexpr int kFieldWidth = 200;
+constexpr quint32 kMaxEditValue = 9999; // X and Y edits: four digits
 
 QComboBox *makeListBox(QWidget *parent, const char *name)
 {
@@ -549,8 +550,11 @@ void Ui_OSD::refreshPosition(quint32 port, bool output)
     chooseEntry(positionBox_, osd::positionEntry(s.positionMode));
     chooseEntry(horizontalBox_, osd::listEntry(s.horizontal, osd::kAlignmentCount));
     chooseEntry(verticalBox_, osd::listEntry(s.vertical, osd::kAlignmentCount));
-    xEdit_->setText(QString::number(s.x));
-    yEdit_->setText(QString::number(s.y));
+    // The edits hold four digits: a longer value would show cut short.
+    if (s.x <= kMaxEditValue)
+        xEdit_->setText(QString::number(s.x));
+    if (s.y <= kMaxEditValue)
+        yEdit_->setText(QString::number(s.y));
     SLT_PositionInfo(positionBox_->currentIndex());
 }
 
