@@ -145,44 +145,30 @@ void Ui_OSD::buildUi()
     transparencyEdit_ = makeNumberEdit(g, "transparencyEdit", QStringLiteral("-?[0-9]+"), 2);
     MyUiLayout::placeWidget(transparencyEdit_, transparencySlider_, Right, 8, 0, 48, kRowHeight);
 
-    textColourLabel_ = makeRowLabel(g);
-    MyUiLayout::placeWidget(textColourLabel_, transparencyLabel_, Below, 0, kRowStep - kRowHeight, kLabelWidth,
-                            kRowHeight);
+    // A row under `above`: its right-aligned label, then its field.
+    auto row = [g](QLabel *&label, QWidget *above, QWidget *field, int fieldWidth) {
+        label = makeRowLabel(g);
+        MyUiLayout::placeWidget(label, above, Below, 0, kRowStep - kRowHeight, kLabelWidth, kRowHeight);
+        MyUiLayout::placeWidget(field, label, Right, 4, 0, fieldWidth, kRowHeight);
+    };
     textColourBox_ = makeListBox(g, "textColourBox");
-    MyUiLayout::placeWidget(textColourBox_, textColourLabel_, Right, 4, 0, kFieldWidth, kRowHeight);
-    backgroundLabel_ = makeRowLabel(g);
-    MyUiLayout::placeWidget(backgroundLabel_, textColourLabel_, Below, 0, kRowStep - kRowHeight, kLabelWidth,
-                            kRowHeight);
+    row(textColourLabel_, transparencyLabel_, textColourBox_, kFieldWidth);
     backgroundBox_ = makeListBox(g, "backgroundColourBox");
-    MyUiLayout::placeWidget(backgroundBox_, backgroundLabel_, Right, 4, 0, kFieldWidth, kRowHeight);
-    fontLabel_ = makeRowLabel(g);
-    MyUiLayout::placeWidget(fontLabel_, backgroundLabel_, Below, 0, kRowStep - kRowHeight, kLabelWidth, kRowHeight);
+    row(backgroundLabel_, textColourLabel_, backgroundBox_, kFieldWidth);
     fontBox_ = makeListBox(g, "fontBox");
-    MyUiLayout::placeWidget(fontBox_, fontLabel_, Right, 4, 0, kFieldWidth, kRowHeight);
+    row(fontLabel_, backgroundLabel_, fontBox_, kFieldWidth);
     fontSizeBox_ = makeListBox(g, "fontSizeBox");
     MyUiLayout::placeWidget(fontSizeBox_, fontBox_, Right, 8, 0, 120, kRowHeight);
-    positionLabel_ = makeRowLabel(g);
-    MyUiLayout::placeWidget(positionLabel_, fontLabel_, Below, 0, kRowStep - kRowHeight, kLabelWidth, kRowHeight);
     positionBox_ = makeListBox(g, "positionBox");
-    MyUiLayout::placeWidget(positionBox_, positionLabel_, Right, 4, 0, kFieldWidth, kRowHeight);
-    horizontalLabel_ = makeRowLabel(g);
-    MyUiLayout::placeWidget(horizontalLabel_, positionLabel_, Below, 0, kRowStep - kRowHeight, kLabelWidth,
-                            kRowHeight);
+    row(positionLabel_, fontLabel_, positionBox_, kFieldWidth);
     horizontalBox_ = makeListBox(g, "horizontalBox");
-    MyUiLayout::placeWidget(horizontalBox_, horizontalLabel_, Right, 4, 0, kFieldWidth, kRowHeight);
-    verticalLabel_ = makeRowLabel(g);
-    MyUiLayout::placeWidget(verticalLabel_, horizontalLabel_, Below, 0, kRowStep - kRowHeight, kLabelWidth,
-                            kRowHeight);
+    row(horizontalLabel_, positionLabel_, horizontalBox_, kFieldWidth);
     verticalBox_ = makeListBox(g, "verticalBox");
-    MyUiLayout::placeWidget(verticalBox_, verticalLabel_, Right, 4, 0, kFieldWidth, kRowHeight);
-    xLabel_ = makeRowLabel(g);
-    MyUiLayout::placeWidget(xLabel_, positionLabel_, Below, 0, kRowStep - kRowHeight, kLabelWidth, kRowHeight);
+    row(verticalLabel_, horizontalLabel_, verticalBox_, kFieldWidth);
     xEdit_ = makeNumberEdit(g, "xEdit", QStringLiteral("[0-9]+"), 4);
-    MyUiLayout::placeWidget(xEdit_, xLabel_, Right, 4, 0, 80, kRowHeight);
-    yLabel_ = makeRowLabel(g);
-    MyUiLayout::placeWidget(yLabel_, xLabel_, Below, 0, kRowStep - kRowHeight, kLabelWidth, kRowHeight);
+    row(xLabel_, positionLabel_, xEdit_, 80);
     yEdit_ = makeNumberEdit(g, "yEdit", QStringLiteral("[0-9]+"), 4);
-    MyUiLayout::placeWidget(yEdit_, yLabel_, Right, 4, 0, 80, kRowHeight);
+    row(yLabel_, xLabel_, yEdit_, 80);
 
     attributeRead_ = makeButton(g, "attributeRead");
     MyUiLayout::placeWidget(attributeRead_, verticalBox_, Below, 0, 16, 100, kRowHeight);

@@ -161,6 +161,31 @@ void seedPorts(SimDeviceModel &m, QTextCodec *gbk)
     }
 }
 
+// The OSD device with every port seeded.
+SimDeviceModel seededDevice()
+{
+    SimDeviceModel m = osdDevice();
+    seedPorts(m, QTextCodec::codecForName("GBK"));
+    return m;
+}
+
+// Rows of (entry in the port list, side, port).
+struct PortRow
+{
+    const char *name;
+    int entry;
+    bool output;
+    int port;
+};
+void portRows(std::initializer_list<PortRow> rows)
+{
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<bool>("output");
+    QTest::addColumn<int>("port");
+    for (const PortRow &r : rows)
+        QTest::newRow(r.name) << r.entry << r.output << r.port;
+}
+
 } // namespace
 
 class tst_OsdPage : public QObject
@@ -239,15 +264,12 @@ void tst_OsdPage::pageStartsWithNothingPicked()
 
 void tst_OsdPage::everyPortReadsItsOwnValues_data()
 {
-    QTest::addColumn<int>("entry");
-    QTest::addColumn<bool>("output");
-    QTest::addColumn<int>("port");
-    QTest::newRow("output 1") << 0 << true << 0;
-    QTest::newRow("output 3") << 2 << true << 2;
-    QTest::newRow("output 6") << 5 << true << 5;
-    QTest::newRow("input 1") << 8 << false << 0;
-    QTest::newRow("input 5") << 12 << false << 4;
-    QTest::newRow("input 8") << 15 << false << 7;
+    portRows({{"output 1", 0, true, 0},
+              {"output 3", 2, true, 2},
+              {"output 6", 5, true, 5},
+              {"input 1", 8, false, 0},
+              {"input 5", 12, false, 4},
+              {"input 8", 15, false, 7}});
 }
 
 void tst_OsdPage::everyPortReadsItsOwnValues()
@@ -256,8 +278,7 @@ void tst_OsdPage::everyPortReadsItsOwnValues()
     QFETCH(bool, output);
     QFETCH(int, port);
     Rig rig;
-    SimDeviceModel m = osdDevice();
-    seedPorts(m, QTextCodec::codecForName("GBK"));
+    SimDeviceModel m = seededDevice();
     rig.sync(m);
 
     const QList<QByteArray> sent = rig.pick(entry);
@@ -308,13 +329,7 @@ void tst_OsdPage::everyPortReadsItsOwnValues()
 
 void tst_OsdPage::textAndAttributesWrittenPerPort_data()
 {
-    QTest::addColumn<int>("entry");
-    QTest::addColumn<bool>("output");
-    QTest::addColumn<int>("port");
-    QTest::newRow("output 2") << 1 << true << 1;
-    QTest::newRow("output 6") << 5 << true << 5;
-    QTest::newRow("input 3") << 10 << false << 2;
-    QTest::newRow("input 8") << 15 << false << 7;
+    portRows({{"output 2", 1, true, 1}, {"output 6", 5, true, 5}, {"input 3", 10, false, 2}, {"input 8", 15, false, 7}});
 }
 
 void tst_OsdPage::textAndAttributesWrittenPerPort()
@@ -323,8 +338,7 @@ void tst_OsdPage::textAndAttributesWrittenPerPort()
     QFETCH(bool, output);
     QFETCH(int, port);
     Rig rig;
-    SimDeviceModel m = osdDevice();
-    seedPorts(m, QTextCodec::codecForName("GBK"));
+    SimDeviceModel m = seededDevice();
     rig.sync(m);
     rig.pick(entry);
 
@@ -612,9 +626,8 @@ void tst_OsdPage::positionLimits()
 void tst_OsdPage::statusAndJumpToLabel()
 {
     Rig rig;
-    SimDeviceModel m = osdDevice();
+    SimDeviceModel m = seededDevice();
     m.routes[1] = 3; // output 2 shows input 4
-    seedPorts(m, QTextCodec::codecForName("GBK"));
     m.osdOutputs[1].attributes[0] = 0;
     rig.sync(m);
     rig.pick(1);
@@ -685,8 +698,7 @@ void tst_OsdPage::portsThatCannotShowOsd()
 void tst_OsdPage::deviceValuesOutsideTheLists()
 {
     Rig rig;
-    SimDeviceModel m = osdDevice();
-    seedPorts(m, QTextCodec::codecForName("GBK"));
+    SimDeviceModel m = seededDevice();
     // Output 1 holds values the page knows; output 2 values past every list.
     m.osdOutputs[1].attributes = hex("07 1f 0c 0d 05 09 04 03 08 ffff ffff");
     rig.sync(m);
@@ -712,8 +724,7 @@ void tst_OsdPage::deviceValuesOutsideTheLists()
 void tst_OsdPage::repliesForAnotherPortLeaveTheForm()
 {
     Rig rig;
-    SimDeviceModel m = osdDevice();
-    seedPorts(m, QTextCodec::codecForName("GBK"));
+    SimDeviceModel m = seededDevice();
     rig.sync(m);
     rig.pick(2);
     const QString shown = rig.text()->toPlainText();

@@ -16,6 +16,7 @@
 // it is skipped.
 
 #include "tests/support/MainWindowKit.h"
+#include "tests/support/PointerKit.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/WindowSimKit.h"
 
@@ -31,11 +32,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
-#include <QStandardPaths>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextCodec>
@@ -56,42 +55,22 @@ QList<QByteArray> withCode(const QList<QByteArray> &frames, quint8 code)
     return out;
 }
 
+using pointer::click;
+using pointer::keys;
+using pointer::type;
+
 } // namespace
 
 class tst_OsdScreen : public QObject
 {
     Q_OBJECT
 
-    QString display;
     std::unique_ptr<Ui_Main> window;
     std::unique_ptr<sim::SimSwitcher> device;
     Ui_OSD *page = nullptr;
     QStringList boxTexts; // every message box seen, in order
     QString boxButton;    // the button the next box gets clicked
 
-    bool xdo(const QStringList &args, int settleMs = 150)
-    {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), display);
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral("xdotool"), args);
-        const bool ok = p.waitForFinished(15000) && p.exitCode() == 0;
-        if (settleMs > 0)
-            QTest::qWait(settleMs); // the X events reach the window
-        return ok;
-    }
-    static QStringList at(const QPoint &global)
-    {
-        return {QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())};
-    }
-    bool click(QWidget *w, int settleMs = 150)
-    {
-        return w && xdo(at(w->mapToGlobal(w->rect().center())) << QStringLiteral("click") << QStringLiteral("1"),
-                        settleMs);
-    }
-    bool keys(const QStringList &names) { return xdo(QStringList{QStringLiteral("key")} << names); }
-    bool type(const QString &text) { return xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text}); }
     template <class T> T *child(const char *name) { return page->findChild<T *>(QLatin1String(name)); }
 
     // A box runs its own event loop inside the click that opened it; this
@@ -109,7 +88,7 @@ class tst_OsdScreen : public QObject
                     continue;
                 box->setProperty("answered", true);
                 boxTexts << box->text();
-                click(b, 0);
+                pointer::click(b, 1, 0);
                 return;
             }
         });
@@ -141,14 +120,6 @@ class tst_OsdScreen : public QObject
         return QTest::qWaitFor([box] { return !box->view()->isVisible(); }, 3000) && box->currentIndex() == entry;
     }
     QList<QByteArray> pump() { return apptest::pumpThroughSim(*window, *device); }
-    bool save(const QString &name, const QRect &area)
-    {
-        QScreen *screen = QGuiApplication::primaryScreen();
-        const QPixmap shot = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
-        const QString file = screenshots::artifactPath(name);
-        qInfo("screenshot: %s", qPrintable(file));
-        return !shot.isNull() && shot.save(file, "PNG");
-    }
 
 private slots:
     void initTestCase();
@@ -160,8 +131,7 @@ void tst_OsdScreen::initTestCase()
 {
     if (!screenshots::onXServer())
         QSKIP("needs an X server (CTest runs this test under xvfb-run)");
-    display = qEnvironmentVariable("DISPLAY");
-    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+    if (!pointer::available())
         QSKIP("xdotool is missing (scripts/deps installs it)");
 }
 
@@ -213,8 +183,7 @@ void tst_OsdScreen::workTheOsdTab()
     const int tab = window->tabIndexOf(page);
     QVERIFY(tab >= 0);
     QCOMPARE(tab, tabs->count() - 1); // appended as the last tab
-    QVERIFY(xdo(at(tabs->tabBar()->mapToGlobal(tabs->tabBar()->tabRect(tab).center())) << QStringLiteral("click")
-                                                                                         << QStringLiteral("1")));
+    QVERIFY(pointer::clickAt(tabs->tabBar(), tabs->tabBar()->tabRect(tab).center()));
     QTRY_COMPARE(tabs->currentIndex(), tab);
 
     auto *portBox = child<MyComboBox>("portBox");
@@ -313,9 +282,9 @@ void tst_OsdScreen::workTheOsdTab()
     QCOMPARE(device->model().osdOutputs[1].attributes, QByteArray(13, '\0'));
 
     // Pictures: output 3 with its text and attributes.
-    QVERIFY(xdo(at(QPoint(1900, 1060))));
+    QVERIFY(pointer::xdotool(pointer::moveTo(QPoint(1900, 1060))));
     QTest::qWait(300);
-    QVERIFY(save(QStringLiteral("osd-output3-1920x1080.png"), QRect(0, 0, 1920, 1080)));
+    QVERIFY(pointer::saveScreen(QStringLiteral("osd-output3-1920x1080.png"), QRect(0, 0, 1920, 1080)));
 
     // Every output, after YES.
     boxButton = QStringLiteral("YES");
@@ -346,8 +315,8 @@ void tst_OsdScreen::workTheOsdTab()
 
     window->setGeometry(0, 0, 1366, 768);
     QTest::qWait(400);
-    QVERIFY(xdo(at(QPoint(1350, 760))));
-    QVERIFY(save(QStringLiteral("osd-input5-1366x768.png"), QRect(0, 0, 1366, 768)));
+    QVERIFY(pointer::xdotool(pointer::moveTo(QPoint(1350, 760))));
+    QVERIFY(pointer::saveScreen(QStringLiteral("osd-input5-1366x768.png"), QRect(0, 0, 1366, 768)));
     // The port list and the text box stay on the smaller screen.
     const QRect screenArea(0, 0, 1366, 768);
     QVERIFY(screenArea.contains(QRect(portBox->mapToGlobal(QPoint(0, 0)), portBox->size())));

@@ -14,6 +14,7 @@
 
 #include "tests/support/AppTestHome.h"
 #include "tests/support/MainWindowKit.h"
+#include "tests/support/PointerKit.h"
 #include "tests/support/Screenshots.h"
 
 #include "core/AppPaths.h"
@@ -34,10 +35,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
-#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolTip>
@@ -69,33 +68,16 @@ class tst_TvWallScreen : public QObject
 {
     Q_OBJECT
 
-    QString display;
     std::unique_ptr<Ui_Main> window;
     std::unique_ptr<sim::SimSwitcher> device;
     Ui_TVWall *page = nullptr;
     MyTableWidget *grid = nullptr;
 
-    bool xdo(const QStringList &args)
-    {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), display);
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral("xdotool"), args);
-        const bool ok = p.waitForFinished(15000) && p.exitCode() == 0;
-        QTest::qWait(150); // the X events reach the window
-        return ok;
-    }
-    static QStringList at(const QPoint &global)
-    {
-        return {QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())};
-    }
-    bool click(QWidget *w, QPoint local, int button = 1)
-    {
-        return xdo(at(w->mapToGlobal(local)) << QStringLiteral("click") << QString::number(button));
-    }
-    bool click(QWidget *w, int button = 1) { return click(w, w->rect().center(), button); }
-    bool keys(const QStringList &names) { return xdo(QStringList{QStringLiteral("key")} << names); }
+    static QStringList at(const QPoint &global) { return pointer::moveTo(global); }
+    static bool xdo(const QStringList &args) { return pointer::xdotool(args); }
+    static bool click(QWidget *w, QPoint local, int button = 1) { return pointer::clickAt(w, local, button); }
+    static bool click(QWidget *w, int button = 1) { return pointer::click(w, button); }
+    static bool keys(const QStringList &names) { return pointer::keys(names); }
     QPoint cellCentre(quint32 cell) const
     {
         const int w = 640 / int(wallLayout.wallColumns), h = 640 / int(wallLayout.wallRows);
@@ -131,14 +113,6 @@ class tst_TvWallScreen : public QObject
         }
         return sent;
     }
-    bool save(const QString &name, const QRect &area)
-    {
-        QScreen *screen = QGuiApplication::primaryScreen();
-        const QPixmap shot = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
-        const QString file = screenshots::artifactPath(name);
-        qInfo("screenshot: %s", qPrintable(file));
-        return !shot.isNull() && shot.save(file, "PNG");
-    }
 
 private slots:
     void initTestCase();
@@ -150,8 +124,7 @@ void tst_TvWallScreen::initTestCase()
 {
     if (!screenshots::onXServer())
         QSKIP("needs an X server (CTest runs this test under xvfb-run)");
-    display = qEnvironmentVariable("DISPLAY");
-    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+    if (!pointer::available())
         QSKIP("xdotool is missing (scripts/deps installs it)");
 }
 
@@ -303,7 +276,7 @@ void tst_TvWallScreen::spliceAFourByFourWall()
     QToolTip::hideText(); // it would hide the cells under it
     QVERIFY(xdo(at(QPoint(1800, 1000))));
     QTest::qWait(300);
-    QVERIFY(save(QStringLiteral("tvwall-4x4-1920x1080.png"), QRect(0, 0, 1920, 1080)));
+    QVERIFY(pointer::saveScreen(QStringLiteral("tvwall-4x4-1920x1080.png"), QRect(0, 0, 1920, 1080)));
     const QImage image = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
     const QPoint inside = grid->viewport()->mapToGlobal(cellCentre(10) + QPoint(30, 30));
     const QPoint outside = grid->viewport()->mapToGlobal(cellCentre(5) + QPoint(30, 30));
@@ -312,7 +285,7 @@ void tst_TvWallScreen::spliceAFourByFourWall()
 
     window->setGeometry(0, 0, 1366, 768);
     QTest::qWait(400);
-    QVERIFY(save(QStringLiteral("tvwall-4x4-1366x768.png"), QRect(0, 0, 1366, 768)));
+    QVERIFY(pointer::saveScreen(QStringLiteral("tvwall-4x4-1366x768.png"), QRect(0, 0, 1366, 768)));
     // The grid still fits the smaller screen.
     const QRect onScreen(grid->mapToGlobal(QPoint(0, 0)), grid->size());
     QVERIFY(QRect(0, 0, 1366, 768).contains(onScreen));
