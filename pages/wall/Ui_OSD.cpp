@@ -7,6 +7,7 @@
 #include "core/ui/UiLayout.h"
 #include "link/protocol/SwitcherCommands.h"
 #include "link/state/DeviceState.h"
+#include "pages/wall/WallForm.h"
 #include "pages/wall/model/OsdValues.h"
 
 #include <QComboBox>
@@ -21,8 +22,9 @@
 
 namespace {
 
-constexpr quint32 Right = 0x42; // right of the anchor, tops aligned
-constexpr quint32 Below = 0x24; // below the anchor, left edges aligned
+using wallform::Below;
+using wallform::makeListBox;
+using wallform::Right;
 
 constexpr quint32 kAllPorts = 255;
 constexpr int kRowHeight = 26;
@@ -30,14 +32,6 @@ constexpr int kRowStep = 28;
 constexpr int kLabelWidth = 136;
 constexpr int kFieldWidth = 200;
 constexpr quint32 kMaxEditValue = 9999; // X and Y edits: four digits
-
-QComboBox *makeListBox(QWidget *parent, const char *name)
-{
-    auto *box = new QComboBox(parent);
-    box->setObjectName(QLatin1String(name));
-    box->setView(new QListView(box));
-    return box;
-}
 
 QLabel *makeRowLabel(QWidget *parent)
 {

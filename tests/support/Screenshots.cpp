@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
+#include <QSet>
 #include <QTest>
 #include <QWidget>
 
@@ -33,6 +34,16 @@ QImage grabScreenWith(QWidget &window)
     QTest::qWait(300); // the first paint and the style sheet settle
     QScreen *screen = QGuiApplication::primaryScreen();
     return screen ? screen->grabWindow(0).toImage() : QImage();
+}
+
+int distinctColours(const QImage &image, const QRect &area)
+{
+    QSet<QRgb> colours;
+    const QRect inside = area & image.rect();
+    for (int y = inside.top(); y <= inside.bottom(); y += 3)
+        for (int x = inside.left(); x <= inside.right(); x += 3)
+            colours.insert(image.pixel(x, y));
+    return colours.size();
 }
 
 } // namespace screenshots

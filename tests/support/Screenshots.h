@@ -4,6 +4,7 @@
 // xvfb-run on a private 1920x1080 X server.
 
 #include <QImage>
+#include <QRect>
 #include <QString>
 
 class QWidget;
@@ -20,5 +21,9 @@ QString artifactPath(const QString &fileName);
 // Shows the window, waits until it is exposed and painted, and returns the
 // whole screen as it looks then (a null image when the window never showed).
 QImage grabScreenWith(QWidget &window);
+
+// Distinct colours in an area, sampled every third pixel: a blank or
+// one-colour picture means nothing was drawn.
+int distinctColours(const QImage &image, const QRect &area);
 
 } // namespace screenshots

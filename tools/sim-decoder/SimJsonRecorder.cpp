@@ -14,7 +14,10 @@ SimJsonRecorder::SimJsonRecorder(QObject *parent) : QObject(parent), socket_(new
 
 bool SimJsonRecorder::listen(const QHostAddress &address, quint16 port)
 {
-    return socket_->bind(address, port);
+    // Shared: the program's preview page holds 0.0.0.0:6004 (shared) in any
+    // test that builds the main window, and a socket on one address of the
+    // same port is refused next to it unless both share.
+    return socket_->bind(address, port, QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint);
 }
 
 quint16 SimJsonRecorder::port() const

@@ -16,20 +16,6 @@
 #include "tests/support/AppTestHome.h"
 #include "tests/support/Screenshots.h"
 
-namespace {
-
-// A blank or one-colour picture means nothing was drawn.
-int distinctColours(const QImage &image, const QRect &area)
-{
-    QSet<QRgb> colours;
-    for (int y = area.top(); y <= area.bottom(); y += 3)
-        for (int x = area.left(); x <= area.right(); x += 3)
-            colours.insert(image.pixel(x, y));
-    return colours.size();
-}
-
-} // namespace
-
 class tst_ScreenWindows : public QObject
 {
     Q_OBJECT
@@ -76,7 +62,7 @@ private slots:
         const QRect frame = window.frameGeometry();
         QVERIFY2(QRect(0, 0, 1920, 1080).contains(frame), qPrintable(QStringLiteral("window at %1,%2 %3x%4")
                      .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
-        QVERIFY(distinctColours(shot, frame) > 8);
+        QVERIFY(screenshots::distinctColours(shot, frame) > 8);
         window.close();
     }
 };

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "SimPeerThread.h"
+#include "tests/support/VethPair.h"
 #include "SimSwitcher.h"
 #include "core/Settings.h"
 #include "core/UiTexts.h"
@@ -129,22 +130,11 @@ public:
         });
         if (tid <= 0)
             return QStringLiteral("cannot make the switcher's network namespace");
-        const QString ns = QStringLiteral("/proc/%1/ns/net").arg(tid);
         nearIp = subnet + QStringLiteral(".1");
         farIp = subnet + QStringLiteral(".2");
-        const QStringList setup = {
-            QStringLiteral("ip link set lo up"),
-            QStringLiteral("ip link add %1 type veth peer name %2").arg(nearName, farName),
-            QStringLiteral("ip link set %1 netns %2").arg(farName).arg(tid),
-            QStringLiteral("ip addr add %1/24 brd + dev %2").arg(nearIp, nearName),
-            QStringLiteral("ip link set %1 up").arg(nearName),
-            QStringLiteral("nsenter --net=%1 ip link set lo up").arg(ns),
-            QStringLiteral("nsenter --net=%1 ip addr add %2/24 brd + dev %3").arg(ns, farIp, farName),
-            QStringLiteral("nsenter --net=%1 ip link set %2 up").arg(ns, farName),
-        };
-        for (const QString &cmd : setup)
-            if (run(cmd) != 0)
-                return QStringLiteral("cannot set up the test network (%1)").arg(cmd);
+        const QString net = nettest::makeVethPair(tid, nearName, farName, nearIp, farIp);
+        if (!net.isEmpty())
+            return net;
         const QString far = farIp;
         port = peer->call([far](sim::SimSwitcher &s) -> quint16 {
             return s.listenTcp(2000, QHostAddress(far)) ? s.tcpPort() : quint16(0);

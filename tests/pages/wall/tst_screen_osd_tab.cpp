@@ -16,9 +16,9 @@
 // it is skipped.
 
 #include "tests/support/MainWindowKit.h"
-#include "tests/support/PointerKit.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/WindowSimKit.h"
+#include "tests/support/XPointer.h"
 
 #include "core/UiTexts.h"
 #include "core/ui/UiLayout.h"
@@ -55,9 +55,13 @@ QList<QByteArray> withCode(const QList<QByteArray> &frames, quint8 code)
     return out;
 }
 
-using pointer::click;
-using pointer::keys;
-using pointer::type;
+using xpointer::click;
+using xpointer::keys;
+
+bool type(const QString &text)
+{
+    return xpointer::xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text});
+}
 
 } // namespace
 
@@ -88,7 +92,8 @@ class tst_OsdScreen : public QObject
                     continue;
                 box->setProperty("answered", true);
                 boxTexts << box->text();
-                pointer::click(b, 1, 0);
+                // No settling wait: this runs inside the box's own event loop.
+                xpointer::xdo(xpointer::at(b->mapToGlobal(b->rect().center())) << QStringLiteral("click") << QStringLiteral("1"));
                 return;
             }
         });
@@ -129,10 +134,9 @@ private slots:
 
 void tst_OsdScreen::initTestCase()
 {
-    if (!screenshots::onXServer())
-        QSKIP("needs an X server (CTest runs this test under xvfb-run)");
-    if (!pointer::available())
-        QSKIP("xdotool is missing (scripts/deps installs it)");
+    const QString missing = xpointer::missingScreen();
+    if (!missing.isEmpty())
+        QSKIP(qPrintable(missing));
 }
 
 void tst_OsdScreen::cleanupTestCase()
@@ -183,8 +187,7 @@ void tst_OsdScreen::workTheOsdTab()
     const int tab = window->tabIndexOf(page);
     QVERIFY(tab >= 0);
     QCOMPARE(tab, tabs->count() - 1); // appended as the last tab
-    QVERIFY(pointer::clickAt(tabs->tabBar(), tabs->tabBar()->tabRect(tab).center()));
-    QTRY_COMPARE(tabs->currentIndex(), tab);
+    QVERIFY(xpointer::clickTab(tabs, tab));
 
     auto *portBox = child<MyComboBox>("portBox");
     auto *content = child<QGroupBox>("contentGroup");
@@ -282,9 +285,9 @@ void tst_OsdScreen::workTheOsdTab()
     QCOMPARE(device->model().osdOutputs[1].attributes, QByteArray(13, '\0'));
 
     // Pictures: output 3 with its text and attributes.
-    QVERIFY(pointer::xdotool(pointer::moveTo(QPoint(1900, 1060))));
+    QVERIFY(xpointer::xdo(xpointer::at(QPoint(1900, 1060))));
     QTest::qWait(300);
-    QVERIFY(pointer::saveScreen(QStringLiteral("osd-output3-1920x1080.png"), QRect(0, 0, 1920, 1080)));
+    QVERIFY(xpointer::saveScreen(QStringLiteral("osd-output3-1920x1080.png"), QRect(0, 0, 1920, 1080)));
 
     // Every output, after YES.
     boxButton = QStringLiteral("YES");
@@ -315,8 +318,8 @@ void tst_OsdScreen::workTheOsdTab()
 
     window->setGeometry(0, 0, 1366, 768);
     QTest::qWait(400);
-    QVERIFY(pointer::xdotool(pointer::moveTo(QPoint(1350, 760))));
-    QVERIFY(pointer::saveScreen(QStringLiteral("osd-input5-1366x768.png"), QRect(0, 0, 1366, 768)));
+    QVERIFY(xpointer::xdo(xpointer::at(QPoint(1350, 760))));
+    QVERIFY(xpointer::saveScreen(QStringLiteral("osd-input5-1366x768.png"), QRect(0, 0, 1366, 768)));
     // The port list and the text box stay on the smaller screen.
     const QRect screenArea(0, 0, 1366, 768);
     QVERIFY(screenArea.contains(QRect(portBox->mapToGlobal(QPoint(0, 0)), portBox->size())));

@@ -1,0 +1,143 @@
+#include "decoder/protocol/JsonMessages.h"
+
+#include "decoder/protocol/OsdMessages.h"
+
+#include <QJsonDocument>
+#include <QRegularExpression>
+
+#include <cjson/cJSON.h>
+
+#include <memory>
+
+QByteArray encodeJsonDatagram(const QJsonObject &object) { return osdmsg::encode(object); }
+
+QJsonObject jsonCommand(const char *cmd)
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("cmd"), QString::fromLatin1(cmd));
+    return o;
+}
+
+QJsonObject jsonSetVencFormat(int width, int height, int fps)
+{
+    QJsonObject o = jsonCommand(boxjson::kSetVencAttr);
+    o.insert(QStringLiteral("id"), 0);
+    o.insert(QStringLiteral("width"), width);
+    o.insert(QStringLiteral("height"), height);
+    o.insert(QStringLiteral("fps"), fps);
+    o.insert(QStringLiteral("enctype"), 0);
+    o.insert(QStringLiteral("gop"), 30);
+    return o;
+}
+
+QJsonObject jsonSetVencBitrate(int bitrate)
+{
+    QJsonObject o = jsonCommand(boxjson::kSetVencAttr);
+    o.insert(QStringLiteral("id"), 0);
+    o.insert(QStringLiteral("enctype"), 0);
+    o.insert(QStringLiteral("bitrate"), bitrate);
+    return o;
+}
+
+namespace {
+
+struct JsonFree
+{
+    void operator()(cJSON *j) const { cJSON_Delete(j); }
+};
+
+bool number(const cJSON *object, const char *key, int &out)
+{
+    const cJSON *v = cJSON_GetObjectItemCaseSensitive(object, key);
+    if (!cJSON_IsNumber(v))
+        return false;
+    out = v->valueint; // cJSON saturates numbers outside the int range
+    return true;
+}
+
+bool format(const cJSON *object, JsonReply &out)
+{
+    int w = 0, h = 0, f = 0;
+    if (!number(object, "width", w) || !number(object, "height", h) || !number(object, "fps", f))
+        return false;
+    out.hasFormat = true;
+    out.width = w;
+    out.height = h;
+    out.fps = f;
+    return true;
+}
+
+} // namespace
+
+bool parseJsonReply(const QByteArray &datagram, JsonReply &out)
+{
+    out = JsonReply();
+    std::unique_ptr<cJSON, JsonFree> doc(cJSON_ParseWithLength(datagram.constData(), size_t(datagram.size())));
+    if (!doc || !cJSON_IsObject(doc.get()))
+        return false;
+    const cJSON *cmd = cJSON_GetObjectItemCaseSensitive(doc.get(), "cmd");
+    if (!cJSON_IsString(cmd) || !cmd->valuestring)
+        return false;
+    out.cmdText = QString::fromUtf8(cmd->valuestring);
+    const QByteArray name = out.cmdText.toUtf8();
+    if (name == boxjson::kGetVencAttr) {
+        out.cmd = JsonReply::GetVencAttr;
+        const cJSON *list = cJSON_GetObjectItemCaseSensitive(doc.get(), "vencattr");
+        const cJSON *first = cJSON_IsArray(list) ? cJSON_GetArrayItem(list, 0) : nullptr;
+        if (cJSON_IsObject(first)) {
+            out.hasBitrate = number(first, "bitrate", out.bitrate);
+            format(first, out);
+        }
+    } else if (name == boxjson::kGetViInfo) {
+        out.cmd = JsonReply::GetViInfo;
+        format(doc.get(), out);
+    } else if (name == boxjson::kGetRtspConfig) {
+        out.cmd = JsonReply::GetRtspConfig;
+        const cJSON *list = cJSON_GetObjectItemCaseSensitive(doc.get(), "urlArray");
+        const cJSON *item = nullptr;
+        if (cJSON_IsArray(list)) {
+            cJSON_ArrayForEach(item, list)
+            {
+                const cJSON *url = cJSON_IsObject(item) ? cJSON_GetObjectItemCaseSensitive(item, "url") : nullptr;
+                if (cJSON_IsString(url) && url->valuestring)
+                    out.urls << QString::fromUtf8(url->valuestring);
+            }
+        }
+    } else if (name == boxjson::kGetUserBoardInfo) {
+        out.cmd = JsonReply::GetUserBoardInfo;
+        const cJSON *n = cJSON_GetObjectItemCaseSensitive(doc.get(), "name");
+        if (cJSON_IsString(n) && n->valuestring) {
+            out.hasName = true;
+            out.name = QString::fromUtf8(n->valuestring);
+        }
+    }
+    return true;
+}
+
+QString formatText(int width, int height, int rate)
+{
+    return QStringLiteral("%1X%2@%3").arg(width).arg(height).arg(rate);
+}
+
+bool splitFormatText(const QString &text, int &width, int &height, int &rate)
+{
+    const QStringList at = text.split(QLatin1Char('@'), Qt::SkipEmptyParts);
+    if (at.size() != 2)
+        return false;
+    const QStringList wh = at[0].split(QLatin1Char('X'), Qt::SkipEmptyParts);
+    if (wh.size() != 2)
+        return false;
+    width = wh[0].toInt();
+    height = wh[1].toInt();
+    rate = at[1].toInt();
+    return true;
+}
+
+QString redactUrlCredentials(const QString &text)
+{
+    // scheme://user:password@host -> scheme://***@host
+    static const QRegularExpression login(QStringLiteral("([A-Za-z][A-Za-z0-9+.-]*://)[^/@\\s\"]*@"));
+    QString out = text;
+    out.replace(login, QStringLiteral("\\1***@"));
+    return out;
+}

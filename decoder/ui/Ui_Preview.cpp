@@ -1,0 +1,614 @@
+#include "decoder/ui/Ui_Preview.h"
+
+#include "core/AppPaths.h"
+#include "core/Settings.h"
+#include "core/ui/UiLayout.h"
+#include "core/UiTexts.h"
+#include "decoder/media/playThread.h"
+#include "decoder/net/JsonChannel.h"
+#include "decoder/net/SearchThread.h"
+#include "decoder/protocol/BoxHelpers.h"
+#include "decoder/protocol/JsonMessages.h"
+#include "decoder/ui/itemformat.h"
+#include "link/state/DeviceState.h"
+#include "link/protocol/SwitcherCommands.h"
+
+#include <QComboBox>
+#include <QDebug>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QMovie>
+#include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr int kRow = 26;
+constexpr int kFieldGap = 10;
+
+// Address order: the dot-separated parts compared as numbers, left to right.
+bool addressBefore(const SearchNodeVencAttrNode &a, const SearchNodeVencAttrNode &b)
+{
+    const QStringList pa = boxText(a.node.ip).split(QLatin1Char('.'));
+    const QStringList pb = boxText(b.node.ip).split(QLatin1Char('.'));
+    for (int i = 0; i < qMin(pa.size(), pb.size()); ++i) {
+        const uint x = pa[i].toUInt();
+        const uint y = pb[i].toUInt();
+        if (x != y)
+            return x < y;
+    }
+    return pa.size() < pb.size();
+}
+
+// Selects the entry with exactly this text, appending it first when missing.
+void selectOrAppend(QComboBox *combo, const QString &text)
+{
+    int at = combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (at < 0) {
+        combo->addItem(text);
+        at = combo->count() - 1;
+    }
+    combo->setCurrentIndex(at);
+}
+
+QByteArray fieldBytes(const char *field, int size) { return QByteArray(field, int(qstrnlen(field, uint(size)))); }
+
+constexpr int kRates[] = {128, 256, 512, 1000, 2000, 4000, 6000, 8000, 10000, 12000};
+
+} // namespace
+
+Ui_Preview::Ui_Preview() : QWidget(nullptr)
+{
+    setObjectName(QStringLiteral("Ui_Preview"));
+    registerBoxMessageTypes();
+    std::memset(&selected_, 0, sizeof selected_);
+    search_ = new SearchThread(this);
+    player_ = new playThread(this);
+    placer_ = new MyUiLayout;
+    busyMovie_ = new QMovie(programPath(QStringLiteral("/APP/Image/loading.gif")), QByteArray(), this);
+    buildForm();
+    json_ = new JsonChannel(this);
+
+    connect(searchButton_, &QPushButton::clicked, this, &Ui_Preview::searchip);
+    connect(modifyButton_, &QPushButton::clicked, this, &Ui_Preview::modifyclick);
+    connect(search_, &SearchThread::signalGetNode, this, &Ui_Preview::onsearchreturn, Qt::QueuedConnection);
+    connect(search_, &SearchThread::signalGetVoAttr, this, &Ui_Preview::onvoreturn, Qt::DirectConnection);
+    connect(search_, &SearchThread::searchFinish, this, &Ui_Preview::onfinish, Qt::QueuedConnection);
+    connect(list_, &QListWidget::itemClicked, this, &Ui_Preview::onitemclick);
+    connect(list_, &QListWidget::itemDoubleClicked, this, &Ui_Preview::playvideo);
+    connect(player_, &playThread::frameReady, this, &Ui_Preview::onFrameReady, Qt::QueuedConnection);
+    connect(player_, &playThread::threadFinished, this, &Ui_Preview::onchangethread, Qt::QueuedConnection);
+    connect(json_, &JsonChannel::datagramReceived, this, &Ui_Preview::recvjson);
+    connect(this, &Ui_Preview::freshrate, this, &Ui_Preview::onfreshrate);
+    connect(previewSelect_, QOverload<int>::of(&QComboBox::activated), this, &Ui_Preview::SLT_PreviewSelect);
+}
+
+Ui_Preview::~Ui_Preview()
+{
+    disconnect(search_, nullptr, this, nullptr);
+    disconnect(player_, nullptr, this, nullptr);
+    search_->stopSearch();
+    search_->closeSockets();
+    // The player's objects are freed only after its thread has ended.
+    player_->stopVideo();
+    player_->wait();
+    delete placer_;
+}
+
+void Ui_Preview::buildForm()
+{
+    using L = MyUiLayout;
+    title_ = new QLabel(this);
+    title_->setObjectName(QStringLiteral("label_Title"));
+    QFont bold = title_->font();
+    bold.setBold(true);
+    bold.setPointSize(10);
+    title_->setFont(bold);
+    title_->setTextFormat(Qt::PlainText);
+    L::placeWidget(title_, nullptr, L::kAbsolute, 10, 10, 720, kRow);
+
+    previewSelectLabel_ = new QLabel(this);
+    previewSelectLabel_->setObjectName(QStringLiteral("label_PreviewSelect"));
+    L::placeWidget(previewSelectLabel_, title_, 0x42, 4, 0, 100, kRow);
+    previewSelect_ = new MyComboBox(this);
+    previewSelect_->setObjectName(QStringLiteral("comboBox_PreviewSelect"));
+    previewSelect_->setView(new QListView(previewSelect_));
+    L::placeWidget(previewSelect_, previewSelectLabel_, 0x42, 0, 0, 200, kRow);
+
+    video_ = new QLabel(this);
+    video_->setObjectName(QStringLiteral("label_Video"));
+    video_->setStyleSheet(QStringLiteral("QLabel { border: 1px solid black; }"));
+    video_->setAlignment(Qt::AlignCenter);
+    L::placeWidget(video_, title_, 0x24, 0, 10, 720, 576);
+
+    group_ = new QGroupBox(this);
+    group_->setObjectName(QStringLiteral("groupBox_Boxes"));
+    // The tip stands above the group box, in line with the video's top, so
+    // it stays clear of the preview-source choice on the title's row.
+    L::placeWidget(group_, video_, 0x42, 10, 0, 700, 576);
+    group_->move(group_->x(), video_->y() + 36);
+    tip_ = new QLabel(this);
+    tip_->setObjectName(QStringLiteral("label_Tip"));
+    L::placeWidget(tip_, group_, 0x21, 0, 10, 700, kRow);
+
+    list_ = new QListWidget(group_);
+    list_->setObjectName(QStringLiteral("listWidget_Boxes"));
+    L::placeWidget(list_, nullptr, L::kAbsolute, 4, 10, 340, 320);
+
+    auto button = [this](const char *name, const QString &text) {
+        auto *b = new QPushButton(text, group_);
+        b->setObjectName(QLatin1String(name));
+        return b;
+    };
+    searchButton_ = button("pushButton_Search", QStringLiteral("Search"));
+    modifyButton_ = button("pushButton_Modify", QStringLiteral("Modify"));
+    osdButton_ = button("pushButton_OSD", QStringLiteral("OSD"));
+    pictureButton_ = button("pushButton_Picture", QStringLiteral("BGpicture"));
+    upgradeButton_ = button("pushButton_Upgrade", QStringLiteral("Upgrade"));
+    resetButton_ = button("pushButton_Reset", QStringLiteral("Reset"));
+    cameraButton_ = button("pushButton_Camera", QStringLiteral("IP Camera"));
+    cameraButton_->hide();
+    L::placeWidget(searchButton_, list_, 0x24, 0, 10, 160, kRow);
+    L::placeWidget(modifyButton_, searchButton_, 0x42, 20, 0, 160, kRow);
+    L::placeWidget(pictureButton_, searchButton_, 0x24, 0, 10, 160, kRow);
+    L::placeWidget(osdButton_, modifyButton_, 0x24, 0, 10, 160, kRow);
+    L::placeWidget(upgradeButton_, pictureButton_, 0x24, 0, 10, 160, kRow);
+    L::placeWidget(resetButton_, upgradeButton_, 0x42, 20, 0, 160, kRow);
+    L::placeWidget(cameraButton_, osdButton_, 0x24, 0, 10, 160, kRow);
+
+    static const char *const kLabelNames[9] = {"label_Dev",   "label_Ip",    "label_Mask",
+                                               "label_Mac",   "label_Gate",  "label_EncIn",
+                                               "label_EncOut", "label_Rate", "label_DevOut"};
+    static const char *const kLabelTexts[9] = {"DEV:",  "IP:",    "MASK:", "MAC:",    "GATE:",
+                                               "RES-I:", "RES-O:", "RATE:", "DEC-Out:"};
+    QWidget *fields[9];
+    dev_ = new QLineEdit(group_);
+    ip_ = new QLineEdit(group_);
+    mask_ = new QLineEdit(group_);
+    mac_ = new QLineEdit(group_);
+    mac_->setReadOnly(true);
+    gate_ = new QLineEdit(group_);
+    encIn_ = new QComboBox(group_);
+    encIn_->setEnabled(false);
+    encOut_ = new QComboBox(group_);
+    rate_ = new QComboBox(group_);
+    devOut_ = new QComboBox(group_);
+    devOut_->setEnabled(false);
+    dev_->setObjectName(QStringLiteral("lineEdit_Dev"));
+    ip_->setObjectName(QStringLiteral("lineEdit_Ip"));
+    mask_->setObjectName(QStringLiteral("lineEdit_Mask"));
+    mac_->setObjectName(QStringLiteral("lineEdit_Mac"));
+    gate_->setObjectName(QStringLiteral("lineEdit_Gate"));
+    encIn_->setObjectName(QStringLiteral("comboBox_EncIn"));
+    encOut_->setObjectName(QStringLiteral("comboBox_EncOut"));
+    rate_->setObjectName(QStringLiteral("comboBox_Rate"));
+    devOut_->setObjectName(QStringLiteral("comboBox_DevOut"));
+    fields[0] = dev_;
+    fields[1] = ip_;
+    fields[2] = mask_;
+    fields[3] = mac_;
+    fields[4] = gate_;
+    fields[5] = encIn_;
+    fields[6] = encOut_;
+    fields[7] = rate_;
+    fields[8] = devOut_;
+    for (int i = 0; i < 9; ++i) {
+        fieldLabels_[i] = new QLabel(QLatin1String(kLabelTexts[i]), group_);
+        fieldLabels_[i]->setObjectName(QLatin1String(kLabelNames[i]));
+        if (i == 0)
+            L::placeWidget(fieldLabels_[i], list_, 0x42, kFieldGap, 0, 100, kRow);
+        else
+            L::placeWidget(fieldLabels_[i], fieldLabels_[i - 1], 0x24, 0, kFieldGap, 100, kRow);
+        L::placeWidget(fields[i], fieldLabels_[i], 0x42, 0, 0, 160, kRow);
+    }
+    const QStringList formats = {QStringLiteral("1920X1080@60"), QStringLiteral("1920X1080@50"),
+                                 QStringLiteral("1280X720@60"), QStringLiteral("1280X720@50"), QString()};
+    encOut_->addItems(formats);
+    encIn_->addItems(formats);
+    devOut_->addItems({QStringLiteral("1920X1080@60"), QStringLiteral("3840X2160@30"), QString()});
+    for (int r : kRates)
+        rate_->addItem(QStringLiteral("%1 kbps").arg(r));
+    rate_->addItem(QString());
+    encOut_->setCurrentIndex(4);
+    encIn_->setCurrentIndex(4);
+    devOut_->setCurrentIndex(2);
+    rate_->setCurrentIndex(10);
+
+    title_->setText(QStringLiteral("Player"));
+    tip_->setText(QStringLiteral("doubleclick to preview"));
+    previewSelectLabel_->setText(Slabel_PreviewSelect);
+
+    // The room the form uses, so the tab scrolls to all of it on a small screen.
+    setMinimumSize(group_->geometry().right() + 11, group_->geometry().bottom() + 11);
+
+    busy_ = new QLabel(this);
+    busy_->setObjectName(QStringLiteral("label_Busy"));
+    busy_->setAlignment(Qt::AlignCenter);
+    L::placeWidget(busy_, nullptr, L::kAbsolute, width() / 2, height() / 2, 70, 70);
+    busy_->lower();
+}
+
+void Ui_Preview::applyLanguageTexts(bool, bool)
+{
+    searchButton_->setText(SpushButton_Search);
+    modifyButton_->setText(SpushButton_Modify1);
+    pictureButton_->setText(SpushButton_Picture);
+    osdButton_->setText(SpushButton_OSD);
+    cameraButton_->setText(SpushButton_Camera);
+    upgradeButton_->setText(SpushButton_Upgrade);
+    resetButton_->setText(SpushButton_Reset);
+    title_->setText(Slabel_Preview_Player);
+    fieldLabels_[0]->setText(Slabel_Preview_Dev);
+    fieldLabels_[2]->setText(Slabel_Preview_Mask);
+    fieldLabels_[4]->setText(Slabel_Preview_Gate);
+    fieldLabels_[5]->setText(slabel_Preview_Resi);
+    fieldLabels_[6]->setText(slabel_Preview_Reso);
+    fieldLabels_[7]->setText(Slabel_Preview_Rate);
+    fieldLabels_[8]->setText(Slabel_Preview_Resdec);
+    tip_->setText(M_Tip_Doubleclick);
+    previewSelectLabel_->setText(Slabel_PreviewSelect);
+}
+
+QString Ui_Preview::selectedIp() const { return boxText(selected_.node.ip); }
+
+void Ui_Preview::searchip()
+{
+    list_->clear();
+    boxes_.clear();
+    std::memset(&selected_, 0, sizeof selected_);
+    const int mode = PREVIEW_Searchmode.toInt();
+    search_->startSearch(mode);
+    qDebug() << "searchmode" << mode;
+    busy_->setMovie(busyMovie_);
+    if (!busyMovie_->isValid()) {
+        qDebug() << "gif is not valid";
+        return;
+    }
+    busy_->raise();
+    busyMovie_->start();
+}
+
+void Ui_Preview::onsearchreturn(const SearchNode &node)
+{
+    for (const SearchNodeVencAttrNode &b : qAsConst(boxes_))
+        if (std::strcmp(b.node.ip, node.ip) == 0)
+            return;
+    qDebug() << boxText(node.ip) << boxText(node.mac);
+    SearchNodeVencAttrNode entry;
+    std::memset(&entry, 0, sizeof entry);
+    entry.node = node;
+    boxes_.append(entry);
+    const QByteArray ip = fieldBytes(node.ip, sizeof node.ip);
+    const QByteArray mac = fieldBytes(node.mac, sizeof node.mac);
+    search_->sendVoAttrQuery(mac, ip, node.viaBroadcast != 0);
+    search_->sendViStateQuery(mac, ip, node.viaBroadcast != 0);
+}
+
+void Ui_Preview::onvoreturn(const VoAttrNode &attr)
+{
+    qDebug() << "voreturn" << boxText(attr.ip) << boxText(attr.mac) << attr.width << attr.height;
+    for (SearchNodeVencAttrNode &b : boxes_) {
+        if (std::strcmp(b.node.ip, attr.ip) == 0) {
+            b.attr = attr;
+            return;
+        }
+    }
+}
+
+void Ui_Preview::onfinish()
+{
+    qDebug() << boxes_.size();
+    std::stable_sort(boxes_.begin(), boxes_.end(), addressBefore);
+    for (const SearchNodeVencAttrNode &b : qAsConst(boxes_)) {
+        if (std::strcmp(b.attr.ip, b.node.ip) != 0 || b.node.devType != 3)
+            continue;
+        auto *item = new QListWidgetItem(list_);
+        item->setData(Qt::UserRole, boxText(b.node.ip));
+        item->setSizeHint(QSize(320, kRow + 4));
+        list_->setItemWidget(item, new itemformat(boxText(b.node.ip), b.node.linkSpeed));
+    }
+    QTimer::singleShot(10, this, &Ui_Preview::stopBusy);
+}
+
+void Ui_Preview::stopBusy()
+{
+    if (!busyMovie_->isValid()) {
+        qDebug() << "gif is not valid";
+        return;
+    }
+    busyMovie_->stop();
+    busy_->clear();
+    busy_->lower();
+}
+
+void Ui_Preview::onitemclick(QListWidgetItem *item)
+{
+    if (!item)
+        return;
+    const QString address = item->data(Qt::UserRole).toString();
+    qDebug() << address;
+    const bool shift = shiftHeld_ || (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier);
+    for (int i = 0; i < list_->count(); ++i) {
+        auto *row = qobject_cast<itemformat *>(list_->itemWidget(list_->item(i)));
+        if (!row)
+            continue;
+        row->setPressed(false);
+        if (!shift)
+            row->setChecked(false);
+    }
+    if (auto *row = qobject_cast<itemformat *>(list_->itemWidget(item)))
+        row->setChecked(true);
+
+    for (const SearchNodeVencAttrNode &b : qAsConst(boxes_)) {
+        if (boxText(b.node.ip) != address)
+            continue;
+        dev_->clear();
+        ip_->clear();
+        mac_->clear();
+        mask_->clear();
+        gate_->clear();
+        rate_->setCurrentIndex(rate_->count() - 1);
+        encOut_->setCurrentIndex(encOut_->findText(QString()));
+        encIn_->setCurrentIndex(encIn_->findText(QString()));
+        devOut_->setCurrentIndex(devOut_->findText(QString()));
+        const QString format = formatText(int(b.attr.width), int(b.attr.height), int(b.attr.rate));
+        selectOrAppend(devOut_, format);
+        qDebug() << format;
+        selected_ = b;
+        json_->send(jsonCommand(boxjson::kGetUserBoardInfo), address);
+        dev_->setText(QString::fromUtf8(fieldBytes(b.node.userDefInfo.name, sizeof b.node.userDefInfo.name)));
+        ip_->setText(address);
+        mask_->setText(boxText(b.node.mask));
+        mac_->setText(boxText(b.node.mac));
+        gate_->setText(boxText(b.node.gateway));
+        json_->send(jsonCommand(boxjson::kGetVencAttr), address);
+        if (b.node.devType == 2)
+            selectOrAppend(encOut_, format);
+        json_->send(jsonCommand(boxjson::kGetViInfo), address);
+    }
+}
+
+void Ui_Preview::playvideo(QListWidgetItem *item)
+{
+    if (item) {
+        if (auto *row = qobject_cast<itemformat *>(list_->itemWidget(item)))
+            row->setPressed(false);
+    }
+    const QString ip = selectedIp();
+    if (!isValidIPv4(ip))
+        return;
+    // Built from a checked address only, so the URL carries nothing else.
+    const QString url = playThread::previewUrl(ip);
+    qDebug() << "double click";
+    if (player_->isReceiving() && player_->url() == url)
+        return;
+    if (player_->isStopped()) {
+        player_->startVideo(url);
+        title_->setText(ip);
+        qDebug() << "startVideo";
+    } else {
+        player_->stopVideo();
+        qDebug() << "stopVideo";
+    }
+}
+
+void Ui_Preview::onchangethread()
+{
+    const QString ip = selectedIp();
+    if (!isValidIPv4(ip))
+        return;
+    const QString url = playThread::previewUrl(ip);
+    player_->startVideo(url);
+    title_->setText(ip);
+    qDebug() << "startVideo on changethread" << url;
+}
+
+void Ui_Preview::onFrameReady()
+{
+    const QImage image = player_->takeFrame();
+    if (image.isNull())
+        return;
+    video_->setPixmap(QPixmap::fromImage(image).scaled(video_->size(), Qt::KeepAspectRatio, Qt::FastTransformation));
+}
+
+void Ui_Preview::onosdsend(const QJsonObject &object)
+{
+    if (selectedIp().isEmpty())
+        return;
+    json_->send(object, selectedIp());
+}
+
+void Ui_Preview::recvjson(const QByteArray &datagram, const QHostAddress &sender)
+{
+    // Replies are taken from any port of the selected box's address (its
+    // editors answer from throwaway sockets), never from another address.
+    const QHostAddress box(selectedIp());
+    bool ok = false;
+    const quint32 from = sender.toIPv4Address(&ok);
+    if (selectedIp().isEmpty() || !ok || box.isNull() || from != box.toIPv4Address())
+        return;
+    JsonReply r;
+    if (!parseJsonReply(datagram, r))
+        return;
+    switch (r.cmd) {
+    case JsonReply::GetVencAttr:
+        if (r.hasBitrate) {
+            bitrate_ = r.bitrate;
+            emit freshrate();
+        }
+        if (selected_.node.devType == 2 || !r.hasFormat)
+            return;
+        if (r.width == 1920 && r.height == 1080 && r.fps == 60)
+            encOut_->setCurrentIndex(0);
+        else if (r.width == 1920 && r.height == 1080 && r.fps == 50)
+            encOut_->setCurrentIndex(1);
+        else if (r.width == 1280 && r.height == 720 && r.fps == 60)
+            encOut_->setCurrentIndex(2);
+        else if (r.width == 1280 && r.height == 720 && r.fps == 50)
+            encOut_->setCurrentIndex(3);
+        else
+            selectOrAppend(encOut_, formatText(r.width, r.height, r.fps));
+        break;
+    case JsonReply::GetViInfo:
+        if (r.hasFormat)
+            selectOrAppend(encIn_, formatText(r.width, r.height, r.fps));
+        break;
+    case JsonReply::GetUserBoardInfo:
+        if (r.hasName) {
+            dev_->setText(r.name.isEmpty() ? QStringLiteral("N/A") : r.name);
+            boundedCopy(selected_.node.userDefInfo.name, int(sizeof selected_.node.userDefInfo.name),
+                        dev_->text().toUtf8());
+        }
+        break;
+    case JsonReply::GetRtspConfig: // the camera list takes these
+    case JsonReply::Other:
+        break;
+    }
+}
+
+void Ui_Preview::onfreshrate()
+{
+    for (int i = 0; i < int(std::size(kRates)); ++i)
+        if (kRates[i] == bitrate_)
+            rate_->setCurrentIndex(i);
+}
+
+void Ui_Preview::modifyclick()
+{
+    const QString boxIp = selectedIp();
+    if (!isValidIPv4(boxIp))
+        return;
+    qDebug() << "modifyclick";
+    if (ip_->text().isEmpty() || mask_->text().isEmpty() || mac_->text().isEmpty() || gate_->text().isEmpty())
+        return;
+    const QByteArray ip = fieldBytes(selected_.node.ip, sizeof selected_.node.ip);
+    const QByteArray mac = fieldBytes(selected_.node.mac, sizeof selected_.node.mac);
+    const bool viaBroadcast = selected_.node.viaBroadcast != 0;
+    int w = 0, h = 0, r = 0;
+    if (!devOut_->currentText().isEmpty() && splitFormatText(devOut_->currentText(), w, h, r)
+        && (quint32(w) != selected_.attr.width || quint32(h) != selected_.attr.height
+            || quint32(r) != selected_.attr.rate)) {
+        qDebug() << "res change";
+        search_->sendSetVoResolution(mac, ip, quint32(w), quint32(h), quint32(r), viaBroadcast);
+    }
+    if (!encOut_->currentText().isEmpty() && splitFormatText(encOut_->currentText(), w, h, r))
+        json_->send(jsonSetVencFormat(w, h, r), boxIp);
+    bool networkChanged = false;
+    if (ip_->text() != boxText(selected_.node.ip)) {
+        qDebug() << "ip change";
+        networkChanged = true;
+    }
+    if (mask_->text() != boxText(selected_.node.mask)) {
+        qDebug() << "mask change";
+        networkChanged = true;
+    }
+    if (gate_->text() != boxText(selected_.node.gateway)) {
+        qDebug() << "gateway change";
+        networkChanged = true;
+    }
+    if (mac_->text() != boxText(selected_.node.mac))
+        qDebug() << "mac change";
+    if (!rate_->currentText().isEmpty()) {
+        const QStringList parts = rate_->currentText().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (parts.size() == 2) {
+            const int bitrate = parts[0].toInt();
+            if (bitrate != bitrate_)
+                json_->send(jsonSetVencBitrate(bitrate), boxIp);
+        }
+    }
+    const QString storedName =
+        QString::fromUtf8(fieldBytes(selected_.node.userDefInfo.name, sizeof selected_.node.userDefInfo.name));
+    if (dev_->text() != storedName) {
+        qDebug() << dev_->text() << storedName;
+        UserDefInfo info;
+        boundedCopy(info.name, int(sizeof info.name), dev_->text().toUtf8());
+        boundedCopy(info.extraText, int(sizeof info.extraText), QByteArrayLiteral("N/A"));
+        search_->sendSetUserDefInfo(ip, mac, info, viaBroadcast);
+    }
+    if (networkChanged) {
+        search_->sendSetNetwork(mac, ip_->text().toUtf8(), mask_->text().toUtf8(), gate_->text().toUtf8(),
+                                QByteArrayLiteral("0.0.0.0"), viaBroadcast);
+        QMessageBox::information(this, M_Tip, M_Tip_Research, QMessageBox::Ok);
+    }
+}
+
+void Ui_Preview::fillPreviewSources()
+{
+    previewSelect_->clear();
+    for (quint32 i = 0; i < deviceState.inputCount && i < DeviceLimits::kPorts; ++i)
+        previewSelect_->addItem(S_InputName[i]);
+    for (quint32 i = 0; i < deviceState.expandInputCount && i < 1; ++i)
+        previewSelect_->addItem(S_ExpandInputName[i]);
+    for (quint32 i = 0; i < deviceState.outputCount && i < DeviceLimits::kPorts; ++i)
+        previewSelect_->addItem(S_OutputName[i]);
+}
+
+void Ui_Preview::requestPreviewSource()
+{
+    cmdReadPreviewSource();
+    emit SGL_UpdateEmit();
+}
+
+void Ui_Preview::showPreviewSource(quint32 source)
+{
+    deviceState.expandInputCard.previewSource = source;
+    if (source < quint32(previewSelect_->count()))
+        previewSelect_->setCurrentIndex(int(source));
+}
+
+void Ui_Preview::SLT_PreviewSelect(int position)
+{
+    const quint32 inputs = deviceState.inputCount;
+    const quint32 expand = deviceState.expandInputCount;
+    const quint32 outputs = deviceState.outputCount;
+    if (position < 0 || quint32(position) >= inputs + expand + outputs)
+        return;
+    const quint32 index = quint32(position);
+    quint32 source = 0;
+    if (index < inputs)
+        source = index;
+    else if (expand != 0 && index == inputs)
+        source = deviceState.expandInputCard.inputNumber;
+    else {
+        const quint32 output = index - inputs - expand;
+        if (output >= DeviceLimits::kPorts)
+            return;
+        source = routeTable[output];
+    }
+    deviceState.expandInputCard.previewSource = index;
+    cmdSetPreviewSource(index);
+    emit SGL_UpdateEmit();
+    cmdSwitch(source, deviceState.expandInputCard.feedOutputPort);
+    emit SGL_UpdateEmit();
+}
+
+void Ui_Preview::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Shift)
+        shiftHeld_ = true;
+    QWidget::keyPressEvent(event);
+}
+
+void Ui_Preview::keyReleaseEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Shift)
+        shiftHeld_ = false;
+    QWidget::keyReleaseEvent(event);
+}
+
+// ---- replies of the switcher ----------------------------------------------------
+
+void Ui_Preview::previewFillSources() { fillPreviewSources(); }
+
+void Ui_Preview::previewRequestSource() { requestPreviewSource(); }
+
+void Ui_Preview::previewShowSource(quint32 source) { showPreviewSource(source); }

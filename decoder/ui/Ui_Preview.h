@@ -1,0 +1,118 @@
+#pragma once
+
+#include "decoder/protocol/BoxMessages.h"
+#include "link/decode/ReplyPages.h"
+
+#include <QHostAddress>
+#include <QJsonObject>
+#include <QList>
+#include <QWidget>
+
+class JsonChannel;
+class MyComboBox;
+class MyUiLayout;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QMovie;
+class QPushButton;
+class SearchThread;
+class playThread;
+
+// The "Preview" tab: decoder boxes found on the local network, their live
+// stream and settings, and the preview-source choice of the switcher.
+class Ui_Preview : public QWidget, public PreviewReplies
+{
+    Q_OBJECT
+public:
+    // ---- replies of the switcher (PreviewReplies) ----
+    void previewFillSources() override;
+    void previewRequestSource() override;
+    void previewShowSource(quint32 source) override;
+
+    Ui_Preview();
+    ~Ui_Preview() override;
+
+    // Re-sets the page's texts and those of its decoder-box dialogs; both
+    // arguments are ignored.
+    void applyLanguageTexts(bool firstTime, bool keepContents);
+
+    void fillPreviewSources();
+    void requestPreviewSource();
+    void showPreviewSource(quint32 source);
+
+    // The boxes found by the last search, sorted once it ended.
+    const QList<SearchNodeVencAttrNode> &boxes() const { return boxes_; }
+    const SearchNodeVencAttrNode &selectedBox() const { return selected_; }
+    int currentBitrate() const { return bitrate_; }
+
+signals:
+    void SGL_UpdateEmit();
+    void freshrate();
+
+public slots:
+    void SLT_PreviewSelect(int position);
+    void searchip();
+    void onsearchreturn(const SearchNode &node);
+    void onvoreturn(const VoAttrNode &attr);
+    void onfinish();
+    void onitemclick(QListWidgetItem *item);
+    void playvideo(QListWidgetItem *item);
+    void modifyclick();
+    void onFrameReady();
+    void onchangethread();
+    void onosdsend(const QJsonObject &object);
+    void onfreshrate();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+
+private slots:
+    void recvjson(const QByteArray &datagram, const QHostAddress &sender);
+
+private:
+    void buildForm();
+    void stopBusy();
+    QString selectedIp() const;
+
+    SearchThread *search_;
+    playThread *player_;
+    JsonChannel *json_;
+    MyUiLayout *placer_;
+    QMovie *busyMovie_;
+
+    QList<SearchNodeVencAttrNode> boxes_;
+    SearchNodeVencAttrNode selected_;
+    int bitrate_ = 0;
+    bool shiftHeld_ = false;
+
+    QLabel *title_ = nullptr;
+    QLabel *previewSelectLabel_ = nullptr;
+    MyComboBox *previewSelect_ = nullptr;
+    QLabel *video_ = nullptr;
+    QLabel *tip_ = nullptr;
+    QGroupBox *group_ = nullptr;
+    QListWidget *list_ = nullptr;
+    QPushButton *searchButton_ = nullptr;
+    QPushButton *modifyButton_ = nullptr;
+    QPushButton *osdButton_ = nullptr;
+    QPushButton *pictureButton_ = nullptr;
+    QPushButton *upgradeButton_ = nullptr;
+    QPushButton *resetButton_ = nullptr;
+    QPushButton *cameraButton_ = nullptr;
+    QLabel *fieldLabels_[9] = {};
+    QLineEdit *dev_ = nullptr;
+    QLineEdit *ip_ = nullptr;
+    QLineEdit *mask_ = nullptr;
+    QLineEdit *mac_ = nullptr;
+    QLineEdit *gate_ = nullptr;
+    QComboBox *encIn_ = nullptr;
+    QComboBox *encOut_ = nullptr;
+    QComboBox *rate_ = nullptr;
+    QComboBox *devOut_ = nullptr;
+    QLabel *busy_ = nullptr;
+};

@@ -1,0 +1,286 @@
+// The Preview page on its own: the box list, the JSON replies it takes into
+// its fields, Shift selection, Modify's JSON and the preview-source choice.
+// Runs in a network namespace of its own: the "box" is a socket on
+// 127.0.0.1:6004 that the page's requests reach, and its replies arrive on
+// the page's socket from 127.0.0.1.
+#include <QtTest>
+
+#include "tests/support/AppTestHome.h"
+#include "core/Settings.h"
+#include "core/UiTexts.h"
+#include "decoder/protocol/JsonMessages.h"
+#include "decoder/ui/Ui_Preview.h"
+#include "decoder/ui/itemformat.h"
+#include "link/state/DeviceState.h"
+
+#include <QComboBox>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QNetworkDatagram>
+#include <QPushButton>
+#include <QUdpSocket>
+
+#include <cstring>
+#include <sched.h>
+#include <unistd.h>
+
+namespace {
+
+SearchNode node(const char *ip, int devType = 3, int linkSpeed = 3)
+{
+    SearchNode n;
+    std::memset(&n, 0, sizeof n);
+    qstrncpy(n.ip, ip, sizeof n.ip);
+    qstrncpy(n.mac, "00:11:22:33:44:55", sizeof n.mac);
+    qstrncpy(n.mask, "255.0.0.0", sizeof n.mask);
+    qstrncpy(n.gateway, "127.0.0.254", sizeof n.gateway);
+    n.devType = devType;
+    n.linkSpeed = linkSpeed;
+    return n;
+}
+
+VoAttrNode attr(const char *ip)
+{
+    VoAttrNode a;
+    std::memset(&a, 0, sizeof a);
+    qstrncpy(a.ip, ip, sizeof a.ip);
+    a.width = 1920;
+    a.height = 1080;
+    a.rate = 60;
+    a.valid = 1;
+    return a;
+}
+
+} // namespace
+
+class tst_PreviewPage : public QObject
+{
+    Q_OBJECT
+    bool ready = false;
+    QUdpSocket box;      // 127.0.0.1:6004, hears the page's requests
+    QUdpSocket stranger; // another address
+
+    QStringList rows(QListWidget *list)
+    {
+        QStringList out;
+        for (int i = 0; i < list->count(); ++i)
+            out << list->item(i)->data(Qt::UserRole).toString();
+        return out;
+    }
+
+    // Fills the page's list as a search would and selects the first row.
+    QListWidget *listWith(Ui_Preview &page, const QList<const char *> &ips)
+    {
+        for (const char *ip : ips) {
+            page.onsearchreturn(node(ip));
+            page.onvoreturn(attr(ip));
+        }
+        page.onfinish();
+        return page.findChild<QListWidget *>(QStringLiteral("listWidget_Boxes"));
+    }
+
+    QList<QJsonObject> heard(int atLeast)
+    {
+        QList<QJsonObject> out;
+        (void)QTest::qWaitFor([&] {
+            while (box.hasPendingDatagrams())
+                out << QJsonDocument::fromJson(box.receiveDatagram().data()).object();
+            return out.size() >= atLeast;
+        }, 2000);
+        QTest::qWait(50);
+        while (box.hasPendingDatagrams())
+            out << QJsonDocument::fromJson(box.receiveDatagram().data()).object();
+        return out;
+    }
+
+    void reply(QUdpSocket &from, const QByteArray &json)
+    {
+        from.writeDatagram(json, QHostAddress(QStringLiteral("127.0.0.2")), 6004);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (::geteuid() != 0)
+            QSKIP("needs root to make its own network namespace (CI runs as root)");
+        if (::unshare(CLONE_NEWNET) != 0 || ::system("ip link set lo up") != 0)
+            QSKIP("network namespaces are not available here");
+        QVERIFY(box.bind(QHostAddress(QStringLiteral("127.0.0.1")), 6004,
+                         QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint));
+        QVERIFY(stranger.bind(QHostAddress(QStringLiteral("127.0.0.3")), 0));
+        ready = true;
+    }
+
+    void init()
+    {
+        if (!ready)
+            QSKIP("no test network");
+        while (box.hasPendingDatagrams())
+            box.receiveDatagram();
+    }
+
+    void listSortedFilteredAndUnique()
+    {
+        Ui_Preview page;
+        page.onsearchreturn(node("192.168.1.10"));
+        page.onsearchreturn(node("192.168.1.9"));
+        page.onsearchreturn(node("10.0.0.2"));
+        page.onsearchreturn(node("10.0.0.2")); // the same box on a second socket
+        page.onsearchreturn(node("10.0.0.3"));  // never answers the attribute query
+        page.onsearchreturn(node("10.0.0.4", 2)); // another kind of box
+        for (const char *ip : {"192.168.1.10", "192.168.1.9", "10.0.0.2", "10.0.0.4", "10.9.9.9"})
+            page.onvoreturn(attr(ip));
+        page.onfinish();
+        QCOMPARE(page.boxes().size(), 5);
+        auto *list = page.findChild<QListWidget *>(QStringLiteral("listWidget_Boxes"));
+        QCOMPARE(rows(list), (QStringList{"10.0.0.2", "192.168.1.9", "192.168.1.10"}));
+        QCOMPARE(itemformat::speedText(3), QStringLiteral("1000M"));
+        QCOMPARE(itemformat::speedText(9), QStringLiteral("N/A"));
+    }
+
+    void rowClickFillsFieldsAndAsks()
+    {
+        Ui_Preview page;
+        QListWidget *list = listWith(page, {"127.0.0.1"});
+        QCOMPARE(list->count(), 1);
+        page.onitemclick(list->item(0));
+        QCOMPARE(page.findChild<QLineEdit *>(QStringLiteral("lineEdit_Ip"))->text(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(page.findChild<QLineEdit *>(QStringLiteral("lineEdit_Mac"))->text(), QStringLiteral("00:11:22:33:44:55"));
+        QCOMPARE(page.findChild<QComboBox *>(QStringLiteral("comboBox_DevOut"))->currentText(),
+                 QStringLiteral("1920X1080@60"));
+        const auto got = heard(3);
+        QStringList cmds;
+        for (const QJsonObject &o : got)
+            cmds << o.value(QStringLiteral("cmd")).toString();
+        QCOMPARE(cmds, (QStringList{"getuserboardinfo", "getvencattr", "getviinfo"}));
+    }
+
+    void jsonRepliesFillFields()
+    {
+        Ui_Preview page;
+        QListWidget *list = listWith(page, {"127.0.0.1"});
+        page.onitemclick(list->item(0));
+        heard(3);
+        auto *encOut = page.findChild<QComboBox *>(QStringLiteral("comboBox_EncOut"));
+        auto *encIn = page.findChild<QComboBox *>(QStringLiteral("comboBox_EncIn"));
+        auto *rate = page.findChild<QComboBox *>(QStringLiteral("comboBox_Rate"));
+        auto *dev = page.findChild<QLineEdit *>(QStringLiteral("lineEdit_Dev"));
+
+        reply(box, R"({"cmd":"getvencattr","vencattr":[{"bitrate":4000,"width":1280,"height":720,"fps":50}]})");
+        QTRY_COMPARE(page.currentBitrate(), 4000);
+        QCOMPARE(rate->currentText(), QStringLiteral("4000 kbps"));
+        QCOMPARE(encOut->currentIndex(), 3);
+
+        const int entries = encOut->count();
+        for (int i = 0; i < 2; ++i) {
+            reply(box, R"({"cmd":"getvencattr","vencattr":[{"bitrate":3000,"width":1920,"height":1080,"fps":30}]})");
+            QTRY_COMPARE(encOut->currentText(), QStringLiteral("1920X1080@30"));
+        }
+        QCOMPARE(encOut->count(), entries + 1);
+        QCOMPARE(page.currentBitrate(), 3000);
+        QCOMPARE(rate->currentText(), QStringLiteral("4000 kbps")); // no entry for 3000
+
+        reply(box, R"({"cmd":"getviinfo","width":3840,"height":2160,"fps":30})");
+        QTRY_COMPARE(encIn->currentText(), QStringLiteral("3840X2160@30"));
+
+        reply(box, R"({"cmd":"getuserboardinfo","name":""})");
+        QTRY_COMPARE(dev->text(), QStringLiteral("N/A"));
+        QCOMPARE(QByteArray(page.selectedBox().node.userDefInfo.name), QByteArray("N/A"));
+
+        // Another address, and bytes that are no JSON object: ignored.
+        reply(stranger, R"({"cmd":"getuserboardinfo","name":"Intruder"})");
+        reply(box, "not json");
+        reply(box, R"({"cmd":"getuserboardinfo","name":"Hall A"})");
+        QTRY_COMPARE(dev->text(), QStringLiteral("Hall A"));
+        QTest::qWait(100);
+        QCOMPARE(dev->text(), QStringLiteral("Hall A"));
+    }
+
+    void shiftAddsRows()
+    {
+        Ui_Preview page;
+        QListWidget *list = listWith(page, {"10.0.0.1", "10.0.0.2"});
+        auto checked = [&] {
+            QList<bool> out;
+            for (int i = 0; i < list->count(); ++i)
+                out << qobject_cast<itemformat *>(list->itemWidget(list->item(i)))->isChecked();
+            return out;
+        };
+        page.onitemclick(list->item(0));
+        QTest::keyPress(&page, Qt::Key_Shift);
+        page.onitemclick(list->item(1));
+        QTest::keyRelease(&page, Qt::Key_Shift);
+        QCOMPARE(checked(), (QList<bool>{true, true}));
+        QCOMPARE(QByteArray(page.selectedBox().node.ip), QByteArray("10.0.0.2"));
+        page.onitemclick(list->item(0));
+        QCOMPARE(checked(), (QList<bool>{true, false}));
+    }
+
+    void modifySendsOnlyTheChangedBitrate()
+    {
+        Ui_Preview page;
+        QListWidget *list = listWith(page, {"127.0.0.1"});
+        page.onitemclick(list->item(0));
+        heard(3);
+        reply(box, R"({"cmd":"getvencattr","vencattr":[{"bitrate":2000}]})");
+        QTRY_COMPARE(page.currentBitrate(), 2000);
+        auto *rate = page.findChild<QComboBox *>(QStringLiteral("comboBox_Rate"));
+        rate->setCurrentText(QStringLiteral("4000 kbps"));
+        page.modifyclick();
+        const auto got = heard(1);
+        QCOMPARE(got.size(), 1); // ENC-Out is empty: no format
+        QCOMPARE(QJsonDocument(got.at(0)).toJson(QJsonDocument::Compact),
+                 QByteArray(R"({"bitrate":4000,"cmd":"setvencattr","enctype":0,"id":0})"));
+        // With no box selected Modify sends nothing.
+        Ui_Preview empty;
+        empty.modifyclick();
+        QCOMPARE(heard(1).size(), 0);
+    }
+
+    void previewSourceChoice_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("updates");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("input 3") << 3 << 2 << 3;
+        QTest::newRow("expand card") << 8 << 2 << 8;
+        QTest::newRow("output 3") << 12 << 2 << 12;
+        QTest::newRow("past the end") << 17 << 0 << 99;
+    }
+
+    void previewSourceChoice()
+    {
+        QFETCH(int, index);
+        QFETCH(int, updates);
+        QFETCH(int, stored);
+        resetDeviceState();
+        deviceState.inputCount = 8;
+        deviceState.expandInputCount = 1;
+        deviceState.outputCount = 8;
+        deviceState.expandInputCard.previewSource = 99;
+        Ui_Preview page;
+        page.fillPreviewSources();
+        QCOMPARE(page.findChild<QComboBox *>(QStringLiteral("comboBox_PreviewSelect"))->count(), 17);
+        QSignalSpy emitted(&page, &Ui_Preview::SGL_UpdateEmit);
+        page.SLT_PreviewSelect(index);
+        QCOMPARE(emitted.count(), updates);
+        QCOMPARE(int(deviceState.expandInputCard.previewSource), stored);
+        resetDeviceState();
+    }
+
+    void textsFollowTheLanguage()
+    {
+        Ui_Preview page;
+        auto *search = page.findChild<QPushButton *>(QStringLiteral("pushButton_Search"));
+        const QString before = SpushButton_Search;
+        SpushButton_Search = QStringLiteral("Suchen");
+        page.applyLanguageTexts(false, true);
+        QCOMPARE(search->text(), QStringLiteral("Suchen"));
+        SpushButton_Search = before;
+        QVERIFY(page.findChild<QPushButton *>(QStringLiteral("pushButton_Camera"))->isHidden());
+    }
+};
+
+QTEST_MAIN(tst_PreviewPage)
+#include "tst_preview_page.moc"

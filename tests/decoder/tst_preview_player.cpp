@@ -1,0 +1,187 @@
+// The RTSP player against a real RTSP server (GStreamer's, on loopback):
+// pictures arrive, a stopped stream ends the run and a new start after the
+// server is back plays again, at the new size; stop requests end connecting
+// and playing runs at once; only stream protocols are opened.
+#include <QtTest>
+
+#include "decoder/media/playThread.h"
+
+#include <QProcess>
+#include <QTcpServer>
+
+namespace {
+const QString kServer = QStringLiteral(MC_SOURCE_DIR "/tools/rtsp-server/rtsp_server.py");
+
+quint16 freePort()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    return s.serverPort();
+}
+} // namespace
+
+class tst_PreviewPlayer : public QObject
+{
+    Q_OBJECT
+    QProcess server;
+    quint16 port = 0;
+
+    QString url() const { return QStringLiteral("rtsp://127.0.0.1:%1/ch0/2").arg(port); }
+
+    bool startServer(int width, int height)
+    {
+        server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        server.start(QStringLiteral("/usr/bin/python3"),
+                     {kServer, QStringLiteral("--address"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
+                      QString::number(port), QStringLiteral("--width"), QString::number(width),
+                      QStringLiteral("--height"), QString::number(height)});
+        if (!server.waitForStarted(5000))
+            return false;
+        QByteArray out;
+        for (int i = 0; i < 75 && !out.contains("ready"); ++i) {
+            if (server.state() == QProcess::NotRunning)
+                return false;
+            server.waitForReadyRead(200);
+            out += server.readAllStandardOutput();
+        }
+        return out.contains("ready");
+    }
+
+    void stopServer()
+    {
+        if (server.state() == QProcess::NotRunning)
+            return;
+        server.terminate();
+        if (!server.waitForFinished(5000)) {
+            server.kill();
+            server.waitForFinished(2000);
+        }
+    }
+
+    // Waits for pictures and returns the last one taken.
+    QImage pictures(playThread &p, int count)
+    {
+        QImage last;
+        int got = 0;
+        QObject ctx;
+        connect(&p, &playThread::frameReady, &ctx, [&] {
+            const QImage i = p.takeFrame();
+            if (!i.isNull()) {
+                last = i;
+                ++got;
+            }
+        });
+        // A picture left from before would keep the slot full: no signal.
+        p.takeFrame();
+        (void)QTest::qWaitFor([&] { return got >= count; }, 15000);
+        return got >= count ? last : QImage();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!QFile::exists(QStringLiteral("/usr/bin/python3")))
+            QSKIP("/usr/bin/python3 is missing (scripts/deps)");
+        QProcess probe;
+        probe.start(QStringLiteral("/usr/bin/python3"),
+                    {QStringLiteral("-c"), QStringLiteral("import gi; gi.require_version('GstRtspServer', '1.0'); "
+                                                          "from gi.repository import GstRtspServer")});
+        if (!probe.waitForFinished(10000) || probe.exitCode() != 0)
+            QSKIP("GStreamer's RTSP server is missing (scripts/deps installs it)");
+        port = freePort();
+        QVERIFY(port != 0);
+    }
+
+    void cleanup() { stopServer(); }
+
+    void picturesArriveAndFollowARestart()
+    {
+        QVERIFY(startServer(640, 360));
+        playThread p;
+        p.setIoTimeout(std::chrono::milliseconds(2000));
+        QVERIFY(p.isStopped());
+        p.startVideo(url());
+        QVERIFY(!p.isStopped());
+        QImage first = pictures(p, 1);
+        QVERIFY(!first.isNull());
+        QCOMPARE(first.size(), QSize(640, 360));
+        QCOMPARE(first.format(), QImage::Format_RGB32);
+        QVERIFY(p.isReceiving());
+        // The picture moves.
+        const QImage later = pictures(p, 10);
+        QVERIFY(!later.isNull());
+        QVERIFY(later != first);
+
+        // The server goes away: the stalled read gives up and the run ends.
+        stopServer();
+        QTRY_VERIFY_WITH_TIMEOUT(!p.isRunning(), 10000);
+        QVERIFY(!p.isReceiving());
+        QVERIFY(p.isStopped()); // so the next double click starts it again
+
+        // The server comes back, at another size: a new start plays it.
+        QVERIFY(startServer(320, 240));
+        p.startVideo(url());
+        const QImage again = pictures(p, 3);
+        QVERIFY(!again.isNull());
+        QCOMPARE(again.size(), QSize(320, 240));
+        p.stopVideo();
+        QTRY_VERIFY_WITH_TIMEOUT(!p.isRunning(), 2000);
+        QVERIFY(p.decodedFrames() >= 14);
+    }
+
+    void stopEndsConnectingAtOnce()
+    {
+        // Nothing listens: the player keeps trying once a second.
+        playThread p;
+        p.startVideo(QStringLiteral("rtsp://127.0.0.1:%1/ch0/2").arg(freePort()));
+        QTest::qWait(1500);
+        QVERIFY(p.isRunning());
+        QElapsedTimer t;
+        t.start();
+        p.stopVideo();
+        QVERIFY(p.wait(3000));
+        QCOMPARE(p.decodedFrames(), 0u);
+    }
+
+    void stopEndsPlayingAtOnce()
+    {
+        QVERIFY(startServer(640, 360));
+        playThread p;
+        p.startVideo(url());
+        QVERIFY(!pictures(p, 2).isNull());
+        p.stopVideo();
+        QVERIFY(p.wait(3000));
+    }
+
+    void onlyStreamProtocols_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("file") << QStringLiteral("file:///etc/hostname");
+        QTest::newRow("plain path") << QStringLiteral("/etc/hostname");
+        QTest::newRow("http") << QStringLiteral("http://127.0.0.1:%1/").arg(freePort());
+    }
+
+    void onlyStreamProtocols()
+    {
+        QFETCH(QString, address);
+        playThread p;
+        p.startVideo(address);
+        QTest::qWait(300);
+        QVERIFY(!p.isReceiving());
+        p.stopVideo();
+        QVERIFY(p.wait(3000));
+        QCOMPARE(p.decodedFrames(), 0u);
+    }
+
+    void destroyingWhilePlayingEndsTheThread()
+    {
+        QVERIFY(startServer(640, 360));
+        auto *p = new playThread;
+        p->startVideo(url());
+        QVERIFY(!pictures(*p, 1).isNull());
+        delete p; // stops and waits
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_PreviewPlayer)
+#include "tst_preview_player.moc"
