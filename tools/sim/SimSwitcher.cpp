@@ -18,6 +18,7 @@ namespace sim {
 namespace {
 
 constexpr int kPortSlots = 256;   // any port byte addresses a record
+constexpr int kOsdTextMax = 800;  // text bytes an OSD port holds
 constexpr int kEdidBytes = 256;
 constexpr int kConfigPacket = 240;
 constexpr int kSettleMs = 60;     // give up on a longer cut of a long-payload frame
@@ -995,15 +996,17 @@ QVector<QByteArray> SimSwitcher::answerSwitcher(const SimFrame &f)
     case 0xA2:
         m.multiview[port].audioSource = u8At(p, 2);
         return echo();
-    case 0x88: {  // OSD text: port, side (bit 0: output), text
-        const bool output = sub & 0x01;
+    case 0x88: {  // OSD text: port, side (low nibble not 0: output), text
+        const bool output = (sub & 0x0F) != 0;
         QVector<SimOsdPort> &side = output ? m.osdOutputs : m.osdInputs;
         if (read) {
             QByteArray a = p.left(2);
             a.append(side[port].text);
             return frame(0x88, a);
         }
-        const QByteArray text = p.mid(2);
+        // The device holds at most 800 text bytes per port (100 are used on
+        // an input); a longer write keeps only what fits.
+        const QByteArray text = p.mid(2, kOsdTextMax);
         if (u8At(p, 0) == 0xFF) {
             for (int i = 0; i < (output ? m.outputs : m.inputs) && i < kPortSlots; ++i)
                 side[i].text = text;
@@ -1012,8 +1015,8 @@ QVector<QByteArray> SimSwitcher::answerSwitcher(const SimFrame &f)
         side[port].text = text;
         return echo();
     }
-    case 0x89: {  // OSD attributes: port, side, item, values
-        const bool output = sub & 0x01;
+    case 0x89: {  // OSD attributes: port, side (low nibble not 0: output), item, values
+        const bool output = (sub & 0x0F) != 0;
         QVector<SimOsdPort> &side = output ? m.osdOutputs : m.osdInputs;
         const quint8 item = u8At(p, 2);
         static const int kItemStart[6] = {0, 1, 2, 3, 4, 6};

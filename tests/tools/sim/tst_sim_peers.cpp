@@ -134,6 +134,7 @@ private slots:
     void badChecksumIsRecordedNotAnswered();
     void recordsArrivalTimes();
     void writesChangeTheModel();
+    void osdKeepsEachPortAndSide();
     void configBlockInPackets();
     void behaviourSilent();
     void behaviourSplit();
@@ -566,6 +567,41 @@ void tst_SimPeers::writesChangeTheModel()
     c.send(hex("7b7b120100037d7d"));
     QTRY_VERIFY(c.received.size() >= 47);
     QCOMPARE(int(quint8(c.received.at(4))), 9);
+}
+
+// Each port and side keeps its own OSD text and attribute block; a write to
+// port 255 reaches every port of its side and is not answered; the device
+// holds at most 800 text bytes.
+void tst_SimPeers::osdKeepsEachPortAndSide()
+{
+    SimSwitcher sim(SimDeviceModel::make(4, 4));
+    auto ask = [&](const QByteArray &bytes) {
+        SimFrameSplitter splitter;
+        const QVector<SimFrame> units = splitter.feed(bytes, 0);
+        return units.size() == 1 ? sim.answer(units.at(0)) : QVector<QByteArray>{QByteArray("no frame")};
+    };
+    const QByteArray block = hex("01050203010201020100640032");
+    QCOMPARE(ask(sw(0x88, hex("0201") + "out two")), QVector<QByteArray>{sw(0x88, hex("0201") + "out two")});
+    QCOMPARE(ask(sw(0x88, hex("0200") + "in two")), QVector<QByteArray>{sw(0x88, hex("0200") + "in two")});
+    QCOMPARE(ask(sw(0x89, hex("0101ff") + block)), QVector<QByteArray>{sw(0x89, hex("0101ff") + block)});
+    QCOMPARE(ask(sw(0x89, hex("010000") + hex("02"))), QVector<QByteArray>{sw(0x89, hex("010000") + hex("02"))});
+    // Reads: the side's low nibble picks outputs (0x81, 0x82) or inputs (0x80).
+    QCOMPARE(ask(sw(0x88, hex("0281"))), QVector<QByteArray>{sw(0x88, hex("0281") + "out two")});
+    QCOMPARE(ask(sw(0x88, hex("0282"))), QVector<QByteArray>{sw(0x88, hex("0282") + "out two")});
+    QCOMPARE(ask(sw(0x88, hex("0280"))), QVector<QByteArray>{sw(0x88, hex("0280") + "in two")});
+    QCOMPARE(ask(sw(0x88, hex("0381"))), QVector<QByteArray>{sw(0x88, hex("0381"))});
+    QCOMPARE(ask(sw(0x89, hex("0181ff") + QByteArray(13, '\0'))), QVector<QByteArray>{sw(0x89, hex("0181ff") + block)});
+    QCOMPARE(ask(sw(0x89, hex("0180ff") + QByteArray(13, '\0'))),
+             QVector<QByteArray>{sw(0x89, hex("0180ff") + hex("02") + QByteArray(12, '\0'))});
+    // Every input at once: stored, not answered.
+    QCOMPARE(ask(sw(0x89, hex("ff00ff") + block)), QVector<QByteArray>{});
+    const SimDeviceModel m = sim.model();
+    for (int port = 0; port < 4; ++port)
+        QCOMPARE(m.osdInputs[port].attributes, block);
+    QCOMPARE(m.osdOutputs[0].attributes, QByteArray(13, '\0'));
+    // 801 bytes: the first 800 kept.
+    ask(sw(0x88, hex("0001") + QByteArray(801, 'x')));
+    QCOMPARE(sim.model().osdOutputs[0].text, QByteArray(800, 'x'));
 }
 
 void tst_SimPeers::configBlockInPackets()
