@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/FileDialogDriver.h"
+
 // Shared pieces of the System tab tests: the main window synchronised with
 // the simulated switcher as over a TCP link, a pump that carries every
 // queued command to the simulator and its answers back through the window's
@@ -85,52 +87,6 @@ inline QByteArray payloadOf(const QByteArray &frame)
 {
     return frame.size() < 7 ? QByteArray() : frame.mid(4, quint8(frame.at(3)));
 }
-
-// Answers the configuration file dialogs: each one that opens takes the next
-// queued path (an empty path cancels it).
-class FileDialogDriver : public QObject
-{
-public:
-    FileDialogDriver()
-    {
-        timer_.setInterval(20);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
-        timer_.start();
-    }
-    void queuePath(const QString &path) { paths_ << path; }
-    QStringList titles;
-
-private:
-    void poll()
-    {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            auto *dialog = qobject_cast<QFileDialog *>(w);
-            if (!dialog || !dialog->isVisible()
-                || !dialog->windowTitle().endsWith(QLatin1String("Device Config file")))
-                continue;
-            // A dialog takes one queued path; the answer is given again every
-            // few polls until the dialog closes (it may still be settling on
-            // its folder when first answered).
-            if (!dialog->property("mcPath").isValid()) {
-                titles << dialog->windowTitle();
-                dialog->setProperty("mcPath", paths_.isEmpty() ? QString() : paths_.takeFirst());
-            }
-            const int polls = dialog->property("mcPolls").toInt();
-            dialog->setProperty("mcPolls", polls + 1);
-            if (polls % 5 != 0)
-                continue;
-            const QString path = dialog->property("mcPath").toString();
-            if (path.isEmpty()) {
-                QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
-            } else {
-                dialog->selectFile(path);
-                QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
-            }
-        }
-    }
-    QTimer timer_;
-    QStringList paths_;
-};
 
 // The main window linked (as over TCP) to the simulated switcher and
 // synchronised with it, the administrator logged in.

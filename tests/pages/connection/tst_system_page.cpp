@@ -380,7 +380,7 @@ private slots:
         const QString path = home.filePath(QStringLiteral("device.bin"));
         files.queuePath(path);
         exportButton->click();
-        QCOMPARE(files.titles.value(0), QStringLiteral("Save Device Config file"));
+        QCOMPARE(files.seen().value(0).title, QStringLiteral("Save Device Config file"));
         QCOMPARE(apptest::readAll(path), block);
 
         // The device changes; the file brings its block back.
@@ -388,7 +388,7 @@ private slots:
         files.queuePath(path);
         boxes.queueAnswer(MessageBoxDriver::Yes);
         importButton->click();
-        QCOMPARE(files.titles.value(1), QStringLiteral("Select Device Config file"));
+        QCOMPARE(files.seen().value(1).title, QStringLiteral("Select Device Config file"));
         QCOMPARE(boxes.boxes().last().text, SMSG_DevCfg_ImportConfirm);
         QVERIFY(!read->isEnabled());
         const QList<QByteArray> packets = withCommand(pump(*w.window, sim), 0x35);
