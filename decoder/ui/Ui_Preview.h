@@ -8,7 +8,12 @@
 #include <QList>
 #include <QWidget>
 
+class CameraDialg;
+class FileTcpThread;
 class JsonChannel;
+class ProgressDialog;
+class WallTableLogoDlg;
+class bgpicture;
 class MyComboBox;
 class MyUiLayout;
 class QComboBox;
@@ -48,10 +53,15 @@ public:
     const QList<SearchNodeVencAttrNode> &boxes() const { return boxes_; }
     const SearchNodeVencAttrNode &selectedBox() const { return selected_; }
     int currentBitrate() const { return bitrate_; }
+    CameraDialg *cameraDialog() const { return camera_; }
+    bgpicture *pictureWidget() const { return picture_; }
+    WallTableLogoDlg *bannerDialog() const { return banner_; }
 
 signals:
     void SGL_UpdateEmit();
     void freshrate();
+    // A background picture upload ended: every byte reached the box, or not.
+    void backgroundUploaded(bool success, const QString &boxIp);
 
 public slots:
     void SLT_PreviewSelect(int position);
@@ -66,6 +76,12 @@ public slots:
     void onchangethread();
     void onosdsend(const QJsonObject &object);
     void onfreshrate();
+    void onreset();
+    void onpicturechange();
+    void oncamerachange();
+    void onfileselect(const QString &path);
+    // Opens the banner dialog for the selected box (modal).
+    void openBannerDialog();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -78,12 +94,22 @@ private:
     void buildForm();
     void stopBusy();
     QString selectedIp() const;
+    bool networkFieldsValid() const;
+    void onBackgroundSent(bool success);
+    void endBackgroundUpload(bool success);
 
     SearchThread *search_;
     playThread *player_;
     JsonChannel *json_;
     MyUiLayout *placer_;
     QMovie *busyMovie_;
+    CameraDialg *camera_ = nullptr;
+    bgpicture *picture_ = nullptr;
+    WallTableLogoDlg *banner_ = nullptr;
+    // The background upload in progress, if any, and its box.
+    FileTcpThread *backgroundUpload_ = nullptr;
+    QString backgroundBox_;
+    ProgressDialog *uploadBusy_ = nullptr;
 
     QList<SearchNodeVencAttrNode> boxes_;
     SearchNodeVencAttrNode selected_;
