@@ -217,6 +217,52 @@ int inTransaction(const QString &dbPath, Body body)
     return t.commit();
 }
 
+// The columns subtitles and banners share, first in every select: id,
+// content, x, y, font_size, font_id, color, bg_color, action, direction,
+// status, speed, width, height, opacity.
+template <typename Record>
+void readSharedColumns(sqlite3_stmt *s, Record &r)
+{
+    r.id = sqlite3_column_int(s, 0);
+    readText(s, 1, r.content, sizeof r.content);
+    r.x = sqlite3_column_int(s, 2);
+    r.y = sqlite3_column_int(s, 3);
+    r.font_size = sqlite3_column_int(s, 4);
+    r.font_id = sqlite3_column_int(s, 5);
+    readText(s, 6, r.color, sizeof r.color);
+    readText(s, 7, r.bg_color, sizeof r.bg_color);
+    r.action = sqlite3_column_int(s, 8);
+    r.direction = sqlite3_column_int(s, 9);
+    r.status = sqlite3_column_int(s, 10);
+    r.speed = sqlite3_column_int(s, 11);
+    r.width = sqlite3_column_int(s, 12);
+    r.height = sqlite3_column_int(s, 13);
+    r.opacity = sqlite3_column_int(s, 14);
+}
+
+// The same columns as the first parameters of every insert, with ip in
+// place 15 and opacity in 16.
+template <typename Record>
+void bindSharedColumns(Statement &ins, const Record &r)
+{
+    ins.bind(1, r.id);
+    ins.bind(2, r.content);
+    ins.bind(3, r.x);
+    ins.bind(4, r.y);
+    ins.bind(5, r.font_size);
+    ins.bind(6, r.font_id);
+    ins.bind(7, r.color);
+    ins.bind(8, r.bg_color);
+    ins.bind(9, r.action);
+    ins.bind(10, r.direction);
+    ins.bind(11, r.status);
+    ins.bind(12, r.speed);
+    ins.bind(13, r.width);
+    ins.bind(14, r.height);
+    ins.bind(15, r.ip);
+    ins.bind(16, r.opacity);
+}
+
 // Reads the rows of one box inside a transaction and appends them to list
 // only when the whole read succeeded.
 template <typename Record, typename ReadRow>
@@ -308,21 +354,7 @@ int MatrixOutputOsdTable::getList(const QString &ip, QList<OSDInfo> &list)
     return listRows<OSDInfo>(dbPath_, kSelectOsd, "SQLiteDB::MatrixOutputOsdTable::getList", ip, list,
                              [](sqlite3_stmt *s) {
                                  OSDInfo r = emptyOsdInfo();
-                                 r.id = sqlite3_column_int(s, 0);
-                                 readText(s, 1, r.content, sizeof r.content);
-                                 r.x = sqlite3_column_int(s, 2);
-                                 r.y = sqlite3_column_int(s, 3);
-                                 r.font_size = sqlite3_column_int(s, 4);
-                                 r.font_id = sqlite3_column_int(s, 5);
-                                 readText(s, 6, r.color, sizeof r.color);
-                                 readText(s, 7, r.bg_color, sizeof r.bg_color);
-                                 r.action = sqlite3_column_int(s, 8);
-                                 r.direction = sqlite3_column_int(s, 9);
-                                 r.status = sqlite3_column_int(s, 10);
-                                 r.speed = sqlite3_column_int(s, 11);
-                                 r.width = sqlite3_column_int(s, 12);
-                                 r.height = sqlite3_column_int(s, 13);
-                                 r.opacity = sqlite3_column_int(s, 14);
+                                 readSharedColumns(s, r);
                                  r.bold = sqlite3_column_int(s, 15);
                                  readText(s, 16, r.ip, sizeof r.ip);
                                  r.h_align = sqlite3_column_int(s, 17);
@@ -340,22 +372,7 @@ int MatrixOutputOsdTable::save(const OSDInfo &r)
 {
     return replaceRow(dbPath_, kDeleteOsd, kInsertOsd, "SQLiteDB::MatrixOutputOsdTable::save", r,
                       [&r](Statement &ins) {
-                          ins.bind(1, r.id);
-                          ins.bind(2, r.content);
-                          ins.bind(3, r.x);
-                          ins.bind(4, r.y);
-                          ins.bind(5, r.font_size);
-                          ins.bind(6, r.font_id);
-                          ins.bind(7, r.color);
-                          ins.bind(8, r.bg_color);
-                          ins.bind(9, r.action);
-                          ins.bind(10, r.direction);
-                          ins.bind(11, r.status);
-                          ins.bind(12, r.speed);
-                          ins.bind(13, r.width);
-                          ins.bind(14, r.height);
-                          ins.bind(15, r.ip);
-                          ins.bind(16, r.opacity);
+                          bindSharedColumns(ins, r);
                           ins.bind(17, r.bold);
                           ins.bind(18, r.h_align);
                           ins.bind(19, r.v_align);
@@ -369,21 +386,7 @@ int MatrixOutputOsdMarkTable::getList(const QString &ip, QList<OSDMarkInfo> &lis
     return listRows<OSDMarkInfo>(dbPath_, kSelectMark, "SQLiteDB::MatrixOutputOsdMarkTable::getList", ip, list,
                                  [](sqlite3_stmt *s) {
                                      OSDMarkInfo r = emptyOsdMarkInfo();
-                                     r.id = sqlite3_column_int(s, 0);
-                                     readText(s, 1, r.content, sizeof r.content);
-                                     r.x = sqlite3_column_int(s, 2);
-                                     r.y = sqlite3_column_int(s, 3);
-                                     r.font_size = sqlite3_column_int(s, 4);
-                                     r.font_id = sqlite3_column_int(s, 5);
-                                     readText(s, 6, r.color, sizeof r.color);
-                                     readText(s, 7, r.bg_color, sizeof r.bg_color);
-                                     r.action = sqlite3_column_int(s, 8);
-                                     r.direction = sqlite3_column_int(s, 9);
-                                     r.status = sqlite3_column_int(s, 10);
-                                     r.speed = sqlite3_column_int(s, 11);
-                                     r.width = sqlite3_column_int(s, 12);
-                                     r.height = sqlite3_column_int(s, 13);
-                                     r.opacity = sqlite3_column_int(s, 14);
+                                     readSharedColumns(s, r);
                                      r.time_offset = sqlite3_column_int(s, 15);
                                      r.week = sqlite3_column_int(s, 16);
                                      r.h_align = sqlite3_column_int(s, 17);
@@ -401,22 +404,7 @@ int MatrixOutputOsdMarkTable::save(const OSDMarkInfo &r)
 {
     return replaceRow(dbPath_, kDeleteMark, kInsertMark, "SQLiteDB::MatrixOutputOsdMarkTable::save", r,
                       [&r](Statement &ins) {
-                          ins.bind(1, r.id);
-                          ins.bind(2, r.content);
-                          ins.bind(3, r.x);
-                          ins.bind(4, r.y);
-                          ins.bind(5, r.font_size);
-                          ins.bind(6, r.font_id);
-                          ins.bind(7, r.color);
-                          ins.bind(8, r.bg_color);
-                          ins.bind(9, r.action);
-                          ins.bind(10, r.direction);
-                          ins.bind(11, r.status);
-                          ins.bind(12, r.speed);
-                          ins.bind(13, r.width);
-                          ins.bind(14, r.height);
-                          ins.bind(15, r.ip);
-                          ins.bind(16, r.opacity);
+                          bindSharedColumns(ins, r);
                           ins.bind(17, r.time_offset);
                           ins.bind(18, r.week);
                           ins.bind(19, r.h_align);

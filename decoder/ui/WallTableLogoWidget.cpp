@@ -5,6 +5,7 @@
 #include "decoder/protocol/BannerMessages.h"
 #include "decoder/protocol/BoxHelpers.h"
 #include "decoder/storage/DecoderDatabase.h"
+#include "decoder/ui/EditorForm.h"
 #include "decoder/ui/InfoBox.h"
 
 #include <QCheckBox>
@@ -19,7 +20,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QToolButton>
@@ -28,21 +28,6 @@
 #include <cstring>
 
 namespace {
-
-// Decimal number of a text field; text that is no number counts as 0.
-int fieldNumber(const QString &text)
-{
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok, 10);
-    return ok ? v : 0;
-}
-
-template <typename T>
-T *named(T *w, const char *name)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
 
 QString buttonStyle(const QString &colour)
 {
@@ -105,14 +90,9 @@ void WallTableLogoWidget::buildForm()
     osdTable_->setColumnWidth(0, 50);
     osdTable_->setColumnWidth(1, 50);
     osdTable_->setColumnWidth(2, 80);
-    osdTable_->horizontalHeader()->setStretchLastSection(true);
     osdTable_->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
-    osdTable_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    osdTable_->setSelectionMode(QAbstractItemView::SingleSelection);
+    setupEditorTable(osdTable_);
     osdTable_->setFrameShape(QFrame::Box);
-    osdTable_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    osdTable_->setStyleSheet(QStringLiteral("QTableWidget {font-size: 16px;}"));
-    osdTable_->verticalHeader()->setDefaultSectionSize(30);
     listLayout->addWidget(osdTable_);
     auto *listButtons = new QHBoxLayout;
     delBtn_ = named(new QPushButton(QStringLiteral("删除"), groupOut_), "delBtn");
@@ -181,25 +161,17 @@ void WallTableLogoWidget::buildForm()
 
     hAlignLabel_ = label(QStringLiteral("水平对齐"), "label_3");
     comboBox_3_ = named(new QComboBox(groupIn_), "comboBox_3");
-    comboBox_3_->addItem(QStringLiteral("左对齐"), 1);
-    comboBox_3_->addItem(QStringLiteral("水平居中对齐"), 2);
-    comboBox_3_->addItem(QStringLiteral("右对齐"), 4);
-    comboBox_3_->setCurrentIndex(1);
     vAlignLabel_ = label(QStringLiteral("垂直对齐"), "label_4");
     comboBox_4_ = named(new QComboBox(groupIn_), "comboBox_4");
-    comboBox_4_->addItem(QStringLiteral("上对齐"), 16);
-    comboBox_4_->addItem(QStringLiteral("垂直居中对齐"), 32);
-    comboBox_4_->addItem(QStringLiteral("下对齐"), 64);
-    comboBox_4_->setCurrentIndex(1);
+    addAlignmentItems(comboBox_3_, comboBox_4_);
     pair(4, hAlignLabel_, comboBox_3_, vAlignLabel_, comboBox_4_);
 
-    const QRegularExpression whole(QStringLiteral("^(0|[1-9][0-9]*)$"));
     xLabel_ = label(QStringLiteral("X坐标"), "label_6");
     xEdit_ = edit(QStringLiteral("0"), "xEdit");
-    xEdit_->setValidator(new QRegularExpressionValidator(whole, xEdit_));
+    xEdit_->setValidator(wholeNumberValidator(xEdit_));
     yLabel_ = label(QStringLiteral("Y坐标"), "label_7");
     yEdit_ = edit(QStringLiteral("0"), "yEdit");
-    yEdit_->setValidator(new QRegularExpressionValidator(whole, yEdit_));
+    yEdit_->setValidator(wholeNumberValidator(yEdit_));
     pair(5, xLabel_, xEdit_, yLabel_, yEdit_);
 
     wLabel_ = label(QStringLiteral("宽"), "widthLabel");
@@ -334,7 +306,7 @@ int WallTableLogoWidget::checkMarkIdInput() const
         return 3;
     // Negative numbers get the same duplicate check: an Add must never
     // silently replace a stored banner.
-    const int v = fieldNumber(idLineEdit_->text());
+    const int v = formNumber(idLineEdit_->text());
     for (const OSDMarkInfo &r : list_)
         if (r.id == v)
             return 1;
@@ -380,12 +352,12 @@ int WallTableLogoWidget::checkMarkInfoValid(const OSDMarkInfo &info)
 OSDMarkInfo WallTableLogoWidget::recordFromForm() const
 {
     OSDMarkInfo r = emptyOsdMarkInfo();
-    r.id = fieldNumber(idLineEdit_->text());
-    r.x = fieldNumber(xEdit_->text());
-    r.y = fieldNumber(yEdit_->text());
-    r.width = fieldNumber(wEdit_->text());
-    r.height = fieldNumber(hEdit_->text());
-    r.font_size = fieldNumber(fontEdit_->text());
+    r.id = formNumber(idLineEdit_->text());
+    r.x = formNumber(xEdit_->text());
+    r.y = formNumber(yEdit_->text());
+    r.width = formNumber(wEdit_->text());
+    r.height = formNumber(hEdit_->text());
+    r.font_size = formNumber(fontEdit_->text());
     r.action = comboBox_->currentIndex();
     r.direction = comboBox_2_->currentIndex();
     r.font_id = m_fontSelBox_->currentIndex();
@@ -470,7 +442,7 @@ void WallTableLogoWidget::onCellItemClicked(QTableWidgetItem *item)
     if (!carrier || !carrier->data(Qt::UserRole).canConvert<OSDMarkInfo>())
         return;
     const OSDMarkInfo r = carrier->data(Qt::UserRole).value<OSDMarkInfo>();
-    if (!idLineEdit_->text().trimmed().isEmpty() && fieldNumber(idLineEdit_->text()) == r.id)
+    if (!idLineEdit_->text().trimmed().isEmpty() && formNumber(idLineEdit_->text()) == r.id)
         return; // the banner being edited: keep the edits in progress
     idLineEdit_->setText(QString::number(r.id));
     textEdit_->setPlainText(QString::fromUtf8(r.content));
