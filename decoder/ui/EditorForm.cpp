@@ -1,6 +1,13 @@
 #include "decoder/ui/EditorForm.h"
 
 #include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <QHeaderView>
 #include <QRegularExpressionValidator>
 #include <QTableWidget>
@@ -37,4 +44,57 @@ void addAlignmentItems(QComboBox *horizontal, QComboBox *vertical)
 QValidator *wholeNumberValidator(QObject *parent)
 {
     return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^(0|[1-9][0-9]*)$")), parent);
+}
+
+EditorFrame buildEditorFrame(QFrame *editor)
+{
+    EditorFrame f;
+    auto *outer = new QVBoxLayout(editor);
+    auto *top = new QHBoxLayout;
+    top->addStretch(1);
+    f.close = named(new QToolButton(editor), "newSFrameExBtn");
+    f.close->setFixedSize(28, 28);
+    top->addWidget(f.close);
+    outer->addLayout(top);
+    f.groups = new QHBoxLayout;
+    outer->addLayout(f.groups, 1);
+    return f;
+}
+
+EditorGrid::EditorGrid(QWidget *group) : group_(group), grid_(new QGridLayout(group)) {}
+
+QLabel *EditorGrid::label(const QString &text, const char *name) const
+{
+    return named(new QLabel(text, group_), name);
+}
+
+QLineEdit *EditorGrid::edit(const QString &text, const char *name) const
+{
+    auto *e = named(new QLineEdit(group_), name);
+    e->setText(text);
+    return e;
+}
+
+void EditorGrid::wide(int row, QWidget *label, QWidget *field) const
+{
+    grid_->addWidget(label, row, 0);
+    grid_->addWidget(field, row, 1, 1, 7);
+}
+
+void EditorGrid::pair(int row, QWidget *labelA, QWidget *fieldA, QWidget *labelB, QWidget *fieldB) const
+{
+    grid_->addWidget(labelA, row, 0);
+    grid_->addWidget(fieldA, row, 1, 1, 3);
+    grid_->addWidget(labelB, row, 4);
+    grid_->addWidget(fieldB, row, 5, 1, 3);
+}
+
+void EditorGrid::pairAndCheck(int row, QWidget *labelA, QWidget *fieldA, QWidget *labelB, QWidget *fieldB,
+                              QWidget *check) const
+{
+    grid_->addWidget(labelA, row, 0);
+    grid_->addWidget(fieldA, row, 1, 1, 2);
+    grid_->addWidget(labelB, row, 3);
+    grid_->addWidget(fieldB, row, 4, 1, 2);
+    grid_->addWidget(check, row, 6, 1, 2);
 }

@@ -100,17 +100,9 @@ WallOsdWidget::~WallOsdWidget()
 void WallOsdWidget::buildForm()
 {
     resize(1268, 704);
-    auto *outer = new QVBoxLayout(this);
-
-    auto *top = new QHBoxLayout;
-    top->addStretch(1);
-    newSFrameExBtn_ = named(new QToolButton(this), "newSFrameExBtn");
-    newSFrameExBtn_->setFixedSize(28, 28);
-    top->addWidget(newSFrameExBtn_);
-    outer->addLayout(top);
-
-    auto *groups = new QHBoxLayout;
-    outer->addLayout(groups, 1);
+    const EditorFrame frame = buildEditorFrame(this);
+    newSFrameExBtn_ = frame.close;
+    QHBoxLayout *groups = frame.groups;
 
     // The list.
     groupBox_2_ = named(new QGroupBox(QStringLiteral("字幕列表"), this), "groupBox_2");
@@ -136,41 +128,25 @@ void WallOsdWidget::buildForm()
 
     // The fields.
     groupBox_ = named(new QGroupBox(QStringLiteral("字幕信息"), this), "groupBox");
-    auto *grid = new QGridLayout(groupBox_);
-    auto label = [this](const QString &text, const char *name) { return named(new QLabel(text, groupBox_), name); };
-    auto edit = [this](const QString &text, const char *name) {
-        auto *e = named(new QLineEdit(groupBox_), name);
-        e->setText(text);
-        return e;
+    const EditorGrid form(groupBox_);
+    QGridLayout *grid = form.layout();
+    auto label = [&form](const QString &text, const char *name) { return form.label(text, name); };
+    auto edit = [&form](const QString &text, const char *name) { return form.edit(text, name); };
+    auto pair = [&form](int row, QWidget *labelA, QWidget *fieldA, QWidget *labelB, QWidget *fieldB) {
+        form.pair(row, labelA, fieldA, labelB, fieldB);
     };
-    // A row of two labelled fields, each field three columns wide.
-    auto pair = [grid](int row, QWidget *labelA, QWidget *fieldA, QWidget *labelB, QWidget *fieldB) {
-        grid->addWidget(labelA, row, 0);
-        grid->addWidget(fieldA, row, 1, 1, 3);
-        grid->addWidget(labelB, row, 4);
-        grid->addWidget(fieldB, row, 5, 1, 3);
-    };
-    // Two narrower labelled fields and a check box.
-    auto pairAndCheck = [grid](int row, QWidget *labelA, QWidget *fieldA, QWidget *labelB, QWidget *fieldB,
-                               QWidget *check) {
-        grid->addWidget(labelA, row, 0);
-        grid->addWidget(fieldA, row, 1, 1, 2);
-        grid->addWidget(labelB, row, 3);
-        grid->addWidget(fieldB, row, 4, 1, 2);
-        grid->addWidget(check, row, 6, 1, 2);
-    };
+    auto pairAndCheck = [&form](int row, QWidget *labelA, QWidget *fieldA, QWidget *labelB, QWidget *fieldB,
+                                QWidget *check) { form.pairAndCheck(row, labelA, fieldA, labelB, fieldB, check); };
 
     label_10_ = label(QStringLiteral("编号"), "label_10");
     idLineEdit_ = edit(QStringLiteral("0"), "idLineEdit");
-    grid->addWidget(label_10_, 0, 0);
-    grid->addWidget(idLineEdit_, 0, 1, 1, 7);
+    form.wide(0, label_10_, idLineEdit_);
 
     label_5_ = label(QStringLiteral("OSD文字"), "label_5");
     label_5_->setMinimumWidth(140);
     textEdit_ = named(new QTextEdit(groupBox_), "textEdit");
     textEdit_->setAcceptRichText(false);
-    grid->addWidget(label_5_, 1, 0);
-    grid->addWidget(textEdit_, 1, 1, 1, 7);
+    form.wide(1, label_5_, textEdit_);
 
     label_3_ = label(QStringLiteral("水平对齐"), "label_3");
     comboBox_3_ = named(new QComboBox(groupBox_), "comboBox_3");

@@ -68,17 +68,9 @@ WallTableLogoWidget::WallTableLogoWidget(const QString &dbPath, QWidget *parent)
 void WallTableLogoWidget::buildForm()
 {
     resize(1124, 717);
-    auto *outer = new QVBoxLayout(this);
-
-    auto *top = new QHBoxLayout;
-    top->addStretch(1);
-    newSFrameExBtn_ = named(new QToolButton(this), "newSFrameExBtn");
-    newSFrameExBtn_->setFixedSize(28, 28);
-    top->addWidget(newSFrameExBtn_);
-    outer->addLayout(top);
-
-    auto *groups = new QHBoxLayout;
-    outer->addLayout(groups, 1);
+    const EditorFrame frame = buildEditorFrame(this);
+    newSFrameExBtn_ = frame.close;
+    QHBoxLayout *groups = frame.groups;
 
     // The banners of the box.
     groupOut_ = named(new QGroupBox(QStringLiteral("输出条幅"), this), "groupBox_2");
@@ -109,24 +101,17 @@ void WallTableLogoWidget::buildForm()
 
     // The banner's fields.
     groupIn_ = named(new QGroupBox(QStringLiteral("条幅信息"), this), "groupBox");
-    auto *grid = new QGridLayout(groupIn_);
-    auto label = [this](const QString &text, const char *name) { return named(new QLabel(text, groupIn_), name); };
-    auto edit = [this](const QString &text, const char *name) {
-        auto *e = named(new QLineEdit(groupIn_), name);
-        e->setText(text);
-        return e;
-    };
-    auto pair = [grid](int row, QWidget *labelA, QWidget *fieldA, QWidget *labelB, QWidget *fieldB) {
-        grid->addWidget(labelA, row, 0);
-        grid->addWidget(fieldA, row, 1, 1, 3);
-        grid->addWidget(labelB, row, 4);
-        grid->addWidget(fieldB, row, 5, 1, 3);
+    const EditorGrid form(groupIn_);
+    QGridLayout *grid = form.layout();
+    auto label = [&form](const QString &text, const char *name) { return form.label(text, name); };
+    auto edit = [&form](const QString &text, const char *name) { return form.edit(text, name); };
+    auto pair = [&form](int row, QWidget *labelA, QWidget *fieldA, QWidget *labelB, QWidget *fieldB) {
+        form.pair(row, labelA, fieldA, labelB, fieldB);
     };
 
     idLabel_ = label(QStringLiteral("编号"), "label_10");
     idLineEdit_ = edit(QString(), "idLineEdit");
-    grid->addWidget(idLabel_, 0, 0);
-    grid->addWidget(idLineEdit_, 0, 1, 1, 7);
+    form.wide(0, idLabel_, idLineEdit_);
 
     typeLabel_ = label(QStringLiteral("类型"), "label_type");
     comboBox_ = named(new QComboBox(groupIn_), "comboBox");
@@ -156,8 +141,7 @@ void WallTableLogoWidget::buildForm()
     contentLabel_->setMinimumWidth(140);
     textEdit_ = named(new QTextEdit(groupIn_), "textEdit");
     textEdit_->setAcceptRichText(false);
-    grid->addWidget(contentLabel_, 3, 0);
-    grid->addWidget(textEdit_, 3, 1, 1, 7);
+    form.wide(3, contentLabel_, textEdit_);
 
     hAlignLabel_ = label(QStringLiteral("水平对齐"), "label_3");
     comboBox_3_ = named(new QComboBox(groupIn_), "comboBox_3");
@@ -198,11 +182,7 @@ void WallTableLogoWidget::buildForm()
     pushButton_3_ = named(new QPushButton(groupIn_), "pushButton_3");
     setColourButton(pushButton_3_, QStringLiteral("#0000ff"), QStringLiteral("#0000ff"));
     checkBox_ = named(new QCheckBox(QStringLiteral("透明"), groupIn_), "checkBox");
-    grid->addWidget(colourLabel_, 8, 0);
-    grid->addWidget(pushButton_2_, 8, 1, 1, 2);
-    grid->addWidget(bgColourLabel_, 8, 3);
-    grid->addWidget(pushButton_3_, 8, 4, 1, 2);
-    grid->addWidget(checkBox_, 8, 6, 1, 2);
+    form.pairAndCheck(8, colourLabel_, pushButton_2_, bgColourLabel_, pushButton_3_, checkBox_);
 
     auto *formButtons = new QHBoxLayout;
     addBtn_ = named(new QPushButton(QStringLiteral("添加"), groupIn_), "addBtn");
