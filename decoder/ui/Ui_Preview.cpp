@@ -618,7 +618,14 @@ void Ui_Preview::onpicturechange()
 {
     if (!isValidIPv4(selectedIp()))
         return;
-    picture_->setVisible(!picture_->isVisible());
+    if (picture_->isVisible()) {
+        picture_->hide();
+        return;
+    }
+    picture_->show();
+    // In front of the main window, which the operator just clicked.
+    picture_->raise();
+    picture_->activateWindow();
 }
 
 void Ui_Preview::oncamerachange()
