@@ -120,5 +120,7 @@ const QString SDebug_SendButton = QStringLiteral("Send");
 const QString SDebug_HexFormat = QStringLiteral("HEX FORMAT");
 const QString SDebug_AsciiFormat = QStringLiteral("ASCII FORMAT");
 
+const QString SStatus_FramesDropped = QStringLiteral("received frames dropped");
+
 const QString edidFontStyle = QStringLiteral(
     "font-family: \"Courier New\";font-size: 14px;font-style: normal;font-weight: bold;");

@@ -70,5 +70,9 @@ extern const QString SDebug_SendButton;    // "Send"
 extern const QString SDebug_HexFormat;     // "HEX FORMAT"
 extern const QString SDebug_AsciiFormat;   // "ASCII FORMAT"
 
+// The Connect page's status line for a flooding device, after the
+// translated "Data Overflow!" and the count: "received frames dropped".
+extern const QString SStatus_FramesDropped;
+
 // Style of the EDID dialog's hexadecimal views.
 extern const QString edidFontStyle;

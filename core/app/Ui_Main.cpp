@@ -14,6 +14,8 @@
 #include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
+#include <QElapsedTimer>
 
 #include "core/AppPaths.h"
 #include "core/Conversions.h"
@@ -334,6 +336,8 @@ void Ui_Main::wireConnections()
     connect(uartNetwork_, &Ui_Uart_Network::SGL_ConnectStatus, matrix_, &Ui_Matrix::SLT_ConnectStatus);
     // ...and leaves no wall to splice.
     connect(uartNetwork_, &Ui_Uart_Network::SGL_ConnectStatus, tvWall_, &Ui_TVWall::SLT_ConnectStatus);
+    // ...and a multiview list that starts again with the next link.
+    connect(uartNetwork_, &Ui_Uart_Network::SGL_ConnectStatus, multiview_, &Ui_Multiview::SLT_ConnectStatus);
 }
 
 void Ui_Main::onLinkStatus(bool connected)
@@ -436,37 +440,70 @@ void Ui_Main::closeEvent(QCloseEvent *event)
 
 // ---- link side --------------------------------------------------------------
 
-void Ui_Main::SLT_UnifyUpdateRecv()
-{
-    std::deque<QueueNode> taken;
-    link_->takeSwitcherFrames(taken);
-    decodeTaken(taken, ReplyOrigin::Switcher);
-}
+void Ui_Main::SLT_UnifyUpdateRecv() { drain(); }
 
-void Ui_Main::SLT_UpdateRecv_NetworkModule()
-{
-    std::deque<QueueNode> taken;
-    link_->takeModuleFrames(taken);
-    decodeTaken(taken, ReplyOrigin::NetworkModule);
-}
+void Ui_Main::SLT_UpdateRecv_NetworkModule() { drain(); }
 
 void Ui_Main::drainReceiveQueue(TransportQueues &queues, ReplyOrigin origin)
 {
     std::deque<QueueNode> taken;
     queues.tryTakeAllReceivedWithEchoes(taken);
-    decodeTaken(taken, origin);
+    queueTaken(taken, origin);
+    drain(false);
 }
 
-void Ui_Main::decodeTaken(std::deque<QueueNode> &taken, ReplyOrigin origin)
+void Ui_Main::queueTaken(std::deque<QueueNode> &taken, ReplyOrigin origin)
 {
     for (QueueNode &node : taken)
         pendingFrames_.push_back({origin, linkEpoch_, std::move(node.data), node.sentEcho});
+}
+
+bool Ui_Main::takeLinkFrames()
+{
+    std::deque<QueueNode> taken;
+    bool switcherMore = false;
+    bool moduleMore = false;
+    link_->takeSwitcherFrames(taken, kDrainBatch, switcherMore);
+    queueTaken(taken, ReplyOrigin::Switcher);
+    taken.clear();
+    link_->takeModuleFrames(taken, kDrainBatch, moduleMore);
+    queueTaken(taken, ReplyOrigin::NetworkModule);
+    return switcherMore || moduleMore;
+}
+
+void Ui_Main::scheduleDrain()
+{
+    if (drainScheduled_)
+        return;
+    drainScheduled_ = true;
+    // A queued call, not a loop: input, timers and a termination request
+    // are served between two slices.
+    QTimer::singleShot(0, this, [this] {
+        drainScheduled_ = false;
+        drain();
+    });
+}
+
+void Ui_Main::drain(bool sliced)
+{
     // A box opened by a decoder runs a nested event loop that may land here
-    // again: the frames just detached then wait behind the older ones.
+    // again: newer frames then wait on their lists, behind the older ones.
     if (draining_)
         return;
     draining_ = true;
-    while (!pendingFrames_.empty()) {
+    QElapsedTimer slice;
+    slice.start();
+    bool more = false;
+    for (int decoded = 0; !sliced || decoded < kDrainMinFrames || slice.elapsed() < kDrainSliceMs; ++decoded) {
+        if (pendingFrames_.empty()) {
+            if (!sliced) {
+                more = true; // what waits on the link's lists follows in slices
+                break;
+            }
+            more = takeLinkFrames();
+            if (pendingFrames_.empty())
+                break;
+        }
         const PendingFrame frame = std::move(pendingFrames_.front());
         pendingFrames_.pop_front();
         if (frame.origin == ReplyOrigin::Switcher && frame.linkEpoch != linkEpoch_)
@@ -483,6 +520,8 @@ void Ui_Main::decodeTaken(std::deque<QueueNode> &taken, ReplyOrigin origin)
         decodeFrame(frame);
     }
     draining_ = false;
+    if (more || !pendingFrames_.empty())
+        scheduleDrain();
 }
 
 void Ui_Main::decodeFrame(const PendingFrame &frame)

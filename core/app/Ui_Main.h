@@ -70,8 +70,17 @@ public:
     bool isAdministrator() const { return account_ == OperatorAccount::Administrator; }
 
     // Takes every frame off one receive list and hands it, echoed, to the
-    // reply decoding in arrival order.
+    // reply decoding in arrival order (in slices, like the link's frames).
     void drainReceiveQueue(TransportQueues &queues, ReplyOrigin origin);
+
+    // The reply decoding works in slices of about this long, then lets the
+    // event loop run (input, timers, a disconnect, a termination request)
+    // before it goes on with what is left.
+    static constexpr int kDrainSliceMs = 8;
+    // A slice decodes at least this many frames, however slow they are.
+    static constexpr int kDrainMinFrames = 32;
+    // Frames taken off a receive list at a time.
+    static constexpr int kDrainBatch = 256;
 
     SwitcherLink &link() const { return *link_; }
 
@@ -177,9 +186,19 @@ private:
 
     // Frames detached from a receive list wait here until decoded, so that a
     // box opened while decoding never lets newer frames overtake older ones.
+    // At most a batch per list is detached at a time: the rest waits on the
+    // bounded receive lists.
     std::deque<PendingFrame> pendingFrames_;
-    void decodeTaken(std::deque<QueueNode> &taken, ReplyOrigin origin);
+    void queueTaken(std::deque<QueueNode> &taken, ReplyOrigin origin);
+    // Decodes for one slice (sliced) or until nothing waits; a slice comes
+    // back through the event loop while frames wait.
+    void drain(bool sliced = true);
+    // Detaches the next batch of the switcher and module lists; returns
+    // whether frames were left on them.
+    bool takeLinkFrames();
+    void scheduleDrain();
     bool draining_ = false;
+    bool drainScheduled_ = false;
     // Counts switcher links that went down; frames of an older link are dropped.
     quint64 linkEpoch_ = 0;
 

@@ -3,10 +3,41 @@
 #include "core/AppPaths.h"
 #include "core/ui/FramelessWindow.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
+
+namespace {
+
+// Enter that a field, a list or a button passes on to the dialog presses
+// the push button that has the focus, as on any desktop, and nothing else.
+class EnterPressesFocusedButton : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != parent() || event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+            return false;
+        if (auto *button = qobject_cast<QPushButton *>(QApplication::focusWidget())) {
+            if (button->window() == parent() && button->isEnabled())
+                button->click();
+        }
+        return true;
+    }
+};
+
+} // namespace
 
 QWidget *makePageDialogContent(int width, int height)
 {
@@ -36,6 +67,8 @@ void settlePageDialog(MyFramelessDialog &dialog, QWidget *content, const QString
             button->setFocusPolicy(Qt::NoFocus);
     }
 
+    dialog.installEventFilter(new EnterPressesFocusedButton(&dialog));
+
     dialog.setWindowFlags(dialog.windowFlags() | Qt::WindowStaysOnTopHint);
     dialog.setFixedSize(contentSize.width(), contentSize.height() + kTitleBarHeight);
     QSize screen(1920, 1080);
@@ -49,4 +82,20 @@ void openPageDialog(MyFramelessDialog &dialog)
     dialog.setAttribute(Qt::WA_DeleteOnClose);
     dialog.setModal(false);
     dialog.show();
+}
+
+QString askOpenFileName(QWidget *parent, const QString &caption, const QString &folder,
+                        const QString &filter)
+{
+    QDir().mkpath(folder);
+    return QFileDialog::getOpenFileName(parent, caption, folder, filter, nullptr,
+                                        QFileDialog::DontUseNativeDialog);
+}
+
+QString askSaveFileName(QWidget *parent, const QString &caption, const QString &folder,
+                        const QString &filter)
+{
+    QDir().mkpath(folder);
+    return QFileDialog::getSaveFileName(parent, caption, folder, filter, nullptr,
+                                        QFileDialog::DontUseNativeDialog);
 }

@@ -14,12 +14,21 @@ class QWidget;
 //
 // Keys behave as in any desktop dialog: no push button is an automatic
 // default, so Enter in a field never reaches the title bar's close button,
-// which is also left out of the Tab chain; Escape closes the dialog.
+// which is also left out of the Tab chain; Enter presses the push button
+// that has the focus; Escape closes the dialog.
 void settlePageDialog(MyFramelessDialog &dialog, QWidget *content, const QString &title);
 
 // The content area of such a dialog: a widget of that fixed size with a
 // raised box along its edge, for the dialog's controls.
 QWidget *makePageDialogContent(int width, int height);
+
+// The file dialogs of the page dialogs: they open in folder (made when
+// missing), show filter and return the chosen path, empty on cancel. Qt's
+// own dialog is used on every platform, so that it looks the same everywhere.
+QString askOpenFileName(QWidget *parent, const QString &caption, const QString &folder,
+                        const QString &filter);
+QString askSaveFileName(QWidget *parent, const QString &caption, const QString &folder,
+                        const QString &filter);
 
 // Shows a dialog settled above: without a parent, not modal, deleted when
 // it is closed.

@@ -2,6 +2,7 @@
 
 #include "core/AppPaths.h"
 #include "core/Settings.h"
+#include "core/StatusWarnings.h"
 #include "core/ui/UiLayout.h"
 #include "core/UiTexts.h"
 #include "decoder/media/playThread.h"
@@ -15,6 +16,8 @@
 #include "decoder/ui/CameraDialg.h"
 #include "decoder/ui/InfoBox.h"
 #include "decoder/ui/ProgressDialog.h"
+#include "decoder/ui/UpdateDlg.h"
+#include "decoder/ui/WallOsdDlg.h"
 #include "decoder/ui/WallTableLogoDlg.h"
 #include "decoder/ui/bgpicture.h"
 #include "decoder/ui/itemformat.h"
@@ -23,6 +26,7 @@
 
 #include <QComboBox>
 #include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -83,11 +87,19 @@ Ui_Preview::Ui_Preview() : QWidget(nullptr)
     setObjectName(QStringLiteral("Ui_Preview"));
     registerBoxMessageTypes();
     std::memset(&selected_, 0, sizeof selected_);
+    // The database file is looked for once; a page made without it keeps
+    // its subtitle editor closed and says why (see onosdchange).
+    if (!GlobalData::instance()->initDatabasePath())
+        reportStatusWarning(QStringLiteral("The decoder-box database \"%1\" is missing or cannot be used: "
+                                           "subtitles cannot be kept or applied.")
+                                .arg(QDir::toNativeSeparators(GlobalData::databaseFilePath())));
     search_ = new SearchThread(this);
     player_ = new playThread(this);
     placer_ = new MyUiLayout;
+    osdDlg_ = new WallOsdDlg(GlobalData::instance()->previewDbPath(), this);
+    osdDlg_->setObjectName(QStringLiteral("WallOsdDlg"));
+    updateDlg_ = new UpdateDlg(upgradeTargets_, this);
     busyMovie_ = new QMovie(programPath(QStringLiteral("/APP/Image/loading.gif")), QByteArray(), this);
-    GlobalData::instance()->initDatabasePath();
     camera_ = new CameraDialg;
     picture_ = new bgpicture;
     banner_ = new WallTableLogoDlg(GlobalData::instance()->previewDbPath());
@@ -97,6 +109,8 @@ Ui_Preview::Ui_Preview() : QWidget(nullptr)
 
     connect(searchButton_, &QPushButton::clicked, this, &Ui_Preview::searchip);
     connect(modifyButton_, &QPushButton::clicked, this, &Ui_Preview::modifyclick);
+    connect(osdButton_, &QPushButton::clicked, this, &Ui_Preview::onosdchange);
+    connect(upgradeButton_, &QPushButton::clicked, this, &Ui_Preview::onupgrade);
     connect(search_, &SearchThread::signalGetNode, this, &Ui_Preview::onsearchreturn, Qt::QueuedConnection);
     connect(search_, &SearchThread::signalGetVoAttr, this, &Ui_Preview::onvoreturn, Qt::DirectConnection);
     connect(search_, &SearchThread::searchFinish, this, &Ui_Preview::onfinish, Qt::QueuedConnection);
@@ -135,6 +149,10 @@ Ui_Preview::~Ui_Preview()
         delete backgroundUpload_;
     }
     delete uploadBusy_;
+    // The editor stops its uploads; the upgrade dialog stops the upgrades
+    // still running and waits for them, before the targets it reads go.
+    delete osdDlg_;
+    delete updateDlg_;
     delete camera_;
     delete picture_;
     delete banner_;
@@ -295,6 +313,8 @@ void Ui_Preview::applyLanguageTexts(bool, bool)
     camera_->applyLanguageTexts();
     picture_->applyLanguageTexts();
     banner_->applyLanguageTexts();
+    osdDlg_->applyLanguageTexts();
+    updateDlg_->applyLanguageTexts();
 }
 
 QString Ui_Preview::selectedIp() const { return boxText(selected_.node.ip); }
@@ -413,6 +433,7 @@ void Ui_Preview::onitemclick(QListWidgetItem *item)
         if (b.node.devType == 2)
             selectOrAppend(encOut_, format);
         json_->send(jsonCommand(boxjson::kGetViInfo), address);
+        osdDlg_->setDialogTarget(0, 0, address);
         banner_->setDialogTarget(0, 0, address);
     }
 }
@@ -636,11 +657,64 @@ void Ui_Preview::oncamerachange()
     camera_->exec();
 }
 
+void Ui_Preview::onosdchange()
+{
+    const QString ip = selectedIp();
+    if (!isValidIPv4(ip))
+        return;
+    if (bannerToggle_) {
+        openBannerDialog();
+        return;
+    }
+    if (GlobalData::instance()->previewDbPath().isEmpty()) {
+        // Without the file every subtitle would be lost at once.
+        showInfoBox(M_Tip, QStringLiteral("字幕数据库不可用: ")
+                               + QDir::toNativeSeparators(GlobalData::databaseFilePath()));
+        return;
+    }
+    osdDlg_->exec();
+}
+
 void Ui_Preview::openBannerDialog()
 {
-    if (isValidIPv4(selectedIp()))
-        banner_->exec();
+    if (!isValidIPv4(selectedIp()))
+        return;
+    if (GlobalData::instance()->previewDbPath().isEmpty()) {
+        // Without the file every banner would be lost at once.
+        showInfoBox(M_Tip, QStringLiteral("条幅数据库不可用: ")
+                               + QDir::toNativeSeparators(GlobalData::databaseFilePath()));
+        return;
+    }
+    banner_->exec();
 }
+
+void Ui_Preview::onupgrade()
+{
+    upgradeTargets_.clear();
+    for (int i = 0; i < list_->count(); ++i) {
+        auto *row = qobject_cast<itemformat *>(list_->itemWidget(list_->item(i)));
+        if (!row || !row->isChecked())
+            continue;
+        const QString address = list_->item(i)->data(Qt::UserRole).toString();
+        for (const SearchNodeVencAttrNode &b : qAsConst(boxes_)) {
+            if (boxText(b.node.ip) != address)
+                continue;
+            upgradeTargets_.append(UpgradeTarget{
+                address, QString::fromUtf8(fieldBytes(b.node.userDefInfo.name, sizeof b.node.userDefInfo.name)),
+                b.node.devType, b.node.devModel});
+            break;
+        }
+    }
+    if (upgradeTargets_.isEmpty())
+        return;
+    // While an earlier run goes on the dialog keeps its rows, so that it
+    // shows how those boxes fare; the operator hears why the boxes just
+    // ticked are not there, and the dialog opens all the same.
+    if (!updateDlg_->fillUpgradeTable())
+        showInfoBox(QStringLiteral("提示"), QStringLiteral("升级过程中!"));
+    updateDlg_->exec();
+}
+
 
 void Ui_Preview::onfileselect(const QString &path)
 {
@@ -749,6 +823,9 @@ void Ui_Preview::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Shift)
         shiftHeld_ = true;
+    // A held key repeats; only a fresh press flips the choice.
+    if (event->key() == Qt::Key_Control && !event->isAutoRepeat())
+        bannerToggle_ = !bannerToggle_;
     QWidget::keyPressEvent(event);
 }
 

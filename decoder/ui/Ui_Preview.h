@@ -1,6 +1,7 @@
 #pragma once
 
 #include "decoder/protocol/BoxMessages.h"
+#include "decoder/ui/UpgradeTarget.h"
 #include "link/decode/ReplyPages.h"
 
 #include <QHostAddress>
@@ -25,10 +26,15 @@ class QListWidgetItem;
 class QMovie;
 class QPushButton;
 class SearchThread;
+class UpdateDlg;
+class WallOsdDlg;
 class playThread;
 
 // The "Preview" tab: decoder boxes found on the local network, their live
-// stream and settings, and the preview-source choice of the switcher.
+// stream and settings, and the preview-source choice of the switcher. It
+// owns the dialogs that work on the boxes: the subtitle editor, pointed at
+// the box last clicked, and the firmware upgrade of the ticked boxes; both
+// are made once and opened modally.
 class Ui_Preview : public QWidget, public PreviewReplies
 {
     Q_OBJECT
@@ -56,6 +62,10 @@ public:
     CameraDialg *cameraDialog() const { return camera_; }
     bgpicture *pictureWidget() const { return picture_; }
     WallTableLogoDlg *bannerDialog() const { return banner_; }
+    // The boxes the last Upgrade click handed to the upgrade dialog.
+    const UpgradeTargetList &upgradeTargets() const { return upgradeTargets_; }
+    // Which editor OSD opens: flipped by every press of Ctrl on the page.
+    bool bannerToggle() const { return bannerToggle_; }
 
 signals:
     void SGL_UpdateEmit();
@@ -72,6 +82,8 @@ public slots:
     void onitemclick(QListWidgetItem *item);
     void playvideo(QListWidgetItem *item);
     void modifyclick();
+    void onosdchange();
+    void onupgrade();
     void onFrameReady();
     void onchangethread();
     void onosdsend(const QJsonObject &object);
@@ -80,8 +92,6 @@ public slots:
     void onpicturechange();
     void oncamerachange();
     void onfileselect(const QString &path);
-    // Opens the banner dialog for the selected box (modal).
-    void openBannerDialog();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -93,6 +103,7 @@ private slots:
 private:
     void buildForm();
     void stopBusy();
+    void openBannerDialog();
     QString selectedIp() const;
     bool networkFieldsValid() const;
     void onBackgroundSent(bool success);
@@ -110,11 +121,15 @@ private:
     FileTcpThread *backgroundUpload_ = nullptr;
     QString backgroundBox_;
     ProgressDialog *uploadBusy_ = nullptr;
+    WallOsdDlg *osdDlg_ = nullptr;
+    UpdateDlg *updateDlg_ = nullptr;
+    UpgradeTargetList upgradeTargets_;
 
     QList<SearchNodeVencAttrNode> boxes_;
     SearchNodeVencAttrNode selected_;
     int bitrate_ = 0;
     bool shiftHeld_ = false;
+    bool bannerToggle_ = false;
 
     QLabel *title_ = nullptr;
     QLabel *previewSelectLabel_ = nullptr;

@@ -211,34 +211,34 @@ bool takePending(quint8 cmd, const quint8 *mac, Mac *macOut)
     return false;
 }
 
-bool sendModuleCommand(quint8 cmd, const quint8 *mac, quint32 macLen, const quint8 *params, quint32 paramLen)
+ModuleBuilt buildModuleCommand(quint8 cmd, const quint8 *mac, quint32 macLen, const quint8 *params,
+                               quint32 paramLen)
 {
+    ModuleBuilt built;
     const ModuleCommandRow *row = rowOf(cmd);
     if (!row)
-        return false;
+        return built;
     QByteArray payload;
-    Mac macCopy{};
     if (cmd != kCmdSearch) {
         if (!mac || macLen != quint32(kMacBytes))
-            return false;
+            return built;
         if (paramLen != quint32(row->paramBytes) || (paramLen > 0 && !params))
-            return false;
+            return built;
         QByteArray loginBytes;
         if (!moduleLoginBytes(loginBytes))
-            return false;
-        std::copy(mac, mac + kMacBytes, macCopy.begin());
+            return built;
+        std::copy(mac, mac + kMacBytes, built.mac.begin());
         payload.append(reinterpret_cast<const char *>(mac), kMacBytes);
         payload.append(loginBytes);
         if (paramLen > 0)
             payload.append(reinterpret_cast<const char *>(params), int(paramLen));
     }
     QByteArray frame;
-    const quint32 len = buildNetworkModuleFrame(cmd, reinterpret_cast<const quint8 *>(payload.constData()),
-                                                quint32(payload.size()), frame);
-    if (len == 0)
-        return false;
+    if (buildNetworkModuleFrame(cmd, reinterpret_cast<const quint8 *>(payload.constData()), quint32(payload.size()),
+                                frame) == 0)
+        return built;
 
-    CommandDescriptor d;
+    CommandDescriptor &d = built.descriptor;
     if (row->acceptAnyReply) {
         // Only the length is compared: any datagram at least this long matches.
         const QByteArray zeros(row->replyPrefixLen, '\0');
@@ -252,40 +252,77 @@ bool sendModuleCommand(quint8 cmd, const quint8 *mac, quint32 macLen, const quin
     d.gapMs = 0;
     d.replyTimeoutMs = row->replyTimeoutMs;
     d.reportTimeout = 1;
-    queueNetworkModuleCommand(reinterpret_cast<const quint8 *>(frame.constData()), len, d);
-    // A search is noted too: no answer takes it (every module answers), but
-    // the time it holds the link delays the answers of what follows.
-    notePending(cmd, macCopy);
-    return true;
+    built.cmd = cmd;
+    built.frame = frame;
+    return built;
 }
 
 } // namespace
 
-bool nmSearch() { return sendModuleCommand(kCmdSearch, nullptr, 0, nullptr, 0); }
+bool submitModuleCommand(const ModuleBuilt &built)
+{
+    if (!built.ok())
+        return false;
+    queueNetworkModuleCommand(reinterpret_cast<const quint8 *>(built.frame.constData()),
+                              quint32(built.frame.size()), built.descriptor);
+    // A search is noted too: no answer takes it (every module answers), but
+    // the time it holds the link delays the answers of what follows.
+    notePending(built.cmd, built.mac);
+    return true;
+}
+
+ModuleBuilt buildNmSearch() { return buildModuleCommand(kCmdSearch, nullptr, 0, nullptr, 0); }
+
+ModuleBuilt buildNmReadParameters(const quint8 *mac, quint32 macLen)
+{
+    return buildModuleCommand(kCmdReadParameters, mac, macLen, nullptr, 0);
+}
+
+ModuleBuilt buildNmSaveAndRestart(const quint8 *mac, quint32 macLen)
+{
+    return buildModuleCommand(kCmdSaveAndRestart, mac, macLen, nullptr, 0);
+}
+
+ModuleBuilt buildNmWriteBasicConfig(const quint8 *mac, quint32 macLen, const quint8 *params, quint32 paramLen)
+{
+    return buildModuleCommand(kCmdWriteBasic, mac, macLen, params, paramLen);
+}
+
+ModuleBuilt buildNmWritePortConfig(const quint8 *mac, quint32 macLen, const quint8 *params, quint32 paramLen)
+{
+    return buildModuleCommand(kCmdWritePort, mac, macLen, params, paramLen);
+}
+
+ModuleBuilt buildNmLoadDefault(const quint8 *mac, quint32 macLen)
+{
+    return buildModuleCommand(kCmdLoadDefault, mac, macLen, nullptr, 0);
+}
+
+bool nmSearch() { return submitModuleCommand(buildNmSearch()); }
 
 bool nmReadParameters(const quint8 *mac, quint32 macLen)
 {
-    return sendModuleCommand(kCmdReadParameters, mac, macLen, nullptr, 0);
+    return submitModuleCommand(buildNmReadParameters(mac, macLen));
 }
 
 bool nmSaveAndRestart(const quint8 *mac, quint32 macLen)
 {
-    return sendModuleCommand(kCmdSaveAndRestart, mac, macLen, nullptr, 0);
+    return submitModuleCommand(buildNmSaveAndRestart(mac, macLen));
 }
 
 bool nmWriteBasicConfig(const quint8 *mac, quint32 macLen, const quint8 *params, quint32 paramLen)
 {
-    return sendModuleCommand(kCmdWriteBasic, mac, macLen, params, paramLen);
+    return submitModuleCommand(buildNmWriteBasicConfig(mac, macLen, params, paramLen));
 }
 
 bool nmWritePortConfig(const quint8 *mac, quint32 macLen, const quint8 *params, quint32 paramLen)
 {
-    return sendModuleCommand(kCmdWritePort, mac, macLen, params, paramLen);
+    return submitModuleCommand(buildNmWritePortConfig(mac, macLen, params, paramLen));
 }
 
 bool nmLoadDefault(const quint8 *mac, quint32 macLen)
 {
-    return sendModuleCommand(kCmdLoadDefault, mac, macLen, nullptr, 0);
+    return submitModuleCommand(buildNmLoadDefault(mac, macLen));
 }
 
 // ---- answers -----------------------------------------------------------------

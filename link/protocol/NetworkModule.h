@@ -7,6 +7,8 @@
 
 #include <array>
 
+#include "link/transport/CommandQueue.h"
+
 // Network-module request datagram: FF, LEN (payload + 1), CMD, payload, SUM
 // (low byte of the sum of LEN, CMD and the payload). Addressed commands carry
 // the module's MAC and the 12 login bytes first.
@@ -130,11 +132,35 @@ extern quint8 selectedModuleMac[ModuleFrame::kMacBytes];
 // and leaves out empty when the frame would exceed 2048 bytes.
 quint32 buildNetworkModuleFrame(quint8 cmd, const quint8 *payload, quint32 payloadLen, QByteArray &out);
 
-// Command builders. Each builds its frame and descriptor and hands both to
-// queueNetworkModuleCommand, and notes the command as awaiting its answer.
-// They return false and queue nothing when the MAC is not 6 bytes, the
-// parameter bytes are not exactly the block part the command writes, or the
-// login setting cannot be sent. The caller emits its SGL_UpdateEmit afterwards.
+// A built module command: the frame with its descriptor, and the command
+// and MAC whose answer it awaits; empty when refused.
+struct ModuleBuilt
+{
+    QByteArray frame;
+    CommandDescriptor descriptor;
+    quint8 cmd = 0;
+    std::array<quint8, ModuleFrame::kMacBytes> mac{};
+    bool ok() const { return !frame.isEmpty(); }
+};
+
+// The pure builders: the frame and its descriptor, nothing queued. They
+// refuse (empty result) a MAC that is not 6 bytes, parameter bytes that are
+// not exactly the block part the command writes, or a login setting that
+// cannot be sent.
+ModuleBuilt buildNmSearch();
+ModuleBuilt buildNmReadParameters(const quint8 *mac, quint32 macLen);
+ModuleBuilt buildNmSaveAndRestart(const quint8 *mac, quint32 macLen);
+ModuleBuilt buildNmWriteBasicConfig(const quint8 *mac, quint32 macLen, const quint8 *params, quint32 paramLen);
+ModuleBuilt buildNmWritePortConfig(const quint8 *mac, quint32 macLen, const quint8 *params, quint32 paramLen);
+ModuleBuilt buildNmLoadDefault(const quint8 *mac, quint32 macLen);
+
+// The one submit step: hands a built command to queueNetworkModuleCommand
+// and notes it as awaiting its answer. False for a refused command.
+bool submitModuleCommand(const ModuleBuilt &built);
+
+// Command builders: each is its build* and the submit step together. They
+// return false and queue nothing for a command the builder refuses. The
+// caller emits its SGL_UpdateEmit afterwards.
 bool nmSearch();
 bool nmReadParameters(const quint8 *mac, quint32 macLen);
 bool nmSaveAndRestart(const quint8 *mac, quint32 macLen);

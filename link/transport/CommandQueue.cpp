@@ -59,7 +59,7 @@ bool TransportQueues::open()
     }
     {
         QMutexLocker l(&recvLock);
-        recvList.clear();
+        clearReceived();
         recvOpen = true;
     }
     current = CommandDescriptor();
@@ -82,30 +82,59 @@ void TransportQueues::close()
     {
         QMutexLocker l(&recvLock);
         recvOpen = false;
-        recvList.clear();
+        clearReceived();
     }
     current = CommandDescriptor();
     std::fill(std::begin(rxBuf), std::end(rxBuf), quint8(0));
     rxLen = 0;
 }
 
-void TransportQueues::enqueue(List list, const quint8 *bytes, quint32 size,
-                              const CommandDescriptor *descriptor, quint32 gapMs)
+void TransportQueues::clearReceived()
 {
+    recvList.clear();
+    recvFrames = 0;
+    recvWoken = false;
+}
+
+bool TransportQueues::wakeAfterAppend()
+{
+    if (recvWoken)
+        return false;
+    recvWoken = true;
+    return true;
+}
+
+void TransportQueues::enqueue(List list, const quint8 *bytes, quint32 size,
+                              const CommandDescriptor *descriptor, quint32 gapMs, bool *wake)
+{
+    if (wake)
+        *wake = false;
     if (!bytes || size == 0)
         return;
-    QueueNode node;
-    node.data = QByteArray(reinterpret_cast<const char *>(bytes), int(size));
-    node.descriptor = descriptor ? *descriptor : CommandDescriptor::raw(gapMs);
+    const QByteArray data(reinterpret_cast<const char *>(bytes), int(size));
     if (list == List::Send) {
+        QueueNode node;
+        node.data = data;
+        node.descriptor = descriptor ? *descriptor : CommandDescriptor::raw(gapMs);
         QMutexLocker l(&sendLock);
         if (sendOpen)
             sendList.push_back(std::move(node));
-    } else {
-        QMutexLocker l(&recvLock);
-        if (recvOpen)
-            recvList.push_back(std::move(node));
+        return;
     }
+    QMutexLocker l(&recvLock);
+    if (!recvOpen)
+        return;
+    if (recvFrames >= kMaxReceivedFrames) {
+        dropped.fetch_add(1);
+        droppedTotal_.fetch_add(1);
+        return;
+    }
+    recvList.push_back({data, descriptor ? *descriptor : CommandDescriptor::raw(gapMs), false});
+    ++recvFrames;
+    receivedTotal_.fetch_add(1);
+    const bool w = wakeAfterAppend();
+    if (wake)
+        *wake = w;
 }
 
 bool TransportQueues::tryTakeSend(QueueNode &out)
@@ -124,8 +153,10 @@ bool TransportQueues::tryTakeSend(QueueNode &out)
 
 bool TransportQueues::takeReceived(std::deque<QueueNode> &out, bool withEchoes)
 {
-    if (!recvLock.tryLock())
-        return false;
+    // Waits for the lock: a missed take would leave the list non-empty, and
+    // no wake-up follows until it has been emptied. The transport holds the
+    // lock only for an append.
+    recvLock.lock();
     bool taken = false;
     if (recvOpen) {
         for (auto &n : recvList) {
@@ -134,8 +165,32 @@ bool TransportQueues::takeReceived(std::deque<QueueNode> &out, bool withEchoes)
             out.push_back(std::move(n));
             taken = true;
         }
-        recvList.clear();
+        clearReceived();
     }
+    recvLock.unlock();
+    return taken;
+}
+
+int TransportQueues::tryTakeReceived(std::deque<QueueNode> &out, int max, bool &more)
+{
+    if (!recvLock.tryLock()) {
+        more = true;
+        return 0;
+    }
+    int taken = 0;
+    if (recvOpen) {
+        while (taken < max && !recvList.empty()) {
+            QueueNode &n = recvList.front();
+            if (!n.sentEcho)
+                --recvFrames;
+            out.push_back(std::move(n));
+            recvList.pop_front();
+            ++taken;
+        }
+        if (recvList.empty())
+            recvWoken = false; // the next frame wakes the GUI again
+    }
+    more = recvOpen && !recvList.empty();
     recvLock.unlock();
     return taken;
 }
@@ -150,8 +205,10 @@ bool TransportQueues::tryTakeAllReceivedWithEchoes(std::deque<QueueNode> &out)
     return takeReceived(out, true);
 }
 
-bool TransportQueues::noteSent(const QByteArray &frame)
+bool TransportQueues::noteSent(const QByteArray &frame, bool *wake)
 {
+    if (wake)
+        *wake = false;
     if (!sentEchoes.load() || frame.isEmpty())
         return false;
     QueueNode node;
@@ -161,6 +218,9 @@ bool TransportQueues::noteSent(const QByteArray &frame)
     if (!recvOpen)
         return false;
     recvList.push_back(std::move(node));
+    const bool w = wakeAfterAppend();
+    if (wake)
+        *wake = w;
     return true;
 }
 

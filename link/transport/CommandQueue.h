@@ -53,10 +53,24 @@ struct QueueNode
 // takes frames off the receive list; the transport thread does the opposite.
 // Each list has its own lock and its own open flag, changed under that lock,
 // so no list is used once its record is closed. No thread ever holds both locks.
+//
+// The receive list is bounded: a device that sends faster than the GUI
+// decodes must not grow it without limit. Received frames beyond the bound
+// are dropped and counted. Write echoes are always kept (there is one per
+// written command, and the send cycle writes at most one every 50 ms).
+//
+// The transport wakes the GUI only for the first entry after the GUI last
+// emptied the receive list: while entries wait, the GUI keeps taking them by
+// itself until the list is empty, so a flood costs one wake-up, not one per
+// frame.
 class TransportQueues
 {
 public:
     enum class List { Send, Receive };
+
+    // Received frames the list holds at most (about 8 MiB of the largest
+    // frames); far above what a device answering one command at a time sends.
+    static constexpr int kMaxReceivedFrames = 4096;
 
     // Opens both lists empty and clears the transport's own state.
     // Opening an open record changes nothing. Returns whether it is open.
@@ -67,19 +81,36 @@ public:
 
     // Appends a copy of the bytes with a copy of the descriptor (or a raw
     // descriptor with gapMs when none is given). Blocks for the list's lock.
-    // Drops empty input and anything appended while the record is closed.
+    // Drops empty input and anything appended while the record is closed;
+    // drops and counts a received frame that finds the receive list full.
+    // wake, when given, tells whether the GUI must be woken: the frame went
+    // on an empty receive list (always false for the send list).
     void enqueue(List list, const quint8 *bytes, quint32 size,
-                 const CommandDescriptor *descriptor, quint32 gapMs);
+                 const CommandDescriptor *descriptor, quint32 gapMs, bool *wake = nullptr);
 
     // Transport side: takes the oldest command without waiting for the lock.
     // Returns false when the lock is busy, the list is empty or closed.
     bool tryTakeSend(QueueNode &out);
-    // GUI side: detaches every received frame, oldest first, without waiting
-    // for the lock. Returns false when the lock is busy or nothing is there.
+    // GUI side: detaches every received frame, oldest first (waiting only
+    // for an append in progress). Returns false when nothing is there.
     // Send echoes on the list are dropped.
     bool tryTakeAllReceived(std::deque<QueueNode> &out);
     // The same, keeping the send echoes in their place between the frames.
     bool tryTakeAllReceivedWithEchoes(std::deque<QueueNode> &out);
+    // GUI side, one slice of a drain: detaches at most max entries (frames
+    // and echoes, oldest first) without waiting for the lock. Returns how
+    // many it took; more says whether the caller must come back (entries
+    // were left, or the lock was busy): no wake-up follows until the list
+    // has been emptied once.
+    int tryTakeReceived(std::deque<QueueNode> &out, int max, bool &more);
+
+    // Received frames dropped because the list was full, since the last call
+    // (GUI side; the count restarts at zero).
+    quint64 takeDroppedCount() { return dropped.exchange(0); }
+    // Frames put on the receive list since the record was made (echoes not
+    // counted), and frames dropped in all; for diagnostics and benchmarks.
+    quint64 receivedTotal() const { return receivedTotal_.load(); }
+    quint64 droppedTotal() const { return droppedTotal_.load(); }
 
     // When on, the transport also puts the echo of every frame it writes on
     // the receive list. Writes and replies then reach the GUI in the order
@@ -87,8 +118,8 @@ public:
     // before the command it answers is known to have been sent.
     void setSentEchoes(bool on) { sentEchoes.store(on); }
     // Transport side: appends the echo of a written frame when echoes are on;
-    // returns whether it did.
-    bool noteSent(const QByteArray &frame);
+    // returns whether it did. wake as for enqueue.
+    bool noteSent(const QByteArray &frame, bool *wake = nullptr);
 
     int sendCount();
     int receiveCount();
@@ -104,12 +135,21 @@ private:
     QMutex recvLock;
     std::deque<QueueNode> sendList;
     std::deque<QueueNode> recvList;
+    int recvFrames = 0;        // received frames on recvList (echoes not counted)
+    bool recvWoken = false;    // a wake-up went out and the list was not emptied since
     bool sendOpen = false;
     bool recvOpen = false;
     std::atomic<bool> ready{false};
     std::atomic<bool> sentEchoes{false};
+    std::atomic<quint64> dropped{0};
+    std::atomic<quint64> receivedTotal_{0};
+    std::atomic<quint64> droppedTotal_{0};
 
     bool takeReceived(std::deque<QueueNode> &out, bool withEchoes);
+    // Under recvLock: empties the list and forgets that a wake-up went out.
+    void clearReceived();
+    // Under recvLock, after an append: whether this append must wake the GUI.
+    bool wakeAfterAppend();
 };
 
 extern TransportQueues serialPortQueues;

@@ -114,8 +114,10 @@ void SendCycle::pauseOver()
     if (hooks.sent)
         hooks.sent(node.data);
     // The echo goes on the receive list ahead of any reply to it; the GUI is
-    // told so that it learns of the write even when no reply follows.
-    if (q.noteSent(node.data) && hooks.received)
+    // woken (unless it still has frames to take) so that it learns of the
+    // write even when no reply follows.
+    bool wake = false;
+    if (q.noteSent(node.data, &wake) && wake && hooks.received)
         hooks.received();
     if (q.current.reportTimeout == 1 && q.current.waitReply == 1)
         lastSentFrame = node.data;
@@ -154,12 +156,15 @@ bool SendCycle::matches(const CommandDescriptor &d, const quint8 *frame, quint32
 void SendCycle::handleFrame(const quint8 *frame, quint32 length)
 {
     Busy busy(*this);
-    q.enqueue(TransportQueues::List::Receive, frame, length, nullptr, 0);
+    // A frame dropped because the GUI is far behind still ends the wait of
+    // the command it answers.
+    bool wake = false;
+    q.enqueue(TransportQueues::List::Receive, frame, length, nullptr, 0, &wake);
     if (matches(q.current, frame, length) && matchActive) {
         endMatch();
         commandFinished();
     }
-    if (hooks.received)
+    if (wake && hooks.received)
         hooks.received();
 }
 

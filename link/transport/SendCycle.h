@@ -13,7 +13,8 @@
 // then either waits for a reply that begins with one of the command's
 // expected prefixes (up to its reply time-out) or waits its gap. A match,
 // the end of the gap or the time-out lets the next command go. Every
-// received frame, matching or not, goes on the receive list.
+// received frame, matching or not, goes on the receive list (unless the list
+// is full); the owner is told only when it was empty.
 //
 // The cycle lives in its transport's thread; the owning service forwards its
 // slots here and turns the hooks into its own signals.
@@ -28,7 +29,7 @@ public:
         std::function<void()> beforeSend;                 // e.g. the TCP reconnect check
         std::function<void(const QByteArray &)> write;     // put the bytes on the link
         std::function<void(const QByteArray &)> sent;      // echo of the written bytes
-        std::function<void()> received;                    // a frame went on the receive list
+        std::function<void()> received;                    // a frame went on the empty receive list
         std::function<void(const QByteArray &)> timedOut;  // unanswered command that asked for a report
         std::function<void()> tryCheckSend;                // the command in flight is finished
     };

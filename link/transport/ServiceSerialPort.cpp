@@ -56,6 +56,9 @@ void ServiceSerialPort::SLT_SyncConnect_SerialPort(QString name, QString baudRat
     deleteLink();
 
     serialPort = new QSerialPort;
+    // Bounded like the TCP link's: a flooding device is held back, and each
+    // read stays short.
+    serialPort->setReadBufferSize(kReadBufferBytes);
     connect(serialPort, &QSerialPort::errorOccurred, this, &ServiceSerialPort::SLT_SerialPortError);
     connect(serialPort, &QSerialPort::readyRead, this, &ServiceSerialPort::SLT_RealRecvData_SerialPort);
     connect(this, &ServiceSerialPort::SGL_TryCheckSend, this, &ServiceSerialPort::SLT_RealSendData_SerialPort,

@@ -18,6 +18,8 @@ class ServiceSerialPort : public QObject
 {
     Q_OBJECT
 public:
+    static constexpr qint64 kReadBufferBytes = 64 * 1024;
+
     explicit ServiceSerialPort(TransportQueues &queues = serialPortQueues, QObject *parent = nullptr);
     ~ServiceSerialPort() override;
 

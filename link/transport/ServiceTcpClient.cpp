@@ -74,6 +74,10 @@ void ServiceTcpClient::SLT_SyncConnect_TcpClient(QString local, QString remote, 
     deleteLink();
 
     tcpSocket = new QTcpSocket;
+    // A device that sends faster than the link frames is held back by TCP
+    // itself instead of growing the socket's buffer without limit; each
+    // read is then short, so a stop is seen at once.
+    tcpSocket->setReadBufferSize(kReadBufferBytes);
     connect(tcpSocket, &QAbstractSocket::errorOccurred, this, &ServiceTcpClient::SLT_SocketError);
     connect(tcpSocket, &QIODevice::readyRead, this, &ServiceTcpClient::SLT_RealRecvData_TcpClient);
     connect(this, &ServiceTcpClient::SGL_TryCheckSend, this, &ServiceTcpClient::SLT_RealSendData_TcpClient,

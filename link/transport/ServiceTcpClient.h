@@ -24,6 +24,7 @@ public:
     static constexpr int kConnectWaitMs = 500;
     static constexpr int kReconnectWaitMs = 1000;
     static constexpr int kNoError = 255;
+    static constexpr qint64 kReadBufferBytes = 64 * 1024;
 
     explicit ServiceTcpClient(TransportQueues &queues = tcpClientQueues, QObject *parent = nullptr);
     ~ServiceTcpClient() override;

@@ -163,11 +163,18 @@ void ServiceUdp::SLT_RealRecvData_Udp()
         return;
     SendCycle::Busy busy(cycle);
     const auto current = sockets; // a start-over may not run meanwhile, but stay safe
+    bool more = false;
     for (const auto &s : current) {
-        while (s && s->hasPendingDatagrams()) {
+        for (int n = 0; s && s->hasPendingDatagrams(); ++n) {
+            if (n == kDatagramsPerRead) {
+                more = true;
+                break;
+            }
             // Read whole; a datagram too large for a reply is read and dropped.
             const QNetworkDatagram datagram = s->receiveDatagram();
             handleDatagram(datagram.data());
         }
     }
+    if (more)
+        QMetaObject::invokeMethod(this, "SLT_RealRecvData_Udp", Qt::QueuedConnection);
 }

@@ -28,6 +28,9 @@ class ServiceUdp : public QObject
 public:
     static constexpr quint16 kModulePort = 1901;
     static constexpr int kMaxDatagram = 2048;
+    // Datagrams read in one go; more waiting are read in the next round of
+    // the thread's event loop, so that a flood never keeps it from a stop.
+    static constexpr int kDatagramsPerRead = 256;
 
     explicit ServiceUdp(TransportQueues &queues = udpQueues, QObject *parent = nullptr);
     ~ServiceUdp() override;

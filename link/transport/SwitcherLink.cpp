@@ -6,6 +6,7 @@
 
 #include <QDebug>
 #include <QThread>
+#include <QTimer>
 
 bool stopTransportThread(QThread &thread, unsigned long waitMs)
 {
@@ -57,6 +58,18 @@ void relay(SwitcherLink *link, quint32 generation, Service *service, void (Servi
 SwitcherLink::SwitcherLink(QObject *parent) : QObject(parent)
 {
     setState(LinkState::None);
+    dropReport_ = new QTimer(this);
+    dropReport_->setInterval(kDropReportMs);
+    connect(dropReport_, &QTimer::timeout, this, &SwitcherLink::reportDrops);
+    dropReport_->start();
+}
+
+void SwitcherLink::reportDrops()
+{
+    const quint64 count =
+        serialPortQueues.takeDroppedCount() + tcpClientQueues.takeDroppedCount() + udpQueues.takeDroppedCount();
+    if (count > 0)
+        emit framesDropped(count);
 }
 
 SwitcherLink::~SwitcherLink()
@@ -177,22 +190,23 @@ void SwitcherLink::setSentEchoes(bool on)
     tcpClientQueues.setSentEchoes(on);
 }
 
-bool SwitcherLink::takeSwitcherFrames(std::deque<QueueNode> &out)
+int SwitcherLink::takeSwitcherFrames(std::deque<QueueNode> &out, int max, bool &more)
 {
+    more = false;
     switch (state()) {
     case LinkState::Tcp:
-        return tcpClientQueues.tryTakeAllReceivedWithEchoes(out);
+        return tcpClientQueues.tryTakeReceived(out, max, more);
     case LinkState::Serial:
-        return serialPortQueues.tryTakeAllReceivedWithEchoes(out);
+        return serialPortQueues.tryTakeReceived(out, max, more);
     case LinkState::None:
         break;
     }
-    return false;
+    return 0;
 }
 
-bool SwitcherLink::takeModuleFrames(std::deque<QueueNode> &out)
+int SwitcherLink::takeModuleFrames(std::deque<QueueNode> &out, int max, bool &more)
 {
-    return udpQueues.tryTakeAllReceivedWithEchoes(out);
+    return udpQueues.tryTakeReceived(out, max, more);
 }
 
 bool SwitcherLink::isSerialRunning() const { return serialThread_ && serialThread_->isRunning(); }

@@ -10,6 +10,7 @@
 #include <deque>
 
 class QThread;
+class QTimer;
 class ServiceSerialPort;
 class ServiceTcpClient;
 class ServiceUdp;
@@ -77,10 +78,15 @@ public:
     // their receive lists (see TransportQueues::setSentEchoes).
     void setSentEchoes(bool on);
 
-    // The active switcher link's receive list, with the write echoes in
-    // place; false when no link is up or nothing is there.
-    bool takeSwitcherFrames(std::deque<QueueNode> &out);
-    bool takeModuleFrames(std::deque<QueueNode> &out);
+    // One slice of the active switcher link's receive list, with the write
+    // echoes in place: at most max entries, oldest first. Returns how many
+    // were taken; more says whether the caller must come back for the rest
+    // (see TransportQueues::tryTakeReceived). Nothing without a link.
+    int takeSwitcherFrames(std::deque<QueueNode> &out, int max, bool &more);
+    int takeModuleFrames(std::deque<QueueNode> &out, int max, bool &more);
+
+    // How often dropped received frames are reported at most.
+    static constexpr int kDropReportMs = 1000;
 
     // Whether each link's service and thread exist and run.
     bool isSerialRunning() const;
@@ -96,9 +102,14 @@ signals:
     void moduleFramesReady();
     void frameSent(QByteArray frame);
     void replyTimedOut(QByteArray frame);
+    // Received frames dropped since the last report because a receive list
+    // was full (the device sends faster than the program decodes). At most
+    // once per kDropReportMs.
+    void framesDropped(quint64 count);
 
 private:
     void endSwitcherLink();
+    void reportDrops();
     void setState(LinkState state);
 
     quint32 generation_ = 0;
@@ -108,4 +119,5 @@ private:
     QPointer<QThread> serialThread_;
     QPointer<QThread> tcpThread_;
     QPointer<QThread> udpThread_;
+    QTimer *dropReport_ = nullptr;
 };

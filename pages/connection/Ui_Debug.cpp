@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTextCursor>
+#include <QTimer>
 
 #include "core/AppPaths.h"
 #include "core/Conversions.h"
@@ -75,6 +76,11 @@ Ui_Debug::Ui_Debug() : QWidget(nullptr)
     hexButton_->hide();
     asciiButton_->hide();
     setFormatTexts(SDebug_HexFormat);
+
+    recvBatch_ = new QTimer(this);
+    recvBatch_->setSingleShot(true);
+    recvBatch_->setInterval(kRecvBatchMs);
+    connect(recvBatch_, &QTimer::timeout, this, [this] { flushReceived(); });
 
     connect(sendButton_, &QPushButton::clicked, this, &Ui_Debug::SLT_SEND_DATA);
     connect(recvClear_, &QPushButton::clicked, this, &Ui_Debug::SLT_CLEAR_RECV_DATA);
@@ -148,12 +154,38 @@ void Ui_Debug::SLT_CLOSE_UI_DEBUG()
 
 void Ui_Debug::SLT_Sync_Show_Recv(QByteArray frame)
 {
-    appendFrameText(recvBox_, dumpText(frame));
+    keepReceived(frame, false);
 }
 
 void Ui_Debug::SLT_Sync_Show_ModuleRecv(QByteArray datagram)
 {
-    appendFrameText(recvBox_, networkModuleDumpText(datagram));
+    keepReceived(datagram, true);
+}
+
+void Ui_Debug::keepReceived(const QByteArray &frame, bool fromModule)
+{
+    recvWaiting_.push_back({frame, fromModule});
+    if (recvWaiting_.size() > size_t(kBoxLines))
+        recvWaiting_.pop_front(); // it would scroll off the box anyway
+    if (isVisible() && !recvBatch_->isActive())
+        recvBatch_->start();
+}
+
+void Ui_Debug::flushReceived() const
+{
+    if (recvWaiting_.empty())
+        return;
+    QStringList lines;
+    for (const ReceivedFrame &f : recvWaiting_)
+        lines << (f.fromModule ? networkModuleDumpText(f.bytes) : dumpText(f.bytes));
+    recvWaiting_.clear();
+    appendFrameText(recvBox_, lines.join(QStringLiteral("\r\n")));
+}
+
+void Ui_Debug::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    flushReceived();
 }
 
 void Ui_Debug::SLT_Sync_Show_Send(QByteArray frame)
@@ -166,11 +198,16 @@ void Ui_Debug::SLT_Sync_Show_Send(QByteArray frame)
     lastAcceptedText_ = sendBox_->toPlainText();
 }
 
-QString Ui_Debug::receivedText() const { return recvBox_->toPlainText(); }
+QString Ui_Debug::receivedText() const
+{
+    flushReceived();
+    return recvBox_->toPlainText();
+}
 QString Ui_Debug::sentText() const { return sendBox_->toPlainText(); }
 
 void Ui_Debug::SLT_CLEAR_RECV_DATA()
 {
+    recvWaiting_.clear();
     recvBox_->clear();
 }
 

@@ -4,9 +4,12 @@
 #include <QString>
 #include <QWidget>
 
+#include <deque>
+
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class QTimer;
 
 // The raw debug console: a separate window (never a tab) that echoes every
 // frame sent and received as hexadecimal text and queues raw bytes typed as
@@ -18,12 +21,15 @@ class Ui_Debug : public QWidget
 public:
     // Both boxes keep this many lines.
     static constexpr int kBoxLines = 200;
+    // Received frames reach the box in batches, at most this often.
+    static constexpr int kRecvBatchMs = 100;
 
     Ui_Debug();
 
     // A frame as upper-case hexadecimal pairs; module login bytes masked.
     static QString dumpText(const QByteArray &frame);
 
+    // What the receive box shows, with the frames still waiting for their batch.
     QString receivedText() const;
     QString sentText() const;
     // The send box, for typing into it (the window and the tests).
@@ -49,10 +55,24 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void placeForm();
     void setFormatTexts(const QString &format);
+    // Received frames are only kept (the last kBoxLines of them) until the
+    // box is shown: a hidden console costs no text work however fast frames
+    // come, and an open one turns them into text a batch at a time.
+    void keepReceived(const QByteArray &frame, bool fromModule);
+    void flushReceived() const;
+
+    struct ReceivedFrame
+    {
+        QByteArray bytes;
+        bool fromModule;
+    };
+    mutable std::deque<ReceivedFrame> recvWaiting_;
+    QTimer *recvBatch_ = nullptr;
 
     QLabel *recvLabel_ = nullptr;
     QLabel *sendLabel_ = nullptr;

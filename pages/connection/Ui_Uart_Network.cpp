@@ -385,6 +385,11 @@ void Ui_Uart_Network::wireLink()
     connect(&link_, &SwitcherLink::tcpConnectResult, this, &Ui_Uart_Network::SLT_ConnectStatus_TcpClient);
     // A lost TCP link is found at the next send.
     connect(&link_, &SwitcherLink::tcpReconnectResult, this, &Ui_Uart_Network::SLT_ReConnectStatus_TcpClient);
+    // A device flooding the link: the link counts what it had to drop and
+    // reports it once a second at most.
+    connect(&link_, &SwitcherLink::framesDropped, this, [this](quint64 count) {
+        appendStatusLine(QStringLiteral("%1 %2 %3").arg(SMSG_Error_DataOverflow).arg(count).arg(SStatus_FramesDropped));
+    });
 }
 
 void Ui_Uart_Network::setLinkFieldsEnabled(bool enabled)

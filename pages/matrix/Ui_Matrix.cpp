@@ -7,7 +7,9 @@
 #include "link/state/DeviceState.h"
 #include "link/protocol/SwitcherCommands.h"
 #include "pages/ReplyTexts.h"
+#include "pages/matrix/Ui_Edid.h"
 #include "pages/matrix/Ui_SaveLoad.h"
+#include "pages/matrix/Ui_ScenePolling.h"
 
 #include <QEvent>
 #include <QGroupBox>
@@ -707,24 +709,43 @@ void Ui_Matrix::SLT_EI_Rename()
 
 // ---- Dialogs -------------------------------------------------------------------------
 
-void Ui_Matrix::SLT_BTN_SaveLoadWin(bool)
+// A new dialog on every click while a link is active, shown by the caller;
+// the dialogs outlive the page and queue their commands through it.
+template <class Dialog>
+Dialog *Ui_Matrix::makePageDialog()
 {
     if (activeTransport.load() == 0)
-        return;
-    auto *dialog = new Ui_SaveLoad();
-    connect(this, &QObject::destroyed, dialog, &Ui_SaveLoad::SLT_CloseMyDialog);
-    connect(dialog, &Ui_SaveLoad::SGL_UpdateEmit, this, &Ui_Matrix::SGL_UpdateEmit);
-    openPageDialog(*dialog);
+        return nullptr;
+    auto *dialog = new Dialog();
+    connect(this, &QObject::destroyed, dialog, &Dialog::SLT_CloseMyDialog);
+    connect(dialog, &Dialog::SGL_UpdateEmit, this, &Ui_Matrix::SGL_UpdateEmit);
+    return dialog;
 }
 
-// The EDID transfer and scene polling have their own dialogs; until they
-// are part of the program these buttons open nothing.
+void Ui_Matrix::SLT_BTN_SaveLoadWin(bool)
+{
+    if (auto *dialog = makePageDialog<Ui_SaveLoad>())
+        openPageDialog(*dialog);
+}
+
+// The page relays the decoder's EDID reports to every EDID dialog.
 void Ui_Matrix::SLT_BTN_EDIDWin(bool)
 {
+    auto *dialog = makePageDialog<Ui_Edid>();
+    if (!dialog)
+        return;
+    connect(this, &Ui_Matrix::SGL_Update_InEdidMode, dialog, &Ui_Edid::SLT_Update_InEdidMode);
+    connect(this, &Ui_Matrix::SGL_Update_EdidMessage, dialog, &Ui_Edid::SLT_Update_EdidMessage);
+    connect(this, &Ui_Matrix::SGL_Update_OutEdid, dialog, &Ui_Edid::SLT_Update_OutEdid);
+    openPageDialog(*dialog);
+    // The mode list and mode of input 1.
+    dialog->SLT_IN_EdidWritePort(0);
 }
 
 void Ui_Matrix::SLT_BTN_ScenePollingWin(bool)
 {
+    if (auto *dialog = makePageDialog<Ui_ScenePolling>())
+        openPageDialog(*dialog);
 }
 
 void Ui_Matrix::SLT_ConnectStatus(bool connected)

@@ -101,6 +101,8 @@ private:
     enum class RenameTarget { None, Input, Output, ExpandInput };
 
     void buildUi();
+    template <class Dialog>
+    Dialog *makePageDialog();
     void layoutMatrixPage(quint32 columns, quint32 rows);
     void clampPages();
     void fillAllOutputsCombo();

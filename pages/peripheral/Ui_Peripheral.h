@@ -1,8 +1,22 @@
 #pragma once
 
 #include "link/decode/ReplyPages.h"
+#include "pages/peripheral/CmdLineSend.h"
 
+#include <QList>
 #include <QWidget>
+
+class MyComboBox;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTimer;
+struct UserCmdLine;
 
 // The "Peripheral" tab: I/O and relay lines and the user command lines.
 class Ui_Peripheral : public QWidget, public PeripheralReplies
@@ -14,6 +28,7 @@ public:
     void peripheralUpdate(quint8 group, quint8 mask) override;
 
     Ui_Peripheral();
+    ~Ui_Peripheral() override;
 
     // Both arguments are ignored.
     void applyLanguageTexts(bool firstTime, bool keepContents);
@@ -22,6 +37,8 @@ public:
     void updateIoInStates(quint8 mask);
     void updateIoOutStates(quint8 mask);
     void updateRelayStates(quint8 mask);
+
+    int lineCount() const { return typeCombos_.size(); }
 
 signals:
     void SGL_UpdateEmit();
@@ -32,4 +49,72 @@ public slots:
     void SLT_IO_OUT_Write();
     void SLT_Relay_Read();
     void SLT_Relay_Write();
+    void SLT_AutoAddCmdNum();
+    void SLT_SetCmdLineNum(int index);
+    void SLT_LoopSend(bool checked);
+    void SLT_ConfigImport();
+    void SLT_ConfigExport();
+    void SLT_Peripheral(int index);
+    void SLT_SingleSend();
+    void SLT_Edit();
+    void SLT_GroupSend();
+    void SLT_EditNote();
+    void SLT_SendTimer_Timeout();
+
+private:
+    // One group of four channels with a pair of radio buttons each.
+    struct ChannelGroup
+    {
+        QGroupBox *box = nullptr;
+        QLabel *numbers[4] = {};
+        QRadioButton *high[4] = {};
+        QRadioButton *low[4] = {};
+        QButtonGroup *pairs[4] = {};
+        QPushButton *read = nullptr;
+        QPushButton *write = nullptr;
+    };
+
+    void buildUi();
+    void buildChannelGroup(ChannelGroup &g, const char *name, QWidget *anchor, bool writable);
+    void buildCmdRows(int lines);
+    void deleteCmdRows();
+    void sizeCmdGroup(int lines);
+    void fillPortList(int line, int typeIndex);
+    // quiet: a data error is not shown (the group send passes over the line).
+    void sendCmdLine(int line, quint32 gapMs, bool quiet = false);
+    void showChannelStates(ChannelGroup &g, quint8 mask);
+    quint8 channelMask(const ChannelGroup &g) const;
+    int shownLineCount() const;
+    int rowOf(QObject *sender) const;
+    void setSendMark(quint32 line, bool on);
+    void closeNoteEditor();
+    QVector<UserCmdLine> rowsAsFileLines() const;
+    void applyFileLines(const QVector<UserCmdLine> &lines);
+
+    ChannelGroup ioIn_, ioOut_, relay_;
+    QGroupBox *cmdGroup_ = nullptr;
+    QLabel *lineCountLabel_ = nullptr;
+    MyComboBox *lineCountCombo_ = nullptr;
+    QCheckBox *loopSend_ = nullptr;
+    QPushButton *importButton_ = nullptr;
+    QPushButton *exportButton_ = nullptr;
+    QLabel *noteLabel_ = nullptr;
+    QLineEdit *noteEdit_ = nullptr;
+
+    // The rows, in line order; header labels and the group-send button apart.
+    QList<QLabel *> headers_;
+    QList<QComboBox *> typeCombos_;
+    QList<QComboBox *> portCombos_;
+    QList<QComboBox *> baudCombos_;
+    QList<QCheckBox *> hexBoxes_;
+    QList<QLineEdit *> cmdEdits_;
+    QList<QPushButton *> sendButtons_;
+    QList<QPushButton *> editButtons_;
+    QList<QLineEdit *> orderEdits_;
+    QList<QLineEdit *> delayEdits_;
+    QPushButton *groupSendButton_ = nullptr;
+
+    QTimer *sendTimer_ = nullptr;
+    cmdline::GroupSequence sequence_;
+    quint32 noteEditLine_ = 0;
 };

@@ -6,6 +6,7 @@
 #include "link/state/DeviceState.h"
 #include "link/transport/CommandQueue.h"
 #include "pages/wall/MyTableWidget.h"
+#include "pages/wall/WallForm.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -16,40 +17,13 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 
-namespace {
+using namespace wallform;
 
-constexpr quint32 Right = 0x42;  // right of the anchor, tops aligned
-constexpr quint32 Below = 0x24;  // below the anchor, left edges aligned
+namespace {
 
 constexpr quint32 kMaxSide = 16;   // rows or columns of screens
 constexpr quint32 kMaxCells = 256; // entries of the cell-count list
 constexpr uint kMaxBezel = 255;    // one byte on the wire
-
-QComboBox *makeListBox(QWidget *parent, const char *name)
-{
-    auto *box = new QComboBox(parent);
-    box->setObjectName(QLatin1String(name));
-    box->setView(new QListView(box));
-    return box;
-}
-
-QLabel *makeLabel(QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    return label;
-}
-
-void fillNumbers(QComboBox *box, quint32 last)
-{
-    box->clear();
-    QStringList numbers;
-    for (quint32 i = 1; i <= last; ++i)
-        numbers << QString::number(i);
-    box->addItems(numbers);
-    if (box->count() > 0)
-        box->setCurrentIndex(0);
-}
 
 } // namespace
 

@@ -2,11 +2,12 @@
 
 // A private network for the decoder-box tests: the calling thread (and every
 // thread and process it starts later) leaves for a network namespace of its
-// own; the simulated box runs in a thread that leaves for a second one,
-// joined to the first by a veth pair (near .1, box .2). Multicast and
-// broadcast stay inside; nothing reaches the host's networks.
+// own; the simulated box (every service of one, SimWholeBox) runs in a
+// thread that leaves for a second one, joined to the first by a veth pair
+// (near .1, box .2). Multicast and broadcast stay inside; nothing reaches
+// the host's networks.
 
-#include "SimDecoderBox.h"
+#include "SimWholeBox.h"
 #include "SimPeerThread.h"
 #include "tests/support/VethPair.h"
 
@@ -31,7 +32,8 @@ class FarBox
 public:
     // Empty on success, else why the network could not be made.
     QString setUp(const QString &subnet, const QString &nearName, const QString &farName,
-                  SimDecoderBox::Config config = SimDecoderBox::Config())
+                  SimDecoderBox::Config config = SimDecoderBox::Config(),
+                  const sim::SimUpgradeConfig &upgrade = sim::SimUpgradeConfig())
     {
         if (::geteuid() != 0)
             return QStringLiteral("needs root to make its own network namespaces (CI runs as root)");
@@ -42,8 +44,11 @@ public:
         nearIp = subnet + QStringLiteral(".1");
         boxIp = subnet + QStringLiteral(".2");
         config.ip = boxIp;
-        peer.reset(new sim::SimPeerThread<SimDecoderBox>(config));
-        tid = peer->call([](SimDecoderBox &) -> long {
+        SimWholeBox::Config whole;
+        whole.box = config;
+        whole.upgrade = upgrade;
+        peer.reset(new sim::SimPeerThread<SimWholeBox>(whole));
+        tid = peer->call([](SimWholeBox &) -> long {
             return ::unshare(CLONE_NEWNET) == 0 ? long(::syscall(SYS_gettid)) : -1L;
         });
         if (tid <= 0)
@@ -58,7 +63,7 @@ public:
         while (runQuietly(QStringLiteral("ip link show %1 | grep -q LOWER_UP").arg(nearName)) != 0 && t.elapsed() < 5000)
             QThread::msleep(20);
         QString why;
-        const bool ok = peer->call([&why](SimDecoderBox &b) { return b.start(&why); });
+        const bool ok = peer->call([&why](SimWholeBox &b) { return b.start(&why); });
         if (!ok)
             return QStringLiteral("the simulated box cannot start: ") + why;
         return QString();
@@ -103,9 +108,11 @@ public:
 
     ~FarBox() { stopStream(); }
 
-    SimDecoderBox &box() { return peer->peer(); }
+    // The discovery and JSON part; its accessors lock. The upload and
+    // upgrade parts are reached in the box's thread, through peer->call.
+    SimDecoderBox &box() { return peer->peer().box(); }
 
-    std::unique_ptr<sim::SimPeerThread<SimDecoderBox>> peer;
+    std::unique_ptr<sim::SimPeerThread<SimWholeBox>> peer;
     std::unique_ptr<QProcess> stream;
     QString nearIp, boxIp, ns;
     long tid = -1;

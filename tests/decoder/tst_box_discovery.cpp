@@ -76,7 +76,7 @@ private slots:
     {
         if (!ready)
             QSKIP("no test network");
-        far.peer->call([](SimDecoderBox &b) { b.reset(); });
+        far.peer->call([](SimWholeBox &b) { b.box().reset(); });
     }
 
     void onlyTheVethIsUsable()
@@ -214,7 +214,7 @@ private slots:
         SearchThread st;
         QSignalSpy nodes(&st, &SearchThread::signalGetNode);
         QSignalSpy finished(&st, &SearchThread::searchFinish);
-        far.peer->call([](SimDecoderBox &b) { b.setAnswerSearch(false); });
+        far.peer->call([](SimWholeBox &b) { b.box().setAnswerSearch(false); });
         QVERIFY(st.startSearch(1));
         QUdpSocket s;
         QVERIFY(s.bind(QHostAddress(far.nearIp), 0));
@@ -228,7 +228,7 @@ private slots:
             s.writeDatagram(m, QHostAddress(QStringLiteral("239.1.0.0")), 8803);
         }
         QVERIFY(finished.wait(kSearchEndMs));
-        far.peer->call([](SimDecoderBox &b) { b.setAnswerSearch(true); });
+        far.peer->call([](SimWholeBox &b) { b.box().setAnswerSearch(true); });
         QCOMPARE(nodes.count(), 1);
         QCOMPARE(QByteArray(nodes.at(0).at(0).value<SearchNode>().ip), QByteArray("10.79.1.77"));
     }

@@ -6,7 +6,6 @@
 #include <QtTest>
 
 #include "BoxNetKit.h"
-#include "SimUploadServer.h"
 #include "core/Settings.h"
 #include "core/UiTexts.h"
 #include "decoder/protocol/FileHead.h"
@@ -28,7 +27,6 @@
 
 using namespace boxtest;
 using simdecoder::ReceivedUpload;
-using simdecoder::SimUploadServer;
 
 namespace {
 
@@ -58,7 +56,6 @@ class tst_BoxSettings : public QObject
     QTemporaryDir dir;
     FarBox far;
     std::unique_ptr<Ui_Preview> page;
-    SimUploadServer *upload = nullptr; // lives in the box's thread
     MessageBoxDriver *boxes = nullptr;
 
     template <typename T>
@@ -66,7 +63,7 @@ class tst_BoxSettings : public QObject
 
     QList<ReceivedUpload> uploads()
     {
-        return far.peer->call([this](SimDecoderBox &) { return upload ? upload->uploads() : QList<ReceivedUpload>(); });
+        return far.peer->call([](SimWholeBox &b) { return b.uploads().uploads(); });
     }
 
     QStringList jsonSince(int from)
@@ -95,11 +92,6 @@ private slots:
         const QString why = far.setUp(QStringLiteral("10.79.22"), QStringLiteral("mdS0"), QStringLiteral("mdS1"), cfg);
         if (!why.isEmpty())
             QSKIP(qPrintable(QStringLiteral("box settings test skipped: ") + why));
-        const QString boxIp = far.boxIp;
-        QVERIFY(far.peer->call([this, boxIp](SimDecoderBox &b) {
-            upload = new SimUploadServer(&b);
-            return upload->listen(QHostAddress(boxIp), 9720);
-        }));
         PREVIEW_Searchmode = QStringLiteral("3");
         page.reset(new Ui_Preview);
         page->show();
@@ -132,8 +124,6 @@ private slots:
     void cleanupTestCase()
     {
         page.reset();
-        if (far.peer)
-            far.peer->call([this](SimDecoderBox &) { delete upload; upload = nullptr; });
     }
 
     void headLengthForms_data()
@@ -307,7 +297,7 @@ private slots:
     void uploadFailureIsReported()
     {
         bgpicture *bg = page->pictureWidget();
-        far.peer->call([this](SimDecoderBox &) { delete upload; upload = nullptr; });
+        far.peer->call([](SimWholeBox &b) { b.uploads().close(); });
         const QString jpeg = picture(QStringLiteral("again.jpg"), QSize(1920, 1080), QImage::Format_RGB32, "JPG");
         bg->loadPicture(jpeg);
         boxes->queueAnswer(MessageBoxDriver::Ok);

@@ -1,5 +1,6 @@
 // The Preview page on its own: the box list, the JSON replies it takes into
-// its fields, Shift selection, Modify's JSON and the preview-source choice.
+// its fields, Shift selection, Modify's JSON, the preview-source choice, and
+// how it hosts the subtitle editor and the upgrade dialog.
 // Runs in a network namespace of its own: the "box" is a socket on
 // 127.0.0.1:6004 that the page's requests reach, and its replies arrive on
 // the page's socket from 127.0.0.1.
@@ -7,17 +8,25 @@
 
 #include "tests/support/AppTestHome.h"
 #include "core/Settings.h"
+#include "core/StatusWarnings.h"
 #include "core/UiTexts.h"
 #include "decoder/protocol/JsonMessages.h"
 #include "decoder/ui/CameraDialg.h"
 #include "decoder/ui/Ui_Preview.h"
+#include "decoder/ui/UpdateDlg.h"
+#include "decoder/ui/WallOsdDlg.h"
+#include "decoder/ui/WallOsdWidget.h"
 #include "decoder/ui/WallTableLogoDlg.h"
 #include "decoder/ui/WallTableLogoWidget.h"
 #include "decoder/ui/itemformat.h"
 #include "link/state/DeviceState.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QJsonDocument>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTableWidget>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QNetworkDatagram>
@@ -55,12 +64,37 @@ VoAttrNode attr(const char *ip)
     return a;
 }
 
+// Runs `action` and returns the object name (or, for a message box, the
+// text) of the modal window it opened, which is closed at once; empty when
+// none opened.
+QString modalOpenedBy(const std::function<void()> &action)
+{
+    QString seen;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QPointer<QWidget> modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        poll.stop();
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        seen = box ? box->text() : modal->objectName();
+        modal->close();
+    });
+    poll.start();
+    action();
+    return seen;
+}
+
+const char *const kNoDatabaseChild = "MC_PREVIEW_PAGE_NO_DATABASE";
+
 } // namespace
 
 class tst_PreviewPage : public QObject
 {
     Q_OBJECT
     bool ready = false;
+    QTemporaryDir home;  // the database the subtitle editor uses
     QUdpSocket box;      // 127.0.0.1:6004, hears the page's requests
     QUdpSocket stranger; // another address
 
@@ -105,6 +139,8 @@ class tst_PreviewPage : public QObject
 private slots:
     void initTestCase()
     {
+        if (qEnvironmentVariableIsEmpty(kNoDatabaseChild))
+            QVERIFY(apptest::makeRuntimeHome(home));
         if (::geteuid() != 0)
             QSKIP("needs root to make its own network namespace (CI runs as root)");
         if (::unshare(CLONE_NEWNET) != 0 || ::system("ip link set lo up") != 0)
@@ -336,6 +372,118 @@ private slots:
         QCOMPARE(emitted.count(), updates);
         QCOMPARE(int(deviceState.expandInputCard.previewSource), stored);
         resetDeviceState();
+    }
+
+    void rowClickPointsTheSubtitleEditor()
+    {
+        Ui_Preview page;
+        QListWidget *list = listWith(page, {"127.0.0.1", "127.0.0.2"});
+        auto *dlg = page.findChild<WallOsdDlg *>();
+        QVERIFY(dlg);
+        QCOMPARE(dlg->editor()->ip(), QString());
+        page.onitemclick(list->item(1));
+        QCOMPARE(dlg->editor()->ip(), QStringLiteral("127.0.0.2"));
+        page.onitemclick(list->item(0));
+        QCOMPARE(dlg->editor()->ip(), QStringLiteral("127.0.0.1"));
+        QVERIFY(!dlg->isVisible());
+    }
+
+    void osdOpensTheSubtitleEditor()
+    {
+        Ui_Preview page;
+        QListWidget *list = listWith(page, {"127.0.0.1", "300.0.0.1"});
+        const QString editor = QStringLiteral("WallOsdDlg");
+        const auto osd = [&] { return modalOpenedBy([&] { page.onosdchange(); }); };
+        // No box selected, or an address that is none: nothing opens.
+        QCOMPARE(osd(), QString());
+        QCOMPARE(list->item(1)->data(Qt::UserRole).toString(), QStringLiteral("300.0.0.1"));
+        page.onitemclick(list->item(1));
+        QCOMPARE(osd(), QString());
+        page.onitemclick(list->item(0));
+        QCOMPARE(osd(), editor);
+        QVERIFY(!page.findChild<WallOsdDlg *>()->isVisible());
+        // Each Ctrl press flips the choice to the banner editor and back; a
+        // repeat of a held key flips nothing.
+        QTest::keyPress(&page, Qt::Key_Control);
+        QVERIFY(page.bannerToggle());
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier, QString(), true);
+        QApplication::sendEvent(&page, &repeat);
+        QVERIFY(page.bannerToggle());
+        QCOMPARE(osd(), QStringLiteral("WallTableLogoDlg"));
+        QCOMPARE(page.bannerDialog()->editor()->ip(), QStringLiteral("127.0.0.1"));
+        QTest::keyRelease(&page, Qt::Key_Control);
+        QTest::keyPress(&page, Qt::Key_Control);
+        QVERIFY(!page.bannerToggle());
+        QCOMPARE(osd(), editor);
+    }
+
+    void upgradeTakesTheTickedBoxesInRowOrder()
+    {
+        Ui_Preview page;
+        QListWidget *list = listWith(page, {"10.0.0.9", "10.0.0.10", "10.0.0.2"});
+        auto *dlg = page.findChild<UpdateDlg *>();
+        QVERIFY(dlg);
+        const auto upgrade = [&] { return modalOpenedBy([&] { page.onupgrade(); }); };
+        QCOMPARE(upgrade(), QString()); // nothing ticked
+        QVERIFY(page.upgradeTargets().isEmpty());
+
+        for (int row : {2, 0})
+            qobject_cast<itemformat *>(list->itemWidget(list->item(row)))->setChecked(true);
+        QCOMPARE(upgrade(), QStringLiteral("UpdateDlg"));
+        QStringList ips;
+        for (const UpgradeTarget &t : page.upgradeTargets())
+            ips << t.ip;
+        QCOMPARE(ips, (QStringList{"10.0.0.2", "10.0.0.10"}));
+        QCOMPARE(page.upgradeTargets().at(0).devType, 3);
+        auto *table = dlg->findChild<QTableWidget *>(QStringLiteral("tableWidget"));
+        QCOMPARE(table->rowCount(), 2);
+        QCOMPARE(table->item(0, 1)->text(), QStringLiteral("10.0.0.2"));
+        QCOMPARE(table->item(1, 1)->text(), QStringLiteral("10.0.0.10"));
+    }
+
+    void dialogTextsFollowTheLanguage()
+    {
+        Ui_Preview page;
+        const QString subtitle = Ui_Z_Win, upgrade = Ui_Up_Win;
+        Ui_Z_Win = QStringLiteral("Untertitel");
+        Ui_Up_Win = QStringLiteral("Aktualisierung");
+        page.applyLanguageTexts(false, true);
+        QCOMPARE(page.findChild<WallOsdDlg *>()->windowTitle(), QStringLiteral("Untertitel"));
+        QCOMPARE(page.findChild<UpdateDlg *>()->windowTitle(), QStringLiteral("Aktualisierung"));
+        Ui_Z_Win = subtitle;
+        Ui_Up_Win = upgrade;
+    }
+
+    // Without the database file the editor stays closed and the operator is
+    // told why, at start in the status log and on OSD in a message. The
+    // file is looked for once per process, so this runs in a child.
+    void osdWithoutTheDatabaseSaysWhy()
+    {
+        if (!qEnvironmentVariableIsEmpty(kNoDatabaseChild)) {
+            QVERIFY(!QFileInfo::exists(qEnvironmentVariable("MATRIX_CONSOLE_HOME") + "/Preview/database/NodeDeck.db"));
+            takeStatusWarnings();
+            Ui_Preview page;
+            const QStringList warnings = takeStatusWarnings();
+            QCOMPARE(warnings.size(), 1);
+            QVERIFY2(warnings.at(0).contains(QStringLiteral("NodeDeck.db")), qPrintable(warnings.at(0)));
+            QListWidget *list = listWith(page, {"127.0.0.1"});
+            page.onitemclick(list->item(0));
+            const QString said = modalOpenedBy([&] { page.onosdchange(); });
+            QVERIFY2(said.startsWith(QStringLiteral("字幕数据库不可用")), qPrintable(said));
+            return;
+        }
+        QTemporaryDir bare;
+        QVERIFY(bare.isValid());
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kNoDatabaseChild), QStringLiteral("1"));
+        env.insert(QStringLiteral("MATRIX_CONSOLE_HOME"), bare.path());
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("osdWithoutTheDatabaseSaysWhy")});
+        QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
     }
 
     void textsFollowTheLanguage()

@@ -1,65 +1,33 @@
 // A person on the Preview tab works on the box the search found: opens the
 // background-picture window and applies a picture, resets the box, and types
-// a network mask the box could not use. The main window runs in this process
-// on the private X server of xvfb-run, inside a network namespace the test
-// makes; the simulated box, with its upload port, sits on the far end of a
-// veth pair; every click is a real pointer click. Leaves screenshots at
-// 1920x1080 and 1366x768 in MC_ARTIFACT_DIR.
+// a network mask the box could not use. Every click and key goes through the
+// window system (PreviewE2EKit.h), message boxes included; the simulated box,
+// with its upload port, sits at the far end of the test's own network.
+// Leaves preview_box_actions_1920x1080.png and _1366x768.png in
+// MC_ARTIFACT_DIR.
 #include <QtTest>
 
-#include "BoxNetKit.h"
-#include "SimUploadServer.h"
-#include "tests/support/AppTestHome.h"
-#include "tests/support/MessageBoxDriver.h"
-#include "tests/support/Screenshots.h"
-#include "core/AppPaths.h"
-#include "core/Settings.h"
+#include "PreviewE2EKit.h"
 #include "core/UiTexts.h"
-#include "core/app/Startup.h"
-#include "core/app/Ui_Main.h"
-#include "decoder/ui/Ui_Preview.h"
 #include "decoder/ui/bgpicture.h"
 
 #include <QLineEdit>
-#include <QListWidget>
-#include <QPushButton>
-#include <QTabBar>
-#include <QTabWidget>
+#include <QMessageBox>
+
+#include <memory>
 
 using namespace boxtest;
-using simdecoder::ReceivedUpload;
-using simdecoder::SimUploadServer;
 
 class tst_ScreenBoxActionsE2E : public QObject
 {
     Q_OBJECT
     QTemporaryDir home;
     FarBox far;
-    SimUploadServer *upload = nullptr; // lives in the box's thread
+    QStringList messages;
 
-    bool run(const QStringList &args)
+    QList<simdecoder::ReceivedUpload> uploads()
     {
-        QProcess p;
-        p.start(QStringLiteral("xdotool"), args);
-        if (!QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 10000))
-            return false;
-        QTest::qWait(150);
-        return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    }
-    bool click(QWidget *w, QPoint local = QPoint(-1, -1))
-    {
-        const QPoint at = w->mapToGlobal(local.x() < 0 ? w->rect().center() : local);
-        return run({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
-                    QStringLiteral("click"), QStringLiteral("1")});
-    }
-    bool type(const QString &text)
-    {
-        return run({QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("BackSpace")})
-               && run({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text});
-    }
-    QList<ReceivedUpload> uploads()
-    {
-        return far.peer->call([this](SimDecoderBox &) { return upload->uploads(); });
+        return far.peer->call([](SimWholeBox &b) { return b.uploads().uploads(); });
     }
     int jsonCount(const QString &cmd)
     {
@@ -68,65 +36,51 @@ class tst_ScreenBoxActionsE2E : public QObject
             n += o.value(QStringLiteral("cmd")).toString() == cmd;
         return n;
     }
+    // The text of the message box that opens next, answered with a click on
+    // the button showing `button`.
+    QString answered(const QString &button, const std::function<bool()> &opener)
+    {
+        QString text;
+        e2e::ModalSteps steps([&](QWidget *modal) {
+            if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+                text = box->text();
+                e2e::clickButton(box, button);
+            }
+        });
+        if (!opener())
+            return QStringLiteral("(not clicked)");
+        (void)QTest::qWaitFor([&] { return steps.ran() && !QApplication::activeModalWidget(); }, 10000);
+        return text;
+    }
 
 private slots:
     void initTestCase()
     {
-        if (!screenshots::onXServer())
-            QSKIP("needs an X server (CTest runs this test under xvfb-run)");
-        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-            QSKIP("xdotool is missing (scripts/deps installs it)");
-        const QString why = far.setUp(QStringLiteral("10.79.23"), QStringLiteral("mdB0"), QStringLiteral("mdB1"));
+        const QString why = e2e::setUpScreenAndBox(far, QStringLiteral("10.79.23"), QStringLiteral("mdB0"),
+                                                   QStringLiteral("mdB1"));
         if (!why.isEmpty())
-            QSKIP(qPrintable(QStringLiteral("box actions end-to-end test skipped: ") + why));
-        const QString boxIp = far.boxIp;
-        QVERIFY(far.peer->call([this, boxIp](SimDecoderBox &b) {
-            upload = new SimUploadServer(&b);
-            return upload->listen(QHostAddress(boxIp), 9720);
-        }));
-        QVERIFY(apptest::makeRuntimeHome(home));
-        saveSettingsOnExit = false;
-        loadStartupSettings();
-        applyStyleSheetFile(programPath(QStringLiteral("/APP/StyleSheet/default.qss")));
-        Key_UI_Preview = QStringLiteral("1");
-        PREVIEW_Searchmode = QStringLiteral("3");
+            QSKIP(qPrintable(why));
+        QVERIFY(e2e::prepareProgram(home, &messages));
     }
 
     void cleanupTestCase()
     {
-        if (far.peer)
-            far.peer->call([this](SimDecoderBox &) { delete upload; upload = nullptr; });
+        setAppMessageSink({});
         far.peer.reset();
     }
 
     void pictureResetAndRefusedMask()
     {
-        MessageBoxDriver boxes;
         Ui_Main window;
-        window.applyLanguageTexts(false);
-        window.resize(1920, 1080);
-        window.move(0, 0);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window, 5000));
+        QCOMPARE(e2e::openPreviewAndSearch(window, far.boxIp), QString());
         Ui_Preview *page = window.previewPage();
-        QTabWidget *tabs = window.tabWidget();
-        int tab = -1;
-        for (int i = 0; i < tabs->count(); ++i)
-            if (tabs->widget(i) == page || tabs->widget(i)->isAncestorOf(page))
-                tab = i;
-        QVERIFY(tab >= 0);
-        QVERIFY(click(tabs->tabBar(), tabs->tabBar()->tabRect(tab).center()));
-        QTRY_COMPARE(tabs->currentIndex(), tab);
-
         auto *list = page->findChild<QListWidget *>(QStringLiteral("listWidget_Boxes"));
-        QVERIFY(click(page->findChild<QPushButton *>(QStringLiteral("pushButton_Search"))));
-        QTRY_VERIFY_WITH_TIMEOUT(list->count() == 1, 10000);
-        QVERIFY(click(list->viewport(), list->visualItemRect(list->item(0)).center()));
+        QVERIFY(e2e::click(list->viewport(), list->visualItemRect(list->item(0)).center()));
         QTRY_COMPARE(page->currentBitrate(), 2000);
 
         // The picture window, a picture, Apply: the box receives logo.jpg and
         // only then does the window say so.
-        QVERIFY(click(page->findChild<QPushButton *>(QStringLiteral("pushButton_Picture"))));
+        QVERIFY(e2e::click(page->findChild<QPushButton *>(QStringLiteral("pushButton_Picture"))));
         bgpicture *bg = page->pictureWidget();
         QTRY_VERIFY(bg->isVisible());
         QImage picture(1920, 1080, QImage::Format_RGB32);
@@ -134,51 +88,56 @@ private slots:
         const QString path = home.path() + QStringLiteral("/hall.jpg");
         QVERIFY(picture.save(path, "JPG"));
         bg->loadPicture(path); // what the file dialog hands over
-        bg->move(1200, 200);
-        QTest::qWait(300);
-        const QImage shot = screenshots::grabScreenWith(*bg);
-        QVERIFY(shot.save(screenshots::artifactPath(QStringLiteral("preview_box_actions_1920x1080.png"))));
-        QVERIFY(screenshots::distinctColours(shot, bg->frameGeometry()) > 4);
-        boxes.queueAnswer(MessageBoxDriver::Ok);
-        QVERIFY(click(bg->findChild<QPushButton *>(QStringLiteral("pushButton_apply"))));
-        QTRY_COMPARE_WITH_TIMEOUT(boxes.boxes().size(), 1, 10000);
-        QCOMPARE(boxes.boxes().at(0).text, M_Tip_Sendsucces);
-        QTRY_COMPARE(uploads().size(), 1);
+        QCOMPARE(e2e::screenshotsAtBothSizes(window, bg, QStringLiteral("preview_box_actions")), QString());
+        auto *apply = bg->findChild<QPushButton *>(QStringLiteral("pushButton_apply"));
+        QCOMPARE(answered(QStringLiteral("OK"), [&] { return e2e::click(apply); }), M_Tip_Sendsucces);
+        QCOMPARE(uploads().size(), 1);
         QCOMPARE(uploads().at(0).name, QByteArray("logo.jpg"));
         QCOMPARE(uploads().at(0).length, 68u);
         QVERIFY(uploads().at(0).complete);
-        QVERIFY(click(page->findChild<QPushButton *>(QStringLiteral("pushButton_Picture"))));
+        // Out of the way of the page's buttons, then closed by its button.
+        bg->move(window.frameGeometry().right() - bg->frameGeometry().width() - 20,
+                 window.frameGeometry().bottom() - bg->frameGeometry().height() - 20);
+        QTest::qWait(200);
+        QVERIFY(e2e::click(page->findChild<QPushButton *>(QStringLiteral("pushButton_Picture"))));
         QTRY_VERIFY(!bg->isVisible());
 
-        // Reset, confirmed.
-        boxes.queueAnswers({MessageBoxDriver::Yes, MessageBoxDriver::Ok});
-        QVERIFY(click(page->findChild<QPushButton *>(QStringLiteral("pushButton_Reset"))));
-        QTRY_COMPARE(boxes.boxes().size(), 3);
-        QCOMPARE(boxes.boxes().at(1).text, M_Tip_Resetsure);
-        QCOMPARE(boxes.boxes().at(2).text, M_Success);
+        // Reset, confirmed with YES, then the word that it went out. The
+        // second box opens only once the first has returned, so its steps
+        // are set up before YES is clicked and run on their own.
+        auto *reset = page->findChild<QPushButton *>(QStringLiteral("pushButton_Reset"));
+        QString question, done;
+        std::unique_ptr<e2e::ModalSteps> info;
+        e2e::ModalSteps confirm([&](QWidget *modal) {
+            if (auto *box = qobject_cast<QMessageBox *>(modal))
+                question = box->text();
+            info.reset(new e2e::ModalSteps([&](QWidget *next) {
+                if (auto *box = qobject_cast<QMessageBox *>(next)) {
+                    done = box->text();
+                    e2e::clickButton(box, QStringLiteral("OK"));
+                }
+            }));
+            e2e::clickButton(modal, QStringLiteral("YES"));
+        });
+        QVERIFY(e2e::click(reset));
+        QTRY_VERIFY_WITH_TIMEOUT(info && info->ran() && !QApplication::activeModalWidget(), 10000);
+        QCOMPARE(question, M_Tip_Resetsure);
+        QCOMPARE(done, M_Success);
         QTRY_COMPARE(jsonCount(QStringLiteral("lytchcmdreset")), 1);
 
         // A mask with a hole, typed: refused, nothing goes to the box.
         auto *mask = page->findChild<QLineEdit *>(QStringLiteral("lineEdit_Mask"));
-        QVERIFY(click(mask));
-        QVERIFY(type(QStringLiteral("255.0.255.0")));
+        QVERIFY(e2e::click(mask));
+        QVERIFY(e2e::keys({QStringLiteral("ctrl+a"), QStringLiteral("BackSpace")}));
+        QVERIFY(e2e::type(QStringLiteral("255.0.255.0")));
         QTRY_COMPARE(mask->text(), QStringLiteral("255.0.255.0"));
         const int sent = far.box().jsonReceived().size();
-        boxes.queueAnswer(MessageBoxDriver::Ok);
-        QVERIFY(click(page->findChild<QPushButton *>(QStringLiteral("pushButton_Modify"))));
-        QTRY_COMPARE(boxes.boxes().size(), 4);
-        QCOMPARE(boxes.boxes().at(3).text, SMSG_Network_Param_Fail);
+        auto *modify = page->findChild<QPushButton *>(QStringLiteral("pushButton_Modify"));
+        QCOMPARE(answered(QStringLiteral("OK"), [&] { return e2e::click(modify); }), SMSG_Network_Param_Fail);
         QTest::qWait(300);
         QCOMPARE(far.box().jsonReceived().size(), sent);
         QVERIFY(far.box().networkRequests().isEmpty());
-        QCOMPARE(boxes.unexpectedCount(), 0);
-
-        window.resize(1366, 768);
-        QTest::qWait(700);
-        const QImage small = screenshots::grabScreenWith(window)
-                                 .copy(QRect(window.frameGeometry().topLeft(), QSize(1366, 768)));
-        QVERIFY(small.save(screenshots::artifactPath(QStringLiteral("preview_box_actions_1366x768.png"))));
-        QVERIFY(screenshots::distinctColours(small, small.rect()) > 8);
+        QVERIFY(messages.isEmpty());
         window.close();
     }
 };

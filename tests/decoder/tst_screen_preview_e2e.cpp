@@ -7,27 +7,18 @@
 // at 1920x1080 and 1366x768 in MC_ARTIFACT_DIR.
 #include <QtTest>
 
-#include "BoxNetKit.h"
-#include "tests/support/AppTestHome.h"
-#include "tests/support/Screenshots.h"
-#include "core/AppPaths.h"
-#include "core/Settings.h"
-#include "core/app/AppMessages.h"
-#include "core/app/Startup.h"
-#include "core/app/Ui_Main.h"
+#include "PreviewE2EKit.h"
 #include "decoder/media/playThread.h"
-#include "decoder/ui/Ui_Preview.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
-#include <QPushButton>
 #include <QScreen>
-#include <QTabBar>
-#include <QTabWidget>
 
 using namespace boxtest;
+using e2e::click;
+using e2e::doubleClick;
+using e2e::keys;
 
 namespace {
 
@@ -48,62 +39,19 @@ class tst_ScreenPreviewE2E : public QObject
     FarBox far;
     QStringList messages;
 
-    // A real pointer action at a point of a widget, with the event loop
-    // running meanwhile.
-    bool pointer(QWidget *w, QPoint local, const QStringList &action)
-    {
-        const QPoint at = w->mapToGlobal(local);
-        QProcess p;
-        p.start(QStringLiteral("xdotool"),
-                QStringList{QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())} + action);
-        if (!QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 10000))
-            return false;
-        QTest::qWait(150);
-        return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    }
-    bool click(QWidget *w, QPoint local = QPoint(-1, -1))
-    {
-        return pointer(w, local.x() < 0 ? w->rect().center() : local, {QStringLiteral("click"), QStringLiteral("1")});
-    }
-    bool doubleClick(QWidget *w, QPoint local)
-    {
-        return pointer(w, local,
-                       {QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
-                        QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("1")});
-    }
-    bool keys(const QStringList &names)
-    {
-        QProcess p;
-        p.start(QStringLiteral("xdotool"), QStringList{QStringLiteral("key"), QStringLiteral("--delay"),
-                                                       QStringLiteral("80")} + names);
-        if (!QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 10000))
-            return false;
-        QTest::qWait(150);
-        return p.exitCode() == 0;
-    }
-
 private slots:
     void initTestCase()
     {
-        if (!screenshots::onXServer())
-            QSKIP("needs an X server (CTest runs this test under xvfb-run)");
-        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-            QSKIP("xdotool is missing (scripts/deps installs it)");
         SimDecoderBox::Config cfg;
         cfg.name = QStringLiteral("Hall A");
-        QString why = far.setUp(QStringLiteral("10.79.2"), QStringLiteral("mdE0"), QStringLiteral("mdE1"), cfg);
+        QString why = e2e::setUpScreenAndBox(far, QStringLiteral("10.79.2"), QStringLiteral("mdE0"),
+                                             QStringLiteral("mdE1"), cfg);
         if (!why.isEmpty())
-            QSKIP(qPrintable(QStringLiteral("preview end-to-end test skipped: ") + why));
+            QSKIP(qPrintable(why));
         why = far.startStream(1280, 720);
         if (!why.isEmpty())
             QSKIP(qPrintable(QStringLiteral("preview end-to-end test skipped: ") + why));
-        QVERIFY(apptest::makeRuntimeHome(home));
-        saveSettingsOnExit = false;
-        loadStartupSettings();
-        applyStyleSheetFile(programPath(QStringLiteral("/APP/StyleSheet/default.qss")));
-        Key_UI_Preview = QStringLiteral("1");
-        PREVIEW_Searchmode = QStringLiteral("3");
-        setAppMessageSink([this](const QString &text, QWidget *) { messages << text; });
+        QVERIFY(e2e::prepareProgram(home, &messages));
     }
 
     void cleanupTestCase()
@@ -116,31 +64,11 @@ private slots:
     void searchClickModifyAndWatch()
     {
         Ui_Main window;
-        window.applyLanguageTexts(false);
-        window.resize(1920, 1080);
-        window.move(0, 0);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window, 5000));
+        const QString found = e2e::openPreviewAndSearch(window, far.boxIp);
+        QVERIFY2(found.isEmpty(), qPrintable(found));
         Ui_Preview *page = window.previewPage();
-        QTabWidget *tabs = window.tabWidget();
-        // The page may sit in a scroll area of its tab.
-        int tab = -1;
-        for (int i = 0; i < tabs->count(); ++i)
-            if (tabs->widget(i) == page || tabs->widget(i)->isAncestorOf(page))
-                tab = i;
-        QVERIFY(tab >= 0);
-
-        // The Preview tab, by its tab.
-        QVERIFY(click(tabs->tabBar(), tabs->tabBar()->tabRect(tab).center()));
-        QTRY_COMPARE(tabs->currentIndex(), tab);
-
-        // Search: the box hears it on the group and on the broadcast port.
-        auto *search = page->findChild<QPushButton *>(QStringLiteral("pushButton_Search"));
         auto *list = page->findChild<QListWidget *>(QStringLiteral("listWidget_Boxes"));
-        QVERIFY(search && list);
-        QVERIFY(click(search));
-        QTRY_VERIFY_WITH_TIMEOUT(list->count() == 1, 10000);
-        QCOMPARE(list->item(0)->data(Qt::UserRole).toString(), far.boxIp);
+        // Search: the box heard it on the group and on the broadcast port.
         QSet<quint16> heardOn;
         for (const auto &d : far.box().received())
             if (d.payload.size() == 36)

@@ -5,6 +5,7 @@
 #include "link/state/DeviceState.h"
 #include "link/transport/Framer.h"
 #include "link/decode/ReplyDecoder.h"
+#include "link/protocol/NetworkModule.h"
 #include "tests/support/RecordingReplyTargets.h"
 
 #include <QByteArray>
@@ -65,9 +66,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         decoder->commandSent(f);
         decoder->decodeDeviceReply(f);
     });
-    // The decoder queues EDID chunks; nothing sends them here.
-    QueueNode node;
-    while (tcpClientQueues.tryTakeSend(node)) {
+    // Nothing is left behind for the next input: the decoder queues EDID
+    // chunks and follow-up reads that nothing sends here, and its
+    // outstanding commands go with the next input's linkDown().
+    for (TransportQueues *q : {&tcpClientQueues, &serialPortQueues, &udpQueues}) {
+        QueueNode node;
+        while (q->tryTakeSend(node)) {
+        }
+        std::deque<QueueNode> received;
+        q->tryTakeAllReceivedWithEchoes(received);
     }
+    clearNetworkModulePending();
     return 0;
 }

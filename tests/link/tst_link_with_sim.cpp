@@ -67,7 +67,8 @@ void tst_LinkWithSim::tcpAnswers()
     QCOMPARE(rig.statuses.first(), qMakePair(true, 0));
     queueSyncStart(rig.queues);
     rig.kick();
-    QTRY_COMPARE_WITH_TIMEOUT(rig.receiveSignals.load(), 3, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.queues.receiveCount(), 3, 5000);
+    QCOMPARE(rig.receiveSignals.load(), 1); // one wake-up while nobody empties the list
     const auto frames = sw.frames();
     QCOMPARE(frames.size(), 3);
     QCOMPARE(frames[0].bytes, kIdentify);
@@ -124,7 +125,8 @@ void tst_LinkWithSim::serialThroughSimPty()
     QCOMPARE(statuses.first(), qMakePair(true, 0));
     queueSyncStart(queues);
     QMetaObject::invokeMethod(&service, "SLT_RealSendData_SerialPort", Qt::QueuedConnection);
-    QTRY_COMPARE_WITH_TIMEOUT(received.load(), 3, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(queues.receiveCount(), 3, 5000);
+    QCOMPARE(received.load(), 1); // one wake-up while nobody empties the list
     checkArrivalGaps(sw.frames());
     QVERIFY(stopTransportThread(thread));
 }

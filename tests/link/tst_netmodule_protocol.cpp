@@ -68,6 +68,25 @@ const std::function<bool()> kCalls[] = {
     /*14*/ [] { return nmLoadDefault(kMacA, 0xFFFFFFFFu); },
 };
 
+// The same, pure: built, nothing queued.
+const std::function<ModuleBuilt()> kBuilds[] = {
+    /*0*/ [] { return buildNmSearch(); },
+    /*1*/ [] { return buildNmReadParameters(kMacA, 6); },
+    /*2*/ [] { return buildNmSaveAndRestart(kMacA, 6); },
+    /*3*/ [] { const QByteArray p = bytes(67); return buildNmWriteBasicConfig(kMacA, 6, u8(p), 67); },
+    /*4*/ [] { const QByteArray p = bytes(63, 67); return buildNmWritePortConfig(kMacA, 6, u8(p), 63); },
+    /*5*/ [] { return buildNmLoadDefault(kMacA, 6); },
+    /*6*/ [] { return buildNmReadParameters(kMacA, 5); },
+    /*7*/ [] { const quint8 m7[7] = {0, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E, 0}; return buildNmReadParameters(m7, 7); },
+    /*8*/ [] { return buildNmReadParameters(nullptr, 6); },
+    /*9*/ [] { const QByteArray p = bytes(68); return buildNmWriteBasicConfig(kMacA, 6, u8(p), 68); },
+    /*10*/ [] { const QByteArray p = bytes(66); return buildNmWriteBasicConfig(kMacA, 6, u8(p), 66); },
+    /*11*/ [] { const QByteArray p = bytes(64); return buildNmWritePortConfig(kMacA, 6, u8(p), 64); },
+    /*12*/ [] { const QByteArray p = bytes(62); return buildNmWritePortConfig(kMacA, 6, u8(p), 62); },
+    /*13*/ [] { return buildNmWriteBasicConfig(kMacA, 6, nullptr, 67); },
+    /*14*/ [] { return buildNmLoadDefault(kMacA, 0xFFFFFFFFu); },
+};
+
 } // namespace
 
 class tst_NetModuleProtocol : public QObject
@@ -156,6 +175,13 @@ private slots:
         QFETCH(int, acceptAny);
         QFETCH(int, timeoutMs);
         activeTransport = 0; // module commands go out whatever switcher link is active
+        // The pure builder queues nothing and awaits nothing.
+        const ModuleBuilt built = kBuilds[call]();
+        QCOMPARE(built.ok(), accepted);
+        QVERIFY(takeUdp().isEmpty());
+        QCOMPARE(networkModulePendingCount(), 0);
+        QCOMPARE(built.frame.toHex(' '), frame.toHex(' '));
+
         QCOMPARE(kCalls[call](), accepted);
         const QList<QueueNode> q = takeUdp();
         if (!accepted) {
@@ -167,6 +193,7 @@ private slots:
         QCOMPARE(q.size(), 1);
         QCOMPARE(q[0].data.toHex(' '), frame.toHex(' '));
         const CommandDescriptor &d = q[0].descriptor;
+        QVERIFY(d == built.descriptor);
         QCOMPARE(int(d.len0), len0);
         QCOMPARE(d.pattern0.left(len0).toHex(' '), expected.toHex(' '));
         QCOMPARE(d.patternCount, 1u);

@@ -193,7 +193,9 @@ void tst_SendCycle::oneCommandInFlight()
         QVERIFY2(w[i].ns - w[i - 1].ns >= 200 * kMs, qPrintable(QString::number((w[i].ns - w[i - 1].ns) / kMs)));
         QVERIFY(arrived[i].ns - arrived[i - 1].ns >= 150 * kMs);
     }
-    QTRY_COMPARE(rig->receiveSignals.load(), 4);
+    // Four replies on the list; nobody took them, so one wake-up only.
+    QTRY_COMPARE(rig->queues.receiveCount(), 4);
+    QCOMPARE(rig->receiveSignals.load(), 1);
     QCOMPARE(rig->timeouts.count(), 0);
 }
 

@@ -333,7 +333,8 @@ void tst_UdpNetns::unicastAndBroadcastAnswersBothArrive()
     };
     queueCommand(queues, hex("ff010102"), awaiting(hex("ff24"), 1000, true));
     QMetaObject::invokeMethod(service, "SLT_RealSendData_Udp", Qt::QueuedConnection);
-    QTRY_COMPARE(receiveSignals.load(), 4);
+    QTRY_COMPARE(queues.receiveCount(), 4);
+    QCOMPARE(receiveSignals.load(), 1); // one wake-up while nobody empties the list
     QTest::qWait(100);
     std::deque<QueueNode> got;
     QVERIFY(queues.tryTakeAllReceived(got));
@@ -382,6 +383,8 @@ void tst_UdpNetns::parameterReadWaitsForWholeBlock()
     QTRY_COMPARE(timeouts.count(), 1);
     QCOMPARE(timeouts.items().first().bytes, read);
     QCOMPARE(receiveSignals.load(), 1);
+    std::deque<QueueNode> taken; // as the GUI does: the next datagram wakes it again
+    QVERIFY(queues.tryTakeAllReceived(taken));
 
     peer.answer = [](const ModulePeer::Received &r) {
         ModulePeer::Answer a;

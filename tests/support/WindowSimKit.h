@@ -21,6 +21,9 @@
 #include <QByteArray>
 #include <QList>
 #include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
 
 namespace apptest {
 
@@ -36,6 +39,20 @@ inline bool prepareScreenHome(const QTemporaryDir &home)
     applyStyleSheetFile(programPath(QStringLiteral("/APP/StyleSheet/default.qss")));
     resetDeviceState();
     return true;
+}
+
+// The main window on the screen at `geometry`, logged in as the
+// administrator; null when it never showed.
+inline std::unique_ptr<Ui_Main> showMainWindow(const QRect &geometry)
+{
+    auto window = std::make_unique<Ui_Main>();
+    window->applyLanguageTexts(true);
+    window->setOperatorAccount(OperatorAccount::Administrator);
+    window->setGeometry(geometry);
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get()))
+        window.reset();
+    return window;
 }
 
 // Hands what the window queued on the TCP link to the simulated switcher and

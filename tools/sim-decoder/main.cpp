@@ -1,10 +1,56 @@
-// sim-decoder: one simulated decoder box on this machine's address --ip.
+// sim-decoder: one simulated decoder box on this machine's address --ip,
+// serving what a real box serves on it: discovery (UDP 8803 on 239.1.0.0 and
+// 8805), network settings (UDP 7000), JSON commands (UDP 6004), file uploads
+// (TCP 9720) and firmware upgrades (TCP 9716). Uploads and upgrades are
+// reported on standard output as they end.
 //   sim-decoder --ip 10.0.0.2 [--mac 00:1A:2B:3C:4D:5E] [--name "Hall A"] [--devtype 3]
-#include "SimDecoderBox.h"
+//               [--upgrade-protocol 1|2] [--upgrade-fault crc|refuse|drop|reset|silent [--fault-segment n]]
+//   sim-decoder --write-image fw.bin [--upgrade-protocol 1|2]   (a firmware image to try, then exit)
+#include "SimFirmwareImage.h"
+#include "SimWholeBox.h"
+
+#include <QSaveFile>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QHash>
 #include <QTextStream>
+
+namespace {
+
+using Fault = sim::SimUpgradeConfig::Fault;
+
+const QHash<QString, Fault> &faultNames()
+{
+    static const QHash<QString, Fault> names = {{QStringLiteral("crc"), Fault::CrcError},
+                                                {QStringLiteral("refuse"), Fault::RefuseSegment},
+                                                {QStringLiteral("drop"), Fault::DropConnection},
+                                                {QStringLiteral("reset"), Fault::ResetConnection},
+                                                {QStringLiteral("silent"), Fault::Silent}};
+    return names;
+}
+
+// Three modules of a repeatable pattern, about 1.3 MB in all.
+bool writeTrialImage(const QString &path, bool formatOne)
+{
+    const QVector<sim::SimImageModule> modules = {{"uboot", sim::patternBytes(262144, 1), 1},
+                                                  {"kernel", sim::patternBytes(655360, 2), 2},
+                                                  {"rootfs", sim::patternBytes(409601, 3), 3}};
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write(formatOne ? sim::makeFirmwareImage1(modules)
+                      : sim::makeFirmwareImage2("HW-SIM", "SIM-DECODER", "9.9.9", modules));
+    return f.commit();
+}
+
+int usageError(const QString &text)
+{
+    QTextStream(stderr) << "sim-decoder: " << text << '\n';
+    return 2;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -15,25 +61,73 @@ int main(int argc, char **argv)
     const QCommandLineOption mac(QStringLiteral("mac"), QStringLiteral("MAC text."), QStringLiteral("mac"));
     const QCommandLineOption name(QStringLiteral("name"), QStringLiteral("Box name."), QStringLiteral("name"));
     const QCommandLineOption type(QStringLiteral("devtype"), QStringLiteral("Device type (3: decoder)."), QStringLiteral("n"));
-    p.addOptions({ip, mac, name, type});
+    const QCommandLineOption protocol(QStringLiteral("upgrade-protocol"),
+                                      QStringLiteral("Firmware image format the box takes: 1 or 2 (default 2)."),
+                                      QStringLiteral("n"));
+    const QCommandLineOption fault(QStringLiteral("upgrade-fault"),
+                                   QStringLiteral("Make upgrades fail: crc, refuse, drop, reset or silent."),
+                                   QStringLiteral("fault"));
+    const QCommandLineOption segment(QStringLiteral("fault-segment"),
+                                     QStringLiteral("Segment of the image the fault hits, from 0 (default 0)."),
+                                     QStringLiteral("n"));
+    const QCommandLineOption image(QStringLiteral("write-image"),
+                                   QStringLiteral("Write a firmware image to try (format of --upgrade-protocol) and exit."),
+                                   QStringLiteral("path"));
+    p.addOptions({ip, mac, name, type, protocol, fault, segment, image});
     p.process(app);
-    if (!p.isSet(ip)) {
-        QTextStream(stderr) << "sim-decoder: --ip is required\n";
-        return 2;
+    if (p.isSet(image)) {
+        if (!writeTrialImage(p.value(image), p.value(protocol) == QLatin1String("1"))) {
+            QTextStream(stderr) << "sim-decoder: cannot write " << p.value(image) << '\n';
+            return 1;
+        }
+        return 0;
     }
-    SimDecoderBox::Config cfg;
-    cfg.ip = p.value(ip);
+    if (!p.isSet(ip))
+        return usageError(QStringLiteral("--ip is required"));
+
+    SimWholeBox::Config cfg;
+    cfg.box.ip = p.value(ip);
     if (p.isSet(mac))
-        cfg.mac = p.value(mac);
+        cfg.box.mac = p.value(mac);
     if (p.isSet(name))
-        cfg.name = p.value(name);
+        cfg.box.name = p.value(name);
     if (p.isSet(type))
-        cfg.devType = p.value(type).toUInt();
-    SimDecoderBox box(cfg);
+        cfg.box.devType = p.value(type).toUInt();
+    if (p.isSet(protocol)) {
+        const QString v = p.value(protocol);
+        if (v != QLatin1String("1") && v != QLatin1String("2"))
+            return usageError(QStringLiteral("--upgrade-protocol is 1 or 2"));
+        cfg.upgrade.protocolVersion = v == QLatin1String("1") ? 0x10000 : 0x20000;
+    }
+    if (p.isSet(fault)) {
+        if (!faultNames().contains(p.value(fault)))
+            return usageError(QStringLiteral("--upgrade-fault is crc, refuse, drop, reset or silent"));
+        cfg.upgrade.fault = faultNames().value(p.value(fault));
+        bool ok = true;
+        cfg.upgrade.faultSegment = p.isSet(segment) ? p.value(segment).toInt(&ok) : 0;
+        if (!ok || cfg.upgrade.faultSegment < 0)
+            return usageError(QStringLiteral("--fault-segment is a number from 0"));
+    }
+
+    SimWholeBox box(cfg);
     QString why;
     if (!box.start(&why)) {
         QTextStream(stderr) << "sim-decoder: " << why << '\n';
         return 1;
     }
+
+    QTextStream out(stdout);
+    QObject::connect(&box.uploads(), &simdecoder::SimUploadServer::uploadEnded, &app, [&box, &out] {
+        const simdecoder::ReceivedUpload &u = box.uploads().uploads().last();
+        out << "upload: \"" << QString::fromLatin1(u.name) << "\" type 0x" << QString::number(u.type, 16) << ", "
+            << u.data.size() << " of " << u.size << " bytes" << (u.complete ? "" : " (incomplete)") << Qt::endl;
+    });
+    QObject::connect(&box.upgrades(), &sim::SimUpgradeServer::upgradeComplete, &app, [&box, &out] {
+        const sim::SimUpgradeRecord r = box.upgrades().record();
+        out << "upgrade: complete, " << r.modules.size() << " modules, SHA-256 of the data "
+            << r.dataSha256.toHex() << Qt::endl;
+    });
+    out << "sim-decoder: box " << cfg.box.ip
+        << " ready (discovery 8803/8805, settings 7000, JSON 6004, uploads 9720, upgrades 9716)" << Qt::endl;
     return app.exec();
 }

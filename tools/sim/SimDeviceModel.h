@@ -142,7 +142,7 @@ struct SimDeviceModel {
     bool hasAudio() const { return !audioCardIn7Feed.isEmpty(); }
     bool hasExpand() const { return !expandCards.isEmpty(); }
     // Marks outputs first..first+3 as a multiview card in multiview mode
-    // (type 1, flags bit 1) and gives it a card record.
+    // (board kind 1, type 1, flags bit 1) and gives it a card record.
     void addMultiviewCard(int firstOutput);
     // Board kinds of ports 0, 1, ... of each side, as a device with cards of
     // several kinds reports them; ports past a list keep their kind.

@@ -103,6 +103,7 @@ void SimDeviceModel::addMultiviewCard(int firstOutput)
     if (outputPorts.size() < kPortSlots)
         outputPorts.resize(kPortSlots);
     for (int i = 0; i < 4 && p + i < kPortSlots; ++i) {
+        outputPorts[p + i].boardKind = 1;
         outputPorts[p + i].outputType = 1;
         outputPorts[p + i].flags |= 0x02;
         outputPorts[p + i].mode = 1;

@@ -127,7 +127,9 @@ private slots:
         top.show();
         QVERIFY(QTest::qWaitForWindowExposed(&top));
         MessageBoxDriver driver;
-        QTimer::singleShot(50, [&] { driver.queueAnswer(MessageBoxDriver::Ok); });
+        // Queued before the box opens: a timer that queued it later could
+        // outlive the driver once the box was answered.
+        driver.queueAnswer(MessageBoxDriver::Ok);
         showMessage(QStringLiteral("where"), fromPage ? &page : &top);
         QCOMPARE(driver.boxes().size(), 1);
         const QPoint offset = driver.boxes().at(0).geometry.center() - top.geometry().center();

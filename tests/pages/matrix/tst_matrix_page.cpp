@@ -33,7 +33,9 @@
 #include "link/protocol/SwitcherCommands.h"
 #include "tests/support/RecordingReplyTargets.h"
 #include "pages/matrix/Ui_Matrix.h"
+#include "pages/matrix/Ui_Edid.h"
 #include "pages/matrix/Ui_SaveLoad.h"
+#include "pages/matrix/Ui_ScenePolling.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -218,7 +220,7 @@ void tst_MatrixPage::cleanup()
         ScomboBox_Layout[i] = savedLayouts[i];
     QList<QPointer<QWidget>> dialogs;
     for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (qobject_cast<Ui_SaveLoad *>(w))
+        if (qobject_cast<Ui_SaveLoad *>(w) || qobject_cast<Ui_Edid *>(w) || qobject_cast<Ui_ScenePolling *>(w))
             dialogs.append(w);
     }
     for (const QPointer<QWidget> &w : dialogs)
@@ -1006,6 +1008,8 @@ void tst_MatrixPage::layoutButtonNeedsALink()
         return n;
     };
     deviceState.sceneCount = 4;
+    QTemporaryDir home;
+    qputenv("MATRIX_CONSOLE_HOME", home.path().toUtf8());
     auto *page = new Ui_Matrix;
     QSignalSpy updates(page, &Ui_Matrix::SGL_UpdateEmit);
     activeTransport = 0;
@@ -1031,10 +1035,19 @@ void tst_MatrixPage::layoutButtonNeedsALink()
     QCOMPARE(updates.count(), 1); // relayed through the page
     QCOMPARE(takeFrames(), QList<QByteArray>{frame(0x03, QByteArray(1, '\x01'))});
 
-    // The EDID and scene-polling buttons open nothing yet.
+    // The EDID and scene-polling buttons open their own dialogs.
     button(*page, "edidButton")->click();
     button(*page, "scenePollingButton")->click();
     QCOMPARE(dialogs(), 2);
+    QList<QPointer<QWidget>> others;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if ((qobject_cast<Ui_Edid *>(w) || qobject_cast<Ui_ScenePolling *>(w)) && w->isVisible())
+            others.append(w);
+    QCOMPARE(others.size(), 2);
+    // Closed here, while the scene-polling dialog writes into this test's folder.
+    for (const QPointer<QWidget> &w : others)
+        delete w.data();
+    qunsetenv("MATRIX_CONSOLE_HOME");
 
     // The dialogs outlive their page.
     delete page;

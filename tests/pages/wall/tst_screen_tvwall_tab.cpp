@@ -15,6 +15,8 @@
 #include "tests/support/AppTestHome.h"
 #include "tests/support/MainWindowKit.h"
 #include "tests/support/Screenshots.h"
+#include "tests/support/WindowSimKit.h"
+#include "tests/support/XPointer.h"
 
 #include "core/AppPaths.h"
 #include "core/Settings.h"
@@ -43,6 +45,8 @@
 #include <QToolTip>
 #include <QtTest>
 
+using namespace xpointer;
+
 namespace {
 
 // The command codes of a list of frames, in order.
@@ -69,33 +73,11 @@ class tst_TvWallScreen : public QObject
 {
     Q_OBJECT
 
-    QString display;
     std::unique_ptr<Ui_Main> window;
     std::unique_ptr<sim::SimSwitcher> device;
     Ui_TVWall *page = nullptr;
     MyTableWidget *grid = nullptr;
 
-    bool xdo(const QStringList &args)
-    {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), display);
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral("xdotool"), args);
-        const bool ok = p.waitForFinished(15000) && p.exitCode() == 0;
-        QTest::qWait(150); // the X events reach the window
-        return ok;
-    }
-    static QStringList at(const QPoint &global)
-    {
-        return {QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())};
-    }
-    bool click(QWidget *w, QPoint local, int button = 1)
-    {
-        return xdo(at(w->mapToGlobal(local)) << QStringLiteral("click") << QString::number(button));
-    }
-    bool click(QWidget *w, int button = 1) { return click(w, w->rect().center(), button); }
-    bool keys(const QStringList &names) { return xdo(QStringList{QStringLiteral("key")} << names); }
     QPoint cellCentre(quint32 cell) const
     {
         const int w = 640 / int(wallLayout.wallColumns), h = 640 / int(wallLayout.wallRows);
@@ -113,32 +95,7 @@ class tst_TvWallScreen : public QObject
     }
 
     // Every queued frame to the simulator, its answers through the window.
-    QList<QByteArray> pump()
-    {
-        QList<QByteArray> sent;
-        QueueNode node;
-        while (takeQueuedSwitcherCommand(node) && sent.size() < 10000) {
-            sent << node.data;
-            tcpClientQueues.noteSent(node.data); // as the transport records its write
-            sim::SimFrameSplitter splitter;
-            const QVector<sim::SimFrame> units = splitter.feed(node.data, 0);
-            if (units.size() != 1)
-                continue;
-            for (const QByteArray &answer : device->answer(units.at(0)))
-                enqueueBytes(tcpClientQueues, TransportQueues::List::Receive,
-                             reinterpret_cast<const quint8 *>(answer.constData()), quint32(answer.size()), nullptr, 0);
-            window->drainReceiveQueue(tcpClientQueues, ReplyOrigin::Switcher);
-        }
-        return sent;
-    }
-    bool save(const QString &name, const QRect &area)
-    {
-        QScreen *screen = QGuiApplication::primaryScreen();
-        const QPixmap shot = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
-        const QString file = screenshots::artifactPath(name);
-        qInfo("screenshot: %s", qPrintable(file));
-        return !shot.isNull() && shot.save(file, "PNG");
-    }
+    QList<QByteArray> pump() { return apptest::pumpThroughSim(*window, *device); }
 
 private slots:
     void initTestCase();
@@ -148,11 +105,9 @@ private slots:
 
 void tst_TvWallScreen::initTestCase()
 {
-    if (!screenshots::onXServer())
-        QSKIP("needs an X server (CTest runs this test under xvfb-run)");
-    display = qEnvironmentVariable("DISPLAY");
-    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        QSKIP("xdotool is missing (scripts/deps installs it)");
+    const QString missing = missingScreen();
+    if (!missing.isEmpty())
+        QSKIP(qPrintable(missing));
 }
 
 void tst_TvWallScreen::cleanupTestCase()
@@ -170,15 +125,11 @@ void tst_TvWallScreen::spliceAFourByFourWall()
     QTemporaryDir home;
     QVERIFY(apptest::openStyledHome(home));
 
-    window = std::make_unique<Ui_Main>();
-    window->applyLanguageTexts(true);
-    window->setOperatorAccount(OperatorAccount::Administrator);
+    window = apptest::showMainWindow(QRect(0, 0, 1920, 1080));
+    QVERIFY(window);
     page = window->tvWallPage();
     grid = page->findChild<MyTableWidget *>(QStringLiteral("MyTableWidget"));
     QVERIFY(grid);
-    window->setGeometry(0, 0, 1920, 1080);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 
     // A 16 x 16 switcher whose wall is still 1 x 1.
     device = std::make_unique<sim::SimSwitcher>(sim::SimDeviceModel::make(16, 16));
@@ -191,12 +142,7 @@ void tst_TvWallScreen::spliceAFourByFourWall()
     QCOMPARE(grid->rowCount(), 1);
 
     // The tab, clicked.
-    auto *tabs = window->findChild<QTabWidget *>();
-    QVERIFY(tabs);
-    const int tab = window->tabIndexOf(page);
-    QVERIFY(tab >= 0);
-    QVERIFY(click(tabs->tabBar(), tabs->tabBar()->tabRect(tab).center()));
-    QTRY_COMPARE(tabs->currentIndex(), tab);
+    QVERIFY(clickTab(window->findChild<QTabWidget *>(), window->tabIndexOf(page)));
 
     // 4 rows, 4 columns from the lists' pop-ups, then Write.
     for (const char *name : {"rowBox", "columnBox"}) {
@@ -303,7 +249,7 @@ void tst_TvWallScreen::spliceAFourByFourWall()
     QToolTip::hideText(); // it would hide the cells under it
     QVERIFY(xdo(at(QPoint(1800, 1000))));
     QTest::qWait(300);
-    QVERIFY(save(QStringLiteral("tvwall-4x4-1920x1080.png"), QRect(0, 0, 1920, 1080)));
+    QVERIFY(saveScreen(QStringLiteral("tvwall-4x4-1920x1080.png"), QRect(0, 0, 1920, 1080)));
     const QImage image = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
     const QPoint inside = grid->viewport()->mapToGlobal(cellCentre(10) + QPoint(30, 30));
     const QPoint outside = grid->viewport()->mapToGlobal(cellCentre(5) + QPoint(30, 30));
@@ -312,7 +258,7 @@ void tst_TvWallScreen::spliceAFourByFourWall()
 
     window->setGeometry(0, 0, 1366, 768);
     QTest::qWait(400);
-    QVERIFY(save(QStringLiteral("tvwall-4x4-1366x768.png"), QRect(0, 0, 1366, 768)));
+    QVERIFY(saveScreen(QStringLiteral("tvwall-4x4-1366x768.png"), QRect(0, 0, 1366, 768)));
     // The grid still fits the smaller screen.
     const QRect onScreen(grid->mapToGlobal(QPoint(0, 0)), grid->size());
     QVERIFY(QRect(0, 0, 1366, 768).contains(onScreen));

@@ -337,9 +337,10 @@ void tst_SimPeers::answersAfterWrites_data()
             << sw(0x88, hex("0381")) << sw(0x88, hex("0381"));
     QTest::newRow("EDID write, read the input record back through the mode") << m16
             << QList<QByteArray>{sw(0xC2, hex("044002"))} << sw(0xC2, hex("04c000")) << sw(0xC2, hex("04c002"));
+    // A multiview card sits on a board of kind 1.
     QTest::newRow("output mode of a multiview card") << [] { SimDeviceModel m = SimDeviceModel::make(16, 16); m.addMultiviewCard(4); return m; }()
             << QList<QByteArray>{sw(0xA1, hex("040000"))}
-            << sw(0x7F, hex("0680")) << sw(0x7F, hex("0680" "02 00 00 01" "0780 0438 01 3c" "00 00 00 00") + QByteArray(6, '\0'));
+            << sw(0x7F, hex("0680")) << sw(0x7F, hex("0680" "01 00 00 01" "0780 0438 01 3c" "00 00 00 00") + QByteArray(6, '\0'));
     QTest::newRow("analogue type on a kind-4 input takes L/R") << [] { SimDeviceModel m = SimDeviceModel::make(16, 16); m.setBoardKinds({1, 1, 4}, {}); return m; }()
             << QList<QByteArray>{sw(0xB0, hex("02600600"))}
             << sw(0x7F, hex("02c0")) << sw(0x7F, hex("02c0" "04 00 06 00 01" "0780 0438 01 3c" "0000 0000 01 00") + QByteArray(3, '\0'));

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "core/ui/FramelessWindow.h"
+
+#include <QTimer>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+// Groups of the switcher's stored scenes (layouts) recalled one after the
+// other on a timer. The scenes are listed on the left, the selected group's
+// on the right; the groups are the program's (scenePollingTable), read from
+// "baseSP.bin" and written back when a dialog closes.
+//
+// Each dialog polls on its own: several may be open, each with its own
+// group, list order, position and timer.
+class Ui_ScenePolling : public MyFramelessDialog
+{
+    Q_OBJECT
+public:
+    explicit Ui_ScenePolling(QWidget *parent = nullptr);
+    ~Ui_ScenePolling() override;
+
+    bool pollingActive() const { return pollingActive_; }
+    int pollingGroupIndex() const { return pollingGroupIndex_; }
+
+    // Fills both tables and the group fields from the table of groups.
+    void refreshScenePolling();
+    // Ends polling and writes the groups to "baseSP.bin" (once).
+    void closeScenePolling();
+
+signals:
+    void SGL_UpdateEmit();
+
+public slots:
+    void SLT_CloseMyDialog();
+    void SLT_SRC_HHeadClicked(int section);
+    void SLT_DES_HHeadClicked(int section);
+    void SLT_SelectGroup(int index);
+    void SLT_Add();
+    void SLT_Delete();
+    void SLT_MoveUp();
+    void SLT_MoveDown();
+    void SLT_Export();
+    void SLT_Import();
+    void SLT_StartStop();
+    void SLT_MinWindow();
+    void SLT_SelectCellItem(int row, int column, int previousRow, int previousColumn);
+    void SLT_SendTimer_Timeout();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void addPollingRow(quint32 scene);
+    void removePollingRow(int row);
+    void moveTickedRow(int step);
+    void startPolling();
+    void applyPollingControls();
+    void recallRow(int row);
+    void finishScenePolling(bool reportFailure);
+
+    // Polling state of this dialog.
+    int pollingGroupIndex_ = -1;
+    bool pollingActive_ = false;
+    int pollingItemCount_ = 0;
+    int pollingPosition_ = 0;
+    bool firstShot_ = false;  // the next shot is the first of a run
+    bool closed_ = false;
+    QTimer *pollingTimer_ = nullptr; // single-shot
+
+    QTableWidget *sceneTable_ = nullptr;
+    QTableWidget *pollingTable_ = nullptr;
+    QComboBox *groupCombo_ = nullptr;
+    QLineEdit *timeEdit_ = nullptr;
+    QPushButton *startStop_ = nullptr;
+    QList<QWidget *> lockedWhilePolling_;
+};

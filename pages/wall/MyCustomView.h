@@ -1,0 +1,153 @@
+#pragma once
+
+#include "pages/wall/model/MultiviewGeometry.h"
+
+#include <QColor>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QMenu>
+#include <QPointer>
+#include <QVector>
+
+class QGraphicsLineItem;
+class QGraphicsRectItem;
+class QGraphicsSimpleTextItem;
+
+// The multiview editor's scene: one coloured rectangle per window of the shown
+// multiview entry, in device pixels of the output (0..W, 0..H). It draws and
+// forwards the mouse; the arithmetic is MultiviewGeometry's. Every change is
+// written into the entry's record at once; frames go out on a release, a
+// snap, a placed window or a menu choice, never on a move step.
+//
+// Window item i always stands for window i of the record: a device window too
+// small to draw keeps a hidden placeholder item, so the windows after it keep
+// their own slots.
+class MyCustomScene : public QGraphicsScene
+{
+    Q_OBJECT
+public:
+    enum MouseMode { Idle = 0, Selected = 1, Drawing = 2, Stretching = 3, Moving = 4 };
+
+    explicit MyCustomScene(QObject *parent = nullptr);
+    ~MyCustomScene() override;
+
+    quint32 multiviewIndex() const { return multiviewIndex_; }
+    void setMultiviewIndex(quint32 entry) { multiviewIndex_ = entry; }
+
+    // W / 20 and a quarter of it; 48 and 12 before the first resolution.
+    void setMinWindowSize(int minSize);
+    int minWindowSize() const { return minWindowSize_; }
+    int handleSize() const { return handleSize_; }
+
+    int windowItemCount() const { return windowItems_.size(); }
+    QRectF windowRect(int i) const;
+    bool windowShown(int i) const;
+    int windowLayer(int i) const;
+    int mouseMode() const { return mouseMode_; }
+    int selectedWindow() const { return selectedWindow_; }
+    QMenu *contextMenu() const { return contextMenu_; }
+
+    void syncWindowItems();
+    void setWindowGeometry(int i, const QRectF &rect);
+    void setWindowLayer(int i, int layer);
+    void moveWindowToLayer(int i, int layer);
+    void setWindowVisible(int i, bool on);
+    void refreshWindowFromRecord(int i);
+    // Takes the rectangle by value: it is often the mouse rectangle, which
+    // placing clears.
+    void placeWindow(QRectF rect, bool userForm);
+    int firstFreeWindowSlot() const;
+    void removeWindowsFrom(int i);
+    void removeAllItems();
+
+signals:
+    void SGL_UpdateEmit();
+    void SGL_SyncMV_WinInfo(unsigned char window);
+
+public slots:
+    void SLT_Scene_Resize_Handler(const QRectF &rect);
+    void SLT_Menu_CurAudioSelect(bool checked);
+    void SLT_Menu_NextWindowStatus(bool checked);
+    void SLT_Menu_CurInputSelect(bool checked);
+    void SLT_Menu_CurLayer(bool checked);
+
+protected:
+    void contextMenuEvent(QGraphicsSceneContextMenuEvent *event) override;
+    void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event) override;
+
+private:
+    void loadSceneColors();
+    double outputWidth() const { return sceneRect().width(); }
+    double outputHeight() const { return sceneRect().height(); }
+    bool hasWindow(int i) const { return i >= 0 && i < windowItems_.size(); }
+    void createWindowItem(int i);
+    void centreName(int i);
+
+    void updateMouseRect(QPointF p);
+    void resetMouseRect();
+    void clearSelection();
+    void drawStretchHandles(int i);
+    void hitTestHandles(QPointF p);
+    bool selectWindowAt(QPointF p);
+    void moveSelectedWindow();
+    void stretchSelectedWindow();
+    void toggleWindowSnap(int i);
+    void buildContextMenu();
+
+    // Queues one command for the shown entry when a link is up.
+    template <typename Cmd> void send(Cmd cmd);
+
+    quint32 multiviewIndex_ = 0;
+    int minWindowSize_ = kDefaultMinWindowSize;
+    int handleSize_ = kDefaultHandleSize;
+
+    QVector<QGraphicsRectItem *> windowItems_;
+    QVector<QGraphicsSimpleTextItem *> nameItems_;
+    // Made once and moved with the selection; hidden while none is selected.
+    QVector<QGraphicsRectItem *> handleItems_;
+    bool handlesShown_ = false;
+    QGraphicsRectItem *mouseRectItem_ = nullptr;
+    QVector<QGraphicsLineItem *> auxLines_;
+    QVector<QGraphicsSimpleTextItem *> coordinateTexts_;
+    WindowSnapper snapper_;
+    QPointer<QMenu> contextMenu_;
+
+    int mouseMode_ = Idle;
+    bool leftPressed_ = false;
+    int selectedWindow_ = 0;
+    int activeHandle_ = kNoHandle;
+    QPointF mouseRectStart_, mouseRectEnd_;
+    QRectF mouseRect_;
+    QPointF stretchPress_, stretchLast_, stretchCurrent_;
+    QPointF movePress_, moveLast_, moveCurrent_;
+
+    QColor backgroundColor_;
+    QColor windowColors_[4];
+    QColor windowNameColor_, stretchBorderColor_, auxLineColor_, auxCoordinateColor_, mouseRectColor_;
+    int windowNameSize_ = 60;
+    int auxCoordinateTextSize_ = 36;
+};
+
+// The view of the editor: 960 x 540 logical pixels showing the whole output,
+// so every mouse position is already a device coordinate.
+class MyCustomView : public QGraphicsView
+{
+    Q_OBJECT
+public:
+    explicit MyCustomView(QWidget *parent = nullptr);
+    ~MyCustomView() override;
+
+    MyCustomScene *customScene() const { return scene_; }
+
+    // The scene becomes W x H and is scaled into the view; a side below 100
+    // (the 1 x 1 of "no multiview") keeps the plain scale.
+    void setMultiviewResolution(int width, int height);
+    void syncWindowItems() { scene_->syncWindowItems(); }
+
+private:
+    void resetViewScale();
+    MyCustomScene *scene_;
+};
