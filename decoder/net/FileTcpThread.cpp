@@ -88,7 +88,7 @@ void FileTcpThread::run()
 
         if (!connected_) {
             const bool ok = port > 0 && port <= 0xffff && socket_->setTarget(host, quint16(port))
-                            && socket_->connectWithTimeout(kConnectTimeoutMs);
+                            && socket_->connectWithTimeout(connectTimeoutMs_);
             if (!ok) {
                 qDebug() << "FileTcpThread: connect to" << host << port << "failed, errno" << socket_->lastError();
                 socket_->close();
@@ -131,7 +131,7 @@ bool FileTcpThread::sendOne(const FileJob &job, bool &fileOpened)
         return false;
 
     FileHead head;
-    if (!makeFileHead(job.type, job.remoteName, file.size(), head)) {
+    if (!makeFileHead(job.type, job.remoteName, file.size(), head, job.lengthForm)) {
         qDebug() << "FileTcpThread: file cannot be described by the head" << job.localPath << file.size();
         return false;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "decoder/protocol/FileHead.h"
+
 #include <QByteArray>
 #include <QMutex>
 #include <QQueue>
@@ -17,6 +19,7 @@ struct FileJob
     quint32 type = 0;
     QString localPath;
     QByteArray remoteName; // at most 63 bytes, the head's name field
+    FileHeadLength lengthForm = FileHeadLength::TailAndFile;
 };
 
 // Pushes files to one decoder box, one TCP connection per file: the 88-byte
@@ -28,7 +31,7 @@ class FileTcpThread : public QThread
 {
     Q_OBJECT
 public:
-    static constexpr int kConnectTimeoutMs = 500;
+    static constexpr int kConnectTimeoutMs = 500; // unless setConnectTimeoutMs
     static constexpr int kWritableTimeoutMs = 500;
     static constexpr int kPieceBytes = 64 * 1024;
     static constexpr int kIdleWaitMs = 10;
@@ -40,6 +43,8 @@ public:
     void addJob(const FileJob &job);
     void setServer(const QString &host, int port);
     void setFinishWhenEmpty(int mode) { finishWhenEmpty_ = mode; }
+    // How long a connect may take; set before the start.
+    void setConnectTimeoutMs(int ms) { connectTimeoutMs_ = ms > 0 ? ms : kConnectTimeoutMs; }
     void startUpload(const QString &host, int port);
     // Ends the thread: the file being sent fails at once (its connection is
     // given up), queued jobs are dropped without signals. Returns when the
@@ -64,6 +69,7 @@ private:
     QString host_;
     int port_ = 0;
     std::atomic<int> finishWhenEmpty_{0};
+    std::atomic<int> connectTimeoutMs_{kConnectTimeoutMs};
     std::atomic<bool> running_{false};
     std::atomic<bool> started_{false};
     std::atomic<bool> abort_{false};

@@ -36,23 +36,45 @@ bool generateDirectorys(const QString &path)
     return true;
 }
 
-bool isValidIPv4(const QString &text)
+namespace {
+
+// Four decimal numbers 0..255 without leading zeros, separated by dots.
+bool dottedQuad(const QString &text, quint32 &value)
 {
     const QStringList parts = text.split(QLatin1Char('.'));
     if (parts.size() != 4)
         return false;
-    for (int i = 0; i < 4; ++i) {
-        const QString &p = parts.at(i);
+    value = 0;
+    for (const QString &p : parts) {
         if (p.isEmpty() || p.size() > 3 || (p.size() > 1 && p.at(0) == QLatin1Char('0')))
             return false;
         for (const QChar c : p)
             if (c < QLatin1Char('0') || c > QLatin1Char('9'))
                 return false;
         const int v = p.toInt();
-        if (v > 255 || (i == 0 && v < 1))
+        if (v > 255)
             return false;
+        value = (value << 8) | quint32(v);
     }
     return true;
+}
+
+} // namespace
+
+bool isValidIPv4(const QString &text)
+{
+    quint32 v = 0;
+    return dottedQuad(text, v) && (v >> 24) >= 1;
+}
+
+bool isValidNetmask(const QString &text)
+{
+    quint32 v = 0;
+    if (!dottedQuad(text, v) || v == 0)
+        return false;
+    // Ones from the top, then zeros: the complement plus one is a power of two.
+    const quint32 hostPart = ~v;
+    return (hostPart & (hostPart + 1)) == 0;
 }
 
 void setComboByData(QComboBox *combo, int value)

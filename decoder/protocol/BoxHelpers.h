@@ -19,6 +19,10 @@ bool generateDirectorys(const QString &path);
 // anything is sent to it or built from it.
 bool isValidIPv4(const QString &text);
 
+// A network mask in dotted form: leading ones, then zeros ("255.255.255.0");
+// all zeros is no mask.
+bool isValidNetmask(const QString &text);
+
 // Selects the first entry whose user data equals value, else entry 0.
 void setComboByData(QComboBox *combo, int value);
 

@@ -4,7 +4,8 @@
 
 #include <QtEndian>
 
-bool makeFileHead(quint32 type, const QByteArray &remoteName, qint64 fileSize, FileHead &head)
+bool makeFileHead(quint32 type, const QByteArray &remoteName, qint64 fileSize, FileHead &head,
+                  FileHeadLength lengthForm)
 {
     if (remoteName.isEmpty() || remoteName.size() > kFileHeadNameMax || remoteName.contains('\0'))
         return false;
@@ -12,7 +13,7 @@ bool makeFileHead(quint32 type, const QByteArray &remoteName, qint64 fileSize, F
         return false;
     head = FileHead();
     head.type = type;
-    head.length = quint32(fileSize) + kFileHeadTail;
+    head.length = lengthForm == FileHeadLength::TailOnly ? kFileHeadTail : quint32(fileSize) + kFileHeadTail;
     head.name = remoteName;
     head.size = quint32(fileSize);
     return true;

@@ -39,6 +39,45 @@ QJsonObject jsonSetVencBitrate(int bitrate)
     return o;
 }
 
+QJsonObject jsonSetRtspConfig(const QString &url)
+{
+    QJsonObject o = jsonCommand(boxjson::kSetRtspConfig);
+    o.insert(QStringLiteral("url"), url);
+    return o;
+}
+
+QJsonObject jsonDeleteRtspConfig(const QString &url)
+{
+    QJsonObject o = jsonCommand(boxjson::kDeleteRtspConfig);
+    o.insert(QStringLiteral("url"), url);
+    return o;
+}
+
+QString subStreamUrl(const QString &url)
+{
+    if (url.isEmpty())
+        return url;
+    QString sub = url;
+    sub[sub.size() - 1] = QChar(ushort(sub.at(sub.size() - 1).unicode() + 1));
+    return sub;
+}
+
+QJsonObject jsonOpenWindow(const QString &url)
+{
+    QJsonObject o = jsonCommand(boxjson::kOpenWindow);
+    o.insert(QStringLiteral("id"), 0);
+    o.insert(QStringLiteral("x"), 0);
+    o.insert(QStringLiteral("y"), 0);
+    o.insert(QStringLiteral("width"), 1920);
+    o.insert(QStringLiteral("height"), 1080);
+    o.insert(QStringLiteral("type"), 2);
+    o.insert(QStringLiteral("protocol"), 0);
+    o.insert(QStringLiteral("url"), url);
+    o.insert(QStringLiteral("suburl"), subStreamUrl(url));
+    o.insert(QStringLiteral("stream"), 0);
+    return o;
+}
+
 namespace {
 
 struct JsonFree
@@ -135,9 +174,20 @@ bool splitFormatText(const QString &text, int &width, int &height, int &rate)
 
 QString redactUrlCredentials(const QString &text)
 {
-    // scheme://user:password@host -> scheme://***@host
-    static const QRegularExpression login(QStringLiteral("([A-Za-z][A-Za-z0-9+.-]*://)[^/@\\s\"]*@"));
+    // scheme://user:password@host -> scheme://***@host; up to the last "@"
+    // before the path, so a password holding "@" is hidden whole.
+    static const QRegularExpression login(QStringLiteral("([A-Za-z][A-Za-z0-9+.-]*://)[^/\\s\"]*@"));
     QString out = text;
     out.replace(login, QStringLiteral("\\1***@"));
+    return out;
+}
+
+QString maskUrlPassword(const QString &url)
+{
+    // scheme://user:password@host -> scheme://user:******@host; the password
+    // runs to the last "@" of the authority, so one holding "@" is masked whole.
+    static const QRegularExpression login(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*://[^/@:\\s]*):[^/\\s]*@"));
+    QString out = url;
+    out.replace(login, QStringLiteral("\\1:******@"));
     return out;
 }

@@ -21,6 +21,11 @@ constexpr const char *kGetViInfo = "getviinfo";
 constexpr const char *kSetVencAttr = "setvencattr";
 constexpr const char *kReset = "lytchcmdreset";
 constexpr const char *kGetRtspConfig = "getrtspconfig";
+constexpr const char *kSetRtspConfig = "setrtspconfig";
+constexpr const char *kDeleteRtspConfig = "deletertspconfig";
+constexpr const char *kOpenWindow = "openwindow";
+constexpr const char *kClearWindows = "clearwindows";
+constexpr const char *kClearBgImage = "clearbgimage";
 } // namespace boxjson
 
 // The datagram for an object: compact, keys in ascending order.
@@ -30,6 +35,15 @@ QByteArray encodeJsonDatagram(const QJsonObject &object);
 QJsonObject jsonCommand(const char *cmd);
 QJsonObject jsonSetVencFormat(int width, int height, int fps);
 QJsonObject jsonSetVencBitrate(int bitrate);
+// Camera list: add or delete one URL of the box's list.
+QJsonObject jsonSetRtspConfig(const QString &url);
+QJsonObject jsonDeleteRtspConfig(const QString &url);
+// Shows the camera's stream in a 1920 x 1080 window at the output's top
+// left, with the sub stream that subStreamUrl gives.
+QJsonObject jsonOpenWindow(const QString &url);
+// The sub stream of a camera: the URL with its last character replaced by
+// the next one (".../101" gives ".../102", "subtype=0" gives "subtype=1").
+QString subStreamUrl(const QString &url);
 
 // What a reply carries that the page uses. Members of the wrong type are
 // treated as absent.
@@ -57,3 +71,7 @@ bool splitFormatText(const QString &text, int &width, int &height, int &rate);
 // Text for the debug stream with the user and password of every URL in it
 // replaced, so camera and stream logins never reach a log.
 QString redactUrlCredentials(const QString &text);
+// A URL to show: the password of its login replaced by "******", the user
+// kept ("rtsp://admin:******@192.168.1.65/..."). Text without a password
+// comes back unchanged.
+QString maskUrlPassword(const QString &url);

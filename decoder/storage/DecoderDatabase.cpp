@@ -20,6 +20,13 @@ OSDInfo emptyOsdInfo()
     return r;
 }
 
+OSDMarkInfo emptyOsdMarkInfo()
+{
+    OSDMarkInfo r;
+    std::memset(&r, 0, sizeof r);
+    return r;
+}
+
 GlobalData *GlobalData::instance()
 {
     static GlobalData *data = new GlobalData;
@@ -210,15 +217,61 @@ int inTransaction(const QString &dbPath, Body body)
     return t.commit();
 }
 
-} // namespace
-
-MatrixOutputOsdTable::MatrixOutputOsdTable(const QString &dbPath) : dbPath_(dbPath) {}
-
-int MatrixOutputOsdTable::getList(const QString &ip, QList<OSDInfo> &list)
+// The columns subtitles and banners share, first in every select: id,
+// content, x, y, font_size, font_id, color, bg_color, action, direction,
+// status, speed, width, height, opacity.
+template <typename Record>
+void readSharedColumns(sqlite3_stmt *s, Record &r)
 {
-    QList<OSDInfo> rows;
-    const int rc = inTransaction(dbPath_, [&](sqlite3 *db) {
-        Statement st(db, kSelectOsd, "SQLiteDB::MatrixOutputOsdTable::getList");
+    r.id = sqlite3_column_int(s, 0);
+    readText(s, 1, r.content, sizeof r.content);
+    r.x = sqlite3_column_int(s, 2);
+    r.y = sqlite3_column_int(s, 3);
+    r.font_size = sqlite3_column_int(s, 4);
+    r.font_id = sqlite3_column_int(s, 5);
+    readText(s, 6, r.color, sizeof r.color);
+    readText(s, 7, r.bg_color, sizeof r.bg_color);
+    r.action = sqlite3_column_int(s, 8);
+    r.direction = sqlite3_column_int(s, 9);
+    r.status = sqlite3_column_int(s, 10);
+    r.speed = sqlite3_column_int(s, 11);
+    r.width = sqlite3_column_int(s, 12);
+    r.height = sqlite3_column_int(s, 13);
+    r.opacity = sqlite3_column_int(s, 14);
+}
+
+// The same columns as the first parameters of every insert, with ip in
+// place 15 and opacity in 16.
+template <typename Record>
+void bindSharedColumns(Statement &ins, const Record &r)
+{
+    ins.bind(1, r.id);
+    ins.bind(2, r.content);
+    ins.bind(3, r.x);
+    ins.bind(4, r.y);
+    ins.bind(5, r.font_size);
+    ins.bind(6, r.font_id);
+    ins.bind(7, r.color);
+    ins.bind(8, r.bg_color);
+    ins.bind(9, r.action);
+    ins.bind(10, r.direction);
+    ins.bind(11, r.status);
+    ins.bind(12, r.speed);
+    ins.bind(13, r.width);
+    ins.bind(14, r.height);
+    ins.bind(15, r.ip);
+    ins.bind(16, r.opacity);
+}
+
+// Reads the rows of one box inside a transaction and appends them to list
+// only when the whole read succeeded.
+template <typename Record, typename ReadRow>
+int listRows(const QString &dbPath, const char *sql, const char *function, const QString &ip, QList<Record> &list,
+             ReadRow readRow)
+{
+    QList<Record> rows;
+    const int rc = inTransaction(dbPath, [&](sqlite3 *db) {
+        Statement st(db, sql, function);
         if (!st.prepared()) {
             // A file locked by another writer is not an empty list.
             const int primary = st.prepareResult() & 0xff;
@@ -226,32 +279,10 @@ int MatrixOutputOsdTable::getList(const QString &ip, QList<OSDInfo> &list)
         }
         st.bind(1, ip.toUtf8());
         int step;
-        while ((step = sqlite3_step(st.get())) == SQLITE_ROW) {
-            sqlite3_stmt *s = st.get();
-            OSDInfo r = emptyOsdInfo();
-            r.id = sqlite3_column_int(s, 0);
-            readText(s, 1, r.content, sizeof r.content);
-            r.x = sqlite3_column_int(s, 2);
-            r.y = sqlite3_column_int(s, 3);
-            r.font_size = sqlite3_column_int(s, 4);
-            r.font_id = sqlite3_column_int(s, 5);
-            readText(s, 6, r.color, sizeof r.color);
-            readText(s, 7, r.bg_color, sizeof r.bg_color);
-            r.action = sqlite3_column_int(s, 8);
-            r.direction = sqlite3_column_int(s, 9);
-            r.status = sqlite3_column_int(s, 10);
-            r.speed = sqlite3_column_int(s, 11);
-            r.width = sqlite3_column_int(s, 12);
-            r.height = sqlite3_column_int(s, 13);
-            r.opacity = sqlite3_column_int(s, 14);
-            r.bold = sqlite3_column_int(s, 15);
-            readText(s, 16, r.ip, sizeof r.ip);
-            r.h_align = sqlite3_column_int(s, 17);
-            r.v_align = sqlite3_column_int(s, 18);
-            rows.append(r);
-        }
+        while ((step = sqlite3_step(st.get())) == SQLITE_ROW)
+            rows.append(readRow(st.get()));
         if (step != SQLITE_DONE) {
-            printStatementError("SQLiteDB::MatrixOutputOsdTable::getList", __LINE__, kSelectOsd, "step error", step);
+            printStatementError(function, __LINE__, sql, "step error", step);
             rows.clear();
             return step;
         }
@@ -262,10 +293,11 @@ int MatrixOutputOsdTable::getList(const QString &ip, QList<OSDInfo> &list)
     return rc;
 }
 
-int MatrixOutputOsdTable::remove(int id, const QString &ip)
+// Deletes row (id, ip) of a table inside a transaction.
+int removeRow(const QString &dbPath, const char *sql, const char *function, int id, const QString &ip)
 {
-    return inTransaction(dbPath_, [&](sqlite3 *db) {
-        Statement st(db, kDeleteOsd, "SQLiteDB::MatrixOutputOsdTable::remove");
+    return inTransaction(dbPath, [&](sqlite3 *db) {
+        Statement st(db, sql, function);
         if (!st.prepared())
             return st.prepareResult();
         st.bind(1, id);
@@ -274,13 +306,15 @@ int MatrixOutputOsdTable::remove(int id, const QString &ip)
     });
 }
 
-int MatrixOutputOsdTable::save(const OSDInfo &r)
+// Replaces row (id, ip): the delete and the insert in one transaction, so
+// the old row goes only when the new one is in. bindRow binds the insert's
+// parameters.
+template <typename Record, typename BindRow>
+int replaceRow(const QString &dbPath, const char *deleteSql, const char *insertSql, const char *function,
+               const Record &r, BindRow bindRow)
 {
-    return inTransaction(dbPath_, [&](sqlite3 *db) {
-        // The old row goes only when the new one is in: a failed delete or
-        // insert rolls the whole replacement back.
-        const char *const function = "SQLiteDB::MatrixOutputOsdTable::save";
-        Statement del(db, kDeleteOsd, function);
+    return inTransaction(dbPath, [&](sqlite3 *db) {
+        Statement del(db, deleteSql, function);
         if (!del.prepared())
             return del.prepareResult();
         del.bind(1, r.id);
@@ -288,34 +322,94 @@ int MatrixOutputOsdTable::save(const OSDInfo &r)
         int rc = del.run();
         if (rc != SQLITE_OK)
             return rc;
-        Statement ins(db, kInsertOsd, function);
+        Statement ins(db, insertSql, function);
         if (!ins.prepared())
             return ins.prepareResult();
-        ins.bind(1, r.id);
-        ins.bind(2, r.content);
-        ins.bind(3, r.x);
-        ins.bind(4, r.y);
-        ins.bind(5, r.font_size);
-        ins.bind(6, r.font_id);
-        ins.bind(7, r.color);
-        ins.bind(8, r.bg_color);
-        ins.bind(9, r.action);
-        ins.bind(10, r.direction);
-        ins.bind(11, r.status);
-        ins.bind(12, r.speed);
-        ins.bind(13, r.width);
-        ins.bind(14, r.height);
-        ins.bind(15, r.ip);
-        ins.bind(16, r.opacity);
-        ins.bind(17, r.bold);
-        ins.bind(18, r.h_align);
-        ins.bind(19, r.v_align);
+        bindRow(ins);
         rc = ins.run();
-        if (rc != SQLITE_OK)
+        if (rc != SQLITE_OK) {
+            qDebug() << "exec insert fail";
             return rc;
+        }
         qDebug() << "exec insert success";
         return int(SQLITE_OK);
     });
+}
+
+constexpr const char *kSelectMark =
+    "SELECT id, content, x, y, font_size, font_id, color, bg_color, action, direction, status, speed, "
+    "width, height, opacity, time_offset, week, h_align, v_align FROM dp_output_osd_mark WHERE ip = ?1;";
+constexpr const char *kDeleteMark = "DELETE FROM dp_output_osd_mark WHERE id = ?1 AND ip = ?2;";
+constexpr const char *kInsertMark =
+    "INSERT INTO dp_output_osd_mark (id, content, x, y, font_size, font_id, color, bg_color, action, direction, "
+    "status, speed, width, height, ip, opacity, time_offset, week, h_align, v_align) "
+    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20);";
+
+} // namespace
+
+MatrixOutputOsdTable::MatrixOutputOsdTable(const QString &dbPath) : dbPath_(dbPath) {}
+
+int MatrixOutputOsdTable::getList(const QString &ip, QList<OSDInfo> &list)
+{
+    return listRows<OSDInfo>(dbPath_, kSelectOsd, "SQLiteDB::MatrixOutputOsdTable::getList", ip, list,
+                             [](sqlite3_stmt *s) {
+                                 OSDInfo r = emptyOsdInfo();
+                                 readSharedColumns(s, r);
+                                 r.bold = sqlite3_column_int(s, 15);
+                                 readText(s, 16, r.ip, sizeof r.ip);
+                                 r.h_align = sqlite3_column_int(s, 17);
+                                 r.v_align = sqlite3_column_int(s, 18);
+                                 return r;
+                             });
+}
+
+int MatrixOutputOsdTable::remove(int id, const QString &ip)
+{
+    return removeRow(dbPath_, kDeleteOsd, "SQLiteDB::MatrixOutputOsdTable::remove", id, ip);
+}
+
+int MatrixOutputOsdTable::save(const OSDInfo &r)
+{
+    return replaceRow(dbPath_, kDeleteOsd, kInsertOsd, "SQLiteDB::MatrixOutputOsdTable::save", r,
+                      [&r](Statement &ins) {
+                          bindSharedColumns(ins, r);
+                          ins.bind(17, r.bold);
+                          ins.bind(18, r.h_align);
+                          ins.bind(19, r.v_align);
+                      });
+}
+
+MatrixOutputOsdMarkTable::MatrixOutputOsdMarkTable(const QString &dbPath) : dbPath_(dbPath) {}
+
+int MatrixOutputOsdMarkTable::getList(const QString &ip, QList<OSDMarkInfo> &list)
+{
+    return listRows<OSDMarkInfo>(dbPath_, kSelectMark, "SQLiteDB::MatrixOutputOsdMarkTable::getList", ip, list,
+                                 [](sqlite3_stmt *s) {
+                                     OSDMarkInfo r = emptyOsdMarkInfo();
+                                     readSharedColumns(s, r);
+                                     r.time_offset = sqlite3_column_int(s, 15);
+                                     r.week = sqlite3_column_int(s, 16);
+                                     r.h_align = sqlite3_column_int(s, 17);
+                                     r.v_align = sqlite3_column_int(s, 18);
+                                     return r;
+                                 });
+}
+
+int MatrixOutputOsdMarkTable::remove(int id, const QString &ip)
+{
+    return removeRow(dbPath_, kDeleteMark, "SQLiteDB::MatrixOutputOsdMarkTable::remove", id, ip);
+}
+
+int MatrixOutputOsdMarkTable::save(const OSDMarkInfo &r)
+{
+    return replaceRow(dbPath_, kDeleteMark, kInsertMark, "SQLiteDB::MatrixOutputOsdMarkTable::save", r,
+                      [&r](Statement &ins) {
+                          bindSharedColumns(ins, r);
+                          ins.bind(17, r.time_offset);
+                          ins.bind(18, r.week);
+                          ins.bind(19, r.h_align);
+                          ins.bind(20, r.v_align);
+                      });
 }
 
 } // namespace SQLiteDB

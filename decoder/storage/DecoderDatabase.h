@@ -1,6 +1,7 @@
 #pragma once
 
 #include "decoder/storage/OSDInfo.h"
+#include "decoder/storage/OSDMarkInfo.h"
 
 #include <QList>
 #include <QObject>
@@ -91,6 +92,30 @@ public:
     int save(const OSDInfo &record);
 
     static constexpr const char *kTableName = "dp_output_osd";
+    static constexpr const char *kKeyName = "id";
+
+private:
+    QString dbPath_;
+};
+
+// Banner table dp_output_osd_mark: the same operations and results as the
+// subtitle table, over the banner record.
+class MatrixOutputOsdMarkTable
+{
+public:
+    explicit MatrixOutputOsdMarkTable(const QString &dbPath);
+
+    // Appends the banners of box ip in table order (their ip field left
+    // empty). Results as MatrixOutputOsdTable::getList.
+    int getList(const QString &ip, QList<OSDMarkInfo> &list);
+    // Deletes banner id of box ip: 0, or the failing statement's code.
+    int remove(int id, const QString &ip);
+    // Replaces banner (id, ip) with record in one transaction. 0, or the
+    // code of the step that failed; a failed insert rolls the delete back,
+    // so the stored banner is never lost.
+    int save(const OSDMarkInfo &record);
+
+    static constexpr const char *kTableName = "dp_output_osd_mark";
     static constexpr const char *kKeyName = "id";
 
 private:

@@ -6,3 +6,7 @@
 // button, the text shown as plain text (it may carry a box's data). Runs
 // modally and returns when it is closed.
 void showInfoBox(const QString &title, const QString &text);
+
+// The same box as a question with the program's YES and NO buttons (their
+// texts do not follow the language). True when YES was clicked.
+bool askInfoYesNo(const QString &title, const QString &text);

@@ -6,14 +6,20 @@
 #include "core/ui/UiLayout.h"
 #include "core/UiTexts.h"
 #include "decoder/media/playThread.h"
+#include "decoder/net/FileTcpThread.h"
 #include "decoder/net/JsonChannel.h"
 #include "decoder/net/SearchThread.h"
 #include "decoder/protocol/BoxHelpers.h"
+#include "decoder/protocol/FileHead.h"
 #include "decoder/protocol/JsonMessages.h"
 #include "decoder/storage/DecoderDatabase.h"
+#include "decoder/ui/CameraDialg.h"
 #include "decoder/ui/InfoBox.h"
+#include "decoder/ui/ProgressDialog.h"
 #include "decoder/ui/UpdateDlg.h"
 #include "decoder/ui/WallOsdDlg.h"
+#include "decoder/ui/WallTableLogoDlg.h"
+#include "decoder/ui/bgpicture.h"
 #include "decoder/ui/itemformat.h"
 #include "link/state/DeviceState.h"
 #include "link/protocol/SwitcherCommands.h"
@@ -21,6 +27,7 @@
 #include <QComboBox>
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -70,6 +77,9 @@ QByteArray fieldBytes(const char *field, int size) { return QByteArray(field, in
 
 constexpr int kRates[] = {128, 256, 512, 1000, 2000, 4000, 6000, 8000, 10000, 12000};
 
+// A box on the local network answers a connect well within this.
+constexpr int kBackgroundConnectMs = 5000;
+
 } // namespace
 
 Ui_Preview::Ui_Preview() : QWidget(nullptr)
@@ -90,8 +100,12 @@ Ui_Preview::Ui_Preview() : QWidget(nullptr)
     osdDlg_->setObjectName(QStringLiteral("WallOsdDlg"));
     updateDlg_ = new UpdateDlg(upgradeTargets_, this);
     busyMovie_ = new QMovie(programPath(QStringLiteral("/APP/Image/loading.gif")), QByteArray(), this);
+    camera_ = new CameraDialg;
+    picture_ = new bgpicture;
+    banner_ = new WallTableLogoDlg(GlobalData::instance()->previewDbPath());
     buildForm();
     json_ = new JsonChannel(this);
+    uploadBusy_ = new ProgressDialog;
 
     connect(searchButton_, &QPushButton::clicked, this, &Ui_Preview::searchip);
     connect(modifyButton_, &QPushButton::clicked, this, &Ui_Preview::modifyclick);
@@ -107,6 +121,16 @@ Ui_Preview::Ui_Preview() : QWidget(nullptr)
     connect(json_, &JsonChannel::datagramReceived, this, &Ui_Preview::recvjson);
     connect(this, &Ui_Preview::freshrate, this, &Ui_Preview::onfreshrate);
     connect(previewSelect_, QOverload<int>::of(&QComboBox::activated), this, &Ui_Preview::SLT_PreviewSelect);
+    connect(resetButton_, &QPushButton::clicked, this, &Ui_Preview::onreset);
+    connect(pictureButton_, &QPushButton::clicked, this, &Ui_Preview::onpicturechange);
+    connect(cameraButton_, &QPushButton::clicked, this, &Ui_Preview::oncamerachange);
+    for (auto signal : {&CameraDialg::signaladd, &CameraDialg::signalremove, &CameraDialg::signalplay,
+                        &CameraDialg::signalstop, &CameraDialg::signalrefresh})
+        connect(camera_, signal, this, &Ui_Preview::onosdsend);
+    connect(picture_, &bgpicture::signalpath, this, &Ui_Preview::onfileselect);
+    connect(picture_, &bgpicture::signaldelbg, this, &Ui_Preview::onosdsend);
+    connect(this, &Ui_Preview::backgroundUploaded, picture_, &bgpicture::onUploadResult);
+    connect(uploadBusy_, &ProgressDialog::signalWatchdog, this, [this] { endBackgroundUpload(false); });
 }
 
 Ui_Preview::~Ui_Preview()
@@ -119,10 +143,19 @@ Ui_Preview::~Ui_Preview()
     player_->stopVideo();
     player_->wait();
     delete placer_;
+    if (backgroundUpload_) {
+        disconnect(backgroundUpload_, nullptr, this, nullptr);
+        backgroundUpload_->stop();
+        delete backgroundUpload_;
+    }
+    delete uploadBusy_;
     // The editor stops its uploads; the upgrade dialog stops the upgrades
     // still running and waits for them, before the targets it reads go.
     delete osdDlg_;
     delete updateDlg_;
+    delete camera_;
+    delete picture_;
+    delete banner_;
 }
 
 void Ui_Preview::buildForm()
@@ -277,7 +310,9 @@ void Ui_Preview::applyLanguageTexts(bool, bool)
     fieldLabels_[8]->setText(Slabel_Preview_Resdec);
     tip_->setText(M_Tip_Doubleclick);
     previewSelectLabel_->setText(Slabel_PreviewSelect);
-    // The banner editor's texts go before the subtitle editor's once it is here.
+    camera_->applyLanguageTexts();
+    picture_->applyLanguageTexts();
+    banner_->applyLanguageTexts();
     osdDlg_->applyLanguageTexts();
     updateDlg_->applyLanguageTexts();
 }
@@ -399,6 +434,7 @@ void Ui_Preview::onitemclick(QListWidgetItem *item)
             selectOrAppend(encOut_, format);
         json_->send(jsonCommand(boxjson::kGetViInfo), address);
         osdDlg_->setDialogTarget(0, 0, address);
+        banner_->setDialogTarget(0, 0, address);
     }
 }
 
@@ -494,7 +530,10 @@ void Ui_Preview::recvjson(const QByteArray &datagram, const QHostAddress &sender
                         dev_->text().toUtf8());
         }
         break;
-    case JsonReply::GetRtspConfig: // the camera list takes these
+    case JsonReply::GetRtspConfig:
+        for (const QString &url : qAsConst(r.urls))
+            camera_->addCameraUrl(url);
+        break;
     case JsonReply::Other:
         break;
     }
@@ -515,6 +554,12 @@ void Ui_Preview::modifyclick()
     qDebug() << "modifyclick";
     if (ip_->text().isEmpty() || mask_->text().isEmpty() || mac_->text().isEmpty() || gate_->text().isEmpty())
         return;
+    // A box given an address it cannot use drops off the network: the new
+    // settings are checked before anything goes out.
+    if (!networkFieldsValid()) {
+        showInfoBox(M_Tip, SMSG_Network_Param_Fail);
+        return;
+    }
     const QByteArray ip = fieldBytes(selected_.node.ip, sizeof selected_.node.ip);
     const QByteArray mac = fieldBytes(selected_.node.mac, sizeof selected_.node.mac);
     const bool viaBroadcast = selected_.node.viaBroadcast != 0;
@@ -566,6 +611,52 @@ void Ui_Preview::modifyclick()
     }
 }
 
+bool Ui_Preview::networkFieldsValid() const
+{
+    // Only what the operator changed is checked: a box found with settings of
+    // its own can still be renamed.
+    const bool ipOk = ip_->text() == boxText(selected_.node.ip) || isValidIPv4(ip_->text());
+    const bool maskOk = mask_->text() == boxText(selected_.node.mask) || isValidNetmask(mask_->text());
+    const bool gateOk = gate_->text() == boxText(selected_.node.gateway) || isValidIPv4(gate_->text())
+                        || gate_->text() == QLatin1String("0.0.0.0");
+    return ipOk && maskOk && gateOk;
+}
+
+void Ui_Preview::onreset()
+{
+    const QString ip = selectedIp();
+    if (!isValidIPv4(ip))
+        return;
+    if (!askInfoYesNo(M_Tip, M_Tip_Resetsure))
+        return;
+    // The box restarts instead of answering; only a send that never left
+    // is known to have failed.
+    const bool sent = json_->send(jsonCommand(boxjson::kReset), ip);
+    showInfoBox(M_Tip, sent ? M_Success : M_Fail);
+}
+
+void Ui_Preview::onpicturechange()
+{
+    if (!isValidIPv4(selectedIp()))
+        return;
+    if (picture_->isVisible()) {
+        picture_->hide();
+        return;
+    }
+    picture_->show();
+    // In front of the main window, which the operator just clicked.
+    picture_->raise();
+    picture_->activateWindow();
+}
+
+void Ui_Preview::oncamerachange()
+{
+    camera_->setWindowTitle(QStringLiteral("IP Camera"));
+    camera_->setCameraBox(selectedIp());
+    camera_->refreshCameraList();
+    camera_->exec();
+}
+
 void Ui_Preview::onosdchange()
 {
     const QString ip = selectedIp();
@@ -586,8 +677,15 @@ void Ui_Preview::onosdchange()
 
 void Ui_Preview::openBannerDialog()
 {
-    // The banner editor opens here, modally, pointed at the selected box.
-    qDebug() << "banner editor not available yet";
+    if (!isValidIPv4(selectedIp()))
+        return;
+    if (GlobalData::instance()->previewDbPath().isEmpty()) {
+        // Without the file every banner would be lost at once.
+        showInfoBox(M_Tip, QStringLiteral("条幅数据库不可用: ")
+                               + QDir::toNativeSeparators(GlobalData::databaseFilePath()));
+        return;
+    }
+    banner_->exec();
 }
 
 void Ui_Preview::onupgrade()
@@ -615,6 +713,60 @@ void Ui_Preview::onupgrade()
     if (!updateDlg_->fillUpgradeTable())
         showInfoBox(QStringLiteral("提示"), QStringLiteral("升级过程中!"));
     updateDlg_->exec();
+}
+
+
+void Ui_Preview::onfileselect(const QString &path)
+{
+    qDebug() << path;
+    if (path.isEmpty())
+        return;
+    if (backgroundUpload_) {
+        qDebug() << "background upload already running";
+        return;
+    }
+    backgroundBox_ = selectedIp();
+    if (!isValidIPv4(backgroundBox_) || !QFileInfo(path).isFile()) {
+        emit backgroundUploaded(false, backgroundBox_);
+        return;
+    }
+    // The picture goes from a thread of its own, one connection for the file;
+    // the page waits under the busy overlay and reports the real outcome.
+    backgroundUpload_ = new FileTcpThread;
+    connect(backgroundUpload_, &FileTcpThread::finish, this, &Ui_Preview::onBackgroundSent, Qt::QueuedConnection);
+    backgroundUpload_->addJob({kFileTypeBackground, path, QByteArrayLiteral("logo.jpg"), FileHeadLength::TailOnly});
+    backgroundUpload_->setConnectTimeoutMs(kBackgroundConnectMs);
+    backgroundUpload_->setFinishWhenEmpty(1);
+    backgroundUpload_->startUpload(backgroundBox_, kUploadPort);
+    const qint64 bytes = QFileInfo(path).size();
+    uploadBusy_->setWatchdogMs(int(qMin<qint64>(20000 + bytes / 256, 30 * 60 * 1000)));
+    const QPoint centre = mapToGlobal(rect().center());
+    uploadBusy_->setGeometry(centre.x() - 50, centre.y() - 50, 100, 100);
+    uploadBusy_->startAnimation();
+    uploadBusy_->open();
+}
+
+void Ui_Preview::onBackgroundSent(bool success)
+{
+    if (sender() != backgroundUpload_)
+        return; // a thread given up already
+    endBackgroundUpload(success);
+}
+
+void Ui_Preview::endBackgroundUpload(bool success)
+{
+    if (!backgroundUpload_)
+        return;
+    // Only the thread's first signal is the file's outcome.
+    disconnect(backgroundUpload_, nullptr, this, nullptr);
+    backgroundUpload_->stop();
+    backgroundUpload_->deleteLater();
+    backgroundUpload_ = nullptr;
+    uploadBusy_->stopAnimation();
+    uploadBusy_->reject();
+    uploadBusy_->hide();
+    qDebug() << "background upload" << (success ? "sent" : "failed") << backgroundBox_;
+    emit backgroundUploaded(success, backgroundBox_);
 }
 
 void Ui_Preview::fillPreviewSources()

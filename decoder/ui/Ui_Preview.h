@@ -9,7 +9,12 @@
 #include <QList>
 #include <QWidget>
 
+class CameraDialg;
+class FileTcpThread;
 class JsonChannel;
+class ProgressDialog;
+class WallTableLogoDlg;
+class bgpicture;
 class MyComboBox;
 class MyUiLayout;
 class QComboBox;
@@ -54,6 +59,9 @@ public:
     const QList<SearchNodeVencAttrNode> &boxes() const { return boxes_; }
     const SearchNodeVencAttrNode &selectedBox() const { return selected_; }
     int currentBitrate() const { return bitrate_; }
+    CameraDialg *cameraDialog() const { return camera_; }
+    bgpicture *pictureWidget() const { return picture_; }
+    WallTableLogoDlg *bannerDialog() const { return banner_; }
     // The boxes the last Upgrade click handed to the upgrade dialog.
     const UpgradeTargetList &upgradeTargets() const { return upgradeTargets_; }
     // Which editor OSD opens: flipped by every press of Ctrl on the page.
@@ -62,6 +70,8 @@ public:
 signals:
     void SGL_UpdateEmit();
     void freshrate();
+    // A background picture upload ended: every byte reached the box, or not.
+    void backgroundUploaded(bool success, const QString &boxIp);
 
 public slots:
     void SLT_PreviewSelect(int position);
@@ -78,6 +88,10 @@ public slots:
     void onchangethread();
     void onosdsend(const QJsonObject &object);
     void onfreshrate();
+    void onreset();
+    void onpicturechange();
+    void oncamerachange();
+    void onfileselect(const QString &path);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -91,12 +105,22 @@ private:
     void stopBusy();
     void openBannerDialog();
     QString selectedIp() const;
+    bool networkFieldsValid() const;
+    void onBackgroundSent(bool success);
+    void endBackgroundUpload(bool success);
 
     SearchThread *search_;
     playThread *player_;
     JsonChannel *json_;
     MyUiLayout *placer_;
     QMovie *busyMovie_;
+    CameraDialg *camera_ = nullptr;
+    bgpicture *picture_ = nullptr;
+    WallTableLogoDlg *banner_ = nullptr;
+    // The background upload in progress, if any, and its box.
+    FileTcpThread *backgroundUpload_ = nullptr;
+    QString backgroundBox_;
+    ProgressDialog *uploadBusy_ = nullptr;
     WallOsdDlg *osdDlg_ = nullptr;
     UpdateDlg *updateDlg_ = nullptr;
     UpgradeTargetList upgradeTargets_;

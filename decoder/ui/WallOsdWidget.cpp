@@ -10,6 +10,7 @@
 #include "decoder/render/CreatTextBmp.h"
 #include "decoder/render/SubtitleFonts.h"
 #include "decoder/storage/DecoderDatabase.h"
+#include "decoder/ui/EditorForm.h"
 #include "decoder/ui/InfoBox.h"
 #include "decoder/ui/ProgressDialog.h"
 
@@ -25,7 +26,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QSlider>
 #include <QTableWidget>
 #include <QTextEdit>
@@ -42,14 +42,6 @@ const char *const kSliderStyle =
     "border-radius:5px;}"
     "QSlider::handle:horizontal{width:24px;height:24px;margin:-7px 0;background:#ffffff;"
     "border:2px solid #2f7bea;border-radius:12px;}";
-
-// Decimal number of a text field; text that is no number counts as 0.
-int fieldNumber(const QString &text)
-{
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok, 10);
-    return ok ? v : 0;
-}
 
 Qt::Alignment alignmentOf(const OSDInfo &r)
 {
@@ -68,13 +60,6 @@ QString tipTitle()
 QString uploadFailedText(const QString &ip)
 {
     return QStringLiteral("字幕上传失败: ") + ip;
-}
-
-template <typename T>
-T *named(T *w, const char *name)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
 }
 
 } // namespace
@@ -115,17 +100,9 @@ WallOsdWidget::~WallOsdWidget()
 void WallOsdWidget::buildForm()
 {
     resize(1268, 704);
-    auto *outer = new QVBoxLayout(this);
-
-    auto *top = new QHBoxLayout;
-    top->addStretch(1);
-    newSFrameExBtn_ = named(new QToolButton(this), "newSFrameExBtn");
-    newSFrameExBtn_->setFixedSize(28, 28);
-    top->addWidget(newSFrameExBtn_);
-    outer->addLayout(top);
-
-    auto *groups = new QHBoxLayout;
-    outer->addLayout(groups, 1);
+    const EditorFrame frame = buildEditorFrame(this);
+    newSFrameExBtn_ = frame.close;
+    QHBoxLayout *groups = frame.groups;
 
     // The list.
     groupBox_2_ = named(new QGroupBox(QStringLiteral("字幕列表"), this), "groupBox_2");
@@ -133,13 +110,8 @@ void WallOsdWidget::buildForm()
     osdTable_ = named(new QTableWidget(0, 2, groupBox_2_), "osdTable");
     osdTable_->setHorizontalHeaderLabels({QStringLiteral("编号"), QStringLiteral("内容")});
     osdTable_->setColumnWidth(0, 50);
-    osdTable_->horizontalHeader()->setStretchLastSection(true);
-    osdTable_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    osdTable_->setSelectionMode(QAbstractItemView::SingleSelection);
+    setupEditorTable(osdTable_);
     osdTable_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    osdTable_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    osdTable_->setStyleSheet(QStringLiteral("QTableWidget {font-size: 16px;}"));
-    osdTable_->verticalHeader()->setDefaultSectionSize(30);
     listLayout->addWidget(osdTable_);
     auto *listButtons = new QHBoxLayout;
     delBtn_ = named(new QPushButton(QStringLiteral("删除"), groupBox_2_), "delBtn");
@@ -156,54 +128,31 @@ void WallOsdWidget::buildForm()
 
     // The fields.
     groupBox_ = named(new QGroupBox(QStringLiteral("字幕信息"), this), "groupBox");
-    auto *grid = new QGridLayout(groupBox_);
-    auto label = [this](const QString &text, const char *name) { return named(new QLabel(text, groupBox_), name); };
-    auto edit = [this](const QString &text, const char *name) {
-        auto *e = named(new QLineEdit(groupBox_), name);
-        e->setText(text);
-        return e;
+    const EditorGrid form(groupBox_);
+    QGridLayout *grid = form.layout();
+    auto label = [&form](const QString &text, const char *name) { return form.label(text, name); };
+    auto edit = [&form](const QString &text, const char *name) { return form.edit(text, name); };
+    auto pair = [&form](int row, QWidget *labelA, QWidget *fieldA, QWidget *labelB, QWidget *fieldB) {
+        form.pair(row, labelA, fieldA, labelB, fieldB);
     };
-    // A row of two labelled fields, each field three columns wide.
-    auto pair = [grid](int row, QWidget *labelA, QWidget *fieldA, QWidget *labelB, QWidget *fieldB) {
-        grid->addWidget(labelA, row, 0);
-        grid->addWidget(fieldA, row, 1, 1, 3);
-        grid->addWidget(labelB, row, 4);
-        grid->addWidget(fieldB, row, 5, 1, 3);
-    };
-    // Two narrower labelled fields and a check box.
-    auto pairAndCheck = [grid](int row, QWidget *labelA, QWidget *fieldA, QWidget *labelB, QWidget *fieldB,
-                               QWidget *check) {
-        grid->addWidget(labelA, row, 0);
-        grid->addWidget(fieldA, row, 1, 1, 2);
-        grid->addWidget(labelB, row, 3);
-        grid->addWidget(fieldB, row, 4, 1, 2);
-        grid->addWidget(check, row, 6, 1, 2);
-    };
+    auto pairAndCheck = [&form](int row, QWidget *labelA, QWidget *fieldA, QWidget *labelB, QWidget *fieldB,
+                                QWidget *check) { form.pairAndCheck(row, labelA, fieldA, labelB, fieldB, check); };
 
     label_10_ = label(QStringLiteral("编号"), "label_10");
     idLineEdit_ = edit(QStringLiteral("0"), "idLineEdit");
-    grid->addWidget(label_10_, 0, 0);
-    grid->addWidget(idLineEdit_, 0, 1, 1, 7);
+    form.wide(0, label_10_, idLineEdit_);
 
     label_5_ = label(QStringLiteral("OSD文字"), "label_5");
     label_5_->setMinimumWidth(140);
     textEdit_ = named(new QTextEdit(groupBox_), "textEdit");
     textEdit_->setAcceptRichText(false);
-    grid->addWidget(label_5_, 1, 0);
-    grid->addWidget(textEdit_, 1, 1, 1, 7);
+    form.wide(1, label_5_, textEdit_);
 
     label_3_ = label(QStringLiteral("水平对齐"), "label_3");
     comboBox_3_ = named(new QComboBox(groupBox_), "comboBox_3");
-    comboBox_3_->addItem(QStringLiteral("左对齐"), 1);
-    comboBox_3_->addItem(QStringLiteral("水平居中对齐"), 2);
-    comboBox_3_->addItem(QStringLiteral("右对齐"), 4);
-    comboBox_3_->setCurrentIndex(1);
     label_4_ = label(QStringLiteral("垂直对齐"), "label_4");
     comboBox_4_ = named(new QComboBox(groupBox_), "comboBox_4");
-    comboBox_4_->addItem(QStringLiteral("上对齐"), 16);
-    comboBox_4_->addItem(QStringLiteral("垂直居中对齐"), 32);
-    comboBox_4_->addItem(QStringLiteral("下对齐"), 64);
-    comboBox_4_->setCurrentIndex(1);
+    addAlignmentItems(comboBox_3_, comboBox_4_);
     pair(2, label_3_, comboBox_3_, label_4_, comboBox_4_);
 
     widthLabel_ = label(QStringLiteral("宽"), "widthLabel");
@@ -212,13 +161,12 @@ void WallOsdWidget::buildForm()
     hEdit_ = edit(QStringLiteral("200"), "hEdit");
     pair(3, widthLabel_, wEdit_, heightLabel_, hEdit_);
 
-    const QRegularExpression whole(QStringLiteral("^(0|[1-9][0-9]*)$"));
     label_6_ = label(QStringLiteral("X坐标"), "label_6");
     xEdit_ = edit(QStringLiteral("0"), "xEdit");
-    xEdit_->setValidator(new QRegularExpressionValidator(whole, xEdit_));
+    xEdit_->setValidator(wholeNumberValidator(xEdit_));
     label_7_ = label(QStringLiteral("Y坐标"), "label_7");
     yEdit_ = edit(QStringLiteral("0"), "yEdit");
-    yEdit_->setValidator(new QRegularExpressionValidator(whole, yEdit_));
+    yEdit_->setValidator(wholeNumberValidator(yEdit_));
     pair(4, label_6_, xEdit_, label_7_, yEdit_);
 
     label_8_ = label(QStringLiteral("字体选择"), "label_8");
@@ -349,7 +297,7 @@ int WallOsdWidget::checkIdInput() const
     if (idLineEdit_->text().trimmed().isEmpty())
         return 3;
     // Negative numbers get the same duplicate check as any other.
-    const int v = fieldNumber(idLineEdit_->text());
+    const int v = formNumber(idLineEdit_->text());
     for (const OSDInfo &r : osdList_)
         if (r.id == v)
             return 1;
@@ -359,13 +307,13 @@ int WallOsdWidget::checkIdInput() const
 OSDInfo WallOsdWidget::recordFromForm() const
 {
     OSDInfo r = emptyOsdInfo();
-    r.id = fieldNumber(idLineEdit_->text());
+    r.id = formNumber(idLineEdit_->text());
     r.targetValue = targetValue_;
-    r.x = fieldNumber(xEdit_->text());
-    r.y = fieldNumber(yEdit_->text());
-    r.font_size = fieldNumber(fontEdit_->text());
-    r.width = fieldNumber(wEdit_->text());
-    r.height = fieldNumber(hEdit_->text());
+    r.x = formNumber(xEdit_->text());
+    r.y = formNumber(yEdit_->text());
+    r.font_size = formNumber(fontEdit_->text());
+    r.width = formNumber(wEdit_->text());
+    r.height = formNumber(hEdit_->text());
     r.font_id = m_fontSelBox_->currentData().toInt();
     r.opacity = checkBox_->isChecked() ? 1 : 0;
     r.direction = directionComboBox_->currentIndex();
@@ -402,7 +350,7 @@ void WallOsdWidget::onAdd()
 void WallOsdWidget::onUpdate()
 {
     const bool hasId = !idLineEdit_->text().trimmed().isEmpty();
-    const int v = fieldNumber(idLineEdit_->text());
+    const int v = formNumber(idLineEdit_->text());
     bool exists = false;
     for (const OSDInfo &r : osdList_)
         exists = exists || r.id == v;
@@ -437,7 +385,7 @@ void WallOsdWidget::onDelete()
     const int row = osdTable_->currentRow();
     if (row < 0 || !osdTable_->item(row, 0))
         return;
-    deleteOsdInfo(fieldNumber(osdTable_->item(row, 0)->text()));
+    deleteOsdInfo(formNumber(osdTable_->item(row, 0)->text()));
     fillOsdTable();
 }
 
@@ -449,7 +397,7 @@ void WallOsdWidget::onCellItemClicked(QTableWidgetItem *item)
     if (!idItem || !idItem->data(Qt::UserRole).canConvert<OSDInfo>())
         return;
     const OSDInfo r = idItem->data(Qt::UserRole).value<OSDInfo>();
-    if (!idLineEdit_->text().trimmed().isEmpty() && r.id == fieldNumber(idLineEdit_->text()))
+    if (!idLineEdit_->text().trimmed().isEmpty() && r.id == formNumber(idLineEdit_->text()))
         return; // the row being edited: keep the edits in progress
     loadRecordIntoForm(r);
 }

@@ -50,6 +50,12 @@ private slots:
     void formatTexts();
     void credentialsRedacted_data();
     void credentialsRedacted();
+    void passwordMasked_data();
+    void passwordMasked();
+    void subStream_data();
+    void subStream();
+    void netmaskCheck_data();
+    void netmaskCheck();
 };
 
 void tst_BoxMessages::ipv4Check_data()
@@ -421,6 +427,8 @@ void tst_BoxMessages::credentialsRedacted_data()
     QTest::newRow("two") << "rtsp://a:b@h/x http://c@d/" << "rtsp://***@h/x http://***@d/";
     QTest::newRow("no login") << "rtsp://10.0.0.2:8554/ch0/2" << "rtsp://10.0.0.2:8554/ch0/2";
     QTest::newRow("at in path") << "rtsp://h/p@q" << "rtsp://h/p@q";
+    QTest::newRow("at in password") << R"({"url":"rtsp://admin:p@ss@10.0.0.9/s1"})"
+                                    << R"({"url":"rtsp://***@10.0.0.9/s1"})";
 }
 
 void tst_BoxMessages::credentialsRedacted()
@@ -428,6 +436,73 @@ void tst_BoxMessages::credentialsRedacted()
     QFETCH(QString, text);
     QFETCH(QString, logged);
     QCOMPARE(redactUrlCredentials(text), logged);
+}
+
+void tst_BoxMessages::passwordMasked_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("user and password") << "rtsp://admin:secret@10.0.0.9:554/s1" << "rtsp://admin:******@10.0.0.9:554/s1";
+    QTest::newRow("at in password") << "rtsp://admin:p@ss@10.0.0.9/s1" << "rtsp://admin:******@10.0.0.9/s1";
+    QTest::newRow("user only") << "rtsp://admin@10.0.0.9/s1" << "rtsp://admin@10.0.0.9/s1";
+    QTest::newRow("no login") << "rtsp://10.0.0.2:8554/ch0/0" << "rtsp://10.0.0.2:8554/ch0/0";
+    QTest::newRow("colon in path") << "rtsp://10.0.0.2/a:b@c" << "rtsp://10.0.0.2/a:b@c";
+    QTest::newRow("empty password") << "rtsp://admin:@10.0.0.9/s1" << "rtsp://admin:******@10.0.0.9/s1";
+}
+
+void tst_BoxMessages::passwordMasked()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, shown);
+    QCOMPARE(maskUrlPassword(url), shown);
+}
+
+void tst_BoxMessages::subStream_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("sub");
+    QTest::newRow("channel path") << "rtsp://h/Streaming/Channels/101" << "rtsp://h/Streaming/Channels/102";
+    QTest::newRow("query") << "rtsp://h/live?channel=1&subtype=0" << "rtsp://h/live?channel=1&subtype=1";
+    QTest::newRow("encoder node") << "rtsp://192.168.1.65:8554/ch0/0" << "rtsp://192.168.1.65:8554/ch0/1";
+    QTest::newRow("ends in 9") << "rtsp://h/ch9" << "rtsp://h/ch:";
+    QTest::newRow("empty") << "" << "";
+}
+
+void tst_BoxMessages::subStream()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, sub);
+    QCOMPARE(subStreamUrl(url), sub);
+    if (!url.isEmpty())
+        QCOMPARE(encodeJsonDatagram(jsonOpenWindow(url)),
+                 QStringLiteral("{\"cmd\":\"openwindow\",\"height\":1080,\"id\":0,\"protocol\":0,\"stream\":0,"
+                                "\"suburl\":\"%1\",\"type\":2,\"url\":\"%2\",\"width\":1920,\"x\":0,\"y\":0}")
+                     .arg(sub, url)
+                     .toUtf8());
+}
+
+void tst_BoxMessages::netmaskCheck_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("/24") << "255.255.255.0" << true;
+    QTest::newRow("/8") << "255.0.0.0" << true;
+    QTest::newRow("/32") << "255.255.255.255" << true;
+    QTest::newRow("/17") << "255.255.128.0" << true;
+    QTest::newRow("/1") << "128.0.0.0" << true;
+    QTest::newRow("all zeros") << "0.0.0.0" << false;
+    QTest::newRow("hole") << "255.0.255.0" << false;
+    QTest::newRow("not from the top") << "0.255.255.255" << false;
+    QTest::newRow("leading zero") << "255.255.255.00" << false;
+    QTest::newRow("three parts") << "255.255.0" << false;
+    QTest::newRow("over 255") << "256.0.0.0" << false;
+}
+
+void tst_BoxMessages::netmaskCheck()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QCOMPARE(isValidNetmask(text), valid);
 }
 
 QTEST_GUILESS_MAIN(tst_BoxMessages)

@@ -11,10 +11,13 @@
 #include "core/StatusWarnings.h"
 #include "core/UiTexts.h"
 #include "decoder/protocol/JsonMessages.h"
+#include "decoder/ui/CameraDialg.h"
 #include "decoder/ui/Ui_Preview.h"
 #include "decoder/ui/UpdateDlg.h"
 #include "decoder/ui/WallOsdDlg.h"
 #include "decoder/ui/WallOsdWidget.h"
+#include "decoder/ui/WallTableLogoDlg.h"
+#include "decoder/ui/WallTableLogoWidget.h"
 #include "decoder/ui/itemformat.h"
 #include "link/state/DeviceState.h"
 
@@ -274,6 +277,72 @@ private slots:
         QCOMPARE(heard(1).size(), 0);
     }
 
+    void rowClickPointsBannersAndCameraListTakesReplies()
+    {
+        Ui_Preview page;
+        QListWidget *list = listWith(page, {"127.0.0.1"});
+        page.onitemclick(list->item(0));
+        heard(3);
+        QCOMPARE(page.bannerDialog()->editor()->ip(), QStringLiteral("127.0.0.1"));
+        auto *urls = page.cameraDialog()->findChild<QListWidget *>(QStringLiteral("listWidget"));
+        reply(stranger, "{\"cmd\":\"getrtspconfig\",\"urlArray\":[{\"url\":\"rtsp://10.0.0.66/x\"}]}");
+        reply(box, QByteArray("{\"cmd\":\"getrtspconfig\",\"urlArray\":[{\"url\":\"rtsp://u:pw@10.0.0.65/a\"},")
+                       + "{\"nourl\":1},{\"url\":\"rtsp://10.0.0.65:8554/ch0/0\"}]}");
+        QTRY_COMPARE(urls->count(), 2);
+        QCOMPARE(urls->item(0)->text(), QStringLiteral("rtsp://u:******@10.0.0.65/a"));
+        QCOMPARE(urls->item(0)->data(Qt::UserRole).toString(), QStringLiteral("rtsp://u:pw@10.0.0.65/a"));
+        QTest::qWait(100);
+        QCOMPARE(urls->count(), 2);
+    }
+
+    void cameraDialogSends()
+    {
+        CameraDialg camera;
+        QList<QJsonObject> sent;
+        for (auto signal : {&CameraDialg::signaladd, &CameraDialg::signalremove, &CameraDialg::signalplay,
+                            &CameraDialg::signalstop, &CameraDialg::signalrefresh})
+            connect(&camera, signal, this, [&sent](const QJsonObject &o) { sent << o; });
+        auto cmds = [&sent] {
+            QStringList out;
+            for (const QJsonObject &o : sent)
+                out << o.value(QStringLiteral("cmd")).toString();
+            sent.clear();
+            return out;
+        };
+        auto *del = camera.findChild<QPushButton *>(QStringLiteral("btn_del"));
+        auto *start = camera.findChild<QPushButton *>(QStringLiteral("btn_start"));
+        del->click(); // nothing listed, nothing chosen
+        start->click();
+        QCOMPARE(cmds(), QStringList());
+        camera.setCameraBox(QStringLiteral("10.0.0.1"));
+        camera.addCameraUrl(QStringLiteral("rtsp://10.0.0.65:8554/ch0/0"));
+        del->click(); // listed but none chosen
+        QCOMPARE(cmds(), QStringList());
+        camera.findChild<QListWidget *>(QStringLiteral("listWidget"))->setCurrentRow(0);
+        start->click();
+        start->click();
+        QCOMPARE(cmds(), QStringList{"openwindow"});
+        // The URL open on one box does not keep it from starting on another.
+        camera.setCameraBox(QStringLiteral("10.0.0.2"));
+        start->click();
+        QCOMPARE(cmds(), QStringList{"openwindow"});
+        QCOMPARE(camera.currentUrl(), QStringLiteral("rtsp://10.0.0.65:8554/ch0/0"));
+        camera.setCameraBox(QStringLiteral("10.0.0.1"));
+        start->click();
+        QCOMPARE(cmds(), QStringList());
+        camera.findChild<QPushButton *>(QStringLiteral("btn_stop"))->click();
+        start->click();
+        QCOMPARE(cmds(), (QStringList{"clearwindows", "openwindow"}));
+        // An input cancelled sends no URL but still reads the list again.
+        QTimer::singleShot(0, this, [] {
+            (void)QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 5000);
+            if (QWidget *input = QApplication::activeModalWidget())
+                input->close();
+        });
+        camera.findChild<QPushButton *>(QStringLiteral("btn_add"))->click();
+        QCOMPARE(cmds(), QStringList{"getrtspconfig"});
+    }
+
     void previewSourceChoice_data()
     {
         QTest::addColumn<int>("index");
@@ -340,7 +409,8 @@ private slots:
         QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier, QString(), true);
         QApplication::sendEvent(&page, &repeat);
         QVERIFY(page.bannerToggle());
-        QCOMPARE(osd(), QString());
+        QCOMPARE(osd(), QStringLiteral("WallTableLogoDlg"));
+        QCOMPARE(page.bannerDialog()->editor()->ip(), QStringLiteral("127.0.0.1"));
         QTest::keyRelease(&page, Qt::Key_Control);
         QTest::keyPress(&page, Qt::Key_Control);
         QVERIFY(!page.bannerToggle());

@@ -291,6 +291,14 @@ void SimDecoderBox::handleJson(const QByteArray &d, const QHostAddress &from, qu
             for (const QString &u : qAsConst(cfg_.cameraUrls))
                 urls.append(QJsonObject{{QStringLiteral("url"), u}});
             reply.insert(QStringLiteral("urlArray"), urls);
+        } else if (cmd == QLatin1String("setrtspconfig")) {
+            const QString url = o.value(QStringLiteral("url")).toString();
+            if (!url.isEmpty() && !cfg_.cameraUrls.contains(url))
+                cfg_.cameraUrls.append(url);
+            reply.insert(QStringLiteral("result"), 0);
+        } else if (cmd == QLatin1String("deletertspconfig")) {
+            cfg_.cameraUrls.removeAll(o.value(QStringLiteral("url")).toString());
+            reply.insert(QStringLiteral("result"), 0);
         } else if (cmd == QLatin1String("setvencattr")) {
             if (o.contains(QStringLiteral("bitrate")))
                 cfg_.bitrate = o.value(QStringLiteral("bitrate")).toInt();

@@ -34,7 +34,7 @@ public:
         int bitrate = 2000;
         int encWidth = 1280, encHeight = 720, encFps = 50;
         int viWidth = 1920, viHeight = 1080, viFps = 60;
-        QStringList cameraUrls;
+        QStringList cameraUrls;                      // setrtspconfig adds, deletertspconfig removes
         bool answerSearch = true;
         bool answerVoAttr = true;
     };

@@ -36,6 +36,8 @@ quint16 SimUploadServer::port() const
     return server_->serverPort();
 }
 
+void SimUploadServer::close() { server_->close(); }
+
 void SimUploadServer::setStalled(bool stalled)
 {
     stalled_ = stalled;

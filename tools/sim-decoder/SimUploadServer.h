@@ -43,6 +43,9 @@ public:
 
     bool listen(const QHostAddress &address, quint16 port = 9720);
     quint16 port() const;
+    // Stops listening: the next connections are refused (a box whose upload
+    // service is down).
+    void close();
 
     // Reset every connection (RST) once it has carried this many bytes; -1 off.
     void setResetAfterBytes(qint64 bytes) { resetAfter_ = bytes; }

@@ -1,0 +1,144 @@
+#include "decoder/ui/bgpicture.h"
+
+#include "core/UiTexts.h"
+#include "decoder/protocol/JsonMessages.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QImageReader>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryFile>
+#include <QVBoxLayout>
+
+bgpicture::bgpicture(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("bgpicture"));
+    setWindowTitle(QStringLiteral("Form"));
+    resize(596, 391);
+    auto *layout = new QVBoxLayout(this);
+    label_picture_ = new QLabel(this);
+    label_picture_->setObjectName(QStringLiteral("label_picture"));
+    label_picture_->setMinimumSize(576, 324);
+    label_picture_->setAlignment(Qt::AlignCenter);
+    layout->addWidget(label_picture_);
+    layout->addStretch(1);
+    auto *row = new QHBoxLayout;
+    auto button = [this](const QString &text, const char *name) {
+        auto *b = new QPushButton(text, this);
+        b->setObjectName(QLatin1String(name));
+        return b;
+    };
+    pushButton_load_ = button(QStringLiteral("导入"), "pushButton_load");
+    pushButton_apply_ = button(QStringLiteral("应用"), "pushButton_apply");
+    pushButton_delete_ = button(QStringLiteral("删除"), "pushButton_delete");
+    row->addStretch(1);
+    row->addWidget(pushButton_load_);
+    row->addWidget(pushButton_apply_);
+    row->addWidget(pushButton_delete_);
+    row->addStretch(1);
+    layout->addLayout(row);
+    connect(pushButton_load_, &QPushButton::clicked, this, &bgpicture::on_pushButton_load_clicked);
+    connect(pushButton_apply_, &QPushButton::clicked, this, &bgpicture::on_pushButton_apply_clicked);
+    connect(pushButton_delete_, &QPushButton::clicked, this, &bgpicture::on_pushButton_delete_clicked);
+}
+
+bgpicture::~bgpicture() = default;
+
+void bgpicture::applyLanguageTexts()
+{
+    setWindowTitle(Ui_Picture_Win);
+    pushButton_load_->setText(Ui_Picture_Load);
+    pushButton_apply_->setText(Ui_Picture_Apply);
+    pushButton_delete_->setText(Ui_Picture_Del);
+}
+
+void bgpicture::message(const QString &title, const QString &text)
+{
+    QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+void bgpicture::on_pushButton_load_clicked()
+{
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open File"), QString(),
+                                                      QStringLiteral("Image Files (*.jpeg *.jpg)"));
+    qDebug() << path;
+    if (!path.isEmpty())
+        loadPicture(path);
+}
+
+void bgpicture::loadPicture(const QString &path)
+{
+    label_picture_->clear();
+    QImageReader reader(path);
+    const QByteArray format = reader.format(); // from the content, not the name
+    QImage image = reader.read();
+    if (image.isNull()) {
+        message(M_Tip, M_Tip_Loadfailed);
+        return;
+    }
+    QString sendPath = path;
+    if (format != "jpeg") {
+        // Re-encoded as 24-bit JPEG into a file of our own, which lives as
+        // long as it is the picture to send.
+        auto copy = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/bgpicture-XXXXXX.jpg"));
+        const bool saved = copy->open() && image.convertToFormat(QImage::Format_RGB888).save(copy.get(), "JPG")
+                           && copy->flush();
+        copy->close();
+        qDebug() << "converted" << copy->fileName();
+        if (!saved) {
+            message(M_Tip, M_Tip_Saveconvertedfailed);
+            return;
+        }
+        message(M_Tip, M_Tip_Saveconvertedsuccess);
+        image = QImage(copy->fileName(), "JPG");
+        if (image.isNull()) {
+            message(M_Tip, M_Tip_Loadsavedfailed);
+            return;
+        }
+        sendPath = copy->fileName();
+        converted_ = std::move(copy);
+    } else {
+        converted_.reset();
+    }
+    label_picture_->setPixmap(
+        QPixmap::fromImage(image).scaled(label_picture_->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    picturePath_ = sendPath;
+}
+
+void bgpicture::on_pushButton_apply_clicked()
+{
+    if (picturePath_.isEmpty()) {
+        message(M_Error, M_Tip_Invalidpicture);
+        return;
+    }
+    const QSize size = QImageReader(picturePath_).size();
+    if (size != QSize(kWidth, kHeight)) {
+        message(M_Error, M_Tip_Select1080p);
+        return;
+    }
+    // The page reports the outcome through onUploadResult.
+    emit signalpath(picturePath_);
+}
+
+void bgpicture::onUploadResult(bool success, const QString &boxIp)
+{
+    if (success)
+        message(M_Tip, M_Tip_Sendsucces);
+    else
+        message(M_Error, M_Fail + QStringLiteral(": ") + boxIp);
+}
+
+void bgpicture::on_pushButton_delete_clicked()
+{
+    emit signaldelbg(jsonCommand(boxjson::kClearBgImage));
+    label_picture_->clear();
+    picturePath_.clear();
+    converted_.reset();
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+class QLabel;
+class QPushButton;
+class QTemporaryFile;
+
+// The background-picture window: the operator picks a picture, sees it, and
+// sends it to the box chosen on the preview page (Apply hands its path to
+// the page, which uploads it as "logo.jpg") or removes the box's background
+// (Delete). Only pictures of exactly 1920 x 1080 go out. The box takes JPEG
+// only: any other picture is re-encoded into a temporary JPEG file, so no
+// file of the operator's is ever written.
+class bgpicture : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 1920;
+    static constexpr int kHeight = 1080;
+
+    explicit bgpicture(QWidget *parent = nullptr);
+    ~bgpicture() override;
+
+    void applyLanguageTexts();
+    // The file Apply sends: the loaded JPEG, or its converted copy.
+    QString picturePath() const { return picturePath_; }
+    // Loads a picture as the file dialog would (the Load button's work once a
+    // file is chosen).
+    void loadPicture(const QString &path);
+
+signals:
+    void signalpath(const QString &path);
+    void signaldelbg(const QJsonObject &object);
+
+public slots:
+    void on_pushButton_load_clicked();
+    void on_pushButton_apply_clicked();
+    void on_pushButton_delete_clicked();
+    // The preview page's word on the upload Apply started.
+    void onUploadResult(bool success, const QString &boxIp);
+
+private:
+    void message(const QString &title, const QString &text);
+
+    QLabel *label_picture_ = nullptr;
+    QPushButton *pushButton_load_ = nullptr;
+    QPushButton *pushButton_apply_ = nullptr;
+    QPushButton *pushButton_delete_ = nullptr;
+    QString picturePath_;
+    std::unique_ptr<QTemporaryFile> converted_;
+};
