@@ -20,6 +20,8 @@
 #include "SimFrames.h"
 #include "SimSwitcher.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QSet>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -61,18 +63,15 @@ inline void closeMainWindow(std::unique_ptr<Ui_Main> &window)
     setAppMessageSink({});
 }
 
-// The window synchronised with the simulated switcher as over a TCP link
-// (the caller has opened tcpClientQueues and set activeTransport to 2): the
-// identification and every command it sets off are answered by the
-// simulator, the answers go through the window's own receive drain and reply
-// decoder. Returns the command codes that were sent.
-inline QSet<quint8> synchroniseWithSim(Ui_Main &window, sim::SimSwitcher &device)
+// Hands what the window queued on the TCP link to the simulated switcher and
+// each answer to the window's own receive drain and reply decoder, until
+// nothing is left (at most `limit` frames); returns the frames sent.
+inline QList<QByteArray> pumpThroughSim(Ui_Main &window, sim::SimSwitcher &device, int limit = 10000)
 {
-    cmdIdentifyDevice();
-    QSet<quint8> sent;
+    QList<QByteArray> sent;
     QueueNode node;
-    for (int commands = 0; commands < 10000 && takeQueuedSwitcherCommand(node); ++commands) {
-        sent.insert(quint8(node.data.at(2)));
+    while (sent.size() < limit && takeQueuedSwitcherCommand(node)) {
+        sent.append(node.data);
         tcpClientQueues.noteSent(node.data); // as the transport records its write
         sim::SimFrameSplitter splitter;
         const QVector<sim::SimFrame> units = splitter.feed(node.data, 0);
@@ -83,6 +82,19 @@ inline QSet<quint8> synchroniseWithSim(Ui_Main &window, sim::SimSwitcher &device
                          reinterpret_cast<const quint8 *>(answer.constData()), quint32(answer.size()), nullptr, 0);
         window.drainReceiveQueue(tcpClientQueues, ReplyOrigin::Switcher);
     }
+    return sent;
+}
+
+// The window synchronised with the simulated switcher as over a TCP link
+// (the caller has opened tcpClientQueues and set activeTransport to 2): the
+// identification and every command it sets off are answered by the
+// simulator. Returns the command codes that were sent.
+inline QSet<quint8> synchroniseWithSim(Ui_Main &window, sim::SimSwitcher &device)
+{
+    cmdIdentifyDevice();
+    QSet<quint8> sent;
+    for (const QByteArray &frame : pumpThroughSim(window, device))
+        sent.insert(quint8(frame.at(2)));
     return sent;
 }
 

@@ -5,6 +5,7 @@
 // mc_sim.
 
 #include "tests/support/AppTestHome.h"
+#include "tests/support/MainWindowKit.h"
 
 #include "SimFrames.h"
 #include "SimSwitcher.h"
@@ -53,28 +54,6 @@ inline std::unique_ptr<Ui_Main> showMainWindow(const QRect &geometry)
     if (!QTest::qWaitForWindowExposed(window.get()))
         window.reset();
     return window;
-}
-
-// Hands what the window queued on the TCP link to the simulated switcher and
-// each answer to the window's own receive drain and reply decoder, until
-// nothing is left (at most `limit` frames); returns the frames sent.
-inline QList<QByteArray> pumpThroughSim(Ui_Main &window, sim::SimSwitcher &device, int limit = 10000)
-{
-    QList<QByteArray> sent;
-    QueueNode node;
-    while (sent.size() < limit && takeQueuedSwitcherCommand(node)) {
-        sent.append(node.data);
-        tcpClientQueues.noteSent(node.data); // as the transport records its write
-        sim::SimFrameSplitter splitter;
-        const QVector<sim::SimFrame> units = splitter.feed(node.data, 0);
-        if (units.size() != 1)
-            continue;
-        for (const QByteArray &answer : device.answer(units.at(0)))
-            enqueueBytes(tcpClientQueues, TransportQueues::List::Receive,
-                         reinterpret_cast<const quint8 *>(answer.constData()), quint32(answer.size()), nullptr, 0);
-        window.drainReceiveQueue(tcpClientQueues, ReplyOrigin::Switcher);
-    }
-    return sent;
 }
 
 } // namespace apptest
