@@ -135,7 +135,7 @@ void tst_BusyOverlay::watchdogClosesAForgottenOverlay()
     d.startAnimation();
     d.open();
     QVERIFY(d.isVisible());
-    QVERIFY(fired.wait(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(fired.count() > 0, 5000);
     QVERIFY(!d.isVisible());
     QVERIFY(!d.indicator()->isAnimated());
     QCOMPARE(finished.count(), 1);

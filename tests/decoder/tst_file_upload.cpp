@@ -142,7 +142,7 @@ void tst_FileUpload::oneFileArrivesExactly()
     t.setServer("127.0.0.1", box_.port());
     t.setFinishWhenEmpty(1);
     t.startUpload("127.0.0.1", box_.port());
-    QVERIFY(ended.wait(20000));
+    QTRY_VERIFY_WITH_TIMEOUT(ended.count() > 0, 20000);
     QTRY_COMPARE(finish.count(), 2);
     QCOMPARE(results(finish), QList<bool>({true, false}));
     QTRY_COMPARE(box_.uploads().size(), 1);
@@ -173,7 +173,7 @@ void tst_FileUpload::twoJobsTwoConnections()
     t.addJob({kFileTypeBackground, b, "logo.jpg"});
     t.setFinishWhenEmpty(1);
     t.startUpload("127.0.0.1", box_.port());
-    QVERIFY(ended.wait(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(ended.count() > 0, 10000);
     QTRY_COMPARE(finish.count(), 3);
     QCOMPARE(results(finish), QList<bool>({true, true, false}));
     QTRY_COMPARE(box_.uploads().size(), 2);
@@ -187,7 +187,7 @@ void tst_FileUpload::twoJobsTwoConnections()
     // The thread can be started again for the next file.
     t.addJob({kFileTypeSubtitleBitmap, a, "osd.bmp"});
     t.startUpload("127.0.0.1", box_.port());
-    QVERIFY(ended.wait(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(ended.count() > 0, 10000);
     QTRY_COMPARE(box_.uploads().size(), 3);
 }
 
@@ -207,7 +207,7 @@ void tst_FileUpload::noBoxFailsFast()
     t.addJob({kFileTypeSubtitleBitmap, a, "osd.bmp"});
     t.setFinishWhenEmpty(1);
     t.startUpload("127.0.0.1", closed);
-    QVERIFY(ended.wait(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(ended.count() > 0, 5000);
     QTRY_COMPARE(finish.count(), 1);
     QCOMPARE(results(finish), QList<bool>({false}));
     QCOMPARE(t.queuedJobs(), 1); // left for a later start
@@ -225,7 +225,7 @@ void tst_FileUpload::unansweredBoxTimesOut()
     QElapsedTimer clock;
     clock.start();
     t.startUpload("127.0.0.1", silent.port());
-    QVERIFY(ended.wait(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(ended.count() > 0, 5000);
     QVERIFY(clock.elapsed() >= 450);
     QTRY_COMPARE(finish.count(), 1);
     QCOMPARE(results(finish), QList<bool>({false}));
@@ -242,7 +242,7 @@ void tst_FileUpload::resetMidFileIsAFailure()
     t.addJob({kFileTypeSubtitleBitmap, big, "osd.bmp"});
     t.setFinishWhenEmpty(1);
     t.startUpload("127.0.0.1", box_.port());
-    QVERIFY(ended.wait(20000));
+    QTRY_VERIFY_WITH_TIMEOUT(ended.count() > 0, 20000);
     box_.setResetAfterBytes(-1);
     QTRY_COMPARE(finish.count(), 2);
     QCOMPARE(results(finish), QList<bool>({false, false}));
@@ -288,7 +288,7 @@ void tst_FileUpload::missingFileAndEmptyNameSendNothing()
     t.addJob({kFileTypeSubtitleBitmap, a, QByteArray()});
     t.setFinishWhenEmpty(1);
     t.startUpload("127.0.0.1", box_.port());
-    QVERIFY(ended.wait(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(ended.count() > 0, 5000);
     QTRY_COMPARE(finish.count(), 1);
     QCOMPARE(results(finish), QList<bool>({false})); // only the empty queue's
     QTRY_COMPARE(box_.uploads().size(), 1);

@@ -19,7 +19,7 @@ private slots:
         QVERIFY(!st.startSearch(0)); // refused while it runs
         QCOMPARE(st.multicastSocketCount(), 0);
         QCOMPARE(st.broadcastSocketCount(), 0);
-        QVERIFY(finished.wait(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(finished.count() > 0, 10000);
         QCOMPARE(finished.count(), 1);
         QVERIFY(!st.isSearching());
     }
@@ -36,7 +36,7 @@ private slots:
         QVERIFY(st.startSearch(0));
         QCoreApplication::processEvents();
         QCOMPARE(finished.count(), 0);
-        QVERIFY(finished.wait(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(finished.count() > 0, 10000);
         QCOMPARE(finished.count(), 1);
     }
 
