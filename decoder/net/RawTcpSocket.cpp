@@ -183,23 +183,30 @@ TransferResult RawTcpSocket::sendAll(const void *data, qint64 length)
         }
         // The kernel buffer is full: wait for room, but never longer than the
         // send time-out, so a peer that stopped reading ends the send.
-        switch (waitFor(POLLOUT, sendTimeoutMs_)) {
-        case Wait::Ready:
-            break;
-        case Wait::TimedOut:
-            res.status = TransferResult::TimedOut;
-            res.error = ETIMEDOUT;
+        if (!waitForTransfer(POLLOUT, sendTimeoutMs_, res))
             return res;
-        case Wait::Aborted:
-            res.status = TransferResult::Aborted;
-            return res;
-        case Wait::Failed:
-            res.status = TransferResult::Failed;
-            res.error = lastError_;
-            return res;
-        }
     }
     return res;
+}
+
+bool RawTcpSocket::waitForTransfer(short events, int ms, TransferResult &res)
+{
+    switch (waitFor(events, ms)) {
+    case Wait::Ready:
+        return true;
+    case Wait::TimedOut:
+        res.status = TransferResult::TimedOut;
+        res.error = ETIMEDOUT;
+        break;
+    case Wait::Aborted:
+        res.status = TransferResult::Aborted;
+        break;
+    case Wait::Failed:
+        res.status = TransferResult::Failed;
+        res.error = lastError_;
+        break;
+    }
+    return false;
 }
 
 TransferResult RawTcpSocket::recvExact(void *buffer, qint64 n, int deadlineMs)
@@ -236,21 +243,8 @@ TransferResult RawTcpSocket::recvExact(void *buffer, qint64 n, int deadlineMs)
             res.error = ETIMEDOUT;
             return res;
         }
-        switch (waitFor(POLLIN, left)) {
-        case Wait::Ready:
-            break;
-        case Wait::TimedOut:
-            res.status = TransferResult::TimedOut;
-            res.error = ETIMEDOUT;
+        if (!waitForTransfer(POLLIN, left, res))
             return res;
-        case Wait::Aborted:
-            res.status = TransferResult::Aborted;
-            return res;
-        case Wait::Failed:
-            res.status = TransferResult::Failed;
-            res.error = lastError_;
-            return res;
-        }
     }
     return res;
 }

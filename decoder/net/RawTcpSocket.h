@@ -94,6 +94,9 @@ public:
 private:
     enum class Wait { Ready, TimedOut, Aborted, Failed };
     Wait waitFor(short events, int ms);
+    // Waits as waitFor does; anything but Ready is written into res as the
+    // transfer's end and gives false.
+    bool waitForTransfer(short events, int ms, TransferResult &res);
     bool aborted() const { return abort_ && abort_->load(); }
 
     QString host_;
