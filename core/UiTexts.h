@@ -468,8 +468,22 @@ extern QString SMSG_DevCfg_FileEmpty;
 extern QString SMSG_DevCfg_FileTooLarge;
 extern QString SMSG_DevCfg_FileUnreadable;
 extern QString SMSG_DevCfg_SaveFailed;
+extern QString M_Preview_StreamLost;
+extern QString M_Tip_SelectBoxFirst;
+extern QString SpushButton_OSD_Banner;
+extern QString M_Tip_SubtitleDbMissing;
+extern QString M_Tip_BannerDbMissing;
+extern QString M_Tip_SubtitleUploadFailed;
+extern QString M_Up_File;
+extern QString M_Up_HardVersion;
+extern QString M_Up_DeviceVersion;
+extern QString M_Up_SoftVersion;
+extern QString M_Up_Modules;
+extern QString M_Up_FileSize;
+extern QString M_Up_AskDevices;
+extern QString M_Up_AskSure;
 
-constexpr int kLanguageKeyCount = 885;
+constexpr int kLanguageKeyCount = 899;
 
 // Binds every UI text to its key; the order is the line order of the
 // language files, which are matched by position.
@@ -517,8 +531,9 @@ constexpr LanguageGroup kLanguageGroups[] = {
     {"ScenePolling", 818, 11},
     {"More", 829, 26},
     {"Admin", 855, 30},
+    {"PreviewOperator", 885, 14},
 };
-constexpr int kLanguageGroupCount = 26;
+constexpr int kLanguageGroupCount = 27;
 
 enum LanguageGroupStart : int {
     kGroupStartSharedWords = 0,
@@ -547,4 +562,5 @@ enum LanguageGroupStart : int {
     kGroupStartScenePolling = 818,
     kGroupStartMore = 829,
     kGroupStartAdmin = 855,
+    kGroupStartPreviewOperator = 885,
 };

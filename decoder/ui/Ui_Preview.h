@@ -64,7 +64,8 @@ public:
     WallTableLogoDlg *bannerDialog() const { return banner_; }
     // The boxes the last Upgrade click handed to the upgrade dialog.
     const UpgradeTargetList &upgradeTargets() const { return upgradeTargets_; }
-    // Which editor OSD opens: flipped by every press of Ctrl on the page.
+    // Which editor OSD opens: flipped by a Ctrl pressed and released alone
+    // while the page has the focus; the OSD button's caption shows it.
     bool bannerToggle() const { return bannerToggle_; }
 
 signals:
@@ -94,6 +95,7 @@ public slots:
     void onfileselect(const QString &path);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
 
@@ -102,6 +104,13 @@ private slots:
 
 private:
     void buildForm();
+    void clearFields();
+    // Reads a listed box's settings into the fields and makes it the
+    // selected box, as a click on its row does.
+    void readBox(const QString &address);
+    void showNoPicture();
+    void onStreamLost(const QString &url);
+    void setBannerToggle(bool on);
     void stopBusy();
     void openBannerDialog();
     QString selectedIp() const;
@@ -130,11 +139,16 @@ private:
     int bitrate_ = 0;
     bool shiftHeld_ = false;
     bool bannerToggle_ = false;
+    bool ctrlAlone_ = false;
+    // The box whose stream was last started, and whether its pictures show.
+    QString playingIp_;
+    bool showingPictures_ = false;
 
     QLabel *title_ = nullptr;
     QLabel *previewSelectLabel_ = nullptr;
     MyComboBox *previewSelect_ = nullptr;
     QLabel *video_ = nullptr;
+    QLabel *streamState_ = nullptr;
     QLabel *tip_ = nullptr;
     QGroupBox *group_ = nullptr;
     QListWidget *list_ = nullptr;

@@ -112,9 +112,13 @@ private slots:
         QVERIFY(!later.isNull());
         QVERIFY(later != first);
 
-        // The server goes away: the stalled read gives up and the run ends.
+        // The server goes away: the stalled read gives up and the run ends,
+        // saying the stream was lost (a stop request says nothing).
+        QSignalSpy lost(&p, &playThread::streamLost);
         stopServer();
         QTRY_VERIFY_WITH_TIMEOUT(!p.isRunning(), 10000);
+        QTRY_COMPARE(lost.size(), 1);
+        QCOMPARE(lost.at(0).at(0).toString(), url());
         QVERIFY(!p.isReceiving());
         QVERIFY(p.isStopped()); // so the next double click starts it again
 
@@ -127,6 +131,8 @@ private slots:
         p.stopVideo();
         QTRY_VERIFY_WITH_TIMEOUT(!p.isRunning(), 2000);
         QVERIFY(p.decodedFrames() >= 14);
+        QTest::qWait(200);
+        QCOMPARE(lost.size(), 1);
     }
 
     void stopEndsConnectingAtOnce()
