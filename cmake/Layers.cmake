@@ -24,3 +24,29 @@ function(mc_forbid_gui target)
     endif()
   endwhile()
 endfunction()
+
+# mc_layer_check_target(): the target mc_layer_check, which runs
+# cmake/check_layers.py over every source of the trees in cmake/layers.txt
+# whenever one of them (or the table) changes. Every library made with
+# mc_library builds after it, so an include that crosses the layers fails
+# the build before anything compiles.
+function(mc_layer_check_target)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  set(table ${CMAKE_SOURCE_DIR}/cmake/layers.txt)
+  set(script ${CMAKE_SOURCE_DIR}/cmake/check_layers.py)
+  file(STRINGS ${table} lines REGEX "^[a-z]")
+  set(globs)
+  foreach(line ${lines})
+    string(REGEX REPLACE "^([^/:*]+).*" "\\1" top "${line}")
+    list(APPEND globs ${CMAKE_SOURCE_DIR}/${top}/*.cpp ${CMAKE_SOURCE_DIR}/${top}/*.h)
+  endforeach()
+  list(REMOVE_DUPLICATES globs)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${globs})
+  set(stamp ${CMAKE_BINARY_DIR}/layer-check.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND Python3::Interpreter ${script} ${CMAKE_SOURCE_DIR} ${table} ${stamp}
+    DEPENDS ${script} ${table} ${sources}
+    COMMENT "Checking the includes against the layers (cmake/layers.txt)"
+    VERBATIM)
+  add_custom_target(mc_layer_check ALL DEPENDS ${stamp})
+endfunction()
