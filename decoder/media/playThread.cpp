@@ -239,7 +239,9 @@ void PlayWorker::decodePacket(AVPacket *packet)
             continue;
         }
         // One pass converts the picture to 32-bit RGB and scales it to the
-        // size it is shown at, so the GUI neither copies nor scales it.
+        // size it is shown at, so the GUI neither copies nor scales it. The
+        // nearest source pixel is taken, as the page's own scaling did: it
+        // costs less than the plain conversion at full size.
         QSize shown(w, h);
         const QSize area(shared_->pictureWidth.load(), shared_->pictureHeight.load());
         if (!area.isEmpty())
@@ -248,7 +250,7 @@ void PlayWorker::decodePacket(AVPacket *packet)
         // The scaler follows every picture's size and pixel format and the
         // shown size; it is made anew only when one of them changes.
         scaler_ = sws_getCachedContext(scaler_, w, h, AVPixelFormat(frame_->format), shown.width(), shown.height(),
-                                       AV_PIX_FMT_BGRA, scaling ? SWS_FAST_BILINEAR : SWS_BICUBIC, nullptr,
+                                       AV_PIX_FMT_BGRA, scaling ? SWS_POINT : SWS_BICUBIC, nullptr,
                                        nullptr, nullptr);
         if (!scaler_) {
             qDebug() << "Failed to recreate sws context";
