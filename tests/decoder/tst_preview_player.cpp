@@ -7,6 +7,9 @@
 #include "decoder/media/playThread.h"
 
 #include <QProcess>
+#include <QSignalSpy>
+
+#include <signal.h>
 #include <QTcpServer>
 
 namespace {
@@ -133,6 +136,24 @@ private slots:
         QVERIFY(p.decodedFrames() >= 14);
         QTest::qWait(200);
         QCOMPARE(lost.size(), 1);
+    }
+
+    // A server that hangs (stopped, its connections left open) sends
+    // nothing more: the stalled read gives up after the I/O time-out and
+    // the run says the stream was lost.
+    void hungServerIsLost()
+    {
+        QVERIFY(startServer(640, 360));
+        playThread p;
+        p.setIoTimeout(std::chrono::milliseconds(1500));
+        QSignalSpy lost(&p, &playThread::streamLost);
+        p.startVideo(url());
+        QVERIFY(!pictures(p, 2).isNull());
+        QVERIFY(::kill(pid_t(server.processId()), SIGSTOP) == 0);
+        QTRY_COMPARE_WITH_TIMEOUT(lost.size(), 1, 10000);
+        QVERIFY(!p.isReceiving());
+        QVERIFY(p.isStopped());
+        ::kill(pid_t(server.processId()), SIGCONT);
     }
 
     void stopEndsConnectingAtOnce()
