@@ -1,9 +1,12 @@
 #include "decoder/storage/DecoderDatabase.h"
 
 #include "core/AppPaths.h"
+#include "core/FileSave.h"
+#include "core/StatusWarnings.h"
 #include "decoder/protocol/BoxHelpers.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
@@ -45,6 +48,16 @@ bool GlobalData::initDatabasePath()
     const QString path = databaseFilePath();
     if (!QFileInfo::exists(path)) {
         qWarning() << "dbfile is not exist " << path;
+        return false;
+    }
+    // Like the settings files: the database must be a regular file inside
+    // the program folder, not a link to a file elsewhere, which every save
+    // would write.
+    QString why;
+    if (!staysInside(path, programDirectory(), &why) || !isReadableRegularFile(path)) {
+        reportStatusWarning(why.isEmpty() ? QStringLiteral("Not used: \"%1\" is not a regular file.")
+                                                .arg(QDir::toNativeSeparators(path))
+                                          : QStringLiteral("Not used: the subtitle database. %1").arg(why));
         return false;
     }
     // The path is kept within 255 bytes of UTF-8; a longer one cannot be

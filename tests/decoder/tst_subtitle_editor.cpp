@@ -63,6 +63,8 @@ private slots:
     void cleanup();
     void emptyBoxStartsAtZero();
     void addStoresTheFormAndAdvancesTheId();
+    void unstorableRowIsReportedAndKept_data();
+    void unstorableRowIsReportedAndKept();
     void idChecks();
     void tenThousandRowsRefuseAddButNotUpdate();
     void updateReplacesAndUnknownIdIsRefused();
@@ -184,6 +186,48 @@ void tst_SubtitleEditor::addStoresTheFormAndAdvancesTheId()
     QCOMPARE(QByteArray(r.bg_color), QByteArray("#0000FF"));
     QCOMPARE(QString::fromUtf8(r.ip), ip_);
     QCOMPARE(w<QPushButton>("pushButton_2")->styleSheet(), QString("QPushButton{background-color:#ff8000;}"));
+}
+
+// The database cannot take the row: the operator is told, and what was typed
+// stays in the form for another try.
+void tst_SubtitleEditor::unstorableRowIsReportedAndKept_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::newRow("locked") << "locked";
+    QTest::newRow("damaged") << "damaged";
+    QTest::newRow("empty") << "empty";
+    QTest::newRow("missing") << "missing";
+}
+
+void tst_SubtitleEditor::unstorableRowIsReportedAndKept()
+{
+    QFETCH(QString, state);
+    sqlite3 *other = nullptr;
+    if (state == "locked") {
+        QCOMPARE(sqlite3_open(db_.toUtf8().constData(), &other), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
+    } else {
+        QFile f(db_);
+        if (state == "missing")
+            QVERIFY(f.remove());
+        else
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        if (state == "damaged")
+            f.write(QByteArray(4096, '\x5a'));
+    }
+    boxes_->queueAnswer(MessageBoxDriver::Ok);
+    typeSubtitle(5, QString::fromUtf8("不要丢失 keep me"));
+    QTest::mouseClick(w<QPushButton>("addBtn"), Qt::LeftButton);
+    if (other) {
+        sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+    }
+    QCOMPARE(boxes_->boxes().size(), 1);
+    QCOMPARE(boxes_->boxes().at(0).text, M_Tip_RowNotStored);
+    QCOMPARE(w<QTableWidget>("osdTable")->rowCount(), 0);
+    QCOMPARE(w<QTextEdit>("textEdit")->toPlainText(), QString::fromUtf8("不要丢失 keep me"));
+    QCOMPARE(w<QLineEdit>("idLineEdit")->text(), QString("5"));
+    QCOMPARE(boxes_->unexpectedCount(), 0);
 }
 
 void tst_SubtitleEditor::idChecks()
