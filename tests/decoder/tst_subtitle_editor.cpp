@@ -77,6 +77,7 @@ private slots:
     void canvasCheck();
     void applyUploadsBitmapThenShowsIt();
     void applyToUnreachableBoxReportsAndTellsNothing();
+    void applyToABoxThatTakesNothingReportsAndTellsNothing();
     void sliderHideAndInvalidAddress();
     void pauseTable_data();
     void pauseTable();
@@ -494,6 +495,27 @@ void tst_SubtitleEditor::applyToUnreachableBoxReportsAndTellsNothing()
     QVERIFY(!QApplication::activeModalWidget() || !qobject_cast<ProgressDialog *>(QApplication::activeModalWidget()));
     QTest::qWait(1500);
     QCOMPARE(json.datagrams().size(), 0);
+}
+
+// The box takes the connection but reads nothing: every byte of the bitmap
+// fits into the kernel's buffers, yet the box never got it. The upload fails
+// and the subtitle is not switched on.
+void tst_SubtitleEditor::applyToABoxThatTakesNothingReportsAndTellsNothing()
+{
+    typeSubtitle(1, "never shown");
+    QTest::mouseClick(w<QPushButton>("addBtn"), Qt::LeftButton);
+    w<QTableWidget>("osdTable")->setCurrentCell(0, 0);
+    upload_.setStalled(true);
+    boxes_->queueAnswer(MessageBoxDriver::Ok);
+    QTest::mouseClick(w<QPushButton>("applyBtn"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes_->boxes().size(), 1, 20000);
+    QCOMPARE(boxes_->boxes().at(0).text, QString::fromUtf8("字幕上传失败: ") + ip_);
+    upload_.setStalled(false);
+    QTest::qWait(1500);
+    for (const auto &d : json_.datagrams())
+        QVERIFY2(!d.bytes.contains("setosd1info"), d.bytes.constData());
+    QTRY_COMPARE(upload_.uploads().size(), 1);
+    QVERIFY(!upload_.uploads().at(0).complete);
 }
 
 void tst_SubtitleEditor::sliderHideAndInvalidAddress()

@@ -415,6 +415,19 @@ void tst_UpdateDialog::hashOfAHugeImageCanBeCancelled()
     pickAndUpgrade(dlg, one.path, driver, MessageBoxDriver::No);
     QCOMPARE(driver.boxes().size(), 1);
     QCOMPARE(driver.unexpectedCount(), 0);
+
+    // The program's exit in the middle of a hash (the dialog goes) ends the
+    // hash instead of waiting for it; CTest's time-out guards a hang.
+    auto *other = new UpdateDlg(one.targets, nullptr, one.box.port());
+    other->fillUpgradeTable();
+    upgradetest::chooseInNextFileDialog(huge);
+    QTest::mouseClick(parts(*other).browse, Qt::LeftButton);
+    QTest::mouseClick(parts(*other).upgrade, Qt::LeftButton);
+    QVERIFY(other->findChild<QDialog *>("imageHashBusy")->isVisible());
+    delete other;
+    QTest::qWait(50);
+    QCOMPARE(driver.boxes().size(), 1);
+    QCOMPARE(one.box.record().connections, 0);
 }
 
 QTEST_MAIN(tst_UpdateDialog)
