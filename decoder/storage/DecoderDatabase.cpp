@@ -53,11 +53,15 @@ bool GlobalData::initDatabasePath()
     // Like the settings files: the database must be a regular file inside
     // the program folder, not a link to a file elsewhere, which every save
     // would write.
-    QString why;
-    if (!staysInside(path, programDirectory(), &why) || !isReadableRegularFile(path)) {
-        reportStatusWarning(why.isEmpty() ? QStringLiteral("Not used: \"%1\" is not a regular file.")
-                                                .arg(QDir::toNativeSeparators(path))
-                                          : QStringLiteral("Not used: the subtitle database. %1").arg(why));
+    const QString shown = QDir::toNativeSeparators(path);
+    if (!staysInside(path, programDirectory())) {
+        reportStatusWarning(QStringLiteral("Not used: \"%1\" leads outside \"%2\"; subtitles and banners cannot be stored.")
+                                .arg(shown, QDir::toNativeSeparators(programDirectory())));
+        return false;
+    }
+    if (!isReadableRegularFile(path)) {
+        reportStatusWarning(QStringLiteral("Not used: \"%1\" is not a regular file; subtitles and banners cannot be stored.")
+                                .arg(shown));
         return false;
     }
     // The path is kept within 255 bytes of UTF-8; a longer one cannot be
