@@ -1,8 +1,7 @@
 #include "decoder/protocol/FirmwareImage.h"
 
 #include "core/FileRead.h"
-
-#include "link/protocol/FrameReader.h"
+#include "core/FrameReader.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
