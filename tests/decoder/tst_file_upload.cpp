@@ -287,16 +287,21 @@ void tst_FileUpload::stopDuringStalledUpload()
 // box's acknowledgement tells whether it took them.
 void tst_FileUpload::notTakenByTheBoxIsAFailure_data()
 {
-    QTest::addColumn<bool>("reset");
-    QTest::newRow("box reads nothing") << false;
-    QTest::newRow("box resets after the head") << true;
+    QTest::addColumn<int>("mode");
+    QTest::newRow("box reads nothing") << 0;
+    QTest::newRow("box resets once the bytes are buffered") << 1;
+    QTest::newRow("box resets right after the 88-byte head") << 2;
 }
 
 void tst_FileUpload::notTakenByTheBoxIsAFailure()
 {
-    QFETCH(bool, reset);
+    QFETCH(int, mode);
+    const bool reset = mode != 0;
     box_.clear();
-    box_.setStalled(true);
+    if (mode == 2)
+        box_.setResetAfterBytes(88);
+    else
+        box_.setStalled(true);
     const QString path = writeFile("nottaken.jpg", pattern(kNotTakenBytes, 8));
     FileTcpThread t;
     QSignalSpy finish(&t, &FileTcpThread::finish);
@@ -306,11 +311,12 @@ void tst_FileUpload::notTakenByTheBoxIsAFailure()
     t.setStallTimeoutMs(reset ? 20000 : 1000);
     t.startUpload("127.0.0.1", box_.port());
     QTRY_COMPARE(box_.connectionCount(), 1);
-    if (reset) {
+    if (mode == 1) {
         QTest::qWait(500); // every byte is in the kernel's buffers by now
         box_.resetAll();
     }
     QTRY_VERIFY_WITH_TIMEOUT(ended.count() > 0, 20000);
+    box_.setResetAfterBytes(-1);
     QTRY_COMPARE(finish.count(), 2);
     QCOMPARE(results(finish), QList<bool>({false, false}));
     box_.setStalled(false);
