@@ -137,12 +137,3 @@ private:
     ConfigTransfer config_;
     MultiPanelBatch multiPanel_;
 };
-
-// The single entry the main window calls for every frame it takes off a
-// receive list. Frames go to the decoder registered for that window; with none
-// registered switcher frames are dropped and network-module datagrams are
-// decoded on their own (decodeNetworkModuleReply).
-void decodeReceivedFrame(QObject *window, ReplyOrigin origin, const QByteArray &frame);
-// Registers (or, with nullptr, removes) the decoder of a main window.
-void registerReplyDecoder(QObject *window, ReplyDecoder *decoder);
-ReplyDecoder *replyDecoderFor(QObject *window);

@@ -11,6 +11,8 @@
 #include "core/app/AppMessages.h"
 #include "core/app/Startup.h"
 #include "core/app/Ui_Main.h"
+#include "link/decode/ReplyDecoder.h"
+#include "link/decode/ReplyPump.h"
 
 #include "link/transport/CommandQueue.h"
 #include "link/transport/QueuedCommand.h"
@@ -29,6 +31,16 @@
 #include <memory>
 
 namespace apptest {
+
+// The window's reply pump and reply decoder, found by their object names.
+inline ReplyPump &replyPumpOf(const Ui_Main &window)
+{
+    return *window.findChild<ReplyPump *>(QStringLiteral("replyPump"));
+}
+inline ReplyDecoder &replyDecoderOf(const Ui_Main &window)
+{
+    return *window.findChild<ReplyDecoder *>(QStringLiteral("replyDecoder"));
+}
 
 // The main window as start-up leaves it. The program's messages go to
 // `messages` instead of a box, and nothing is written to the settings at exit.
@@ -80,7 +92,7 @@ inline QList<QByteArray> pumpThroughSim(Ui_Main &window, sim::SimSwitcher &devic
         for (const QByteArray &answer : device.answer(units.at(0)))
             enqueueBytes(tcpClientQueues, TransportQueues::List::Receive,
                          reinterpret_cast<const quint8 *>(answer.constData()), quint32(answer.size()), nullptr, 0);
-        window.drainReceiveQueue(tcpClientQueues, ReplyOrigin::Switcher);
+        replyPumpOf(window).drainReceiveQueue(tcpClientQueues, ReplyOrigin::Switcher);
     }
     return sent;
 }

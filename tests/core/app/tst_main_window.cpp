@@ -19,6 +19,7 @@
 #include "pages/connection/Ui_Uart_Network.h"
 #include "pages/wall/Ui_TVWall.h"
 #include "tests/support/AppTestHome.h"
+#include "tests/support/MainWindowKit.h"
 #include "tests/support/RecordingReplyTargets.h"
 #include <QPushButton>
 
@@ -500,15 +501,15 @@ private slots:
                 // the drain run again; they must wait behind "two", "three".
                 queueBytes(serialPortQueues, TransportQueues::List::Receive, ioFrame(4));
                 queueBytes(serialPortQueues, TransportQueues::List::Receive, ioFrame(5));
-                window.SLT_UnifyUpdateRecv();
+                apptest::replyPumpOf(window).drain();
             }
         };
-        window.replyDecoder()->setPages(recorder);
+        apptest::replyDecoderOf(window).setPages(recorder);
         activeTransport.store(1);
         serialPortQueues.open();
         for (quint8 mask : {1, 2, 3})
             queueBytes(serialPortQueues, TransportQueues::List::Receive, ioFrame(mask));
-        window.SLT_UnifyUpdateRecv();
+        apptest::replyPumpOf(window).drain();
         QCOMPARE(recorder.calls, (QStringList{"peripheralUpdate(1,1)", "peripheralUpdate(1,2)", "peripheralUpdate(1,3)",
                                               "peripheralUpdate(1,4)", "peripheralUpdate(1,5)"}));
         QCOMPARE(window.debugConsole()->receivedText(),
@@ -529,12 +530,12 @@ private slots:
             }
         } recorder;
         recorder.window = &window;
-        window.replyDecoder()->setPages(recorder);
+        apptest::replyDecoderOf(window).setPages(recorder);
         activeTransport.store(2);
         tcpClientQueues.open();
         for (quint8 mask : {1, 2, 3})
             queueBytes(tcpClientQueues, TransportQueues::List::Receive, ioFrame(mask));
-        window.SLT_UnifyUpdateRecv();
+        apptest::replyPumpOf(window).drain();
         QCOMPARE(recorder.calls, QStringList{"peripheralUpdate(1,1)"});
         QCOMPARE(activeTransport.load(), 0);
     }
@@ -543,10 +544,10 @@ private slots:
     {
         Ui_Main window;
         RecordingReplyTargets recorder;
-        window.replyDecoder()->setPages(recorder);
+        apptest::replyDecoderOf(window).setPages(recorder);
         serialPortQueues.open();
         queueBytes(serialPortQueues, TransportQueues::List::Receive, ioFrame(1));
-        window.SLT_UnifyUpdateRecv();
+        apptest::replyPumpOf(window).drain();
         QVERIFY(recorder.calls.isEmpty());
         QCOMPARE(serialPortQueues.receiveCount(), 1);
     }
@@ -581,12 +582,12 @@ private slots:
         QFETCH(QString, shown);
         Ui_Main window;
         RecordingReplyTargets recorder;
-        window.replyDecoder()->setPages(recorder);
+        apptest::replyDecoderOf(window).setPages(recorder);
         if (received) {
             TransportQueues queues;
             queues.open();
             queueBytes(queues, TransportQueues::List::Receive, datagram);
-            window.drainReceiveQueue(queues, ReplyOrigin::NetworkModule);
+            apptest::replyPumpOf(window).drainReceiveQueue(queues, ReplyOrigin::NetworkModule);
         } else {
             window.SLT_UnifyUpdateSend(datagram);
         }
@@ -599,7 +600,7 @@ private slots:
     {
         Ui_Main window;
         RecordingReplyTargets recorder;
-        window.replyDecoder()->setPages(recorder);
+        apptest::replyDecoderOf(window).setPages(recorder);
         // Two search answers, told apart by the module name.
         const QByteArray head = QByteArray::fromHex("ff24000000c0a80114001a2b3c4d5e2c010000");
         // The UDP link is open from start-up on; use a private record so the
@@ -608,7 +609,7 @@ private slots:
         queues.open();
         queueBytes(queues, TransportQueues::List::Receive, head + QByteArray("A") + QByteArray(16, '\0'));
         queueBytes(queues, TransportQueues::List::Receive, head + QByteArray("B") + QByteArray(16, '\0'));
-        window.drainReceiveQueue(queues, ReplyOrigin::NetworkModule);
+        apptest::replyPumpOf(window).drainReceiveQueue(queues, ReplyOrigin::NetworkModule);
         // Both pages that list modules, in arrival order.
         const QString a = "A,192.168.1.20,00-1A-2B-3C-4D-5E,300", b = "B,192.168.1.20,00-1A-2B-3C-4D-5E,300";
         QCOMPARE(recorder.calls, (QStringList{"connectionAddFoundDevice(" + a + ")", "systemAddFoundDevice(" + a + ")",
