@@ -70,11 +70,14 @@ Ui_Main::Ui_Main(SwitcherLink *link, QWidget *parent) : MyFramelessWindow(parent
     addContentWidget(content_);
 
     tabs_ = new QTabWidget(content_);
+    tabs_->setObjectName(QStringLiteral("mainTabs"));
     tabs_->setAutoFillBackground(true);
     layout_ = new QGridLayout(content_);
     languageCombo_ = new QComboBox(content_);
+    languageCombo_->setObjectName(QStringLiteral("languageCombo"));
     languageCombo_->setView(new QListView(languageCombo_));
     stopSyncButton_ = new QPushButton(content_);
+    stopSyncButton_->setObjectName(QStringLiteral("stopSyncButton"));
 
     uartNetwork_ = new Ui_Uart_Network(*link_);
     matrix_ = new Ui_Matrix();

@@ -71,21 +71,11 @@ public:
 
     SwitcherLink &link() const { return *link_; }
 
-    // Pages, for the reply decoding.
+    // The Connect page, for start-up (it takes the status warnings). The
+    // other pages are found by their class, the tab widget, language list
+    // and Stop Sync button by their object names ("mainTabs",
+    // "languageCombo", "stopSyncButton").
     Ui_Uart_Network *connectionPage() const { return uartNetwork_; }
-    Ui_Matrix *matrixPage() const { return matrix_; }
-    Ui_SignalConfig *signalConfigPage() const { return signalConfig_; }
-    Ui_TVWall *tvWallPage() const { return tvWall_; }
-    Ui_System *systemPage() const { return system_; }
-    Ui_OSD *osdPage() const { return osd_; }
-    Ui_Multiview *multiviewPage() const { return multiview_; }
-    Ui_Peripheral *peripheralPage() const { return peripheral_; }
-    Ui_AudioProcessor *audioProcessorPage() const { return audioProcessor_; }
-    Ui_Preview *previewPage() const { return preview_; }
-    Ui_Debug *debugConsole() const { return debug_; }
-    QTabWidget *tabWidget() const { return tabs_; }
-    QComboBox *languageCombo() const { return languageCombo_; }
-    QPushButton *stopSyncButton() const { return stopSyncButton_; }
 
     // The texts of the tabs in their current order.
     QStringList tabTexts() const;

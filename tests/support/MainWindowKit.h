@@ -11,8 +11,7 @@
 #include "core/app/AppMessages.h"
 #include "core/app/Startup.h"
 #include "core/app/Ui_Main.h"
-#include "link/decode/ReplyDecoder.h"
-#include "link/decode/ReplyPump.h"
+#include "tests/support/WindowParts.h"
 
 #include "link/transport/CommandQueue.h"
 #include "link/transport/QueuedCommand.h"
@@ -31,16 +30,6 @@
 #include <memory>
 
 namespace apptest {
-
-// The window's reply pump and reply decoder, found by their object names.
-inline ReplyPump &replyPumpOf(const Ui_Main &window)
-{
-    return *window.findChild<ReplyPump *>(QStringLiteral("replyPump"));
-}
-inline ReplyDecoder &replyDecoderOf(const Ui_Main &window)
-{
-    return *window.findChild<ReplyDecoder *>(QStringLiteral("replyDecoder"));
-}
 
 // The main window as start-up leaves it. The program's messages go to
 // `messages` instead of a box, and nothing is written to the settings at exit.

@@ -83,17 +83,17 @@ private slots:
         QCOMPARE(routeTable[1], 4u);
         QVERIFY(window->connectionPage()->linkStatusOk());
         QVERIFY(window->connectionPage()->statusText().contains(QStringLiteral("Sync Matrix Message.")));
-        QVERIFY(window->tabIndexOf(window->osdPage()) >= 0);
+        QVERIFY(window->tabIndexOf(apptest::pageOf<Ui_OSD>(*window)) >= 0);
     }
 
     void deviceWithoutOsdLosesTheTab()
     {
         deliver({frame(0x95, "00" "10" "10" "10" "10" "1e" "01000000" "00" "00" "00" "00")});
         QCOMPARE(deviceState.osdSupported, quint8(0));
-        QCOMPARE(window->tabIndexOf(window->osdPage()), -1);
+        QCOMPARE(window->tabIndexOf(apptest::pageOf<Ui_OSD>(*window)), -1);
         resetDeviceState();
         deliver({frame(0x95, "00" "10" "10" "10" "10" "1e" "00000000" "00" "00" "00" "00")});
-        QVERIFY(window->tabIndexOf(window->osdPage()) >= 0);
+        QVERIFY(window->tabIndexOf(apptest::pageOf<Ui_OSD>(*window)) >= 0);
     }
 
     void mismatchedDeviceIsReported()
@@ -106,7 +106,7 @@ private slots:
 
     void stopSyncButtonStopsTheReadPass()
     {
-        window->stopSyncButton()->click();
+        apptest::stopSyncButtonOf(*window)->click();
         QCOMPARE(stopSyncRequested, quint8(1));
         deliver({frame(0x95, "00" "10" "10" "10" "10" "1e" "00000000" "00" "00" "00" "00")});
         QCOMPARE(deviceState.inputCount, 16u);
@@ -115,8 +115,8 @@ private slots:
 
     void boardAddressAnswerNeedsItsCommand()
     {
-        QSignalSpy status(window->systemPage(), &Ui_System::SGL_Update_BoardAddressAdjustStatus);
-        QSignalSpy admin(window->systemPage(), &Ui_System::SGL_Update_AdminMessage);
+        QSignalSpy status(apptest::pageOf<Ui_System>(*window), &Ui_System::SGL_Update_BoardAddressAdjustStatus);
+        QSignalSpy admin(apptest::pageOf<Ui_System>(*window), &Ui_System::SGL_Update_AdminMessage);
         deliver({frame(0x20, "01")});
         QCOMPARE(status.count(), 0);
 
@@ -144,7 +144,7 @@ private slots:
     // are then detached in one go, and the reply still finds its command.
     void replyDetachedTogetherWithItsEcho()
     {
-        QSignalSpy status(window->systemPage(), &Ui_System::SGL_Update_BoardAddressAdjustStatus);
+        QSignalSpy status(apptest::pageOf<Ui_System>(*window), &Ui_System::SGL_Update_BoardAddressAdjustStatus);
         const QByteArray command = frame(0x20, "01");
         received.setSentEchoes(true);
         QVERIFY(received.noteSent(command));
@@ -166,7 +166,7 @@ private slots:
 
     void osdLabelAnswerAndLinkDown()
     {
-        QSignalSpy sync(window->systemPage(), &Ui_System::SGL_Update_OSDSyncStatus);
+        QSignalSpy sync(apptest::pageOf<Ui_System>(*window), &Ui_System::SGL_Update_OSDSyncStatus);
         sent(frame(0x8A, "0100"));
         QVERIFY(apptest::replyDecoderOf(*window).isOutstanding(0x8A));
         // The link goes down before the answer.

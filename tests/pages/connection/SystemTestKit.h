@@ -113,7 +113,7 @@ struct LinkedWindow
         tcpClientQueues.close();
         resetDeviceState();
     }
-    Ui_System *page() const { return window->systemPage(); }
+    Ui_System *page() const { return apptest::pageOf<Ui_System>(*window); }
 
     // Opens an administrator dialog through the page's Admin button.
     Ui_Admin *openAdmin()
