@@ -173,19 +173,16 @@ void tst_TextBitmap::fontLimit()
     QFETCH(int, height);
     QFETCH(int, fontSize);
     QFETCH(QString, message);
+    // The renderer shows nothing itself: it says why, for the editor to show.
     MessageBoxDriver boxes;
-    boxes.queueAnswer(MessageBoxDriver::Ok);
     CreatTextBmp r;
     const bool ok = r.render(600, height, subtitleFontFile(0), fontSize, "Hello", Qt::white, Qt::blue, false,
                              Qt::AlignCenter, false);
     QCOMPARE(ok, message.isEmpty());
-    if (ok) {
-        QCOMPARE(boxes.boxes().size(), 0);
+    QCOMPARE(boxes.boxes().size(), 0);
+    QCOMPARE(r.refusal(), message);
+    if (ok)
         return;
-    }
-    QCOMPARE(boxes.boxes().size(), 1);
-    QCOMPARE(boxes.boxes().at(0).title, QString::fromUtf8("提示"));
-    QCOMPARE(boxes.boxes().at(0).text, message);
     QVERIFY(r.image().isNull());
 }
 
@@ -204,12 +201,11 @@ void tst_TextBitmap::emptyOrHugeCanvasIsRefused()
     QFETCH(int, width);
     QFETCH(int, height);
     MessageBoxDriver boxes;
-    boxes.queueAnswer(MessageBoxDriver::Ok);
     CreatTextBmp r;
     QVERIFY(!r.render(width, height, subtitleFontFile(0), 10, "x", Qt::white, Qt::blue, false, Qt::AlignCenter,
                       false));
-    QCOMPARE(boxes.boxes().size(), 1);
-    QCOMPARE(boxes.boxes().at(0).text, M_Tip_Toolong);
+    QCOMPARE(boxes.boxes().size(), 0);
+    QCOMPARE(r.refusal(), M_Tip_Toolong);
     QVERIFY(r.image().isNull());
 }
 

@@ -4,7 +4,7 @@
 // their class, the window's own widgets and objects by their object names.
 // Header-only; needs only the program itself.
 
-#include "core/app/Ui_Main.h"
+#include "app/Ui_Main.h"
 #include "decoder/ui/Ui_Preview.h"
 #include "link/decode/ReplyDecoder.h"
 #include "link/decode/ReplyPump.h"

@@ -6,7 +6,7 @@
 
 #include "tests/support/WindowParts.h"
 #include "ConnectTestKit.h"
-#include "core/app/Startup.h"
+#include "app/Startup.h"
 #include "pages/connection/Ui_Debug.h"
 #include "tests/support/MessageBoxDriver.h"
 
