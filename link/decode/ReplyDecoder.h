@@ -68,10 +68,10 @@ public:
     // One datagram of the network-module link.
     void decodeModuleReply(const QByteArray &datagram);
 
-    // The main window passes on every frame a switcher link wrote, in order
-    // with the replies (from the receive list), and the ones that got no
-    // answer; replies that trigger an action are taken only while their
-    // command is outstanding.
+    // The reply pump passes on every frame a switcher link wrote, in order
+    // with the replies (from the receive list), and the main window the ones
+    // that got no answer; replies that trigger an action are taken only while
+    // their command is outstanding.
     void commandSent(const QByteArray &frame);
     TimeoutOutcome commandTimedOut(const QByteArray &frame);
     // The switcher link went down: nothing outstanding any more.
