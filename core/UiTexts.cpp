@@ -955,6 +955,7 @@ QString SMSG_DevCfg_FileEmpty = QStringLiteral("The configuration file is empty,
 QString SMSG_DevCfg_FileTooLarge = QStringLiteral("The configuration file is larger than 1 MiB, nothing was sent.");
 QString SMSG_DevCfg_FileUnreadable = QStringLiteral("The configuration file cannot be read.");
 QString SMSG_DevCfg_SaveFailed = QStringLiteral("The device configuration was not saved.");
+QString M_Tip_RowNotStored = QStringLiteral("The entry could not be stored: the database is missing, damaged or busy. What you typed is still in the form.");
 QString M_Preview_StreamLost = QStringLiteral("stream lost");
 QString M_Tip_SelectBoxFirst = QStringLiteral("Please click a box in the list first");
 QString SpushButton_OSD_Banner = QStringLiteral("OSD: Banner");
@@ -1856,6 +1857,7 @@ const KeyBinding LanguageKeyTable[kLanguageKeyCount] = {
     {"SMSG_DevCfg_FileTooLarge", &SMSG_DevCfg_FileTooLarge},
     {"SMSG_DevCfg_FileUnreadable", &SMSG_DevCfg_FileUnreadable},
     {"SMSG_DevCfg_SaveFailed", &SMSG_DevCfg_SaveFailed},
+    {"M_Tip_RowNotStored", &M_Tip_RowNotStored},
     {"M_Preview_StreamLost", &M_Preview_StreamLost},
     {"M_Tip_SelectBoxFirst", &M_Tip_SelectBoxFirst},
     {"SpushButton_OSD_Banner", &SpushButton_OSD_Banner},
@@ -2759,6 +2761,7 @@ const char16_t *const kBuiltInEnglish[kLanguageKeyCount] = {
     u"The configuration file is larger than 1 MiB, nothing was sent.",
     u"The configuration file cannot be read.",
     u"The device configuration was not saved.",
+    u"The entry could not be stored: the database is missing, damaged or busy. What you typed is still in the form.",
     u"stream lost",
     u"Please click a box in the list first",
     u"OSD: Banner",
@@ -3660,6 +3663,7 @@ const char16_t *const kBuiltInChinese[kLanguageKeyCount] = {
     u"\u914d\u7f6e\u6587\u4ef6\u8d85\u8fc71 MiB\uff0c\u672a\u53d1\u9001\u4efb\u4f55\u5185\u5bb9\u3002",
     u"\u65e0\u6cd5\u8bfb\u53d6\u914d\u7f6e\u6587\u4ef6\u3002",
     u"\u8bbe\u5907\u914d\u7f6e\u672a\u4fdd\u5b58\u3002",
+    u"\u65e0\u6cd5\u4fdd\u5b58\u8be5\u6761\u76ee\uff1a\u6570\u636e\u5e93\u7f3a\u5931\u3001\u635f\u574f\u6216\u6b63\u5fd9\u3002\u5df2\u8f93\u5165\u7684\u5185\u5bb9\u4ecd\u4fdd\u7559\u5728\u8868\u5355\u4e2d\u3002",
     u"\u89c6\u9891\u6d41\u4e2d\u65ad",
     u"\u8bf7\u5148\u5728\u5217\u8868\u4e2d\u70b9\u51fb\u4e00\u4e2a\u89e3\u7801\u76d2",
     u"OSD: \u6761\u5e45",

@@ -468,6 +468,7 @@ extern QString SMSG_DevCfg_FileEmpty;
 extern QString SMSG_DevCfg_FileTooLarge;
 extern QString SMSG_DevCfg_FileUnreadable;
 extern QString SMSG_DevCfg_SaveFailed;
+extern QString M_Tip_RowNotStored;
 extern QString M_Preview_StreamLost;
 extern QString M_Tip_SelectBoxFirst;
 extern QString SpushButton_OSD_Banner;
@@ -483,7 +484,7 @@ extern QString M_Up_FileSize;
 extern QString M_Up_AskDevices;
 extern QString M_Up_AskSure;
 
-constexpr int kLanguageKeyCount = 899;
+constexpr int kLanguageKeyCount = 900;
 
 // Binds every UI text to its key; the order is the line order of the
 // language files, which are matched by position.
@@ -531,9 +532,10 @@ constexpr LanguageGroup kLanguageGroups[] = {
     {"ScenePolling", 818, 11},
     {"More", 829, 26},
     {"Admin", 855, 30},
-    {"PreviewOperator", 885, 14},
+    {"DecoderStorage", 885, 1},
+    {"PreviewOperator", 886, 14},
 };
-constexpr int kLanguageGroupCount = 27;
+constexpr int kLanguageGroupCount = 28;
 
 enum LanguageGroupStart : int {
     kGroupStartSharedWords = 0,
@@ -562,5 +564,6 @@ enum LanguageGroupStart : int {
     kGroupStartScenePolling = 818,
     kGroupStartMore = 829,
     kGroupStartAdmin = 855,
-    kGroupStartPreviewOperator = 885,
+    kGroupStartDecoderStorage = 885,
+    kGroupStartPreviewOperator = 886,
 };

@@ -84,7 +84,7 @@ private slots:
         QVERIFY(e2e::prepareProgram(home, &messages));
         window.reset(new Ui_Main);
         QCOMPARE(e2e::openPreviewAndSearch(*window, far.boxIp), QString());
-        page = window->previewPage();
+        page = apptest::pageOf<Ui_Preview>(*window);
         list = w<QListWidget>("listWidget_Boxes");
     }
 
