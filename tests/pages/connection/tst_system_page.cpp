@@ -10,6 +10,7 @@
 
 #include "SystemTestKit.h"
 
+#include "core/AppPaths.h"
 #include "core/Settings.h"
 #include "core/UiTexts.h"
 #include "link/protocol/DeviceTextCodec.h"
@@ -382,13 +383,18 @@ private slots:
         exportButton->click();
         QCOMPARE(files.seen().value(0).title, QStringLiteral("Save Device Config file"));
         QCOMPARE(apptest::readAll(path), block);
+        // A name typed without a suffix is saved with the filter's.
+        files.queuePath(QStringLiteral("cfg1"));
+        exportButton->click();
+        QCOMPARE(apptest::readAll(programPath(QStringLiteral("/UserDeviceConfig/cfg1.bin"))), block);
+        QVERIFY(!QFileInfo::exists(programPath(QStringLiteral("/UserDeviceConfig/cfg1"))));
 
         // The device changes; the file brings its block back.
         sim.editModel([](sim::SimDeviceModel &m) { m.configBlock = pattern(480, 9); });
         files.queuePath(path);
         boxes.queueAnswer(MessageBoxDriver::Yes);
         importButton->click();
-        QCOMPARE(files.seen().value(1).title, QStringLiteral("Select Device Config file"));
+        QCOMPARE(files.seen().value(2).title, QStringLiteral("Select Device Config file"));
         QCOMPARE(boxes.boxes().last().text, SMSG_DevCfg_ImportConfirm);
         QVERIFY(!read->isEnabled());
         const QList<QByteArray> packets = withCommand(pump(*w.window, sim), 0x35);

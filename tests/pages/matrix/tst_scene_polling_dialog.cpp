@@ -216,6 +216,11 @@ void tst_ScenePollingDialog::groupBytesAndExportRoundTrip()
     expected[5] = 6;
     expected[33] = 0x1E;
     QCOMPARE(apptest::readAll(exported), expected);
+    // A name typed without a suffix is saved with the filter's.
+    files.queuePath(QStringLiteral("groups1"));
+    press(dialog.get(), "exportButton");
+    QCOMPARE(apptest::readAll(folder() + QStringLiteral("/groups1.bin")), expected);
+    QVERIFY(!QFileInfo::exists(folder() + QStringLiteral("/groups1")));
 
     // Emptied, then the export imported: the view shows it at once.
     tick(polling(dialog.get()), {0, 1});
@@ -224,7 +229,7 @@ void tst_ScenePollingDialog::groupBytesAndExportRoundTrip()
     child<QLineEdit>(dialog.get(), "timeEdit")->setText(QStringLiteral("7"));
     files.queuePath(exported);
     press(dialog.get(), "importButton");
-    QCOMPARE(files.seen().at(1).title, QStringLiteral("Select Scene Polling file"));
+    QCOMPARE(files.seen().at(2).title, QStringLiteral("Select Scene Polling file"));
     QCOMPARE(numbers(polling(dialog.get())), (QStringList{"3", "6"}));
     QCOMPARE(child<QLineEdit>(dialog.get(), "timeEdit")->text(), QStringLiteral("30"));
 
