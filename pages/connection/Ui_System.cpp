@@ -9,10 +9,10 @@
 #include <QDesktopServices>
 #include <QGroupBox>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTreeWidget>
 
 #include "core/Conversions.h"
@@ -33,9 +33,13 @@ constexpr int kInner = 10;        // group inner margin
 constexpr int kRowH = 24;
 constexpr int kRowStep = 28;
 constexpr int kConfigGroupW = 476;
-constexpr int kSearchGroupH = 132;
 constexpr int kSideButtonW = 140;
 constexpr int kSideButtonH = 28;
+constexpr int kSideButtonGap = 4;
+// The Search List group holds its column of four buttons ("Uart Read
+// Device", the last, shows over a serial link only) with the inner margin
+// below the last one.
+constexpr int kSearchGroupH = kGroupTop + 4 * kSideButtonH + 3 * kSideButtonGap + kInner;
 constexpr int kConfigRows = 6;
 constexpr int kConfigGroupH = kGroupTop + (kConfigRows + 1) * kRowStep + kSideButtonH + 14;
 constexpr int kNetworkGroupW = kInner + 2 * kConfigGroupW + 10 + kInner;
@@ -83,6 +87,14 @@ Ui_System::Ui_System() : QWidget(nullptr)
     connect(portCombo_, QOverload<int>::of(&QComboBox::activated), this, &Ui_System::SLT_GetFirmwareVersion_ByPort);
     connect(resetButton_, &QPushButton::clicked, this, &Ui_System::SLT_SetResetDevice);
     connect(adminButton_, &QPushButton::clicked, this, &Ui_System::SLT_BTN_AdminWin);
+
+    // Alt+C is the tab's own key wherever the focus is on the tab (a field
+    // would otherwise type the "c", a list swallow it) and whatever has the
+    // focus in the window while the tab is shown; a hidden tab does not
+    // take it.
+    auto *adminKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_C), this);
+    adminKey->setContext(Qt::WindowShortcut);
+    connect(adminKey, &QShortcut::activated, this, &Ui_System::toggleAdminButton);
 
     uartReadButton_->hide();
     adminButton_->hide();
@@ -195,9 +207,9 @@ void Ui_System::placeForm()
     MyUiLayout::placeWidget(searchList_, nullptr, MyUiLayout::kAbsolute, kInner, kGroupTop, treeW,
                             kSearchGroupH - kGroupTop - kInner);
     MyUiLayout::placeWidget(searchButton_, searchList_, 0x42, kInner, 0, kSideButtonW, kSideButtonH);
-    MyUiLayout::placeWidget(webButton_, searchButton_, 0x24, 0, 4, kSideButtonW, kSideButtonH);
-    MyUiLayout::placeWidget(defaultButton_, webButton_, 0x24, 0, 4, kSideButtonW, kSideButtonH);
-    MyUiLayout::placeWidget(uartReadButton_, defaultButton_, 0x24, 0, 4, kSideButtonW, kSideButtonH);
+    MyUiLayout::placeWidget(webButton_, searchButton_, 0x24, 0, kSideButtonGap, kSideButtonW, kSideButtonH);
+    MyUiLayout::placeWidget(defaultButton_, webButton_, 0x24, 0, kSideButtonGap, kSideButtonW, kSideButtonH);
+    MyUiLayout::placeWidget(uartReadButton_, defaultButton_, 0x24, 0, kSideButtonGap, kSideButtonW, kSideButtonH);
     searchList_->setColumnWidth(0, 80);
     for (int c = 1; c < 5; ++c)
         searchList_->setColumnWidth(c, 160);
@@ -718,15 +730,13 @@ void Ui_System::SLT_BTN_AdminWin(bool)
     dialog->showDialog();
 }
 
-void Ui_System::keyPressEvent(QKeyEvent *event)
+void Ui_System::toggleAdminButton()
 {
-    // Alt+C shows or hides the Admin button: administrator only, link up.
-    if (event->modifiers() == Qt::AltModifier && event->key() == Qt::Key_C && adminAllowed_
-        && activeTransport.load() != 0) {
-        adminButtonShown_ = !adminButtonShown_;
-        adminButton_->setVisible(adminButtonShown_);
-    }
-    QWidget::keyPressEvent(event);
+    // Administrator only, link up.
+    if (!adminAllowed_ || activeTransport.load() == 0)
+        return;
+    adminButtonShown_ = !adminButtonShown_;
+    adminButton_->setVisible(adminButtonShown_);
 }
 
 // ---- replies of the switcher ----------------------------------------------------

@@ -301,6 +301,14 @@ private slots:
         const bool wallKey = key != Qt::Key_C;
         QWidget *page = wallKey ? static_cast<QWidget *>(window.tvWallPage())
                                 : static_cast<QWidget *>(window.systemPage());
+        if (!wallKey) {
+            // Alt+C is the System tab's key while the tab is shown in the
+            // active window.
+            window.show();
+            QApplication::setActiveWindow(&window);
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+            window.tabWidget()->setCurrentIndex(window.tabIndexOf(page));
+        }
         QTest::keyClick(page, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         if (wallKey)
             QCOMPARE(advancedWallMenu != 0, acts);

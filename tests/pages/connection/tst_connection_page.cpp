@@ -424,6 +424,12 @@ private slots:
         QVERIFY(status.last().at(0).toBool());
         QVERIFY(!child<QPushButton>(p, "pushButton_UartReadDevice")->isHidden());
         QCOMPARE(boxes.boxes().size(), 0);
+        // The System tab's "Uart Read Device" shows whole inside its group.
+        {
+            auto *read = child<QPushButton>(w.systemPage(), "pushButton_UartReadDevice");
+            QVERIFY(!read->isHidden());
+            QVERIFY(read->parentWidget()->contentsRect().contains(read->geometry()));
+        }
 #if MC_HAVE_REPLY_DECODING
         // The identification took: counts stored, success icon; what the
         // pages read next follows on the same link.

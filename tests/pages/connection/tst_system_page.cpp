@@ -177,36 +177,72 @@ private slots:
         QVERIFY(pump(*w.window, sim).isEmpty());
     }
 
+    void altCShowsAdminButtonForAdministratorOnly_data()
+    {
+        QTest::addColumn<QString>("focus");      // the widget of the tab that has the focus
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("administrator");
+        QTest::addColumn<int>("transport");
+        QTest::addColumn<bool>("toggles");
+        QTest::newRow("on a button") << "pushButton_SearchDevice" << int(Qt::AltModifier) << true << 2 << true;
+        QTest::newRow("in a text field") << "lineEdit_NM_DeviceName" << int(Qt::AltModifier) << true << 2 << true;
+        QTest::newRow("in the module list") << "treeWidget_SearchList" << int(Qt::AltModifier) << true << 2 << true;
+        QTest::newRow("on the board list") << "comboBox_FirmwareVersion" << int(Qt::AltModifier) << true << 2
+                                           << true;
+        QTest::newRow("on the tab bar") << "tabBar" << int(Qt::AltModifier) << true << 2 << true;
+        QTest::newRow("alt+shift+c") << "lineEdit_NM_DeviceName" << int(Qt::AltModifier | Qt::ShiftModifier)
+                                     << true << 2 << false;
+        QTest::newRow("plain c") << "pushButton_SearchDevice" << int(Qt::NoModifier) << true << 2 << false;
+        QTest::newRow("user account") << "lineEdit_NM_DeviceName" << int(Qt::AltModifier) << false << 2 << false;
+        QTest::newRow("unlinked") << "lineEdit_NM_DeviceName" << int(Qt::AltModifier) << true << 0 << false;
+    }
+
+    // Alt+C as the operator presses it, with the System tab shown and the
+    // focus anywhere in the window.
     void altCShowsAdminButtonForAdministratorOnly()
     {
+        QFETCH(QString, focus);
+        QFETCH(int, modifiers);
+        QFETCH(bool, administrator);
+        QFETCH(int, transport);
+        QFETCH(bool, toggles);
+        Ui_Main &window = *w.window;
         Ui_System *page = w.page();
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.tabWidget()->setCurrentIndex(window.tabIndexOf(page));
+        window.setOperatorAccount(administrator ? OperatorAccount::Administrator : OperatorAccount::User);
+        activeTransport = transport;
         auto *admin = child<QPushButton>(page, "pushButton_AdminWin");
-        const auto press = [page](Qt::KeyboardModifiers mods) {
-            QKeyEvent e(QEvent::KeyPress, Qt::Key_C, mods, QStringLiteral("c"));
-            QApplication::sendEvent(page, &e);
-        };
-        QVERIFY(admin->isHidden());
-        press(Qt::AltModifier | Qt::ShiftModifier);
-        press(Qt::NoModifier);
-        QVERIFY(admin->isHidden());
-        press(Qt::AltModifier);
-        QVERIFY(!admin->isHidden());
-        press(Qt::AltModifier);
-        QVERIFY(admin->isHidden());
+        auto *name = child<QLineEdit>(page, "lineEdit_NM_DeviceName");
+        name->setEnabled(true);
+        name->clear();
+        QWidget *target = focus == QLatin1String("tabBar") ? static_cast<QWidget *>(window.tabWidget()->tabBar())
+                                                           : page->findChild<QWidget *>(focus);
+        QVERIFY(target);
+        target->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), target);
 
-        w.window->setOperatorAccount(OperatorAccount::User);
-        press(Qt::AltModifier);
         QVERIFY(admin->isHidden());
-        w.page()->SLT_BTN_AdminWin(false);
-        QVERIFY(LinkedWindow::adminDialogs().isEmpty());
+        QTest::keyClick(target, Qt::Key_C, Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(!admin->isHidden(), toggles);
+        QCOMPARE(page->adminButtonShown(), toggles);
+        if (toggles) {
+            // The field typed nothing; a second Alt+C hides the button again.
+            QCOMPARE(name->text(), QString());
+            QTest::keyClick(target, Qt::Key_C, Qt::KeyboardModifiers(modifiers));
+            QVERIFY(admin->isHidden());
+        }
+        page->SLT_BTN_AdminWin(false);
+        QCOMPARE(LinkedWindow::adminDialogs().isEmpty(), !administrator || transport == 0);
+        for (Ui_Admin *d : LinkedWindow::adminDialogs())
+            d->close();
+        QTRY_VERIFY(LinkedWindow::adminDialogs().isEmpty());
 
-        w.window->setOperatorAccount(OperatorAccount::Administrator);
-        activeTransport = 0;
-        press(Qt::AltModifier);
-        QVERIFY(admin->isHidden());
-        w.page()->SLT_BTN_AdminWin(false);
-        QVERIFY(LinkedWindow::adminDialogs().isEmpty());
+        window.setOperatorAccount(OperatorAccount::Administrator);
         activeTransport = 2;
+        window.hide();
     }
 
     void productScaleAndAddressAdjust()
