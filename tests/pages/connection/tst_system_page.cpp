@@ -12,6 +12,7 @@
 
 #include "core/AppPaths.h"
 #include "core/Settings.h"
+#include "core/app/Startup.h"
 #include "core/UiTexts.h"
 #include "link/protocol/DeviceTextCodec.h"
 #include "tests/support/MessageBoxDriver.h"
@@ -385,6 +386,34 @@ private slots:
         QVERIFY(admin && admin->isVisible());
         QTest::keyClick(sn, Qt::Key_Escape);
         QTRY_VERIFY(!admin);
+    }
+
+    // With the program's style sheet the transfer's count stands at the
+    // left of the progress bar, vertically centred.
+    void configurationProgressTextOnTheLeft()
+    {
+        applyStyleSheetFile(programPath(QStringLiteral("/APP/StyleSheet/default.qss")));
+        Ui_Admin *admin = w.openAdmin();
+        QVERIFY(admin);
+        QVERIFY(QTest::qWaitForWindowExposed(admin));
+        auto *progress = child<QProgressBar>(admin, "progressBar_DeviceConfig");
+        QCOMPARE(progress->text(), QStringLiteral("0/100"));
+        const QImage shot = progress->grab().toImage();
+        int left = shot.width(), right = -1, top = shot.height(), bottom = -1;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (qGray(shot.pixel(x, y)) < 110) {
+                    left = qMin(left, x);
+                    right = qMax(right, x);
+                    top = qMin(top, y);
+                    bottom = qMax(bottom, y);
+                }
+        qApp->setStyleSheet(QString());
+        admin->close();
+        QVERIFY2(right >= 0, "no text drawn");
+        QVERIFY2(left < shot.width() / 8 && right < shot.width() / 3,
+                 qPrintable(QStringLiteral("text from x %1 to %2 in %3").arg(left).arg(right).arg(shot.width())));
+        QVERIFY(qAbs((top + bottom) - shot.height()) <= 4);
     }
 
     void configurationReadExportImportRoundTrip()
