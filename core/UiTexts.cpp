@@ -955,6 +955,8 @@ QString SMSG_DevCfg_FileEmpty = QStringLiteral("The configuration file is empty,
 QString SMSG_DevCfg_FileTooLarge = QStringLiteral("The configuration file is larger than 1 MiB, nothing was sent.");
 QString SMSG_DevCfg_FileUnreadable = QStringLiteral("The configuration file cannot be read.");
 QString SMSG_DevCfg_SaveFailed = QStringLiteral("The device configuration was not saved.");
+QString S_AudioCardPort = QStringLiteral("Audio card");
+QString STIP_ResetAdminOnly = QStringLiteral("The factory reset is for the administrator account only.");
 
 const KeyBinding LanguageKeyTable[kLanguageKeyCount] = {
     {"S_HighLow[0]", &S_HighLow[0]},
@@ -1842,6 +1844,8 @@ const KeyBinding LanguageKeyTable[kLanguageKeyCount] = {
     {"SMSG_DevCfg_FileTooLarge", &SMSG_DevCfg_FileTooLarge},
     {"SMSG_DevCfg_FileUnreadable", &SMSG_DevCfg_FileUnreadable},
     {"SMSG_DevCfg_SaveFailed", &SMSG_DevCfg_SaveFailed},
+    {"S_AudioCardPort", &S_AudioCardPort},
+    {"STIP_ResetAdminOnly", &STIP_ResetAdminOnly},
 };
 
 namespace {
@@ -2731,6 +2735,8 @@ const char16_t *const kBuiltInEnglish[kLanguageKeyCount] = {
     u"The configuration file is larger than 1 MiB, nothing was sent.",
     u"The configuration file cannot be read.",
     u"The device configuration was not saved.",
+    u"Audio card",
+    u"The factory reset is for the administrator account only.",
 };
 const char16_t *const kBuiltInChinese[kLanguageKeyCount] = {
     u"\u9ad8",
@@ -3618,6 +3624,8 @@ const char16_t *const kBuiltInChinese[kLanguageKeyCount] = {
     u"\u914d\u7f6e\u6587\u4ef6\u8d85\u8fc71 MiB\uff0c\u672a\u53d1\u9001\u4efb\u4f55\u5185\u5bb9\u3002",
     u"\u65e0\u6cd5\u8bfb\u53d6\u914d\u7f6e\u6587\u4ef6\u3002",
     u"\u8bbe\u5907\u914d\u7f6e\u672a\u4fdd\u5b58\u3002",
+    u"\u97f3\u9891\u5361",
+    u"\u6062\u590d\u51fa\u5382\u8bbe\u7f6e\u4ec5\u9650\u7ba1\u7406\u5458\u8d26\u6237\u4f7f\u7528\u3002",
 };
 } // namespace
 

@@ -307,6 +307,7 @@ void Ui_System::applyLanguageTexts(bool build, bool keepList)
 
     resetLabel_->setText(Slabel_Reset);
     resetButton_->setText(S_ResetDevice);
+    resetButton_->setToolTip(adminAllowed_ ? QString() : STIP_ResetAdminOnly);
     firmwareLabel_->setText(Slabel_FirmwareVersion);
     adminButton_->setText(SpushButton_AdminWin);
 
@@ -373,8 +374,10 @@ void Ui_System::setUdpFieldsEnabled(bool enabled)
 void Ui_System::setAdminAllowed(bool allowed)
 {
     adminAllowed_ = allowed;
-    // The factory reset belongs to the administrator as well.
+    // The factory reset belongs to the administrator as well; the greyed
+    // button says why.
     resetButton_->setEnabled(allowed);
+    resetButton_->setToolTip(allowed ? QString() : STIP_ResetAdminOnly);
     if (!allowed) {
         adminButtonShown_ = false;
         adminButton_->hide();
@@ -644,12 +647,14 @@ void Ui_System::SLT_GetFirmwareVersion(int)
     const int kind = boardCombo_->currentIndex();
     versionEdit_->clear();
     if (firmwareKindHasPorts(kind)) {
-        MyUiLayout::placeWidget(portCombo_, boardCombo_, 0x42, 5, 0, 80, 26);
-        MyUiLayout::placeWidget(versionEdit_, portCombo_, 0x42, 5, 0, 180, 26);
         portCombo_->clear();
         portCombo_->addItems(firmwarePortEntries(kind, deviceState.inputCount, deviceState.outputCount,
                                                  deviceState.audioProcessorCount != 0,
-                                                 deviceState.audioCard.in7FeedOutputPort));
+                                                 deviceState.audioCard.in7FeedOutputPort, S_AudioCardPort));
+        // 80 pixels wide, or wider for the audio card's entry.
+        portCombo_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        MyUiLayout::placeWidget(portCombo_, boardCombo_, 0x42, 5, 0, qMax(80, portCombo_->sizeHint().width()), 26);
+        MyUiLayout::placeWidget(versionEdit_, portCombo_, 0x42, 5, 0, 180, 26);
         portCombo_->show();
         return;
     }

@@ -127,7 +127,7 @@ private slots:
             QVERIFY(!ports->isHidden());
             QCOMPARE(ports->count(), board == 2 ? 8 : 7);
             if (board == 3)
-                QCOMPARE(ports->itemText(6), QStringLiteral("5"));
+                QCOMPARE(ports->itemText(6), QStringLiteral("5 (%1)").arg(S_AudioCardPort));
             choose(ports, portIndex);
             sent = pump(*w.window, sim);
         } else {
@@ -170,9 +170,13 @@ private slots:
         QCOMPARE(boxes.boxes().at(0).text, SMSG_ResetMessage);
         QCOMPARE(boxes.boxes().at(1).buttons, (QStringList{"YES", "NO"}));
 
-        // An operator account has no factory reset.
+        // An operator account has no factory reset; the greyed button says
+        // why, in the language shown.
+        QCOMPARE(reset->toolTip(), QString());
         w.window->setOperatorAccount(OperatorAccount::User);
         QVERIFY(!reset->isEnabled());
+        QCOMPARE(reset->toolTip(), STIP_ResetAdminOnly);
+        QVERIFY(!STIP_ResetAdminOnly.isEmpty());
         w.page()->SLT_SetResetDevice(false);
         QCOMPARE(boxes.boxes().size(), 2);
         QVERIFY(pump(*w.window, sim).isEmpty());
