@@ -172,6 +172,9 @@ void Ui_Main::placeCornerWidgets()
     stopSyncButton_->setParent(corner);
     languageCombo_->setParent(corner);
     stopSyncButton_->setFixedSize(100, 30);
+    // Pressed while synchronisation is stopped: the stop holds until the
+    // link is given up, which clears it.
+    stopSyncButton_->setCheckable(true);
     languageCombo_->setFixedSize(140, 30);
     row->addWidget(stopSyncButton_);
     row->addWidget(languageCombo_);
@@ -344,6 +347,7 @@ void Ui_Main::wireConnections()
 
 void Ui_Main::onLinkStatus(bool connected)
 {
+    stopSyncButton_->setChecked(stopSyncRequested != 0);
     if (!connected) {
         ++linkEpoch_;
         replyDecoder_->linkDown();
@@ -419,6 +423,8 @@ void Ui_Main::applyPageTexts()
 void Ui_Main::SLT_StopSync(bool)
 {
     stopSyncRequested = 1;
+    // A second click does not start synchronisation again.
+    stopSyncButton_->setChecked(true);
 }
 
 void Ui_Main::SLT_UpdateSelect_MV()
