@@ -87,11 +87,7 @@ Ui_Main::Ui_Main(SwitcherLink *link, QWidget *parent) : MyFramelessWindow(parent
     preview_ = new Ui_Preview();
     debug_ = new Ui_Debug();
 
-    const QSize box = screenBox();
-    const int width = box.width() * 30 / 40;
-    const int height = box.height() * 16 / 20;
-    resize(width, height);
-    move((box.width() - width) / 2, (box.height() - height) / 2);
+    setGeometry(openingGeometry(screenBox(), QRect(), 0));
 
     setTitleIcon(programPath(QStringLiteral("/APP/Image/mainui_logo.png")));
     placeCornerWidgets();
@@ -237,6 +233,39 @@ void Ui_Main::applyLanguageTexts(bool build)
     stopSyncButton_->setText(S_StopSync);
 }
 
+QRect Ui_Main::openingGeometry(const QSize &screenSize, const QRect &available, int tabRowWidth)
+{
+    const QSize box = screenSize.boundedTo(QSize(1920, 1080));
+    const int width = box.width() * 30 / 40;
+    const int height = box.height() * 16 / 20;
+    if (tabRowWidth <= width || available.isEmpty())
+        return QRect((box.width() - width) / 2, (box.height() - height) / 2, width, height);
+    // On a small screen the usual size cuts off the tab row and the pages:
+    // the window takes the whole available area.
+    return available;
+}
+
+int Ui_Main::tabRowWidth() const
+{
+    tabs_->ensurePolished();
+    QTabBar *bar = tabs_->tabBar();
+    bar->ensurePolished();
+    // Every tab at its full width, whether or not the bar scrolls now.
+    const int tabs = bar->sizeHint().width();
+    const QWidget *corner = tabs_->cornerWidget(Qt::TopRightCorner);
+    // The window's side borders and the tab frame's own margin.
+    constexpr int kSlack = 16;
+    return tabs + (corner ? corner->sizeHint().width() : 0) + kSlack;
+}
+
+void Ui_Main::showOnScreen()
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    if (screen)
+        setGeometry(openingGeometry(screen->geometry().size(), screen->availableGeometry(), tabRowWidth()));
+    show();
+}
+
 void Ui_Main::applyDirectStartTexts()
 {
     applyLanguageTexts(false);
@@ -368,7 +397,7 @@ void Ui_Main::SLT_SETUP_UI_MAIN()
 {
     applyLanguageTexts(false);
     SLT_ReloadUILanguage(languageCombo_->currentText());
-    show();
+    showOnScreen();
 }
 
 void Ui_Main::SLT_LanguageIndexChanged(int index)

@@ -349,9 +349,11 @@ void Ui_Matrix::layoutMatrixPage(quint32 columns, quint32 rows)
     MyUiLayout::placeWidget(renameBox, gridGroup, Below, 0, 4, 168, 80);
     MyUiLayout::placeWidget(allOutputsLabel, renameBox, Below, 0, 10, 60, 26);
     MyUiLayout::placeWidget(allOutputsCombo, allOutputsLabel, Right, 10, 0, 100, 26);
+    // The three dialog buttons stand in one row, so that a page of 16 rows
+    // fits a window on a screen 768 pixels high.
     MyUiLayout::placeWidget(saveLoadButton, allOutputsLabel, Below, 0, 20, 100, 26);
-    MyUiLayout::placeWidget(edidButton, saveLoadButton, Below, 0, 20, 100, 26);
-    MyUiLayout::placeWidget(scenePollingButton, edidButton, Below, 0, 20, 100, 26);
+    MyUiLayout::placeWidget(edidButton, saveLoadButton, Right, 20, 0, 100, 26);
+    MyUiLayout::placeWidget(scenePollingButton, edidButton, Right, 20, 0, 100, 26);
 
     const bool pagedInputs = deviceState.inputCount > kPageSize;
     const bool pagedOutputs = deviceState.outputCount > kPageSize;
