@@ -13,6 +13,7 @@
 
 #include "core/AppPaths.h"
 #include "core/Settings.h"
+#include "core/UiTexts.h"
 #include "core/app/Startup.h"
 #include "core/app/Ui_Main.h"
 #include "link/transport/CommandQueue.h"
@@ -70,6 +71,9 @@ private slots:
         const QSize screen = QGuiApplication::primaryScreen()->size();
         screenName = QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
 
+        // Names longer than their labels, cut short there.
+        S_InputName[1] = QStringLiteral("Conference Room Camera Left");
+        S_OutputName[2] = QStringLiteral("Conference Room Projector");
         window = std::make_unique<Ui_Main>();
         window->applyLanguageTexts(false);
 
