@@ -6,7 +6,7 @@
 // the repaint it causes. The commands only queue here: the link's own thread
 // sends them later, one every 300 ms, while the GUI thread is free.
 #include "core/AppPaths.h"
-#include "core/app/Startup.h"
+#include "app/Startup.h"
 #include "link/state/DeviceState.h"
 #include "link/transport/CommandQueue.h"
 #include "link/transport/QueuedCommand.h"

@@ -12,7 +12,7 @@
 
 #include "core/AppPaths.h"
 #include "core/Settings.h"
-#include "core/app/Startup.h"
+#include "app/Startup.h"
 #include "core/UiTexts.h"
 #include "link/protocol/DeviceTextCodec.h"
 #include "tests/support/MessageBoxDriver.h"
