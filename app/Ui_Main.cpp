@@ -87,7 +87,7 @@ Ui_Main::Ui_Main(SwitcherLink *link, QWidget *parent) : MyFramelessWindow(parent
     preview_ = new Ui_Preview();
     debug_ = new Ui_Debug();
 
-    setGeometry(openingGeometry(screenBox(), QRect(), 0));
+    setGeometry(openingGeometry(screenBox(), QRect(), QSize()));
 
     setTitleIcon(programPath(QStringLiteral("/APP/Image/mainui_logo.png")));
     placeCornerWidgets();
@@ -233,14 +233,14 @@ void Ui_Main::applyLanguageTexts(bool build)
     stopSyncButton_->setText(S_StopSync);
 }
 
-QRect Ui_Main::openingGeometry(const QSize &screenSize, const QRect &available, int tabRowWidth)
+QRect Ui_Main::openingGeometry(const QSize &screenSize, const QRect &available, const QSize &needed)
 {
     const QSize box = screenSize.boundedTo(QSize(1920, 1080));
     const int width = box.width() * 30 / 40;
     const int height = box.height() * 16 / 20;
-    if (tabRowWidth <= width || available.isEmpty())
+    if ((needed.width() <= width && needed.height() <= height) || available.isEmpty())
         return QRect((box.width() - width) / 2, (box.height() - height) / 2, width, height);
-    // On a small screen the usual size cuts off the tab row and the pages:
+    // On a small screen the usual size cuts off the tab row or the pages:
     // the window takes the whole available area.
     return available;
 }
@@ -260,9 +260,13 @@ int Ui_Main::tabRowWidth() const
 
 void Ui_Main::showOnScreen()
 {
-    QScreen *screen = QGuiApplication::primaryScreen();
-    if (screen)
-        setGeometry(openingGeometry(screen->geometry().size(), screen->availableGeometry(), tabRowWidth()));
+    // The window's own border and the tab row above the pages.
+    constexpr int kSlack = 16;
+    const QSize page = Ui_Matrix::largestPageSize();
+    const QSize needed(qMax(tabRowWidth(), page.width() + kSlack),
+                       kTitleBarHeight + tabs_->tabBar()->sizeHint().height() + page.height() + kSlack);
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        setGeometry(openingGeometry(screen->geometry().size(), screen->availableGeometry(), needed));
     show();
 }
 

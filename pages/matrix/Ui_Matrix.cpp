@@ -430,10 +430,30 @@ void Ui_Matrix::clampPages()
     expandInputIndex = expand == 0 ? 0 : qMin(expandInputIndex, expand - 1);
 }
 
+namespace {
+
+// The grid group's size for a page of columns x rows.
+QSize gridGroupSize(quint32 columns, quint32 rows)
+{
+    return QSize(kCellWidth * int(columns) + 136, kCellHeight * int(rows) + 84);
+}
+
+} // namespace
+
+QSize Ui_Matrix::largestPageSize()
+{
+    // As layoutMatrixPage places them: the grid at (2, 2) with the expand
+    // group at its right; below it the rename box (4 + 80), the Allset row
+    // (10 + 26) and the row of dialog buttons (20 + 26). The arrows lie
+    // within these bounds.
+    const QSize grid = gridGroupSize(kPageSize, kPageSize);
+    return QSize(2 + grid.width() + 118 + kPageMargin, 2 + grid.height() + 84 + 36 + 46 + kPageMargin);
+}
+
 void Ui_Matrix::layoutMatrixPage(quint32 columns, quint32 rows)
 {
-    const int gridWidth = kCellWidth * int(columns) + 136;
-    const int gridHeight = kCellHeight * int(rows) + 84;
+    const int gridWidth = gridGroupSize(columns, rows).width();
+    const int gridHeight = gridGroupSize(columns, rows).height();
     MyUiLayout::placeWidget(gridGroup, nullptr, MyUiLayout::kAbsolute, 2, 2, gridWidth, gridHeight);
     MyUiLayout::placeWidget(expandGroup, gridGroup, Right, 0, 0, 118, gridHeight);
     MyUiLayout::placeWidget(expandPrevious, expandGroup, Below, 0, 2, 22, 22);

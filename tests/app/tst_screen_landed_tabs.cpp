@@ -1,7 +1,7 @@
 // Every landed tab is usable on the screen the test runs on: CTest runs it
-// under xvfb-run at 1920 x 1080 and again at 1366 x 768 (where the tab row
-// does not fit the usual 1024 x 614, so the window opens over the whole
-// screen). The main window is sized by the program itself and
+// under xvfb-run at 1920 x 1080 and again at 1366 x 768 (where neither the
+// tab row nor a full Matrix page fits the usual 1024 x 614, so the window
+// opens over the whole screen). The main window is sized by the program itself and
 // synchronised with a simulated 160 x 160 switcher with an expand input.
 // For each tab, every control an operator needs can be brought into view
 // (the page scrolls when the window is smaller than the page) and then lies
@@ -89,6 +89,8 @@ private slots:
         apptest::synchroniseWithSim(*window, device);
         QCOMPARE(deviceState.inputCount, 160u);
         QCOMPARE(window->matrixPage()->columns(), 16u);
+        // The window opens with room for this page at its largest.
+        QCOMPARE(window->matrixPage()->minimumSize(), Ui_Matrix::largestPageSize());
 
         // Opened as the program opens it after the login.
         window->showOnScreen();
