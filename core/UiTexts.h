@@ -468,10 +468,11 @@ extern QString SMSG_DevCfg_FileEmpty;
 extern QString SMSG_DevCfg_FileTooLarge;
 extern QString SMSG_DevCfg_FileUnreadable;
 extern QString SMSG_DevCfg_SaveFailed;
+extern QString M_Tip_RowNotStored;
 extern QString S_AudioCardPort;
 extern QString STIP_ResetAdminOnly;
 
-constexpr int kLanguageKeyCount = 887;
+constexpr int kLanguageKeyCount = 888;
 
 // Binds every UI text to its key; the order is the line order of the
 // language files, which are matched by position.
@@ -519,9 +520,10 @@ constexpr LanguageGroup kLanguageGroups[] = {
     {"ScenePolling", 818, 11},
     {"More", 829, 26},
     {"Admin", 855, 30},
-    {"SystemTab", 885, 2},
+    {"DecoderStorage", 885, 1},
+    {"SystemTab", 886, 2},
 };
-constexpr int kLanguageGroupCount = 27;
+constexpr int kLanguageGroupCount = 28;
 
 enum LanguageGroupStart : int {
     kGroupStartSharedWords = 0,
@@ -550,5 +552,6 @@ enum LanguageGroupStart : int {
     kGroupStartScenePolling = 818,
     kGroupStartMore = 829,
     kGroupStartAdmin = 855,
-    kGroupStartSystemTab = 885,
+    kGroupStartDecoderStorage = 885,
+    kGroupStartSystemTab = 886,
 };

@@ -88,9 +88,9 @@ private slots:
         activeTransport = 2;
         apptest::synchroniseWithSim(*window, device);
         QCOMPARE(deviceState.inputCount, 160u);
-        QCOMPARE(window->matrixPage()->columns(), 16u);
+        QCOMPARE(apptest::pageOf<Ui_Matrix>(*window)->columns(), 16u);
         // The window opens with room for this page at its largest.
-        QCOMPARE(window->matrixPage()->minimumSize(), Ui_Matrix::largestPageSize());
+        QCOMPARE(apptest::pageOf<Ui_Matrix>(*window)->minimumSize(), Ui_Matrix::largestPageSize());
 
         // Opened as the program opens it after the login.
         window->showOnScreen();
@@ -110,12 +110,12 @@ private slots:
 
     void tabsClearOfTheCorner()
     {
-        QTabWidget *tabs = window->tabWidget();
+        QTabWidget *tabs = apptest::tabsOf(*window);
         QWidget *corner = tabs->cornerWidget(Qt::TopRightCorner);
         QVERIFY(corner);
         QVERIFY(corner->isVisible());
-        QVERIFY(corner->isAncestorOf(window->stopSyncButton()));
-        QVERIFY(corner->isAncestorOf(window->languageCombo()));
+        QVERIFY(corner->isAncestorOf(apptest::stopSyncButtonOf(*window)));
+        QVERIFY(corner->isAncestorOf(apptest::languageComboOf(*window)));
         QVERIFY(tabs->tabBar()->count() >= 8); // the device brought its optional tabs
         QVERIFY(!globalRect(tabs->tabBar()).intersects(globalRect(corner)));
         QVERIFY(QRect(window->mapToGlobal(QPoint(0, 0)), window->size()).contains(globalRect(corner)));
@@ -134,7 +134,7 @@ private slots:
     // Matrix, System and TV Wall tabs as they open.
     void everyTabInViewOnOpening()
     {
-        QTabWidget *tabs = window->tabWidget();
+        QTabWidget *tabs = apptest::tabsOf(*window);
         QTabBar *bar = tabs->tabBar();
         const QRect inWindow(window->mapToGlobal(QPoint(0, 0)), window->size());
         QVERIFY(QRect(QPoint(0, 0), QGuiApplication::primaryScreen()->size()).contains(window->frameGeometry()));
@@ -152,13 +152,13 @@ private slots:
             const char *name;
             QStringList controls;
         } shown[] = {
-            {window->matrixPage(), "matrix",
+            {apptest::pageOf<Ui_Matrix>(*window), "matrix",
              {"moveUp", "moveDown", "moveLeft", "moveRight", "saveLoadButton", "edidButton", "scenePollingButton",
               "allOutputsCombo", "EIButton-15", "MatrixButton-255"}},
-            {window->systemPage(), "system",
+            {apptest::pageOf<Ui_System>(*window), "system",
              {"pushButton_SearchDevice", "pushButton_LoadDefault", "pushButton_BasicWrite", "pushButton_PortWrite",
               "pushButton_Reset", "comboBox_FirmwareVersion"}},
-            {window->tvWallPage(), "tvwall", {}},
+            {apptest::pageOf<Ui_TVWall>(*window), "tvwall", {}},
         };
         for (const auto &tab : shown) {
             const int index = window->tabIndexOf(tab.page);
@@ -203,12 +203,12 @@ private slots:
         QFETCH(QString, tab);
         QFETCH(QStringList, controls);
         QWidget *page = tab == QLatin1String("connect") ? static_cast<QWidget *>(window->connectionPage())
-                                                        : static_cast<QWidget *>(window->matrixPage());
+                                                        : static_cast<QWidget *>(apptest::pageOf<Ui_Matrix>(*window));
         const int index = window->tabIndexOf(page);
         QVERIFY(index >= 0);
-        window->tabWidget()->setCurrentIndex(index);
+        apptest::tabsOf(*window)->setCurrentIndex(index);
         QTest::qWait(100);
-        auto *scroll = qobject_cast<QScrollArea *>(window->tabWidget()->widget(index));
+        auto *scroll = qobject_cast<QScrollArea *>(apptest::tabsOf(*window)->widget(index));
         QVERIFY(scroll);
         // The page has at least the room it asks for: nothing overlaps.
         QVERIFY(page->width() >= page->minimumSizeHint().width());

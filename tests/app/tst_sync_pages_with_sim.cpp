@@ -109,7 +109,7 @@ private slots:
         sim::SimSwitcher sw(model);
         QVERIFY(sw.listenTcp());
         if (stage == QLatin1String("stop sync"))
-            window->stopSyncButton()->click();
+            apptest::stopSyncButtonOf(*window)->click();
         if (stage != QLatin1String("fresh")) {
             connectTo(sw);
             QTRY_COMPARE(deviceIdentified, quint8(1));
@@ -120,7 +120,7 @@ private slots:
         if (stage == QLatin1String("disconnected"))
             networkButton()->click();
 
-        Ui_Matrix *page = window->matrixPage();
+        Ui_Matrix *page = apptest::pageOf<Ui_Matrix>(*window);
         QCOMPARE(int(page->columns()), columns);
         int flat = 0;
         for (QPushButton *b : page->buttons())
@@ -196,13 +196,13 @@ private slots:
         QVERIFY(sw.listenTcp());
         // The button stays pressed while synchronisation is stopped, also
         // when it is clicked again.
-        QVERIFY(!window->stopSyncButton()->isChecked());
-        window->stopSyncButton()->click();
+        QVERIFY(!apptest::stopSyncButtonOf(*window)->isChecked());
+        apptest::stopSyncButtonOf(*window)->click();
         QCOMPARE(stopSyncRequested, quint8(1));
-        QVERIFY(window->stopSyncButton()->isChecked());
-        window->stopSyncButton()->click();
+        QVERIFY(apptest::stopSyncButtonOf(*window)->isChecked());
+        apptest::stopSyncButtonOf(*window)->click();
         QCOMPARE(stopSyncRequested, quint8(1));
-        QVERIFY(window->stopSyncButton()->isChecked());
+        QVERIFY(apptest::stopSyncButtonOf(*window)->isChecked());
         const int logBefore = window->connectionPage()->statusText().size();
         connectTo(sw);
         QTRY_COMPARE(deviceIdentified, quint8(1));
@@ -214,12 +214,12 @@ private slots:
         QCOMPARE(tcpClientQueues.sendCount(), 0);
         QVERIFY(!window->connectionPage()->statusText().mid(logBefore).contains(QStringLiteral("Sync")));
         QVERIFY(messages.isEmpty());
-        QVERIFY(window->stopSyncButton()->isChecked());
+        QVERIFY(apptest::stopSyncButtonOf(*window)->isChecked());
         // Disconnect: the stop ends with the link, and the button rises.
         networkButton()->click();
         QCOMPARE(activeTransport.load(), 0);
         QCOMPARE(stopSyncRequested, quint8(0));
-        QVERIFY(!window->stopSyncButton()->isChecked());
+        QVERIFY(!apptest::stopSyncButtonOf(*window)->isChecked());
     }
 
     // A second connection synchronises again from the start.

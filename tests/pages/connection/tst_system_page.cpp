@@ -216,14 +216,14 @@ private slots:
         window.show();
         QApplication::setActiveWindow(&window);
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        window.tabWidget()->setCurrentIndex(window.tabIndexOf(page));
+        apptest::tabsOf(window)->setCurrentIndex(window.tabIndexOf(page));
         window.setOperatorAccount(administrator ? OperatorAccount::Administrator : OperatorAccount::User);
         activeTransport = transport;
         auto *admin = child<QPushButton>(page, "pushButton_AdminWin");
         auto *name = child<QLineEdit>(page, "lineEdit_NM_DeviceName");
         name->setEnabled(true);
         name->clear();
-        QWidget *target = focus == QLatin1String("tabBar") ? static_cast<QWidget *>(window.tabWidget()->tabBar())
+        QWidget *target = focus == QLatin1String("tabBar") ? static_cast<QWidget *>(apptest::tabsOf(window)->tabBar())
                                                            : page->findChild<QWidget *>(focus);
         QVERIFY(target);
         target->setFocus();
@@ -593,10 +593,10 @@ private slots:
         for (const QByteArray &a : sim.answer(splitter.feed(node.data, 0).at(0)))
             enqueueBytes(tcpClientQueues, TransportQueues::List::Receive,
                          reinterpret_cast<const quint8 *>(a.constData()), quint32(a.size()), nullptr, 0);
-        w.window->drainReceiveQueue(tcpClientQueues, ReplyOrigin::Switcher);
+        apptest::replyPumpOf(*w.window).drainReceiveQueue(tcpClientQueues, ReplyOrigin::Switcher);
         QVERIFY(takeQueuedSwitcherCommand(node));
         tcpClientQueues.noteSent(node.data);
-        w.window->drainReceiveQueue(tcpClientQueues, ReplyOrigin::Switcher);
+        apptest::replyPumpOf(*w.window).drainReceiveQueue(tcpClientQueues, ReplyOrigin::Switcher);
         w.window->SLT_WaitReplyTimeoutMessage(node.data);
 
         QCOMPARE(activeTransport.load(), 0);
