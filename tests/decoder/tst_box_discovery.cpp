@@ -237,6 +237,7 @@ private slots:
     {
         JsonChannel ch;
         QVERIFY(ch.isBound());
+        ch.setPeer(QHostAddress(far.boxIp));
         QList<QPair<QByteArray, QHostAddress>> replies;
         connect(&ch, &JsonChannel::datagramReceived, this,
                 [&replies](const QByteArray &d, const QHostAddress &from) { replies.append({d, from}); });
