@@ -13,9 +13,9 @@
 
 #include "core/Settings.h"
 #include "core/UiTexts.h"
-#include "core/app/AppMessages.h"
-#include "core/app/Startup.h"
-#include "core/app/Ui_Main.h"
+#include "app/AppMessages.h"
+#include "app/Startup.h"
+#include "app/Ui_Main.h"
 #include "decoder/net/JsonChannel.h"
 #include "decoder/net/SearchThread.h"
 #include "decoder/protocol/BoxHelpers.h"
