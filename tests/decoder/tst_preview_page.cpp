@@ -438,6 +438,31 @@ private slots:
         QCOMPARE(urls->count(), 2);
     }
 
+    // The selected box answering the camera query without end: the list
+    // stops at its bound and the rest is counted in the log.
+    void cameraListCapped()
+    {
+        Ui_Preview page;
+        QListWidget *list = listWith(page, {"127.0.0.1"});
+        page.onitemclick(list->item(0));
+        heard(3);
+        boxNetLines.clear();
+        auto *urls = page.cameraDialog()->findChild<QListWidget *>(QStringLiteral("listWidget"));
+        auto *json = page.findChild<JsonChannel *>();
+        const quint64 readBefore = json->readTotal();
+        constexpr int kReplies = 20, kPerReply = 5;
+        for (int i = 0; i < kReplies; ++i) {
+            QByteArray r = "{\"cmd\":\"getrtspconfig\",\"urlArray\":[";
+            for (int k = 0; k < kPerReply; ++k)
+                r += QStringLiteral("%1{\"url\":\"rtsp://10.0.0.65/c%2\"}").arg(k ? "," : "").arg(i * kPerReply + k).toUtf8();
+            reply(box, r + "]}");
+        }
+        QTRY_COMPARE(json->readTotal(), readBefore + kReplies);
+        QCOMPARE(urls->count(), CameraDialg::kMaxCameraUrls);
+        QCOMPARE(urls->item(urls->count() - 1)->data(Qt::UserRole).toString(), QStringLiteral("rtsp://10.0.0.65/c63"));
+        QTRY_COMPARE(loggedCount(QStringLiteral("camera list:")), quint64(kReplies * kPerReply - CameraDialg::kMaxCameraUrls));
+    }
+
     void cameraDialogSends()
     {
         CameraDialg camera;
