@@ -67,6 +67,8 @@ QByteArray fieldBytes(const char *field, int size) { return QByteArray(field, in
 
 constexpr int kRates[] = {128, 256, 512, 1000, 2000, 4000, 6000, 8000, 10000, 12000};
 
+static_assert(Ui_Preview::kMaxBoxes == SearchThread::kMaxBoxes, "the page keeps what one search may find");
+
 // A box on the local network answers a connect well within this.
 constexpr int kBackgroundConnectMs = 5000;
 
