@@ -469,6 +469,8 @@ extern QString SMSG_DevCfg_FileTooLarge;
 extern QString SMSG_DevCfg_FileUnreadable;
 extern QString SMSG_DevCfg_SaveFailed;
 extern QString M_Tip_RowNotStored;
+extern QString S_AudioCardPort;
+extern QString STIP_ResetAdminOnly;
 extern QString M_Preview_StreamLost;
 extern QString M_Tip_SelectBoxFirst;
 extern QString SpushButton_OSD_Banner;
@@ -484,7 +486,7 @@ extern QString M_Up_FileSize;
 extern QString M_Up_AskDevices;
 extern QString M_Up_AskSure;
 
-constexpr int kLanguageKeyCount = 900;
+constexpr int kLanguageKeyCount = 902;
 
 // Binds every UI text to its key; the order is the line order of the
 // language files, which are matched by position.
@@ -533,9 +535,10 @@ constexpr LanguageGroup kLanguageGroups[] = {
     {"More", 829, 26},
     {"Admin", 855, 30},
     {"DecoderStorage", 885, 1},
-    {"PreviewOperator", 886, 14},
+    {"SystemTab", 886, 2},
+    {"PreviewOperator", 888, 14},
 };
-constexpr int kLanguageGroupCount = 28;
+constexpr int kLanguageGroupCount = 29;
 
 enum LanguageGroupStart : int {
     kGroupStartSharedWords = 0,
@@ -565,5 +568,6 @@ enum LanguageGroupStart : int {
     kGroupStartMore = 829,
     kGroupStartAdmin = 855,
     kGroupStartDecoderStorage = 885,
-    kGroupStartPreviewOperator = 886,
+    kGroupStartSystemTab = 886,
+    kGroupStartPreviewOperator = 888,
 };
