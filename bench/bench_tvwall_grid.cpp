@@ -95,9 +95,13 @@ int main(int argc, char **argv)
 
     std::printf("TV wall grid, 10 x 16 = 160 cells in 640 x 640 pixels, median of %d runs\n", gRuns);
 
-    report("build the 160-cell grid (nothing spliced)", [&](int) { grid->setWallGrid(10, 16, false); });
+    report("build the 160-cell grid (nothing spliced)", [&](int) {
+        grid->setWallGrid(10, 16, false);
+        dropQueued();
+    });
 
     grid->setWallGrid(10, 16, false);
+    dropQueued();
     bandOverAll(grid);
     grid->spliceSelectedCells();
     const int spliceCommands = dropQueued();

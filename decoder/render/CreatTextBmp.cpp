@@ -45,8 +45,14 @@ bool CreatTextBmp::render(int width, int height, const QString &fontFile, int fo
     font.setPixelSize(qMax(1, fontSize));
     font.setWeight(bold ? 75 : 50);
 
-    // Measured as one line: a line feed counts as an ordinary character.
-    const QRect measured = QFontMetrics(font).boundingRect(text);
+    // Measured as it will be drawn: a text with line feeds takes every one of
+    // its lines, so lines that would fall below the picture are refused with
+    // the height message instead of being cut off unseen.
+    const QFontMetrics metrics(font);
+    const QRect measured = text.contains(QLatin1Char('\n'))
+                               ? metrics.boundingRect(QRect(0, 0, INT_MAX / 2, INT_MAX / 2),
+                                                      int(Qt::AlignLeft | Qt::AlignTop), text)
+                               : metrics.boundingRect(text);
     const int textWidth = measured.width();
     const int textHeight = measured.height();
 

@@ -156,7 +156,10 @@ void tst_TvWallScreen::spliceAFourByFourWall()
     QVERIFY(click(page->findChild<QPushButton *>(QStringLiteral("wallWrite"))));
     QTRY_COMPARE(grid->rowCount(), 4);
     QCOMPARE(grid->columnCount(), 4);
-    QCOMPARE(pump(), QList<QByteArray>()); // nothing spliced: the size goes with the next write
+    // Nothing spliced: only the new size's whole-wall write.
+    QCOMPARE(codes(pump()), codes({{0x93, 1}}));
+    QCOMPARE(int(device->model().wallRows), 4);
+    QCOMPARE(int(device->model().wallColumns), 4);
 
     // The band from the top-left screen to the bottom-right one.
     const QPoint from = grid->viewport()->mapToGlobal(cellCentre(0));
