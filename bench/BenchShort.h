@@ -35,4 +35,14 @@ inline int finish(bool complete)
     return complete ? 0 : 1;
 }
 
+// The last line and exit code of a benchmark that cannot run on this
+// machine at all (no network namespace, for one): "measurement skipped"
+// with the reason, and 0. scripts/bench-short names it but lets it pass.
+inline int skip(const char *reason)
+{
+    std::printf("measurement skipped: %s\n", reason);
+    std::fflush(stdout);
+    return 0;
+}
+
 } // namespace bench

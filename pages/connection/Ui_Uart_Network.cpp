@@ -205,7 +205,8 @@ void Ui_Uart_Network::buildForm()
     statusLog_->setObjectName(QStringLiteral("textEdit_Status"));
     statusLog_->setReadOnly(true);
     statusLog_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    statusLog_->setWordWrapMode(QTextOption::WrapAnywhere);
+    // Lines break between words; only a word longer than the line is cut.
+    statusLog_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     statusLog_->setMaximumBlockCount(kStatusLogLines);
     clearButton_ = new QPushButton(statusGroup_);
     clearButton_->setObjectName(QStringLiteral("pushButton_ClearStatus"));
