@@ -10,8 +10,12 @@
 // the GUI scale them, as the page did before it told the player the size it
 // shows pictures at: the two ways side by side on one machine.
 //
-//   bench_preview [--seconds 60 | --short] [--width 1920 --height 1080 --fps 30] [--full-size] [--no-ffmpeg]
+//   bench_preview [--seconds 60] [--width 1920 --height 1080 --fps 30] [--full-size] [--no-ffmpeg] [--short]
+//
+// A short run plays 4 s per player unless --seconds says otherwise.
 #include "decoder/media/playThread.h"
+
+#include "BenchShort.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -161,9 +165,7 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     const bool fullSize = args.contains(QStringLiteral("--full-size"));
-    // --short (or MC_BENCH_SHORT=1): three seconds per player, a smoke run.
-    const bool shortRun = args.contains(QStringLiteral("--short")) || qEnvironmentVariableIntValue("MC_BENCH_SHORT") == 1;
-    const int seconds = arg(args, QStringLiteral("--seconds"), shortRun ? 3 : 60);
+    const int seconds = arg(args, QStringLiteral("--seconds"), bench::shortMode(argc, argv) ? 4 : 60);
     const int width = arg(args, QStringLiteral("--width"), 1920);
     const int height = arg(args, QStringLiteral("--height"), 1080);
     const int fps = arg(args, QStringLiteral("--fps"), 30);
@@ -317,5 +319,5 @@ int main(int argc, char **argv)
     }
     server.terminate();
     server.waitForFinished(5000);
-    return 0;
+    return bench::finish(shownAtEnd > 0);
 }
