@@ -955,6 +955,8 @@ QString SMSG_DevCfg_FileEmpty = QStringLiteral("The configuration file is empty,
 QString SMSG_DevCfg_FileTooLarge = QStringLiteral("The configuration file is larger than 1 MiB, nothing was sent.");
 QString SMSG_DevCfg_FileUnreadable = QStringLiteral("The configuration file cannot be read.");
 QString SMSG_DevCfg_SaveFailed = QStringLiteral("The device configuration was not saved.");
+QString SMSG_ProductScaleMessage = QStringLiteral("Confirm to write this product scale to the device?");
+QString SMSG_ConnectFirst = QStringLiteral("Please connect to a device first.");
 
 const KeyBinding LanguageKeyTable[kLanguageKeyCount] = {
     {"S_HighLow[0]", &S_HighLow[0]},
@@ -1842,6 +1844,8 @@ const KeyBinding LanguageKeyTable[kLanguageKeyCount] = {
     {"SMSG_DevCfg_FileTooLarge", &SMSG_DevCfg_FileTooLarge},
     {"SMSG_DevCfg_FileUnreadable", &SMSG_DevCfg_FileUnreadable},
     {"SMSG_DevCfg_SaveFailed", &SMSG_DevCfg_SaveFailed},
+    {"SMSG_ProductScaleMessage", &SMSG_ProductScaleMessage},
+    {"SMSG_ConnectFirst", &SMSG_ConnectFirst},
 };
 
 namespace {
@@ -2731,6 +2735,8 @@ const char16_t *const kBuiltInEnglish[kLanguageKeyCount] = {
     u"The configuration file is larger than 1 MiB, nothing was sent.",
     u"The configuration file cannot be read.",
     u"The device configuration was not saved.",
+    u"Confirm to write this product scale to the device?",
+    u"Please connect to a device first.",
 };
 const char16_t *const kBuiltInChinese[kLanguageKeyCount] = {
     u"\u9ad8",
@@ -3618,6 +3624,8 @@ const char16_t *const kBuiltInChinese[kLanguageKeyCount] = {
     u"\u914d\u7f6e\u6587\u4ef6\u8d85\u8fc71 MiB\uff0c\u672a\u53d1\u9001\u4efb\u4f55\u5185\u5bb9\u3002",
     u"\u65e0\u6cd5\u8bfb\u53d6\u914d\u7f6e\u6587\u4ef6\u3002",
     u"\u8bbe\u5907\u914d\u7f6e\u672a\u4fdd\u5b58\u3002",
+    u"\u786e\u8ba4\u5c06\u6b64\u4ea7\u54c1\u89c4\u6a21\u5199\u5165\u8bbe\u5907\uff1f",
+    u"\u8bf7\u5148\u8fde\u63a5\u8bbe\u5907\u3002",
 };
 } // namespace
 

@@ -468,8 +468,10 @@ extern QString SMSG_DevCfg_FileEmpty;
 extern QString SMSG_DevCfg_FileTooLarge;
 extern QString SMSG_DevCfg_FileUnreadable;
 extern QString SMSG_DevCfg_SaveFailed;
+extern QString SMSG_ProductScaleMessage;
+extern QString SMSG_ConnectFirst;
 
-constexpr int kLanguageKeyCount = 885;
+constexpr int kLanguageKeyCount = 887;
 
 // Binds every UI text to its key; the order is the line order of the
 // language files, which are matched by position.
@@ -516,7 +518,7 @@ constexpr LanguageGroup kLanguageGroups[] = {
     {"Edid", 812, 6},
     {"ScenePolling", 818, 11},
     {"More", 829, 26},
-    {"Admin", 855, 30},
+    {"Admin", 855, 32},
 };
 constexpr int kLanguageGroupCount = 26;
 

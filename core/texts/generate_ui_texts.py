@@ -46,7 +46,7 @@ GROUPS = [
     ('Edid', 'Ui_Edid_AppName', 6),
     ('ScenePolling', 'Ui_scenepolling_AppName', 11),
     ('More', 'Ui_More_AppName', 26),
-    ('Admin', 'Ui_Admin_AppName', 30),
+    ('Admin', 'Ui_Admin_AppName', 32),
 ]
 
 

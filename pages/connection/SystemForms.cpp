@@ -175,6 +175,19 @@ QByteArray latin1Field(const QString &text, int bytes)
     return out;
 }
 
+bool latin1TextField(const QString &text, int bytes, QByteArray &out, QString &refused)
+{
+    refused.clear();
+    for (const uint code : text.toUcs4()) {
+        if (code > 0xFF) {
+            refused = QString::fromUcs4(&code, 1);
+            return false;
+        }
+    }
+    out = latin1Field(text, bytes);
+    return true;
+}
+
 QUrl moduleWebAddress(const QString &ipText)
 {
     quint8 o[4];

@@ -81,6 +81,11 @@ bool encodeDeviceTextCut(const QString &text, int maxBytes, QByteArray &out);
 bool deviceTextField(const QString &text, int bytes, QByteArray &out);
 // A front-panel line: the first `bytes` Latin-1 bytes, zero-padded.
 QByteArray latin1Field(const QString &text, int bytes);
+// The serial number and the device name: the switcher reads them back one
+// character per byte, so they are written as Latin-1 too, the first `bytes`
+// characters zero-padded. False, with the first character Latin-1 cannot
+// hold in `refused`, when there is one: nothing is cut or replaced silently.
+bool latin1TextField(const QString &text, int bytes, QByteArray &out, QString &refused);
 
 // "http://a.b.c.d/" of a dotted IPv4 text, or an empty URL when the text is
 // not one (nothing else from a device's answer reaches the browser).

@@ -683,7 +683,10 @@ void Ui_System::SLT_SetResetDevice(bool)
         return;
     if (!askYesNo(SMSG_ResetMessage, this))
         return;
-    cmdResetDevice();
+    // The factory settings bring the factory routes: read them back once the
+    // reset's pause is over, so the grid shows what the device now has.
+    if (cmdResetDevice())
+        cmdReadRouteTable();
     emit SGL_UpdateEmit();
 }
 
