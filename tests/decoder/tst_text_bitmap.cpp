@@ -218,8 +218,8 @@ void tst_TextBitmap::twoLinesMeasuredAsDrawn()
         CreatTextBmp r;
         QVERIFY(!r.render(400, 100, subtitleFontFile(0), 60, "Top\nBottom", Qt::white, Qt::blue, false,
                           Qt::AlignLeft | Qt::AlignTop, false));
-        QCOMPARE(boxes.boxes().size(), 1);
-        QVERIFY(boxes.boxes().first().text.startsWith(QString::fromUtf8("字体高度超出实际高度")));
+        QCOMPARE(boxes.boxes().size(), 0);
+        QVERIFY(r.refusal().startsWith(QString::fromUtf8("字体高度超出实际高度")));
         QVERIFY(r.image().isNull());
     }
     // Two lines that fit the box are drawn, both of them.
