@@ -319,9 +319,14 @@ void Ui_System::applyLanguageTexts(bool build, bool keepList)
     modbusCombo_->addItems(moduleModbusModes());
     connectCountCombo_->clear();
     connectCountCombo_->addItems(moduleConnectCounts());
+    // The board list keeps its choice, so that it names the board whose
+    // version the field shows.
+    const int board = boardCombo_->currentIndex();
     boardCombo_->clear();
     for (const QString &kind : ScomboBox_FirmwareVersion)
         boardCombo_->addItem(kind);
+    if (!build && board >= 0 && board < boardCombo_->count())
+        boardCombo_->setCurrentIndex(board);
 
     clearModuleFields();
     if (!keepList)
@@ -700,8 +705,12 @@ void Ui_System::SLT_ConnectStatus(bool connected)
 
 void Ui_System::SLT_BTN_AdminWin(bool)
 {
-    if (!adminAllowed_ || activeTransport.load() == 0)
+    if (!adminAllowed_)
         return;
+    if (activeTransport.load() == 0) {
+        showMessage(SMSG_ConnectFirst, this);
+        return;
+    }
     auto *dialog = new Ui_Admin();
     connect(this, &QObject::destroyed, dialog, &Ui_Admin::SLT_CloseMyDialog);
     connect(dialog, &Ui_Admin::SGL_UpdateEmit, this, &Ui_System::SGL_UpdateEmit);

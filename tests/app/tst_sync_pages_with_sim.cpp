@@ -7,12 +7,15 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QRegularExpression>
+#include <QSlider>
 #include <QTableWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
 
 #include "core/Settings.h"
+#include "core/UiTexts.h"
 #include "app/AppMessages.h"
 #include "app/Startup.h"
 #include "app/Ui_Main.h"
@@ -21,6 +24,9 @@
 #include "link/state/DeviceState.h"
 #include "pages/connection/Ui_Uart_Network.h"
 #include "pages/connection/Ui_System.h"
+#include "pages/matrix/Ui_SignalConfig.h"
+#include "pages/peripheral/Ui_AudioProcessor.h"
+#include "pages/wall/Ui_OSD.h"
 #include "pages/matrix/Ui_Matrix.h"
 #include "pages/matrix/Ui_SaveLoad.h"
 #include "pages/matrix/Ui_ScenePolling.h"
@@ -326,6 +332,89 @@ private slots:
         QCOMPARE(boxes.unexpectedCount(), 0);
         delete dialog.data();
         QVERIFY2(messages.isEmpty(), qPrintable(messages.join('|')));
+    }
+
+    // After a Disconnect no page shows the old device as if it were there:
+    // the signal rows and the OSD pick are gone, the audio card's values are
+    // disabled with no crosspoint lit; the next link brings them back.
+    void disconnectLeavesNothingOfTheDevice()
+    {
+        sim::SimDeviceModel model = sim::SimDeviceModel::make(8, 8);
+        model.audioCardIn7Feed = {4};
+        for (int o = 0; o < 8; ++o)
+            model.outputPorts[o].flags = 0x01; // every output can show OSD
+        sim::SimSwitcher sw(model);
+        QVERIFY(sw.listenTcp());
+        for (int round = 0; round < 2; ++round) {
+            sw.clearRecords();
+            connectTo(sw);
+            QTRY_COMPARE_WITH_TIMEOUT(sw.frames().size(), synctest::expectedOrder(8, 8, true, false).size(), 20000);
+            QTRY_COMPARE(tcpClientQueues.sendCount(), 0);
+
+            Ui_SignalConfig *signal = window->signalConfigPage();
+            QVERIFY(signal->findChild<QWidget *>(QStringLiteral("SignalConfig-Port-I0")));
+            Ui_OSD *osd = window->osdPage();
+            auto *ports = child<QComboBox>(osd, "portBox");
+            ports->showPopup();
+            ports->hidePopup();
+            QCOMPARE(ports->count(), 16);
+            ports->setCurrentIndex(2);
+            emit ports->activated(2);
+            QTRY_COMPARE(tcpClientQueues.sendCount(), 0);
+            QVERIFY(!child<QWidget>(osd, "contentGroup")->isHidden());
+            Ui_AudioProcessor *audio = window->audioProcessorPage();
+            auto *crosspoint = child<QPushButton>(audio, "MatrixButton-0");
+            QVERIFY(crosspoint->isEnabled());
+
+            networkButton()->click();
+            QCOMPARE(activeTransport.load(), 0);
+            QVERIFY(!signal->findChild<QWidget *>(QStringLiteral("SignalConfig-Port-I0")));
+            QVERIFY(!signal->findChild<QWidget *>(QStringLiteral("SignalConfig-Port-O0")));
+            QCOMPARE(ports->count(), 0);
+            QVERIFY(child<QWidget>(osd, "contentGroup")->isHidden());
+            QVERIFY(child<QWidget>(osd, "attributeGroup")->isHidden());
+            for (QPushButton *b : audio->findChildren<QPushButton *>(QRegularExpression(QStringLiteral("^MatrixButton-")))) {
+                QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
+                QVERIFY2(!b->isFlat(), qPrintable(b->objectName()));
+            }
+            for (QSlider *slider : audio->findChildren<QSlider *>())
+                QVERIFY(!slider->isEnabled());
+        }
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join('|')));
+    }
+
+    // With no link, every button that needs one says so in a box and opens
+    // nothing.
+    void buttonsThatNeedALinkSaySo_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("Save/Load") << "matrix" << "saveLoadButton";
+        QTest::newRow("EDID") << "matrix" << "edidButton";
+        QTest::newRow("Scene Polling") << "matrix" << "scenePollingButton";
+        QTest::newRow("More") << "signal" << "moreButton";
+        QTest::newRow("Admin") << "system" << "pushButton_AdminWin";
+    }
+
+    void buttonsThatNeedALinkSaySo()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, button);
+        QCOMPARE(activeTransport.load(), 0);
+        window->setOperatorAccount(OperatorAccount::Administrator);
+        QWidget *owner = page == QLatin1String("matrix") ? static_cast<QWidget *>(window->matrixPage())
+                         : page == QLatin1String("signal") ? static_cast<QWidget *>(window->signalConfigPage())
+                                                           : static_cast<QWidget *>(window->systemPage());
+        const int windowsBefore = QApplication::topLevelWidgets().size();
+        MessageBoxDriver boxes;
+        boxes.queueAnswer(MessageBoxDriver::Ok);
+        child<QPushButton>(owner, qPrintable(button))->click();
+        QCOMPARE(boxes.boxes().size(), 1);
+        QCOMPARE(boxes.boxes().at(0).text, SMSG_ConnectFirst);
+        QCOMPARE(boxes.boxes().at(0).buttons, QStringList{QStringLiteral("OK")});
+        QCOMPARE(boxes.unexpectedCount(), 0);
+        QTRY_COMPARE(QApplication::topLevelWidgets().size(), windowsBefore);
+        QCOMPARE(tcpClientQueues.sendCount(), 0);
     }
 
     // A second connection synchronises again from the start.

@@ -151,6 +151,21 @@ private slots:
         if (portIndex >= 0)
             page->showFirmwareVersion(quint32(portIndex + 1), quint32(board), QStringLiteral("late"));
         QCOMPARE(version->text(), shown);
+
+        // A language switch there and back: the board list still names the
+        // board whose version the field shows.
+        QComboBox *language = w.window->languageCombo();
+        for (const int to : {1, 0}) {
+            language->setCurrentIndex(to);
+            pump(*w.window, sim);
+            QCOMPARE(boards->currentIndex(), board);
+            QCOMPARE(boards->currentText(), ScomboBox_FirmwareVersion[board]);
+            QCOMPARE(version->text(), shown);
+            QCOMPARE(ports->isHidden(), portIndex < 0);
+            if (portIndex >= 0)
+                QCOMPARE(ports->currentIndex(), portIndex);
+        }
+        QCOMPARE(Key_LanguageIsEnglish, QStringLiteral("1"));
     }
 
     void inputBoardOfDeviceWithoutInputsAsksNothing()
@@ -214,8 +229,13 @@ private slots:
         activeTransport = 0;
         press(Qt::AltModifier);
         QVERIFY(admin->isHidden());
+        // Without a link the Admin button opens nothing and says why.
+        MessageBoxDriver boxes;
+        boxes.queueAnswer(MessageBoxDriver::Ok);
         w.page()->SLT_BTN_AdminWin(false);
         QVERIFY(LinkedWindow::adminDialogs().isEmpty());
+        QCOMPARE(boxes.boxes().size(), 1);
+        QCOMPARE(boxes.boxes().at(0).text, SMSG_ConnectFirst);
         activeTransport = 2;
     }
 

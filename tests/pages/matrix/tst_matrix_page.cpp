@@ -1014,8 +1014,15 @@ void tst_MatrixPage::layoutButtonNeedsALink()
     auto *page = new Ui_Matrix;
     QSignalSpy updates(page, &Ui_Matrix::SGL_UpdateEmit);
     activeTransport = 0;
-    button(*page, "saveLoadButton")->click();
-    QCOMPARE(dialogs(), 0);
+    {
+        // Without a link the button opens nothing and says why.
+        MessageBoxDriver boxes;
+        boxes.queueAnswer(MessageBoxDriver::Ok);
+        button(*page, "saveLoadButton")->click();
+        QCOMPARE(dialogs(), 0);
+        QCOMPARE(boxes.boxes().size(), 1);
+        QCOMPARE(boxes.boxes().at(0).text, SMSG_ConnectFirst);
+    }
 
     activeTransport = 2;
     button(*page, "saveLoadButton")->click();

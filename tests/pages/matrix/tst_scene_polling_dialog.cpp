@@ -571,8 +571,15 @@ void tst_ScenePollingDialog::openedFromTheMatrixPage()
         return n;
     };
     activeTransport = 0;
-    page->findChild<QPushButton *>(QStringLiteral("scenePollingButton"))->click();
-    QCOMPARE(count(), 0);
+    {
+        // Without a link the button opens nothing and says why.
+        MessageBoxDriver boxes;
+        boxes.queueAnswer(MessageBoxDriver::Ok);
+        page->findChild<QPushButton *>(QStringLiteral("scenePollingButton"))->click();
+        QCOMPARE(count(), 0);
+        QCOMPARE(boxes.boxes().size(), 1);
+        QCOMPARE(boxes.boxes().at(0).text, SMSG_ConnectFirst);
+    }
     activeTransport = 2;
     page->findChild<QPushButton *>(QStringLiteral("scenePollingButton"))->click();
     page->findChild<QPushButton *>(QStringLiteral("scenePollingButton"))->click();

@@ -205,6 +205,7 @@ private slots:
     void emptyListLeavesAnEmptyScene();
     void windowOfTheMinimumSizeStaysDrawn_data();
     void windowOfTheMinimumSizeStaysDrawn();
+    void languageSwitchKeepsTheForm();
 };
 
 void tst_MultiviewPage::init()
@@ -665,6 +666,34 @@ void tst_MultiviewPage::windowOfTheMinimumSizeStaysDrawn()
     rig.release(QRectF(result).center());
     QCOMPARE(rig.scene()->mouseMode(), int(MyCustomScene::Selected));
     QCOMPARE(rig.scene()->selectedWindow(), 0);
+}
+
+// The form shows the window the operator chose; a language switch
+// refills its lists and shows the same window's status and layer again.
+void tst_MultiviewPage::languageSwitchKeepsTheForm()
+{
+    Rig rig;
+    rig.sync(cardWith({{0, 0, 400, 300, 0}, {960, 500, 400, 300, 2}, {100, 600, 300, 200, 1}}));
+    auto *current = rig.find<QComboBox>("curWindow");
+    current->setCurrentIndex(1);
+    emit current->activated(1);
+    QCOMPARE(rig.find<QLineEdit>("winX")->text(), QStringLiteral("960"));
+    QCOMPARE(rig.find<QComboBox>("winStatus")->currentText(), S_OnOff[0]);
+    QCOMPARE(rig.find<QComboBox>("winLayer")->currentIndex(), 2);
+
+    rig.page->applyLanguageTexts(false, true);
+    QVERIFY(rig.deliver().isEmpty());
+    QCOMPARE(rig.find<QComboBox>("winStatus")->currentIndex(), 1);
+    QCOMPARE(rig.find<QComboBox>("winStatus")->currentText(), S_OnOff[0]);
+    QCOMPARE(rig.find<QComboBox>("winLayer")->currentIndex(), 2);
+    QCOMPARE(rig.find<QLineEdit>("winX")->text(), QStringLiteral("960"));
+    QCOMPARE(rig.find<QLineEdit>("winY")->text(), QStringLiteral("500"));
+    QCOMPARE(rig.find<QLineEdit>("inputSource")->text().isEmpty(), false);
+    // Write after the switch writes the window as it is.
+    rig.find<QPushButton>("mvWrite")->click();
+    QCOMPARE(rig.deliver().size(), 1);
+    QCOMPARE(multiviewWindow(0, 1).status, quint8(1));
+    QCOMPARE(multiviewWindow(0, 1).layer, quint8(2));
 }
 
 QTEST_MAIN(tst_MultiviewPage)
