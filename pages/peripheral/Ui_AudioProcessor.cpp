@@ -391,6 +391,7 @@ void Ui_AudioProcessor::setDeviceValuesEnabled(bool enabled)
 {
     for (QPushButton *b : crosspoints_)
         b->setEnabled(enabled);
+    in7Source_->setEnabled(enabled);
     for (const QList<Strip> *strips : {&inputs_, &outputs_})
         for (const Strip &s : *strips)
             for (QWidget *w : std::initializer_list<QWidget *>{s.slider, s.volume, s.mute, s.phantom, s.sensitivity})

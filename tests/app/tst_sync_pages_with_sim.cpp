@@ -379,6 +379,7 @@ private slots:
             }
             for (QSlider *slider : audio->findChildren<QSlider *>())
                 QVERIFY(!slider->isEnabled());
+            QVERIFY(!child<QComboBox>(audio, "in7Source")->isEnabled());
         }
         QVERIFY2(messages.isEmpty(), qPrintable(messages.join('|')));
     }
