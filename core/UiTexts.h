@@ -468,10 +468,13 @@ extern QString SMSG_DevCfg_FileEmpty;
 extern QString SMSG_DevCfg_FileTooLarge;
 extern QString SMSG_DevCfg_FileUnreadable;
 extern QString SMSG_DevCfg_SaveFailed;
+extern QString M_Tip_RowNotStored;
+extern QString S_AudioCardPort;
+extern QString STIP_ResetAdminOnly;
 extern QString SMSG_ProductScaleMessage;
 extern QString SMSG_ConnectFirst;
 
-constexpr int kLanguageKeyCount = 887;
+constexpr int kLanguageKeyCount = 890;
 
 // Binds every UI text to its key; the order is the line order of the
 // language files, which are matched by position.
@@ -518,9 +521,12 @@ constexpr LanguageGroup kLanguageGroups[] = {
     {"Edid", 812, 6},
     {"ScenePolling", 818, 11},
     {"More", 829, 26},
-    {"Admin", 855, 32},
+    {"Admin", 855, 30},
+    {"DecoderStorage", 885, 1},
+    {"SystemTab", 886, 2},
+    {"SwitcherPageMessages", 888, 2},
 };
-constexpr int kLanguageGroupCount = 26;
+constexpr int kLanguageGroupCount = 29;
 
 enum LanguageGroupStart : int {
     kGroupStartSharedWords = 0,
@@ -549,4 +555,7 @@ enum LanguageGroupStart : int {
     kGroupStartScenePolling = 818,
     kGroupStartMore = 829,
     kGroupStartAdmin = 855,
+    kGroupStartDecoderStorage = 885,
+    kGroupStartSystemTab = 886,
+    kGroupStartSwitcherPageMessages = 888,
 };

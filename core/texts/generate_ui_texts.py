@@ -46,7 +46,10 @@ GROUPS = [
     ('Edid', 'Ui_Edid_AppName', 6),
     ('ScenePolling', 'Ui_scenepolling_AppName', 11),
     ('More', 'Ui_More_AppName', 26),
-    ('Admin', 'Ui_Admin_AppName', 32),
+    ('Admin', 'Ui_Admin_AppName', 30),
+    ('DecoderStorage', 'M_Tip_RowNotStored', 1),
+    ('SystemTab', 'S_AudioCardPort', 2),
+    ('SwitcherPageMessages', 'SMSG_ProductScaleMessage', 2),
 ]
 
 

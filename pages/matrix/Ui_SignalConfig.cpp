@@ -6,7 +6,7 @@
 #include "core/ui/UiLayout.h"
 #include "link/protocol/SwitcherCommands.h"
 #include "link/state/DeviceState.h"
-#include "link/transport/CommandQueue.h"
+#include "link/transport/LinkStatus.h"
 #include "pages/matrix/SignalRows.h"
 #include "pages/matrix/Ui_More.h"
 
@@ -753,7 +753,7 @@ void Ui_SignalConfig::SLT_ConnectStatus(bool connected)
 
 void Ui_SignalConfig::SLT_BTN_MoreWin(bool)
 {
-    if (activeTransport.load() == 0) {
+    if (!LinkStatus::isConnected()) {
         showMessage(SMSG_ConnectFirst, this);
         return;
     }

@@ -168,7 +168,7 @@ private slots:
         sim::SimSwitcher sw(model);
         QVERIFY(sw.listenTcp());
         if (stage == QLatin1String("stop sync"))
-            window->stopSyncButton()->click();
+            apptest::stopSyncButtonOf(*window)->click();
         if (stage != QLatin1String("fresh")) {
             connectTo(sw);
             QTRY_COMPARE(deviceIdentified, quint8(1));
@@ -179,7 +179,7 @@ private slots:
         if (stage == QLatin1String("disconnected"))
             networkButton()->click();
 
-        Ui_Matrix *page = window->matrixPage();
+        Ui_Matrix *page = apptest::pageOf<Ui_Matrix>(*window);
         QCOMPARE(int(page->columns()), columns);
         int flat = 0;
         for (QPushButton *b : page->buttons())
@@ -253,8 +253,15 @@ private slots:
     {
         sim::SimSwitcher sw(sim::SimDeviceModel::make(16, 16));
         QVERIFY(sw.listenTcp());
-        window->stopSyncButton()->click();
+        // The button stays pressed while synchronisation is stopped, also
+        // when it is clicked again.
+        QVERIFY(!apptest::stopSyncButtonOf(*window)->isChecked());
+        apptest::stopSyncButtonOf(*window)->click();
         QCOMPARE(stopSyncRequested, quint8(1));
+        QVERIFY(apptest::stopSyncButtonOf(*window)->isChecked());
+        apptest::stopSyncButtonOf(*window)->click();
+        QCOMPARE(stopSyncRequested, quint8(1));
+        QVERIFY(apptest::stopSyncButtonOf(*window)->isChecked());
         const int logBefore = window->connectionPage()->statusText().size();
         connectTo(sw);
         QTRY_COMPARE(deviceIdentified, quint8(1));
@@ -266,6 +273,12 @@ private slots:
         QCOMPARE(tcpClientQueues.sendCount(), 0);
         QVERIFY(!window->connectionPage()->statusText().mid(logBefore).contains(QStringLiteral("Sync")));
         QVERIFY(messages.isEmpty());
+        QVERIFY(apptest::stopSyncButtonOf(*window)->isChecked());
+        // Disconnect: the stop ends with the link, and the button rises.
+        networkButton()->click();
+        QCOMPARE(activeTransport.load(), 0);
+        QCOMPARE(stopSyncRequested, quint8(0));
+        QVERIFY(!apptest::stopSyncButtonOf(*window)->isChecked());
     }
 
     // A recalled layout, a scene-polling recall and a factory reset switch
