@@ -308,7 +308,7 @@ private slots:
         connectTo(sw);
         QTRY_COMPARE_WITH_TIMEOUT(sw.frames().size(), synctest::expectedOrder(8, 8, false, false).size(), 20000);
         QTRY_COMPARE(tcpClientQueues.sendCount(), 0);
-        Ui_Matrix *page = window->matrixPage();
+        Ui_Matrix *page = apptest::pageOf<Ui_Matrix>(*window);
         QTRY_COMPARE(markedInputs(page), (QVector<int>{3, 4, 5, 6, 7, 0, 1, 2}));
         sw.clearRecords();
 
@@ -334,7 +334,7 @@ private slots:
         } else {
             window->setOperatorAccount(OperatorAccount::Administrator);
             boxes.queueAnswer(MessageBoxDriver::Yes);
-            child<QPushButton>(window->systemPage(), "pushButton_Reset")->click();
+            child<QPushButton>(apptest::pageOf<Ui_System>(*window), "pushButton_Reset")->click();
         }
         const QVector<int> expected = action == QLatin1String("reset") ? QVector<int>{0, 1, 2, 3, 4, 5, 6, 7}
                                                                        : QVector<int>(8, 5);
@@ -364,9 +364,9 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(sw.frames().size(), synctest::expectedOrder(8, 8, true, false).size(), 20000);
             QTRY_COMPARE(tcpClientQueues.sendCount(), 0);
 
-            Ui_SignalConfig *signal = window->signalConfigPage();
+            Ui_SignalConfig *signal = apptest::pageOf<Ui_SignalConfig>(*window);
             QVERIFY(signal->findChild<QWidget *>(QStringLiteral("SignalConfig-Port-I0")));
-            Ui_OSD *osd = window->osdPage();
+            Ui_OSD *osd = apptest::pageOf<Ui_OSD>(*window);
             auto *ports = child<QComboBox>(osd, "portBox");
             ports->showPopup();
             ports->hidePopup();
@@ -375,7 +375,7 @@ private slots:
             emit ports->activated(2);
             QTRY_COMPARE(tcpClientQueues.sendCount(), 0);
             QVERIFY(!child<QWidget>(osd, "contentGroup")->isHidden());
-            Ui_AudioProcessor *audio = window->audioProcessorPage();
+            Ui_AudioProcessor *audio = apptest::pageOf<Ui_AudioProcessor>(*window);
             auto *crosspoint = child<QPushButton>(audio, "MatrixButton-0");
             QVERIFY(crosspoint->isEnabled());
 
@@ -416,9 +416,9 @@ private slots:
         QFETCH(QString, button);
         QCOMPARE(activeTransport.load(), 0);
         window->setOperatorAccount(OperatorAccount::Administrator);
-        QWidget *owner = page == QLatin1String("matrix") ? static_cast<QWidget *>(window->matrixPage())
-                         : page == QLatin1String("signal") ? static_cast<QWidget *>(window->signalConfigPage())
-                                                           : static_cast<QWidget *>(window->systemPage());
+        QWidget *owner = page == QLatin1String("matrix") ? static_cast<QWidget *>(apptest::pageOf<Ui_Matrix>(*window))
+                         : page == QLatin1String("signal") ? static_cast<QWidget *>(apptest::pageOf<Ui_SignalConfig>(*window))
+                                                           : static_cast<QWidget *>(apptest::pageOf<Ui_System>(*window));
         const int windowsBefore = QApplication::topLevelWidgets().size();
         MessageBoxDriver boxes;
         boxes.queueAnswer(MessageBoxDriver::Ok);

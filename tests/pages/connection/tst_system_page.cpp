@@ -156,7 +156,7 @@ private slots:
 
         // A language switch there and back: the board list still names the
         // board whose version the field shows.
-        QComboBox *language = w.window->languageCombo();
+        QComboBox *language = apptest::languageComboOf(*w.window);
         for (const int to : {1, 0}) {
             language->setCurrentIndex(to);
             pump(*w.window, sim);
