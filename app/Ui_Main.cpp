@@ -386,6 +386,7 @@ void Ui_Main::wireConnections()
     connect(uartNetwork_, &Ui_Uart_Network::SGL_ConnectStatus, signalConfig_, &Ui_SignalConfig::SLT_ConnectStatus);
     connect(uartNetwork_, &Ui_Uart_Network::SGL_ConnectStatus, osd_, &Ui_OSD::SLT_ConnectStatus);
     connect(uartNetwork_, &Ui_Uart_Network::SGL_ConnectStatus, audioProcessor_, &Ui_AudioProcessor::SLT_ConnectStatus);
+    connect(uartNetwork_, &Ui_Uart_Network::SGL_ConnectStatus, peripheral_, &Ui_Peripheral::SLT_ConnectStatus);
 }
 
 void Ui_Main::onLinkStatus(bool connected)

@@ -7,6 +7,7 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QSlider>
 #include <QTableWidget>
@@ -26,6 +27,7 @@
 #include "pages/connection/Ui_System.h"
 #include "pages/matrix/Ui_SignalConfig.h"
 #include "pages/peripheral/Ui_AudioProcessor.h"
+#include "pages/peripheral/Ui_Peripheral.h"
 #include "pages/wall/Ui_OSD.h"
 #include "pages/matrix/Ui_Matrix.h"
 #include "pages/matrix/Ui_SaveLoad.h"
@@ -378,6 +380,8 @@ private slots:
             Ui_AudioProcessor *audio = apptest::pageOf<Ui_AudioProcessor>(*window);
             auto *crosspoint = child<QPushButton>(audio, "MatrixButton-0");
             QVERIFY(crosspoint->isEnabled());
+            for (QRadioButton *b : apptest::pageOf<Ui_Peripheral>(*window)->findChildren<QRadioButton *>())
+                QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
 
             networkButton()->click();
             QCOMPARE(activeTransport.load(), 0);
@@ -393,6 +397,10 @@ private slots:
             for (QSlider *slider : audio->findChildren<QSlider *>())
                 QVERIFY(!slider->isEnabled());
             QVERIFY(!child<QComboBox>(audio, "in7Source")->isEnabled());
+            const QList<QRadioButton *> levels = apptest::pageOf<Ui_Peripheral>(*window)->findChildren<QRadioButton *>();
+            QVERIFY(!levels.isEmpty());
+            for (QRadioButton *b : levels)
+                QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
         }
         QVERIFY2(messages.isEmpty(), qPrintable(messages.join('|')));
     }
