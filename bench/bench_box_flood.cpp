@@ -22,6 +22,7 @@
 #include "decoder/ui/Ui_Preview.h"
 #include "tests/support/UdpFlood.h"
 
+#include "BenchShort.h"
 #include "EventWait.h"
 
 #include <QApplication>
@@ -160,22 +161,18 @@ QByteArray formatReply(quint64 n)
 int main(int argc, char **argv)
 {
     int seconds = 10;
-    bool shortRun = qgetenv("MC_BENCH_SHORT") == "1";
+    const bool shortRun = bench::shortMode(argc, argv);
     for (int i = 1; i < argc; ++i) {
         const QByteArray a(argv[i]);
-        if (a == "--short")
-            shortRun = true;
-        else if (a.toInt() > 0)
+        if (a.toInt() > 0)
             seconds = a.toInt();
     }
     if (shortRun)
         seconds = 2;
     // Before the application object: no thread may run yet.
     const QString why = ownNetwork();
-    if (!why.isEmpty()) {
-        std::printf("bench_box_flood skipped: %s\n", qPrintable(why));
-        return 0;
-    }
+    if (!why.isEmpty())
+        return bench::skip(qPrintable(why));
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The page's debug lines are not what is measured.
@@ -266,6 +263,5 @@ int main(int argc, char **argv)
     std::printf("  longest GUI stall (10 ms timer lateness) %.1f ms over %lld ticks (target under 100 ms)\n",
                 double(stall.worstNs) / 1e6, (long long)stall.ticks);
     std::printf("  stopping the search took %lld ms\n", (long long)stopMs);
-    std::fflush(stdout);
-    return 0;
+    return bench::finish(jsonRead > 0 && searchRead > 0);
 }

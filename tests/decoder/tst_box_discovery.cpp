@@ -286,7 +286,7 @@ private slots:
         QVERIFY(s.bind(QHostAddress(far.nearIp), 0));
         s.setMulticastInterface(QNetworkInterface::interfaceFromName(QStringLiteral("mdA0")));
         s.setSocketOption(QAbstractSocket::MulticastLoopbackOption, 1);
-        for (const QByteArray ip : {QByteArray("10.79.1.77"), QByteArray("rtsp://x@y/"), QByteArray("10.79.1.077"),
+        for (const QByteArray &ip : {QByteArray("10.79.1.77"), QByteArray("rtsp://x@y/"), QByteArray("10.79.1.077"),
                                     QByteArray("host/../x"), QByteArray()}) {
             QByteArray m = packetHeaderBytes(0x6599, 465) + QByteArray(465, '\0');
             m.replace(34, ip.size(), ip);
