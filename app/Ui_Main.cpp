@@ -382,6 +382,11 @@ void Ui_Main::wireConnections()
     connect(uartNetwork_, &Ui_Uart_Network::SGL_ConnectStatus, tvWall_, &Ui_TVWall::SLT_ConnectStatus);
     // ...and a multiview list that starts again with the next link.
     connect(uartNetwork_, &Ui_Uart_Network::SGL_ConnectStatus, multiview_, &Ui_Multiview::SLT_ConnectStatus);
+    // ...and nothing of the old device on the signal, OSD and audio pages.
+    connect(uartNetwork_, &Ui_Uart_Network::SGL_ConnectStatus, signalConfig_, &Ui_SignalConfig::SLT_ConnectStatus);
+    connect(uartNetwork_, &Ui_Uart_Network::SGL_ConnectStatus, osd_, &Ui_OSD::SLT_ConnectStatus);
+    connect(uartNetwork_, &Ui_Uart_Network::SGL_ConnectStatus, audioProcessor_, &Ui_AudioProcessor::SLT_ConnectStatus);
+    connect(uartNetwork_, &Ui_Uart_Network::SGL_ConnectStatus, peripheral_, &Ui_Peripheral::SLT_ConnectStatus);
 }
 
 void Ui_Main::onLinkStatus(bool connected)

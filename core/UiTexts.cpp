@@ -972,6 +972,8 @@ QString M_Up_Modules = QStringLiteral("Modules");
 QString M_Up_FileSize = QStringLiteral("File size (bytes)");
 QString M_Up_AskDevices = QStringLiteral("Number of devices to upgrade");
 QString M_Up_AskSure = QStringLiteral("Start the upgrade?");
+QString SMSG_ProductScaleMessage = QStringLiteral("Confirm to write this product scale to the device?");
+QString SMSG_ConnectFirst = QStringLiteral("Please connect to a device first.");
 
 const KeyBinding LanguageKeyTable[kLanguageKeyCount] = {
     {"S_HighLow[0]", &S_HighLow[0]},
@@ -1876,6 +1878,8 @@ const KeyBinding LanguageKeyTable[kLanguageKeyCount] = {
     {"M_Up_FileSize", &M_Up_FileSize},
     {"M_Up_AskDevices", &M_Up_AskDevices},
     {"M_Up_AskSure", &M_Up_AskSure},
+    {"SMSG_ProductScaleMessage", &SMSG_ProductScaleMessage},
+    {"SMSG_ConnectFirst", &SMSG_ConnectFirst},
 };
 
 namespace {
@@ -2782,6 +2786,8 @@ const char16_t *const kBuiltInEnglish[kLanguageKeyCount] = {
     u"File size (bytes)",
     u"Number of devices to upgrade",
     u"Start the upgrade?",
+    u"Confirm to write this product scale to the device?",
+    u"Please connect to a device first.",
 };
 const char16_t *const kBuiltInChinese[kLanguageKeyCount] = {
     u"\u9ad8",
@@ -3686,6 +3692,8 @@ const char16_t *const kBuiltInChinese[kLanguageKeyCount] = {
     u"\u6587\u4ef6\u5927\u5c0f(\u5b57\u8282)",
     u"\u5347\u7ea7\u8bbe\u5907\u6570",
     u"\u786e\u5b9a\u5347\u7ea7\u5417\uff1f",
+    u"\u786e\u8ba4\u5c06\u6b64\u4ea7\u54c1\u89c4\u6a21\u5199\u5165\u8bbe\u5907\uff1f",
+    u"\u8bf7\u5148\u8fde\u63a5\u8bbe\u5907\u3002",
 };
 } // namespace
 

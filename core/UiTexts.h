@@ -485,8 +485,10 @@ extern QString M_Up_Modules;
 extern QString M_Up_FileSize;
 extern QString M_Up_AskDevices;
 extern QString M_Up_AskSure;
+extern QString SMSG_ProductScaleMessage;
+extern QString SMSG_ConnectFirst;
 
-constexpr int kLanguageKeyCount = 902;
+constexpr int kLanguageKeyCount = 904;
 
 // Binds every UI text to its key; the order is the line order of the
 // language files, which are matched by position.
@@ -537,8 +539,9 @@ constexpr LanguageGroup kLanguageGroups[] = {
     {"DecoderStorage", 885, 1},
     {"SystemTab", 886, 2},
     {"PreviewOperator", 888, 14},
+    {"SwitcherPageMessages", 902, 2},
 };
-constexpr int kLanguageGroupCount = 29;
+constexpr int kLanguageGroupCount = 30;
 
 enum LanguageGroupStart : int {
     kGroupStartSharedWords = 0,
@@ -570,4 +573,5 @@ enum LanguageGroupStart : int {
     kGroupStartDecoderStorage = 885,
     kGroupStartSystemTab = 886,
     kGroupStartPreviewOperator = 888,
+    kGroupStartSwitcherPageMessages = 902,
 };

@@ -10,34 +10,6 @@ namespace {
 
 QString decimal(quint32 v) { return QString::number(v); }
 
-// The longest beginning of text (whole characters, a surrogate pair counted
-// as one) that encodes into at most maxBytes bytes.
-bool cutToBytes(const QString &text, int maxBytes, QString &prefix, QByteArray &encoded)
-{
-    QByteArray whole;
-    if (!encodeDeviceText(text, whole))
-        return false;
-    if (whole.size() <= maxBytes) {
-        prefix = text;
-        encoded = whole;
-        return true;
-    }
-    prefix.clear();
-    encoded.clear();
-    int at = 0;
-    while (at < text.size()) {
-        const int step = (text.at(at).isHighSurrogate() && at + 1 < text.size()) ? 2 : 1;
-        const QString longer = text.left(at + step);
-        QByteArray bytes;
-        if (!encodeDeviceText(longer, bytes) || bytes.size() > maxBytes)
-            break;
-        prefix = longer;
-        encoded = bytes;
-        at += step;
-    }
-    return true;
-}
-
 bool putIpv4(NetworkModuleConfig &block, int offset, const QString &text)
 {
     quint8 o[4];
@@ -107,7 +79,7 @@ ModuleField buildModuleBasicBytes(const NetworkModuleConfig &current, const Modu
     NetworkModuleConfig block = current;
     QString name;
     QByteArray encoded;
-    if (!cutToBytes(in.deviceName, B::kDeviceNameBytes, name, encoded) || !block.setDeviceName(name))
+    if (!encodeDeviceTextCut(in.deviceName, B::kDeviceNameBytes, name, encoded) || !block.setDeviceName(name))
         return ModuleField::DeviceName;
     quint8 mac[ModuleFrame::kMacBytes];
     if (!parseMacAddress(in.mac, mac, int(sizeof mac)))
@@ -152,19 +124,29 @@ ModuleField buildModulePortBytes(const NetworkModuleConfig &current, const Modul
     return ModuleField::None;
 }
 
-bool encodeDeviceTextCut(const QString &text, int maxBytes, QByteArray &out)
+bool encodeDeviceTextCut(const QString &text, int maxBytes, QString &prefix, QByteArray &encoded)
 {
-    QString prefix;
-    return cutToBytes(text, maxBytes, prefix, out);
-}
-
-bool deviceTextField(const QString &text, int bytes, QByteArray &out)
-{
-    QByteArray encoded;
-    if (!encodeDeviceTextCut(text, bytes, encoded))
+    QByteArray whole;
+    if (!encodeDeviceText(text, whole))
         return false;
-    out = encoded;
-    out.append(QByteArray(bytes - encoded.size(), '\0'));
+    if (whole.size() <= maxBytes) {
+        prefix = text;
+        encoded = whole;
+        return true;
+    }
+    prefix.clear();
+    encoded.clear();
+    int at = 0;
+    while (at < text.size()) {
+        const int step = (text.at(at).isHighSurrogate() && at + 1 < text.size()) ? 2 : 1;
+        const QString longer = text.left(at + step);
+        QByteArray bytes;
+        if (!encodeDeviceText(longer, bytes) || bytes.size() > maxBytes)
+            break;
+        prefix = longer;
+        encoded = bytes;
+        at += step;
+    }
     return true;
 }
 
@@ -173,6 +155,19 @@ QByteArray latin1Field(const QString &text, int bytes)
     QByteArray out = text.toLatin1().left(bytes);
     out.append(QByteArray(bytes - out.size(), '\0'));
     return out;
+}
+
+bool latin1TextField(const QString &text, int bytes, QByteArray &out, QString &refused)
+{
+    refused.clear();
+    for (const uint code : text.toUcs4()) {
+        if (code > 0xFF) {
+            refused = QString::fromUcs4(&code, 1);
+            return false;
+        }
+    }
+    out = latin1Field(text, bytes);
+    return true;
 }
 
 QUrl moduleWebAddress(const QString &ipText)

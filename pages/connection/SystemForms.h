@@ -71,16 +71,18 @@ struct ModulePortInput
 // Bytes 67..129 of the block to write.
 ModuleField buildModulePortBytes(const NetworkModuleConfig &current, const ModulePortInput &in, QByteArray &out);
 
-// The longest beginning of text that the device text codec encodes into at
-// most maxBytes bytes, encoded, cut between characters (never inside a
-// double-byte character). False when the text cannot be encoded at all.
-bool encodeDeviceTextCut(const QString &text, int maxBytes, QByteArray &out);
-// A fixed text field of the switcher (serial number, device name): the text
-// cut as above and padded with zero bytes to exactly `bytes`. False when the
-// text cannot be encoded.
-bool deviceTextField(const QString &text, int bytes, QByteArray &out);
+// The longest beginning of text (whole characters, a surrogate pair counted
+// as one) that the device text codec encodes into at most maxBytes bytes:
+// the characters kept and their bytes, cut between characters (never inside
+// a double-byte character). False when the text cannot be encoded at all.
+bool encodeDeviceTextCut(const QString &text, int maxBytes, QString &prefix, QByteArray &out);
 // A front-panel line: the first `bytes` Latin-1 bytes, zero-padded.
 QByteArray latin1Field(const QString &text, int bytes);
+// The serial number and the device name: the switcher reads them back one
+// character per byte, so they are written as Latin-1 too, the first `bytes`
+// characters zero-padded. False, with the first character Latin-1 cannot
+// hold in `refused`, when there is one: nothing is cut or replaced silently.
+bool latin1TextField(const QString &text, int bytes, QByteArray &out, QString &refused);
 
 // "http://a.b.c.d/" of a dotted IPv4 text, or an empty URL when the text is
 // not one (nothing else from a device's answer reaches the browser).

@@ -199,6 +199,12 @@ void Ui_Admin::applyLanguageTexts()
         inputCombo_->addItem(QString::number(i));
     for (quint32 i = 1; i <= std::min<quint32>(deviceState.maxOutputCount, 999); ++i)
         outputCombo_->addItem(QString::number(i));
+    // The lists open on the scale the device has now, so that Write without
+    // a choice changes nothing.
+    if (deviceState.inputCount > 0 && deviceState.inputCount <= quint32(inputCombo_->count()))
+        inputCombo_->setCurrentIndex(int(deviceState.inputCount) - 1);
+    if (deviceState.outputCount > 0 && deviceState.outputCount <= quint32(outputCombo_->count()))
+        outputCombo_->setCurrentIndex(int(deviceState.outputCount) - 1);
     for (QLineEdit *edit : {line1Edit_, line2Edit_, snEdit_, nameEdit_})
         edit->clear();
     progress_->setRange(0, 100);
@@ -220,7 +226,16 @@ void Ui_Admin::SLT_BTN_ProductScaleSet(bool)
 {
     if (inputCombo_->currentIndex() < 0 || outputCombo_->currentIndex() < 0)
         return;
-    cmdSetProductScale(quint32(inputCombo_->currentIndex() + 1), quint32(outputCombo_->currentIndex() + 1));
+    // A new scale changes which ports the device uses: the operator sees the
+    // counts that will be written and confirms them.
+    const quint32 inputs = quint32(inputCombo_->currentIndex() + 1);
+    const quint32 outputs = quint32(outputCombo_->currentIndex() + 1);
+    const QString scale = QStringLiteral("%1: %2\r\n%3: %4")
+                              .arg(Slabel_InputNumber, QString::number(inputs), Slabel_OutputNumber,
+                                   QString::number(outputs));
+    if (!askYesNo(SMSG_ProductScaleMessage + QStringLiteral("\r\n") + scale, this))
+        return;
+    cmdSetProductScale(inputs, outputs);
     emit SGL_UpdateEmit();
 }
 
@@ -246,6 +261,15 @@ void Ui_Admin::SLT_BTN_FrontPanelDispalyWrite(bool)
     emit SGL_UpdateEmit();
 }
 
+bool Ui_Admin::nameField(const QString &text, QByteArray &field)
+{
+    QString refused;
+    if (latin1TextField(text, int(SwitcherBounds::kNameBytes), field, refused))
+        return true;
+    showMessage(SMSG_Error_DataFormatError + QStringLiteral("\r\n\"%1\"").arg(refused), this);
+    return false;
+}
+
 void Ui_Admin::SLT_BTN_SNRead(bool)
 {
     cmdReadSerialNumber();
@@ -255,10 +279,8 @@ void Ui_Admin::SLT_BTN_SNRead(bool)
 void Ui_Admin::SLT_BTN_SNWrite(bool)
 {
     QByteArray field;
-    if (!deviceTextField(snEdit_->text(), int(SwitcherBounds::kNameBytes), field)) {
-        showMessage(SMSG_Error_DataFormatError, this);
+    if (!nameField(snEdit_->text(), field))
         return;
-    }
     cmdWriteSerialNumber(reinterpret_cast<const quint8 *>(field.constData()), quint32(field.size()));
     emit SGL_UpdateEmit();
 }
@@ -272,10 +294,8 @@ void Ui_Admin::SLT_BTN_DeviceNameRead(bool)
 void Ui_Admin::SLT_BTN_DeviceNameWrite(bool)
 {
     QByteArray field;
-    if (!deviceTextField(nameEdit_->text(), int(SwitcherBounds::kNameBytes), field)) {
-        showMessage(SMSG_Error_DataFormatError, this);
+    if (!nameField(nameEdit_->text(), field))
         return;
-    }
     cmdWriteDeviceName(reinterpret_cast<const quint8 *>(field.constData()), quint32(field.size()));
     emit SGL_UpdateEmit();
 }

@@ -62,6 +62,9 @@ public slots:
 private:
     QWidget *buildContent();
     void setTransferButtonsEnabled(bool enabled);
+    // The serial number or device name as written, or a message naming the
+    // character that cannot be written.
+    bool nameField(const QString &text, QByteArray &field);
 
     QGroupBox *scaleGroup_ = nullptr, *panelGroup_ = nullptr, *snGroup_ = nullptr, *nameGroup_ = nullptr;
     QGroupBox *osdGroup_ = nullptr, *configGroup_ = nullptr;

@@ -332,9 +332,14 @@ void Ui_System::applyLanguageTexts(bool build, bool keepList)
     modbusCombo_->addItems(moduleModbusModes());
     connectCountCombo_->clear();
     connectCountCombo_->addItems(moduleConnectCounts());
+    // The board list keeps its choice, so that it names the board whose
+    // version the field shows.
+    const int board = boardCombo_->currentIndex();
     boardCombo_->clear();
     for (const QString &kind : ScomboBox_FirmwareVersion)
         boardCombo_->addItem(kind);
+    if (!build && board >= 0 && board < boardCombo_->count())
+        boardCombo_->setCurrentIndex(board);
 
     clearModuleFields();
     if (!keepList)
@@ -700,7 +705,10 @@ void Ui_System::SLT_SetResetDevice(bool)
         return;
     if (!askYesNo(SMSG_ResetMessage, this))
         return;
-    cmdResetDevice();
+    // The factory settings bring the factory routes: read them back once the
+    // reset's pause is over, so the grid shows what the device now has.
+    if (cmdResetDevice())
+        cmdReadRouteTable();
     emit SGL_UpdateEmit();
 }
 
@@ -714,8 +722,12 @@ void Ui_System::SLT_ConnectStatus(bool connected)
 
 void Ui_System::SLT_BTN_AdminWin(bool)
 {
-    if (!adminAllowed_ || !LinkStatus::isConnected())
+    if (!adminAllowed_)
         return;
+    if (!LinkStatus::isConnected()) {
+        showMessage(SMSG_ConnectFirst, this);
+        return;
+    }
     auto *dialog = new Ui_Admin();
     connect(this, &QObject::destroyed, dialog, &Ui_Admin::SLT_CloseMyDialog);
     connect(dialog, &Ui_Admin::SGL_UpdateEmit, this, &Ui_System::SGL_UpdateEmit);

@@ -1,6 +1,7 @@
 #include "pages/matrix/Ui_Matrix.h"
 
 #include "core/UiTexts.h"
+#include "core/ui/MessageBoxes.h"
 #include "core/ui/PageDialog.h"
 #include "core/ui/UiLayout.h"
 #include "link/transport/LinkStatus.h"
@@ -837,8 +838,10 @@ void Ui_Matrix::SLT_EI_Rename()
 template <class Dialog>
 Dialog *Ui_Matrix::makePageDialog()
 {
-    if (!LinkStatus::isConnected())
+    if (!LinkStatus::isConnected()) {
+        showMessage(SMSG_ConnectFirst, this);
         return nullptr;
+    }
     auto *dialog = new Dialog();
     connect(this, &QObject::destroyed, dialog, &Dialog::SLT_CloseMyDialog);
     connect(dialog, &Dialog::SGL_UpdateEmit, this, &Ui_Matrix::SGL_UpdateEmit);

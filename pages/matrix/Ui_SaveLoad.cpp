@@ -150,6 +150,9 @@ void Ui_SaveLoad::SLT_SetLoadLayout(int index)
         return;
     }
     loadCombo_->keepCurrent();
-    cmdLoadScene(quint32(index));
+    // The recalled layout switches the device's routes without a word: read
+    // them back so the grid shows what the device now has.
+    if (cmdLoadScene(quint32(index)))
+        cmdReadRouteTable();
     emit SGL_UpdateEmit();
 }

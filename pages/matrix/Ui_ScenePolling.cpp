@@ -469,8 +469,12 @@ void Ui_ScenePolling::recallRow(int row)
     const quint32 number = textAt(pollingTable_, row, 1).toUInt();
     if (number == 0)
         return;
-    if (cmdLoadScene(number - 1))
-        emit SGL_UpdateEmit();
+    if (!cmdLoadScene(number - 1))
+        return;
+    // The recall switches the device's routes without a word: the grid reads
+    // them back.
+    cmdReadRouteTable();
+    emit SGL_UpdateEmit();
 }
 
 void Ui_ScenePolling::SLT_MinWindow() { showMinimized(); }

@@ -1,6 +1,7 @@
 #include "pages/matrix/Ui_SignalConfig.h"
 
 #include "core/UiTexts.h"
+#include "core/ui/MessageBoxes.h"
 #include "core/ui/PageDialog.h"
 #include "core/ui/UiLayout.h"
 #include "link/protocol/SwitcherCommands.h"
@@ -743,10 +744,19 @@ void Ui_SignalConfig::readAllPorts()
 
 // ---- Further settings ----------------------------------------------------------------
 
+void Ui_SignalConfig::SLT_ConnectStatus(bool connected)
+{
+    // The device counts were reset before the pages hear of the disconnect.
+    if (!connected)
+        rebuildSignalRows();
+}
+
 void Ui_SignalConfig::SLT_BTN_MoreWin(bool)
 {
-    if (!LinkStatus::isConnected())
+    if (!LinkStatus::isConnected()) {
+        showMessage(SMSG_ConnectFirst, this);
         return;
+    }
     auto *dialog = new Ui_More();
     connect(this, &QObject::destroyed, dialog, &Ui_More::SLT_CloseMyDialog);
     connect(dialog, &Ui_More::SGL_UpdateEmit, this, &Ui_SignalConfig::SGL_UpdateEmit);

@@ -77,6 +77,9 @@ signals:
     void SGL_Update_OutputMode(uint port, uint mode);
 
 public slots:
+    // Link down: the port rows of the old device go; the next
+    // identification builds them again.
+    void SLT_ConnectStatus(bool connected);
     void SLT_I_InputType(int index);
     void SLT_I_AudioSelect(int index);
     void SLT_I_Bind(bool checked);

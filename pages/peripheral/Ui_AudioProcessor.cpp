@@ -266,6 +266,7 @@ void Ui_AudioProcessor::buildChannelWidgets()
         if (w->parentWidget() == matrixGroup_ || w->parentWidget() == inputGroup_ || w->parentWidget() == outputGroup_)
             w->show();
     audioWidgetsBuilt_ = true;
+    setDeviceValuesEnabled(linkUp_);
 }
 
 void Ui_AudioProcessor::buildStrips(QGroupBox *group, QList<Strip> &strips, int count, bool inputs)
@@ -385,6 +386,26 @@ void Ui_AudioProcessor::applyLanguageTexts(bool firstTime, bool)
 }
 
 // ---- Read actions ------------------------------------------------------------
+
+void Ui_AudioProcessor::setDeviceValuesEnabled(bool enabled)
+{
+    for (QPushButton *b : crosspoints_)
+        b->setEnabled(enabled);
+    in7Source_->setEnabled(enabled);
+    for (const QList<Strip> *strips : {&inputs_, &outputs_})
+        for (const Strip &s : *strips)
+            for (QWidget *w : std::initializer_list<QWidget *>{s.slider, s.volume, s.mute, s.phantom, s.sensitivity})
+                if (w)
+                    w->setEnabled(enabled);
+}
+
+void Ui_AudioProcessor::SLT_ConnectStatus(bool connected)
+{
+    linkUp_ = connected;
+    if (!connected)
+        clearMatrixButtons();
+    setDeviceValuesEnabled(connected);
+}
 
 void Ui_AudioProcessor::clearMatrixButtons()
 {

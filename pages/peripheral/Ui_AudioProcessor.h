@@ -55,6 +55,9 @@ signals:
     void SGL_UpdateEmit();
 
 public slots:
+    // Link down: the card's values are shown disabled, the crosspoints
+    // cleared, until the next link reads them again.
+    void SLT_ConnectStatus(bool connected);
     void SLT_BTN_ReadMatrix(bool checked = false);
     void SLT_BTN_ReadAllInput(bool checked = false);
     void SLT_BTN_ReadAllOutput(bool checked = false);
@@ -79,6 +82,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void setDeviceValuesEnabled(bool enabled);
+    bool linkUp_ = true; // the tab shows only once a device with the card is identified
     // One channel strip; inputs use every widget, outputs not the phantom
     // button and the sensitivity selector.
     struct Strip

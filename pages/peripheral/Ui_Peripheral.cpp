@@ -207,6 +207,15 @@ void Ui_Peripheral::applyLanguageTexts(bool, bool)
 
 // After identification: IO inputs, IO outputs, then relays. The queue drops
 // the reads by itself when no link is up.
+void Ui_Peripheral::SLT_ConnectStatus(bool connected)
+{
+    for (ChannelGroup *g : {&ioIn_, &ioOut_, &relay_})
+        for (int k = 0; k < 4; ++k)
+            for (QRadioButton *b : {g->high[k], g->low[k]})
+                if (b)
+                    b->setEnabled(connected);
+}
+
 void Ui_Peripheral::readAllIoStates()
 {
     for (quint8 function : {IoIn, IoOut, Relay}) {

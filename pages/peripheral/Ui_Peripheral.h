@@ -44,6 +44,9 @@ signals:
     void SGL_UpdateEmit();
 
 public slots:
+    // Link down: the states read from the device are shown disabled until
+    // the next link reads them again.
+    void SLT_ConnectStatus(bool connected);
     void SLT_IO_IN_Read();
     void SLT_IO_OUT_Read();
     void SLT_IO_OUT_Write();

@@ -227,10 +227,12 @@ void MyCustomScene::setWindowVisible(int i, bool on)
     if (!hasWindow(i))
         return;
     clearSelection();
-    // A window too small to draw stays a hidden placeholder; the record
-    // keeps what the device or the operator said.
+    // A window the device reports below the minimum stays a hidden
+    // placeholder; every other window that is on is drawn, so it can be
+    // selected and moved. The record keeps what the device or the operator
+    // said.
     const QRectF r = windowItems_.at(i)->rect();
-    const bool drawn = on && windowLargeEnough(r.width(), r.height(), minWindowSize_);
+    const bool drawn = on && !windowBelowMinimum(r.width(), r.height(), minWindowSize_);
     windowItems_.at(i)->setVisible(drawn);
     nameItems_.at(i)->setVisible(drawn);
     multiviewWindow(multiviewIndex_, quint32(i)).status = on ? 1 : 0;

@@ -138,7 +138,10 @@ void MyTableWidget::setWallGrid(quint32 rows, quint32 columns, bool keep)
     dropMenu();
     spliceFrames.clear();
     singleExitFrames.clear();
+    // A rebuilt grid has no splice selected: the bezel fields have nothing
+    // to act on until the operator picks one.
     selectedSplice = selectedSingleExit = -1;
+    emit SGL_EnableBezel(false);
     cellItems.clear();
     clear();
     gridReady = false;

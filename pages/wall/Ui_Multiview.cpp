@@ -118,6 +118,9 @@ void Ui_Multiview::buildUi()
 void Ui_Multiview::applyLanguageTexts(bool firstTime, bool keepContents)
 {
     Q_UNUSED(firstTime);
+    // The form shows a window of the device: the same window again once the
+    // lists are refilled in the new language.
+    const int shownWindow = valueEdits_[0]->text().isEmpty() ? -1 : windowBox_->currentIndex();
     selectLabel_->setText(Slabel_MV_Select);
     displayLabel_->setText(Slabel_MultiviewDisplay);
     infoGroup_->setTitle(SgroupBox_MultiviewInfo);
@@ -137,6 +140,8 @@ void Ui_Multiview::applyLanguageTexts(bool firstTime, bool keepContents)
     fillNumbers(layerBox_, kWindows);
     if (!keepContents)
         refreshMultiviewList();
+    else if (shownWindow >= 0)
+        SLT_SyncMV_WinInfo(quint8(shownWindow));
 }
 
 // ---- the multiview list -----------------------------------------------------------

@@ -189,7 +189,7 @@ void Ui_OSD::buildUi()
     connect(allPortsWrite_, &QPushButton::clicked, this, &Ui_OSD::SLT_AllPort_AttributeWrite);
 }
 
-void Ui_OSD::applyLanguageTexts(bool, bool)
+void Ui_OSD::applyLanguageTexts(bool, bool keepContents)
 {
     selectLabel_->setText(Slabel_OSDSelect);
     statusLabel_->setText(Slabel_OSDStatus);
@@ -219,7 +219,17 @@ void Ui_OSD::applyLanguageTexts(bool, bool)
     fillList(positionBox_, ScomboBox_PositionInfo, osd::kPositionModeCount);
     fillList(horizontalBox_, ScomboBox_PositionH, osd::kAlignmentCount);
     fillList(verticalBox_, ScomboBox_PositionV, osd::kAlignmentCount);
-    resetPage();
+    if (!keepContents || entryOfPick() < 0) {
+        resetPage();
+        return;
+    }
+    // A language switch keeps the picked port and shows again what the
+    // device reported for it, in the refilled lists.
+    SLT_OSD_AutoAddSource();
+    const bool output = osdCurrentSide_ != 0;
+    allPortsWrite_->setText(output ? SpushButton_AllPort_AttributeWrite_OUT : SpushButton_AllPort_AttributeWrite_IN);
+    refreshText(osdCurrentPort_, output);
+    refreshAttributes(osdCurrentPort_, output);
 }
 
 void Ui_OSD::resetPage()
@@ -550,7 +560,23 @@ void Ui_OSD::refreshAttributes(quint32 port, bool output)
 
 // ---- replies of the switcher ----------------------------------------------------
 
-void Ui_OSD::osdResetPage() { resetPage(); }
+void Ui_OSD::SLT_ConnectStatus(bool connected)
+{
+    if (!connected)
+        resetPage();
+}
+
+void Ui_OSD::osdResetPage()
+{
+    // An identification on the same link (a language switch asks for one):
+    // a picked port the device still has stays picked with what was read for
+    // it; any other pick is dropped. A new link starts with no pick.
+    if (entryOfPick() < 0) {
+        resetPage();
+        return;
+    }
+    SLT_OSD_AutoAddSource();
+}
 
 void Ui_OSD::osdRefresh(OsdRefresh what, quint32 port, bool output)
 {

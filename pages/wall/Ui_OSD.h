@@ -57,6 +57,8 @@ signals:
     void SGL_UpdateEmit();
 
 public slots:
+    // Link down: the picked port and its values are dropped.
+    void SLT_ConnectStatus(bool connected);
     void SLT_OSD_AutoAddSource();
     void SLT_OSDSelect(int index);
     void SLT_OSDStatus(int index);

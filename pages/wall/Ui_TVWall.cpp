@@ -120,11 +120,19 @@ void Ui_TVWall::applyLanguageTexts(bool firstTime, bool keepContents)
     readButton_->setText(S_ReadWrite[0]);
     bezelWriteButton_->setText(S_ReadWrite[1]);
     displayLabel_->setText(Slabel_TvWallDisplay);
+    // The lists hold numbers only: a language switch keeps what they show.
+    const int shown[3] = {rowBox_->currentIndex(), columnBox_->currentIndex(), availableBox_->currentIndex()};
     rowBox_->clear();
     columnBox_->clear();
     availableBox_->clear();
+    fillWallCombos();
     if (!keepContents)
-        fillWallCombos();
+        return;
+    QComboBox *const boxes[3] = {rowBox_, columnBox_, availableBox_};
+    for (int i = 0; i < 3; ++i) {
+        if (shown[i] >= 0 && shown[i] < boxes[i]->count())
+            boxes[i]->setCurrentIndex(shown[i]);
+    }
 }
 
 void Ui_TVWall::fillWallCombos()

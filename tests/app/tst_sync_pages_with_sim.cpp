@@ -4,12 +4,19 @@
 // reach the switcher in the synchronisation order, one at a time, and their
 // answers must fill the device state; "Stop Sync" pressed first stops the
 // read pass.
+#include <QAbstractItemView>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSlider>
+#include <QTableWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
 
 #include "core/Settings.h"
+#include "core/UiTexts.h"
 #include "app/AppMessages.h"
 #include "app/Startup.h"
 #include "app/Ui_Main.h"
@@ -17,14 +24,68 @@
 #include "link/transport/CommandQueue.h"
 #include "link/state/DeviceState.h"
 #include "pages/connection/Ui_Uart_Network.h"
+#include "pages/connection/Ui_System.h"
+#include "pages/matrix/Ui_SignalConfig.h"
+#include "pages/peripheral/Ui_AudioProcessor.h"
+#include "pages/peripheral/Ui_Peripheral.h"
+#include "pages/wall/Ui_OSD.h"
 #include "pages/matrix/Ui_Matrix.h"
+#include "pages/matrix/Ui_SaveLoad.h"
+#include "pages/matrix/Ui_ScenePolling.h"
 #include "tests/support/AppTestHome.h"
 #include "tests/support/MainWindowKit.h"
+#include "tests/support/MessageBoxDriver.h"
 #include "tests/support/SyncOrder.h"
 
 #include "SimSwitcher.h"
 
 #include <memory>
+
+namespace {
+
+template <class T>
+T *child(QWidget *parent, const char *name)
+{
+    T *w = parent->findChild<T *>(QLatin1String(name));
+    if (!w)
+        qWarning("no widget %s", name);
+    return w;
+}
+
+template <class T>
+T *openDialog()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<T *>(w))
+            if (d->isVisible())
+                return d;
+    return nullptr;
+}
+
+// The operator's pick: open the list and click the entry.
+void pick(QComboBox *combo, int index)
+{
+    combo->showPopup();
+    QAbstractItemView *view = combo->view();
+    QTRY_VERIFY(view->isVisible());
+    const QRect item = view->visualRect(view->model()->index(index, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, item.center());
+}
+
+// The input each output row of the grid marks (-1: none), as shown.
+QVector<int> markedInputs(Ui_Matrix *page)
+{
+    const int c = int(page->columns());
+    QVector<int> out(int(page->rows()), -1);
+    for (int n = 0; n < page->buttons().size() && c > 0; ++n) {
+        QPushButton *b = page->buttons().at(n);
+        if (!b->isHidden() && b->isFlat() && n / c < out.size())
+            out[n / c] = n % c;
+    }
+    return out;
+}
+
+} // namespace
 
 class tst_SyncPagesWithSim : public QObject
 {
@@ -220,6 +281,162 @@ private slots:
         QCOMPARE(activeTransport.load(), 0);
         QCOMPARE(stopSyncRequested, quint8(0));
         QVERIFY(!apptest::stopSyncButtonOf(*window)->isChecked());
+    }
+
+    // A recalled layout, a scene-polling recall and a factory reset switch
+    // the device's routes without announcing them: the grid reads them back.
+    void gridFollowsTheDeviceAfterRecallOrReset_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("layout load") << "layout" << "3";
+        QTest::newRow("scene polling recall") << "polling" << "3";
+        QTest::newRow("factory reset") << "reset" << "aa";
+    }
+
+    void gridFollowsTheDeviceAfterRecallOrReset()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, code);
+        sim::SimDeviceModel model = sim::SimDeviceModel::make(8, 8);
+        model.recallAnnouncesRoutes = false;
+        for (int o = 0; o < 8; ++o)
+            model.routes[o] = quint8((o + 3) % 8);
+        model.scenes[2] = model.routes;
+        for (int o = 0; o < 8; ++o)
+            model.scenes[2][o] = 5;
+        sim::SimSwitcher sw(model);
+        QVERIFY(sw.listenTcp());
+        connectTo(sw);
+        QTRY_COMPARE_WITH_TIMEOUT(sw.frames().size(), synctest::expectedOrder(8, 8, false, false).size(), 20000);
+        QTRY_COMPARE(tcpClientQueues.sendCount(), 0);
+        Ui_Matrix *page = apptest::pageOf<Ui_Matrix>(*window);
+        QTRY_COMPARE(markedInputs(page), (QVector<int>{3, 4, 5, 6, 7, 0, 1, 2}));
+        sw.clearRecords();
+
+        MessageBoxDriver boxes;
+        QPointer<QWidget> dialog;
+        if (action == QLatin1String("layout")) {
+            child<QPushButton>(page, "saveLoadButton")->click();
+            auto *d = openDialog<Ui_SaveLoad>();
+            QVERIFY(d);
+            dialog = d;
+            boxes.queueAnswer(MessageBoxDriver::Yes);
+            pick(d->loadCombo(), 2);
+        } else if (action == QLatin1String("polling")) {
+            child<QPushButton>(page, "scenePollingButton")->click();
+            auto *d = openDialog<Ui_ScenePolling>();
+            QVERIFY(d);
+            dialog = d;
+            auto *scenes = child<QTableWidget>(d, "sceneTable");
+            scenes->cellWidget(2, 0)->findChild<QCheckBox *>()->setChecked(true);
+            child<QPushButton>(d, "addButton")->click();
+            child<QLineEdit>(d, "timeEdit")->setText(QStringLiteral("60"));
+            child<QPushButton>(d, "startStopButton")->click();
+        } else {
+            window->setOperatorAccount(OperatorAccount::Administrator);
+            boxes.queueAnswer(MessageBoxDriver::Yes);
+            child<QPushButton>(apptest::pageOf<Ui_System>(*window), "pushButton_Reset")->click();
+        }
+        const QVector<int> expected = action == QLatin1String("reset") ? QVector<int>{0, 1, 2, 3, 4, 5, 6, 7}
+                                                                       : QVector<int>(8, 5);
+        QTRY_COMPARE_WITH_TIMEOUT(markedInputs(page), expected, 5000);
+        // The read follows the command, and nothing else is asked.
+        QTRY_COMPARE(tcpClientQueues.sendCount(), 0);
+        QCOMPARE(synctest::tokens(sw.frames()).join(' '), code + QStringLiteral(" 12"));
+        QCOMPARE(boxes.unexpectedCount(), 0);
+        delete dialog.data();
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join('|')));
+    }
+
+    // After a Disconnect no page shows the old device as if it were there:
+    // the signal rows and the OSD pick are gone, the audio card's values are
+    // disabled with no crosspoint lit; the next link brings them back.
+    void disconnectLeavesNothingOfTheDevice()
+    {
+        sim::SimDeviceModel model = sim::SimDeviceModel::make(8, 8);
+        model.audioCardIn7Feed = {4};
+        for (int o = 0; o < 8; ++o)
+            model.outputPorts[o].flags = 0x01; // every output can show OSD
+        sim::SimSwitcher sw(model);
+        QVERIFY(sw.listenTcp());
+        for (int round = 0; round < 2; ++round) {
+            sw.clearRecords();
+            connectTo(sw);
+            QTRY_COMPARE_WITH_TIMEOUT(sw.frames().size(), synctest::expectedOrder(8, 8, true, false).size(), 20000);
+            QTRY_COMPARE(tcpClientQueues.sendCount(), 0);
+
+            Ui_SignalConfig *signal = apptest::pageOf<Ui_SignalConfig>(*window);
+            QVERIFY(signal->findChild<QWidget *>(QStringLiteral("SignalConfig-Port-I0")));
+            Ui_OSD *osd = apptest::pageOf<Ui_OSD>(*window);
+            auto *ports = child<QComboBox>(osd, "portBox");
+            ports->showPopup();
+            ports->hidePopup();
+            QCOMPARE(ports->count(), 16);
+            ports->setCurrentIndex(2);
+            emit ports->activated(2);
+            QTRY_COMPARE(tcpClientQueues.sendCount(), 0);
+            QVERIFY(!child<QWidget>(osd, "contentGroup")->isHidden());
+            Ui_AudioProcessor *audio = apptest::pageOf<Ui_AudioProcessor>(*window);
+            auto *crosspoint = child<QPushButton>(audio, "MatrixButton-0");
+            QVERIFY(crosspoint->isEnabled());
+            for (QRadioButton *b : apptest::pageOf<Ui_Peripheral>(*window)->findChildren<QRadioButton *>())
+                QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
+
+            networkButton()->click();
+            QCOMPARE(activeTransport.load(), 0);
+            QVERIFY(!signal->findChild<QWidget *>(QStringLiteral("SignalConfig-Port-I0")));
+            QVERIFY(!signal->findChild<QWidget *>(QStringLiteral("SignalConfig-Port-O0")));
+            QCOMPARE(ports->count(), 0);
+            QVERIFY(child<QWidget>(osd, "contentGroup")->isHidden());
+            QVERIFY(child<QWidget>(osd, "attributeGroup")->isHidden());
+            for (QPushButton *b : audio->findChildren<QPushButton *>(QRegularExpression(QStringLiteral("^MatrixButton-")))) {
+                QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
+                QVERIFY2(!b->isFlat(), qPrintable(b->objectName()));
+            }
+            for (QSlider *slider : audio->findChildren<QSlider *>())
+                QVERIFY(!slider->isEnabled());
+            QVERIFY(!child<QComboBox>(audio, "in7Source")->isEnabled());
+            const QList<QRadioButton *> levels = apptest::pageOf<Ui_Peripheral>(*window)->findChildren<QRadioButton *>();
+            QVERIFY(!levels.isEmpty());
+            for (QRadioButton *b : levels)
+                QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
+        }
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join('|')));
+    }
+
+    // With no link, every button that needs one says so in a box and opens
+    // nothing.
+    void buttonsThatNeedALinkSaySo_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("Save/Load") << "matrix" << "saveLoadButton";
+        QTest::newRow("EDID") << "matrix" << "edidButton";
+        QTest::newRow("Scene Polling") << "matrix" << "scenePollingButton";
+        QTest::newRow("More") << "signal" << "moreButton";
+        QTest::newRow("Admin") << "system" << "pushButton_AdminWin";
+    }
+
+    void buttonsThatNeedALinkSaySo()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, button);
+        QCOMPARE(activeTransport.load(), 0);
+        window->setOperatorAccount(OperatorAccount::Administrator);
+        QWidget *owner = page == QLatin1String("matrix") ? static_cast<QWidget *>(apptest::pageOf<Ui_Matrix>(*window))
+                         : page == QLatin1String("signal") ? static_cast<QWidget *>(apptest::pageOf<Ui_SignalConfig>(*window))
+                                                           : static_cast<QWidget *>(apptest::pageOf<Ui_System>(*window));
+        const int windowsBefore = QApplication::topLevelWidgets().size();
+        MessageBoxDriver boxes;
+        boxes.queueAnswer(MessageBoxDriver::Ok);
+        child<QPushButton>(owner, qPrintable(button))->click();
+        QCOMPARE(boxes.boxes().size(), 1);
+        QCOMPARE(boxes.boxes().at(0).text, SMSG_ConnectFirst);
+        QCOMPARE(boxes.boxes().at(0).buttons, QStringList{QStringLiteral("OK")});
+        QCOMPARE(boxes.unexpectedCount(), 0);
+        QTRY_COMPARE(QApplication::topLevelWidgets().size(), windowsBefore);
+        QCOMPARE(tcpClientQueues.sendCount(), 0);
     }
 
     // A second connection synchronises again from the start.

@@ -94,6 +94,7 @@ struct SimDeviceModel {
 
     QVector<quint8> routes;                   // input routed to each output
     QVector<QVector<quint8>> scenes;          // saved route tables
+    bool recallAnnouncesRoutes = true;        // false: a recall switches silently
     QVector<SimInputPort> inputPorts;         // at least 160 entries (commands may address any port)
     QVector<SimOutputPort> outputPorts;
 

@@ -651,6 +651,8 @@ QVector<QByteArray> SimSwitcher::answerSwitcher(const SimFrame &f)
         const int s = u8At(p, 0);
         if (s < m.sceneCount && !m.scenes[s].isEmpty())
             m.routes = m.scenes[s];
+        if (!m.recallAnnouncesRoutes)
+            return {};
         return {routeTable()};
     }
     case 0x95: {

@@ -17,6 +17,11 @@ bool windowLargeEnough(double width, double height, int minWindowSize)
     return width > minWindowSize && height > minWindowSize;
 }
 
+bool windowBelowMinimum(double width, double height, int minWindowSize)
+{
+    return width < minWindowSize || height < minWindowSize;
+}
+
 bool viewScaleFor(int outputWidth, int outputHeight, double &scaleX, double &scaleY)
 {
     if (outputWidth < kMinScaledSide || outputHeight < kMinScaledSide)

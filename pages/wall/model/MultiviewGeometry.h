@@ -27,6 +27,10 @@ int handleSizeFor(int minWindowSize);
 // A drawn or reported window is placed only when strictly larger than the
 // minimum in both directions.
 bool windowLargeEnough(double width, double height, int minWindowSize);
+// A window the device reports below the minimum in either direction: kept
+// as a hidden placeholder. One of exactly the minimum (a stretch clamps to
+// it, the form accepts it) is drawn.
+bool windowBelowMinimum(double width, double height, int minWindowSize);
 
 // The scale that fits a W x H output into the view area (960 x 540). False
 // (scale untouched) for a width or height below 100: the placeholder 1 x 1 of

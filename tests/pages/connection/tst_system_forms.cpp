@@ -248,13 +248,44 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, bytes);
         QFETCH(int, kept);
+        QString prefix;
         QByteArray field;
-        QVERIFY(deviceTextField(text, bytes, field));
-        QCOMPARE(field.size(), bytes);
+        QVERIFY(encodeDeviceTextCut(text, bytes, prefix, field));
+        QVERIFY(field.size() <= bytes);
+        QCOMPARE(prefix, text.left(kept));
         QByteArray expected;
         QVERIFY(encodeDeviceText(text.left(kept), expected));
-        QCOMPARE(field.left(expected.size()), expected);
-        QCOMPARE(field.mid(expected.size()), QByteArray(bytes - expected.size(), '\0'));
+        QCOMPARE(field, expected);
+    }
+
+    void serialNumberAndNameFieldsAreLatin1_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("field"); // empty: refused
+        QTest::addColumn<QString>("refused");
+        QTest::newRow("accent") << QString::fromUtf8("Café-9") << QByteArray("Caf\xe9-9\0\0", 8) << QString();
+        QTest::newRow("last Latin-1 character") << QString(QChar(0xFF)) << QByteArray("\xff\0\0\0\0\0\0\0", 8)
+                                                << QString();
+        QTest::newRow("cut to the field") << QStringLiteral("ABCDEFGHIJ") << QByteArray("ABCDEFGH") << QString();
+        QTest::newRow("first beyond Latin-1") << QString(QChar(0x100)) << QByteArray() << QString(QChar(0x100));
+        QTest::newRow("first refused is named") << QString::fromUtf8("a€b中") << QByteArray() << QString::fromUtf8("€");
+        QTest::newRow("refused past the cut") << QString::fromUtf8("ABCDEFGHI中") << QByteArray()
+                                              << QString::fromUtf8("中");
+        QTest::newRow("surrogate pair") << QString::fromUtf8("\U0001F600") << QByteArray()
+                                        << QString::fromUtf8("\U0001F600");
+    }
+
+    void serialNumberAndNameFieldsAreLatin1()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, field);
+        QFETCH(QString, refused);
+        QByteArray out;
+        QString named;
+        QCOMPARE(latin1TextField(text, 8, out, named), !field.isEmpty());
+        QCOMPARE(named, refused);
+        if (!field.isEmpty())
+            QCOMPARE(out, field);
     }
 
     void frontPanelLinesAreLatin1()

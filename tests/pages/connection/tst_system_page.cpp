@@ -14,7 +14,6 @@
 #include "core/Settings.h"
 #include "app/Startup.h"
 #include "core/UiTexts.h"
-#include "link/protocol/DeviceTextCodec.h"
 #include "tests/support/MessageBoxDriver.h"
 
 #include <QComboBox>
@@ -50,6 +49,18 @@ QByteArray pattern(int size, int seed)
     for (int i = 0; i < size; ++i)
         b[i] = char((i * 7 + seed) & 0xFF);
     return b;
+}
+
+// Typed as a keyboard with the characters on its keys types them: one key
+// event per character (a pair of surrogates is one character).
+void typeText(QWidget *w, const QString &text)
+{
+    for (const uint code : text.toUcs4()) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUcs4(&code, 1));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString::fromUcs4(&code, 1));
+        QApplication::sendEvent(w, &release);
+    }
 }
 
 void choose(QComboBox *combo, int index)
@@ -142,6 +153,21 @@ private slots:
         if (portIndex >= 0)
             page->showFirmwareVersion(quint32(portIndex + 1), quint32(board), QStringLiteral("late"));
         QCOMPARE(version->text(), shown);
+
+        // A language switch there and back: the board list still names the
+        // board whose version the field shows.
+        QComboBox *language = apptest::languageComboOf(*w.window);
+        for (const int to : {1, 0}) {
+            language->setCurrentIndex(to);
+            pump(*w.window, sim);
+            QCOMPARE(boards->currentIndex(), board);
+            QCOMPARE(boards->currentText(), ScomboBox_FirmwareVersion[board]);
+            QCOMPARE(version->text(), shown);
+            QCOMPARE(ports->isHidden(), portIndex < 0);
+            if (portIndex >= 0)
+                QCOMPARE(ports->currentIndex(), portIndex);
+        }
+        QCOMPARE(Key_LanguageIsEnglish, QStringLiteral("1"));
     }
 
     void inputBoardOfDeviceWithoutInputsAsksNothing()
@@ -239,7 +265,18 @@ private slots:
             QTest::keyClick(target, Qt::Key_C, Qt::KeyboardModifiers(modifiers));
             QVERIFY(admin->isHidden());
         }
-        page->SLT_BTN_AdminWin(false);
+        {
+            // Without a link the administrator's button opens nothing and
+            // says why.
+            MessageBoxDriver boxes;
+            const bool told = administrator && transport == 0;
+            if (told)
+                boxes.queueAnswer(MessageBoxDriver::Ok);
+            page->SLT_BTN_AdminWin(false);
+            QCOMPARE(boxes.boxes().size(), told ? 1 : 0);
+            if (told)
+                QCOMPARE(boxes.boxes().at(0).text, SMSG_ConnectFirst);
+        }
         QCOMPARE(LinkedWindow::adminDialogs().isEmpty(), !administrator || transport == 0);
         for (Ui_Admin *d : LinkedWindow::adminDialogs())
             d->close();
@@ -260,6 +297,7 @@ private slots:
         QCOMPARE(inputs->count(), int(deviceState.maxInputCount));
         inputs->setCurrentIndex(3);
         outputs->setCurrentIndex(1);
+        boxes.queueAnswer(MessageBoxDriver::Yes);
         child<QPushButton>(admin, "pushButton_ProductScaleWrite")->click();
         const QList<QByteArray> scale = withCommand(pump(*w.window, sim), 0x95);
         QCOMPARE(scale.size(), 1);
@@ -299,6 +337,108 @@ private slots:
         QVERIFY(w.messages.at(0).startsWith(SMSG_CommunicationFail));
     }
 
+    // The lists open on the device's counts (8 inputs, 6 outputs), and a
+    // Write names the scale and waits for YES.
+    void productScaleOpensOnTheDeviceAndAsks_data()
+    {
+        QTest::addColumn<int>("inputPick");  // -1: as opened
+        QTest::addColumn<int>("outputPick");
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<QString>("named");
+        QTest::addColumn<QByteArray>("payload"); // empty: nothing sent
+        QTest::newRow("as opened, NO") << -1 << -1 << false << "Input Number: 8\r\nOutput Number: 6" << QByteArray();
+        QTest::newRow("as opened, YES") << -1 << -1 << true << "Input Number: 8\r\nOutput Number: 6"
+                                        << QByteArray::fromHex("010608");
+        QTest::newRow("4 x 3 chosen, YES") << 3 << 2 << true << "Input Number: 4\r\nOutput Number: 3"
+                                           << QByteArray::fromHex("010304");
+        QTest::newRow("4 x 3 chosen, NO") << 3 << 2 << false << "Input Number: 4\r\nOutput Number: 3"
+                                          << QByteArray();
+    }
+
+    void productScaleOpensOnTheDeviceAndAsks()
+    {
+        QFETCH(int, inputPick);
+        QFETCH(int, outputPick);
+        QFETCH(bool, yes);
+        QFETCH(QString, named);
+        QFETCH(QByteArray, payload);
+        MessageBoxDriver boxes;
+        Ui_Admin *admin = w.openAdmin();
+        QVERIFY(admin);
+        auto *inputs = child<QComboBox>(admin, "comboBox_InputNumber");
+        auto *outputs = child<QComboBox>(admin, "comboBox_OutputNumber");
+        QCOMPARE(inputs->currentText(), QStringLiteral("8"));
+        QCOMPARE(outputs->currentText(), QStringLiteral("6"));
+        if (inputPick >= 0)
+            choose(inputs, inputPick);
+        if (outputPick >= 0)
+            choose(outputs, outputPick);
+        boxes.queueAnswer(yes ? MessageBoxDriver::Yes : MessageBoxDriver::No);
+        QTest::mouseClick(child<QPushButton>(admin, "pushButton_ProductScaleWrite"), Qt::LeftButton);
+        QCOMPARE(boxes.boxes().size(), 1);
+        QCOMPARE(boxes.boxes().at(0).text, SMSG_ProductScaleMessage + QStringLiteral("\r\n") + named);
+        QCOMPARE(boxes.boxes().at(0).buttons, (QStringList{"YES", "NO"}));
+        const QList<QByteArray> scale = withCommand(pump(*w.window, sim), 0x95);
+        if (payload.isEmpty()) {
+            QVERIFY(scale.isEmpty());
+            QCOMPARE(sim.model().inputs, 8);
+            QCOMPARE(sim.model().outputs, 6);
+        } else {
+            QCOMPARE(scale.size(), 1);
+            QCOMPARE(payloadOf(scale.at(0)), payload);
+        }
+    }
+
+    // The serial number and the device name go out as Latin-1, one byte per
+    // character, and read back the same; a character Latin-1 cannot hold is
+    // refused with the data-format message naming it, and nothing is sent.
+    void serialNumberAndDeviceNameAreLatin1_data()
+    {
+        QTest::addColumn<QString>("group"); // "SN" or "DeviceName"
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("refused"); // empty: written
+        QTest::newRow("SN with an accent") << "SN" << QString::fromUtf8("Café-9") << QString();
+        QTest::newRow("name with an umlaut") << "DeviceName" << QString::fromUtf8("Lobby-ä") << QString();
+        QTest::newRow("name of 40 Latin-1 characters")
+            << "DeviceName" << QString(40, QChar(0xE9)) << QString();
+        QTest::newRow("SN with a euro sign") << "SN" << QString::fromUtf8("SN-€5") << QString::fromUtf8("€");
+        QTest::newRow("name in Chinese") << "DeviceName" << QString::fromUtf8("a设备") << QString::fromUtf8("设");
+        QTest::newRow("name with an emoji") << "DeviceName" << QString::fromUtf8("x\U0001F600") << QString::fromUtf8("\U0001F600");
+    }
+
+    void serialNumberAndDeviceNameAreLatin1()
+    {
+        QFETCH(QString, group);
+        QFETCH(QString, text);
+        QFETCH(QString, refused);
+        MessageBoxDriver boxes;
+        Ui_Admin *admin = w.openAdmin();
+        QVERIFY(admin);
+        auto *edit = child<QLineEdit>(admin, qPrintable("lineEdit_" + group));
+        typeText(edit, text);
+        QCOMPARE(edit->text(), text);
+        if (!refused.isEmpty())
+            boxes.queueAnswer(MessageBoxDriver::Ok);
+        QTest::mouseClick(child<QPushButton>(admin, qPrintable("pushButton_" + group + "Write")), Qt::LeftButton);
+        const QList<QByteArray> sent = withCommand(pump(*w.window, sim), 0x47);
+        if (!refused.isEmpty()) {
+            QVERIFY(sent.isEmpty());
+            QCOMPARE(boxes.boxes().size(), 1);
+            QCOMPARE(boxes.boxes().at(0).text,
+                     SMSG_Error_DataFormatError + QStringLiteral("\r\n\"") + refused + QStringLiteral("\""));
+            return;
+        }
+        QCOMPARE(sent.size(), 1);
+        const QByteArray field = text.toLatin1();
+        QCOMPARE(payloadOf(sent.at(0)), QByteArray::fromHex(group == QLatin1String("SN") ? "0000" : "0001") + field
+                                            + QByteArray(40 - field.size(), '\0'));
+        edit->clear();
+        QTest::mouseClick(child<QPushButton>(admin, qPrintable("pushButton_" + group + "Read")), Qt::LeftButton);
+        pump(*w.window, sim);
+        QCOMPARE(edit->text(), text);
+        QCOMPARE(boxes.boxes().size(), 0);
+    }
+
     void frontPanelSerialNumberAndDeviceName()
     {
         Ui_Admin *first = w.openAdmin();
@@ -334,17 +474,12 @@ private slots:
         QCOMPARE(sn->text(), QStringLiteral("SN-0123456"));
         QCOMPARE(child<QLineEdit>(second, "lineEdit_SN")->text(), QStringLiteral("SN-0123456"));
 
-        // Device name: the device text codec, cut between characters.
-        QString name = QStringLiteral("a");
-        for (int i = 0; i < 20; ++i)
-            name += QChar(0x8BBE); // two bytes each
+        // Device name: one byte per character, 40 at most.
+        const QString name = QStringLiteral("Hall-") + QString(35, QLatin1Char('n'));
         child<QLineEdit>(first, "lineEdit_DeviceName")->setText(name);
         child<QPushButton>(first, "pushButton_DeviceNameWrite")->click();
         sent = withCommand(pump(*w.window, sim), 0x47);
-        QByteArray expected;
-        QVERIFY(encodeDeviceText(name.left(20), expected));
-        QCOMPARE(expected.size(), 39);
-        QCOMPARE(payloadOf(sent.at(0)), QByteArray::fromHex("0001") + expected + QByteArray(1, '\0'));
+        QCOMPARE(payloadOf(sent.at(0)), QByteArray::fromHex("0001") + name.toLatin1());
     }
 
     void osdResetAndSync()

@@ -1039,7 +1039,8 @@ void tst_MatrixPage::layoutLoadNeverRenames()
     driver.queueAnswer(MessageBoxDriver::Yes);
     dialog.nameEdit()->setText("Stage");
     pick(dialog.loadCombo(), 0);
-    QCOMPARE(takeFrames(), QList<QByteArray>{frame(0x03, QByteArray(1, '\0'))});
+    // The recall, then the read that brings the grid up to the device.
+    QCOMPARE(takeFrames(), (QList<QByteArray>{frame(0x03, QByteArray(1, '\0')), frame(0x12, QByteArray(1, '\0'))}));
     QCOMPARE(dialog.nameEdit()->text(), QString("Stage"));
     for (int i = 0; i < 8; ++i) {
         QCOMPARE(dialog.saveCombo()->itemText(i), QString("Layout-%1").arg(i + 1));
@@ -1062,8 +1063,15 @@ void tst_MatrixPage::layoutButtonNeedsALink()
     auto *page = new Ui_Matrix;
     QSignalSpy updates(page, &Ui_Matrix::SGL_UpdateEmit);
     activeTransport = 0;
-    button(*page, "saveLoadButton")->click();
-    QCOMPARE(dialogs(), 0);
+    {
+        // Without a link the button opens nothing and says why.
+        MessageBoxDriver boxes;
+        boxes.queueAnswer(MessageBoxDriver::Ok);
+        button(*page, "saveLoadButton")->click();
+        QCOMPARE(dialogs(), 0);
+        QCOMPARE(boxes.boxes().size(), 1);
+        QCOMPARE(boxes.boxes().at(0).text, SMSG_ConnectFirst);
+    }
 
     activeTransport = 2;
     button(*page, "saveLoadButton")->click();
@@ -1082,7 +1090,7 @@ void tst_MatrixPage::layoutButtonNeedsALink()
     driver.queueAnswer(MessageBoxDriver::Yes);
     pick(dialog->loadCombo(), 1);
     QCOMPARE(updates.count(), 1); // relayed through the page
-    QCOMPARE(takeFrames(), QList<QByteArray>{frame(0x03, QByteArray(1, '\x01'))});
+    QCOMPARE(takeFrames(), (QList<QByteArray>{frame(0x03, QByteArray(1, '\x01')), frame(0x12, QByteArray(1, '\0'))}));
 
     // The EDID and scene-polling buttons open their own dialogs.
     button(*page, "edidButton")->click();
@@ -1154,7 +1162,7 @@ void tst_MatrixPage::layoutListsAskOnlyForAPick()
     driver.queueAnswers({MessageBoxDriver::Yes, MessageBoxDriver::No});
     pick(combo, 2); // Layout-3 saved or loaded: the list shows it
     QTRY_COMPARE(driver.boxes().size(), 1);
-    QCOMPARE(takeFrames().size(), 1);
+    QCOMPARE(takeFrames().size(), loadList ? 2 : 1); // a load reads the routes back
     driver.clear();
     driver.queueAnswer(MessageBoxDriver::No);
     if (gesture.startsWith(QLatin1String("wheel"))) {

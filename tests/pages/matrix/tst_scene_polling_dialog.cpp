@@ -52,6 +52,16 @@ QList<QByteArray> framesAfterEvents()
 
 QByteArray recall(quint32 scene) { return buildLoadScene(scene).frame; }
 
+// The frames of recalls in order: each recall is followed by the route-table
+// read that brings the grid up to the recalled routes.
+QList<QByteArray> recalled(std::initializer_list<quint32> sceneList)
+{
+    QList<QByteArray> out;
+    for (quint32 s : sceneList)
+        out << recall(s) << buildReadRouteTable().frame;
+    return out;
+}
+
 template <class T>
 T *child(QWidget *dialog, const char *name)
 {
@@ -448,7 +458,7 @@ void tst_ScenePollingDialog::pollingRecallsEachSceneInOrder()
                                "moveDownButton", "exportButton", "importButton", "timeEdit", "pollingTable"})
         QVERIFY2(!child<QWidget>(&dialog, locked)->isEnabled(), locked);
     QVERIFY(child<QWidget>(&dialog, "minimizeButton")->isEnabled());
-    QCOMPARE(framesAfterEvents(), QList<QByteArray>{recall(0)}); // the 0 ms first shot
+    QCOMPARE(framesAfterEvents(), recalled({0})); // the 0 ms first shot
     QCOMPARE(updates.count(), 1);
     auto *timer = dialog.findChild<QTimer *>(QStringLiteral("pollingTimer"));
     QVERIFY(timer);
@@ -459,7 +469,7 @@ void tst_ScenePollingDialog::pollingRecallsEachSceneInOrder()
     const QList<quint32> expected = {2, 3, 0, 2};
     for (quint32 scene : expected) {
         dialog.SLT_SendTimer_Timeout();
-        QCOMPARE(takeQueuedFrames(), QList<QByteArray>{recall(scene)});
+        QCOMPARE(takeQueuedFrames(), recalled({scene}));
     }
     QCOMPARE(updates.count(), 5);
 
@@ -477,14 +487,14 @@ void tst_ScenePollingDialog::singleRowRecalledOnceAtStart()
     QVERIFY(apptest::writeAll(base(), serialiseScenePollingFile(groupsWith(0, {4}, 5))));
     Ui_ScenePolling dialog;
     press(&dialog, "startStopButton");
-    QCOMPARE(framesAfterEvents(), QList<QByteArray>{recall(4)});
+    QCOMPARE(framesAfterEvents(), recalled({4}));
     dialog.SLT_SendTimer_Timeout();
     dialog.SLT_SendTimer_Timeout();
     QVERIFY(takeQueuedFrames().isEmpty());
     // A second run recalls it again at once.
     press(&dialog, "startStopButton");
     press(&dialog, "startStopButton");
-    QCOMPARE(framesAfterEvents(), QList<QByteArray>{recall(4)});
+    QCOMPARE(framesAfterEvents(), recalled({4}));
 }
 
 void tst_ScenePollingDialog::groupBeyondTheDeviceEmptiesTheTable()
@@ -574,22 +584,22 @@ void tst_ScenePollingDialog::severalDialogsPollApart()
     Ui_ScenePolling second;
     second.SLT_SelectGroup(1);
     press(&first, "startStopButton");
-    QCOMPARE(framesAfterEvents(), QList<QByteArray>{recall(0)});
+    QCOMPARE(framesAfterEvents(), recalled({0}));
     QVERIFY(first.pollingActive());
     QVERIFY(!second.pollingActive());
     QVERIFY(child<QWidget>(&second, "addButton")->isEnabled());
     press(&second, "startStopButton");
-    QCOMPARE(framesAfterEvents(), QList<QByteArray>{recall(4)});
+    QCOMPARE(framesAfterEvents(), recalled({4}));
     first.SLT_SendTimer_Timeout();
     second.SLT_SendTimer_Timeout();
-    QCOMPARE(takeQueuedFrames(), (QList<QByteArray>{recall(1), recall(5)}));
+    QCOMPARE(takeQueuedFrames(), recalled({1, 5}));
     QCOMPARE(first.findChild<QTimer *>(QStringLiteral("pollingTimer"))->interval(), 5000);
     QCOMPARE(second.findChild<QTimer *>(QStringLiteral("pollingTimer"))->interval(), 7000);
     // Closing one stops only its own polling.
     first.close();
     first.SLT_SendTimer_Timeout();
     second.SLT_SendTimer_Timeout();
-    QCOMPARE(takeQueuedFrames(), QList<QByteArray>{recall(4)});
+    QCOMPARE(takeQueuedFrames(), recalled({4}));
 }
 
 void tst_ScenePollingDialog::openedFromTheMatrixPage()
@@ -602,8 +612,15 @@ void tst_ScenePollingDialog::openedFromTheMatrixPage()
         return n;
     };
     activeTransport = 0;
-    page->findChild<QPushButton *>(QStringLiteral("scenePollingButton"))->click();
-    QCOMPARE(count(), 0);
+    {
+        // Without a link the button opens nothing and says why.
+        MessageBoxDriver boxes;
+        boxes.queueAnswer(MessageBoxDriver::Ok);
+        page->findChild<QPushButton *>(QStringLiteral("scenePollingButton"))->click();
+        QCOMPARE(count(), 0);
+        QCOMPARE(boxes.boxes().size(), 1);
+        QCOMPARE(boxes.boxes().at(0).text, SMSG_ConnectFirst);
+    }
     activeTransport = 2;
     page->findChild<QPushButton *>(QStringLiteral("scenePollingButton"))->click();
     page->findChild<QPushButton *>(QStringLiteral("scenePollingButton"))->click();
@@ -620,7 +637,7 @@ void tst_ScenePollingDialog::openedFromTheMatrixPage()
     child<QLineEdit>(dialog, "timeEdit")->setText(QStringLiteral("5"));
     press(dialog, "startStopButton");
     QTRY_COMPARE(relayed.count(), 1);
-    QCOMPARE(takeQueuedFrames(), QList<QByteArray>{recall(2)});
+    QCOMPARE(takeQueuedFrames(), recalled({2}));
     // The page going away closes polling and writes the groups.
     page.reset();
     QVERIFY(!dialog->pollingActive());
@@ -667,7 +684,7 @@ void tst_ScenePollingDialog::keysOfTheDialog()
     start->setFocus();
     QTest::keyClick(start, Qt::Key_Enter);
     QVERIFY(dialog->pollingActive());
-    QCOMPARE(framesAfterEvents(), QList<QByteArray>{recall(0)});
+    QCOMPARE(framesAfterEvents(), recalled({0}));
     // Escape closes the dialog, which ends polling and writes the groups.
     QPointer<Ui_ScenePolling> closing(dialog);
     QTest::keyPress(start, Qt::Key_Escape); // closes on the press

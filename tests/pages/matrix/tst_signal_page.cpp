@@ -8,6 +8,7 @@
 
 #include "core/UiTexts.h"
 #include "pages/matrix/Ui_More.h"
+#include "tests/support/MessageBoxDriver.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -483,9 +484,16 @@ void tst_SignalPage::moreNeedsALink()
 {
     syncMixed();
     activeTransport = 0;
-    page().findChild<QPushButton *>("moreButton")->click();
-    for (QWidget *w : QApplication::topLevelWidgets())
-        QVERIFY(!qobject_cast<Ui_More *>(w));
+    {
+        // Without a link: nothing opens, and a box says why.
+        MessageBoxDriver boxes;
+        boxes.queueAnswer(MessageBoxDriver::Ok);
+        page().findChild<QPushButton *>("moreButton")->click();
+        for (QWidget *w : QApplication::topLevelWidgets())
+            QVERIFY(!qobject_cast<Ui_More *>(w));
+        QCOMPARE(boxes.boxes().size(), 1);
+        QCOMPARE(boxes.boxes().at(0).text, SMSG_ConnectFirst);
+    }
     activeTransport = 2;
     page().findChild<QPushButton *>("moreButton")->click();
     int open = 0;

@@ -203,6 +203,9 @@ private slots:
     void listCountStartsAgainWithEveryLink();
     void anotherEntryNeverTakesTheFormerWindows();
     void emptyListLeavesAnEmptyScene();
+    void windowOfTheMinimumSizeStaysDrawn_data();
+    void windowOfTheMinimumSizeStaysDrawn();
+    void languageSwitchKeepsTheForm();
 };
 
 void tst_MultiviewPage::init()
@@ -607,6 +610,92 @@ void tst_MultiviewPage::emptyListLeavesAnEmptyScene()
     rig.page->SLT_CurrentWindow(1);
     QVERIFY(rig.deliver().isEmpty());
     QCOMPARE(rig.scene()->windowItemCount(), 0);
+}
+
+
+// A window of exactly W / 20 (96 on 1920) is drawn however it got that size
+// and can be selected again; only a window the device reports below the
+// minimum is a hidden placeholder.
+void tst_MultiviewPage::windowOfTheMinimumSizeStaysDrawn_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QRect>("device"); // the window the device reports
+    QTest::addColumn<QRect>("result");
+    QTest::addColumn<bool>("shown");
+    const QRect start(100, 100, 400, 300);
+    QTest::newRow("stretched to the minimum, list read again") << "stretch" << start << QRect(100, 100, 96, 300) << true;
+    QTest::newRow("minimum written from the form") << "form" << start << QRect(100, 100, 96, 96) << true;
+    QTest::newRow("device reports the minimum") << "read" << QRect(100, 100, 96, 96) << QRect(100, 100, 96, 96) << true;
+    QTest::newRow("device reports one below") << "read" << QRect(100, 100, 95, 300) << QRect(100, 100, 95, 300) << false;
+}
+
+void tst_MultiviewPage::windowOfTheMinimumSizeStaysDrawn()
+{
+    QFETCH(QString, how);
+    QFETCH(QRect, device);
+    QFETCH(QRect, result);
+    QFETCH(bool, shown);
+    Rig rig;
+    rig.sync(cardWith({{device.x(), device.y(), device.width(), device.height(), 0}}));
+    QCOMPARE(rig.scene()->minWindowSize(), 96);
+    if (how == QLatin1String("stretch")) {
+        rig.press({300, 250});
+        rig.release({300, 250});
+        rig.drag({494, 250}, {0, 250});
+        // The operator picks the entry again: the editor is read back.
+        auto *select = rig.find<QComboBox>("mvSelect");
+        select->setCurrentIndex(0);
+        emit select->activated(0);
+        rig.deliver();
+    } else if (how == QLatin1String("form")) {
+        emit rig.scene()->SGL_SyncMV_WinInfo(0);
+        rig.find<QLineEdit>("winW")->setText(QStringLiteral("96"));
+        rig.find<QLineEdit>("winH")->setText(QStringLiteral("96"));
+        MessageBoxDriver driver;
+        rig.find<QPushButton>("mvWrite")->click();
+        rig.deliver();
+        QCOMPARE(driver.boxes().size(), 0);
+    }
+    QCOMPARE(recordRect(0), result);
+    QCOMPARE(rig.scene()->windowRect(0).toRect(), result);
+    QCOMPARE(rig.scene()->windowShown(0), shown);
+    if (!shown) {
+        QCOMPARE(multiviewWindow(0, 0).status, quint8(1));
+        return;
+    }
+    // Still there to pick: a click inside selects it.
+    rig.press(QRectF(result).center());
+    rig.release(QRectF(result).center());
+    QCOMPARE(rig.scene()->mouseMode(), int(MyCustomScene::Selected));
+    QCOMPARE(rig.scene()->selectedWindow(), 0);
+}
+
+// The form shows the window the operator chose; a language switch
+// refills its lists and shows the same window's status and layer again.
+void tst_MultiviewPage::languageSwitchKeepsTheForm()
+{
+    Rig rig;
+    rig.sync(cardWith({{0, 0, 400, 300, 0}, {960, 500, 400, 300, 2}, {100, 600, 300, 200, 1}}));
+    auto *current = rig.find<QComboBox>("curWindow");
+    current->setCurrentIndex(1);
+    emit current->activated(1);
+    QCOMPARE(rig.find<QLineEdit>("winX")->text(), QStringLiteral("960"));
+    QCOMPARE(rig.find<QComboBox>("winStatus")->currentText(), S_OnOff[0]);
+    QCOMPARE(rig.find<QComboBox>("winLayer")->currentIndex(), 2);
+
+    rig.page->applyLanguageTexts(false, true);
+    QVERIFY(rig.deliver().isEmpty());
+    QCOMPARE(rig.find<QComboBox>("winStatus")->currentIndex(), 1);
+    QCOMPARE(rig.find<QComboBox>("winStatus")->currentText(), S_OnOff[0]);
+    QCOMPARE(rig.find<QComboBox>("winLayer")->currentIndex(), 2);
+    QCOMPARE(rig.find<QLineEdit>("winX")->text(), QStringLiteral("960"));
+    QCOMPARE(rig.find<QLineEdit>("winY")->text(), QStringLiteral("500"));
+    QCOMPARE(rig.find<QLineEdit>("inputSource")->text().isEmpty(), false);
+    // Write after the switch writes the window as it is.
+    rig.find<QPushButton>("mvWrite")->click();
+    QCOMPARE(rig.deliver().size(), 1);
+    QCOMPARE(multiviewWindow(0, 1).status, quint8(1));
+    QCOMPARE(multiviewWindow(0, 1).layer, quint8(2));
 }
 
 QTEST_MAIN(tst_MultiviewPage)

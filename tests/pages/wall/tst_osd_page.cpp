@@ -214,7 +214,8 @@ private slots:
     void portsThatCannotShowOsd();
     void deviceValuesOutsideTheLists();
     void repliesForAnotherPortLeaveTheForm();
-    void languageSwitchForgetsThePick();
+    void languageSwitchKeepsThePick_data();
+    void languageSwitchKeepsThePick();
 
 private:
     MessageBoxDriver *boxes = nullptr;
@@ -741,23 +742,62 @@ void tst_OsdPage::repliesForAnotherPortLeaveTheForm()
              QTextCodec::codecForName("GBK")->fromUnicode(u("输入2")));
 }
 
-void tst_OsdPage::languageSwitchForgetsThePick()
+// A language switch relabels the page and keeps the picked port with what
+// the device reported for it, without asking again; the identification that
+// follows keeps a port the device still has and drops one it lost.
+void tst_OsdPage::languageSwitchKeepsThePick_data()
 {
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<bool>("output");
+    QTest::addColumn<int>("port");
+    QTest::newRow("output 4") << 3 << true << 3;
+    QTest::newRow("input 3") << 10 << false << 2;
+}
+
+void tst_OsdPage::languageSwitchKeepsThePick()
+{
+    QFETCH(int, entry);
+    QFETCH(bool, output);
+    QFETCH(int, port);
     Rig rig;
-    rig.sync(osdDevice());
-    rig.pick(3);
+    const SimDeviceModel m = seededDevice();
+    rig.sync(m);
+    rig.pick(entry);
     QVERIFY(rig.page.portPicked());
+    const QString text = rig.text()->toPlainText();
+    QVERIFY(!text.isEmpty());
+    const int colour = rig.box("textColourBox")->currentIndex();
+    const int font = rig.box("fontBox")->currentIndex();
+    const QString transparency = rig.edit("transparencyEdit")->text();
+
     rig.page.applyLanguageTexts(false, true);
+    QVERIFY(rig.deliver().isEmpty());
+    QVERIFY(rig.page.portPicked());
+    QCOMPARE(rig.page.currentPort(), quint32(port));
+    QCOMPARE(rig.portBox()->count(), 16);
+    QCOMPARE(rig.portBox()->currentIndex(), entry);
+    QVERIFY(rig.group("contentGroup")->isVisible());
+    QVERIFY(rig.group("attributeGroup")->isVisible());
+    QCOMPARE(rig.button("allPortsWrite")->text(),
+             output ? SpushButton_AllPort_AttributeWrite_OUT : SpushButton_AllPort_AttributeWrite_IN);
+    QCOMPARE(rig.text()->toPlainText(), text);
+    QCOMPARE(rig.box("textColourBox")->count(), 10);
+    QCOMPARE(rig.box("textColourBox")->currentIndex(), colour);
+    QCOMPARE(rig.box("fontBox")->currentIndex(), font);
+    QCOMPARE(rig.edit("transparencyEdit")->text(), transparency);
+    QCOMPARE(rig.box("fontSizeBox")->itemText(3), QStringLiteral("256x256"));
+
+    // The identification after the switch keeps the same port and values.
+    rig.sync(m);
+    QVERIFY(rig.page.portPicked());
+    QCOMPARE(rig.portBox()->currentIndex(), entry);
+    QCOMPARE(rig.text()->toPlainText(), text);
+    QVERIFY(rig.group("contentGroup")->isVisible());
+    // A device without that port: the pick goes.
+    rig.sync(SimDeviceModel::make(2, 2));
     QVERIFY(!rig.page.portPicked());
     QCOMPARE(rig.portBox()->count(), 0);
     QVERIFY(!rig.group("contentGroup")->isVisible());
-    QCOMPARE(rig.button("allPortsWrite")->text(), QString());
-    QCOMPARE(rig.box("textColourBox")->count(), 10);
-    QCOMPARE(rig.box("fontSizeBox")->itemText(3), QStringLiteral("256x256"));
-    // The identification resets the page the same way.
-    rig.pick(3);
-    rig.sync(osdDevice());
-    QVERIFY(!rig.page.portPicked());
 }
 
 MC_UTF8_TEST_MAIN(tst_OsdPage)

@@ -292,7 +292,9 @@ private slots:
     void gridNeverDividesByZero();
     void rightClickAfterDisconnectDoesNothing();
     void reconnectWithAnotherWallRebuildsTheGrid();
-    void languageSwitchEmptiesTheLists();
+    void languageSwitchKeepsTheLists();
+    void wallReadClearsTheBezelSelection_data();
+    void wallReadClearsTheBezelSelection();
 };
 
 void tst_TvWallPage::init()
@@ -909,23 +911,81 @@ void tst_TvWallPage::reconnectWithAnotherWallRebuildsTheGrid()
     QCOMPARE(rig.onCell(2, "cancelSplicing"), QList<QByteArray>() << zeroPositions({4, 3, 1, 0}) << plain.write());
 }
 
-void tst_TvWallPage::languageSwitchEmptiesTheLists()
+// The lists hold numbers: a language switch relabels the page and keeps
+// what the lists show, the device's wall.
+void tst_TvWallPage::languageSwitchKeepsTheLists()
 {
     Rig rig;
     rig.sync(SimDeviceModel::make(16, 16));
-    rig.edit("edgeLeft")->setText(QStringLiteral("5"));
+    rig.writeSize(3, 4);
+    rig.deliver();
+    QCOMPARE(rig.box("availableBox")->currentText(), QStringLiteral("12"));
     const QString saved = Slabel_Row;
     Slabel_Row = QStringLiteral("Rows!");
     rig.page.applyLanguageTexts(false, true);
-    QCOMPARE(rig.box("rowBox")->count(), 0);
-    QCOMPARE(rig.box("availableBox")->count(), 0);
-    QVERIFY(rig.edit("edgeLeft")->text().isEmpty());
-    QVERIFY(rig.page.findChild<QGroupBox *>(QStringLiteral("wallGroup")));
     Slabel_Row = saved;
-    // Write with empty lists does nothing.
-    rig.button("wallWrite")->click();
+    QCOMPARE(rig.box("rowBox")->count(), 16);
+    QCOMPARE(rig.box("columnBox")->count(), 16);
+    QCOMPARE(rig.box("availableBox")->count(), 16);
+    QCOMPARE(rig.box("rowBox")->currentText(), QStringLiteral("3"));
+    QCOMPARE(rig.box("columnBox")->currentText(), QStringLiteral("4"));
+    QCOMPARE(rig.box("availableBox")->currentText(), QStringLiteral("12"));
+    QVERIFY(!rig.box("availableBox")->isEnabled());
+    QVERIFY(rig.page.findChild<QGroupBox *>(QStringLiteral("wallGroup")));
+    // Write after the switch writes what the lists show.
+    rig.writeSize(2, 2);
+    rig.deliver();
+    QCOMPARE(rig.grid()->rowCount(), 2);
+    QCOMPARE(rig.grid()->columnCount(), 2);
+}
+
+// A splice selected, then a wall read rebuilds the grid: nothing is
+// selected, so the bezel fields and their Write are off until the operator
+// picks a splice again.
+void tst_TvWallPage::wallReadClearsTheBezelSelection_data()
+{
+    QTest::addColumn<quint32>("rows"); // the wall the device holds when read
+    QTest::addColumn<quint32>("columns");
+    QTest::newRow("same wall read back") << 3u << 3u;
+    QTest::newRow("another wall read") << 2u << 4u;
+}
+
+void tst_TvWallPage::wallReadClearsTheBezelSelection()
+{
+    QFETCH(quint32, rows);
+    QFETCH(quint32, columns);
+    Rig rig;
+    rig.sync(SimDeviceModel::make(16, 16));
+    rig.writeSize(3, 3);
+    QCOMPARE(rig.splice(0, 4).size(), 6);
+    rig.onCell(4, "singleExit");
+    rig.onCell(4, "singleExit");
+    QVERIFY(rig.edit("edgeLeft")->isEnabled());
+    QVERIFY(rig.button("bezelWrite")->isEnabled());
+    if (rows != 3 || columns != 3) {
+        // Another console wrote a plain wall in the meantime.
+        SimDeviceModel m = rig.sim.model();
+        m.wallRows = quint8(rows);
+        m.wallColumns = quint8(columns);
+        m.wallCells.clear();
+        for (quint32 c = 0; c < rows * columns; ++c) {
+            SimWallEntry e;
+            e.output = quint8(c);
+            e.input = quint8(c);
+            m.wallCells.append(e);
+        }
+        rig.sim.setModel(m);
+    }
+    rig.button("wallRead")->click();
+    rig.deliver();
+    QCOMPARE(quint32(rig.grid()->rowCount()), rows);
+    QCOMPARE(quint32(rig.grid()->columnCount()), columns);
+    for (const char *edge : {"edgeLeft", "edgeRight", "edgeUp", "edgeBottom"})
+        QVERIFY2(!rig.edit(edge)->isEnabled(), edge);
+    QVERIFY(!rig.button("bezelWrite")->isEnabled());
+    // A bezel Write cannot be clicked; a forced one sends nothing.
+    QTest::mouseClick(rig.button("bezelWrite"), Qt::LeftButton);
     QCOMPARE(rig.deliver(), QList<QByteArray>());
-    QCOMPARE(rig.grid()->rowCount(), 1);
 }
 
 QTEST_MAIN(tst_TvWallPage)

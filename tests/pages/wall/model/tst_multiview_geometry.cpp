@@ -75,6 +75,10 @@ private slots:
         QVERIFY(!windowLargeEnough(96, 500, 96));
         QVERIFY(!windowLargeEnough(500, 96, 96));
         QVERIFY(windowLargeEnough(97, 97, 96));
+        // A reported window is drawn down to exactly the minimum.
+        QVERIFY(!windowBelowMinimum(96, 96, 96));
+        QVERIFY(windowBelowMinimum(95, 500, 96));
+        QVERIFY(windowBelowMinimum(500, 95, 96));
         QCOMPARE(mouseRectOf(QPointF(300, 200), QPointF(100, 250)), QRectF(100, 200, 200, 50));
     }
 
