@@ -54,12 +54,17 @@ Ui_Login::Ui_Login() : MyFramelessDialog(nullptr)
     userNameLabel_ = new QLabel(frame_);
     passwordLabel_ = new QLabel(frame_);
     languageCombo_ = new QComboBox(frame_);
+    languageCombo_->setObjectName(QStringLiteral("comboBox_Language"));
     languageCombo_->setView(new QListView(languageCombo_));
     accountCombo_ = new QComboBox(frame_);
+    accountCombo_->setObjectName(QStringLiteral("comboBox_Account"));
     accountCombo_->setView(new QListView(accountCombo_));
     passwordField_ = new QLineEdit(frame_);
+    passwordField_->setObjectName(QStringLiteral("lineEdit_Password"));
     loginButton_ = new QPushButton(frame_);
+    loginButton_->setObjectName(QStringLiteral("pushButton_Login"));
     editButton_ = new QPushButton(frame_);
+    editButton_->setObjectName(QStringLiteral("pushButton_Edit"));
 
     content_->setMinimumSize(kFrameWidth, kFrameHeight);
     frame_->setGeometry(0, 0, kFrameWidth, kFrameHeight);

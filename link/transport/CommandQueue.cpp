@@ -63,8 +63,6 @@ bool TransportQueues::open()
         recvOpen = true;
     }
     current = CommandDescriptor();
-    std::fill(std::begin(rxBuf), std::end(rxBuf), quint8(0));
-    rxLen = 0;
     ready.store(true);
     return true;
 }
@@ -85,8 +83,6 @@ void TransportQueues::close()
         clearReceived();
     }
     current = CommandDescriptor();
-    std::fill(std::begin(rxBuf), std::end(rxBuf), quint8(0));
-    rxLen = 0;
 }
 
 void TransportQueues::clearReceived()

@@ -124,11 +124,9 @@ public:
     int sendCount();
     int receiveCount();
 
-    // Transport-thread state: descriptor of the command in flight and the
-    // frame being assembled. Only the transport thread touches these.
+    // Transport-thread state: descriptor of the command in flight. Only the
+    // transport thread touches it.
     CommandDescriptor current;
-    quint8 rxBuf[2048] = {};
-    quint32 rxLen = 0;
 
 private:
     QMutex sendLock;

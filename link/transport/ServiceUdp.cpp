@@ -176,5 +176,5 @@ void ServiceUdp::SLT_RealRecvData_Udp()
         }
     }
     if (more)
-        QMetaObject::invokeMethod(this, "SLT_RealRecvData_Udp", Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &ServiceUdp::SLT_RealRecvData_Udp, Qt::QueuedConnection);
 }
