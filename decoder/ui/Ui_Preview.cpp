@@ -835,11 +835,3 @@ void Ui_Preview::keyReleaseEvent(QKeyEvent *event)
         shiftHeld_ = false;
     QWidget::keyReleaseEvent(event);
 }
-
-// ---- replies of the switcher ----------------------------------------------------
-
-void Ui_Preview::previewFillSources() { fillPreviewSources(); }
-
-void Ui_Preview::previewRequestSource() { requestPreviewSource(); }
-
-void Ui_Preview::previewShowSource(quint32 source) { showPreviewSource(source); }

@@ -74,7 +74,7 @@ void SwitcherLink::reportDrops()
 
 SwitcherLink::~SwitcherLink()
 {
-    endSwitcherLink();
+    disconnectLink();
     stopThread(udpThread_);
 }
 
@@ -150,7 +150,7 @@ void SwitcherLink::connectTcp(const QString &localIp, const QString &remoteIp, c
         Qt::QueuedConnection);
 }
 
-void SwitcherLink::endSwitcherLink()
+void SwitcherLink::disconnectLink()
 {
     // The service's disconnect slot runs in its thread as the thread ends;
     // whatever is still queued is dropped with the queues, and the service
@@ -164,11 +164,6 @@ void SwitcherLink::endSwitcherLink()
     tcpClientQueues.close();
     serialPortQueues.close();
     setState(LinkState::None);
-}
-
-void SwitcherLink::disconnectLink()
-{
-    endSwitcherLink();
 }
 
 void SwitcherLink::requestSend()

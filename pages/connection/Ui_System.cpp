@@ -737,18 +737,11 @@ void Ui_System::systemAddFoundDevice(const QString &name, const QString &ip, con
     addFoundDevice(name, ip, mac, version);
 }
 
-void Ui_System::systemShowFirmwareVersion(quint32 port, quint32 kind, const QString &text)
-{
-    showFirmwareVersion(port, kind, text);
-}
-
 void Ui_System::systemShowUartIpConfig(quint8 ipType, const QString &ip, const QString &mask,
                                        const QString &gateway)
 {
     showUartIpConfig(ipType, ip, mask, gateway);
 }
-
-void Ui_System::systemShowUartWriteResult(bool ok) { showUartWriteResult(ok); }
 
 void Ui_System::systemSerialNumber(const QString &text) { emit SGL_Update_SN(text); }
 
@@ -776,4 +769,3 @@ void Ui_System::systemDevCfgStatus(quint8 status) { emit SGL_Update_DevCfg_Statu
 
 void Ui_System::systemShowModuleConfig(const NetworkModuleConfig &block) { showNetworkModuleConfig(block); }
 
-void Ui_System::systemModuleAck(quint8 command, bool ok) { showNetworkModuleAck(command, ok); }

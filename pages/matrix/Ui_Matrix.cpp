@@ -762,18 +762,12 @@ void Ui_Matrix::SLT_ConnectStatus(bool connected)
 
 // ---- replies of the switcher ----------------------------------------------------
 
-void Ui_Matrix::matrixRebuild() { rebuildMatrix(); }
-
 void Ui_Matrix::matrixRefreshPage(bool inputsChanged, bool outputsChanged)
 {
     // Only a stored route table refreshes the grid from the decoder.
     routeTableArrived();
     refreshMatrixPage(inputsChanged, outputsChanged);
 }
-
-void Ui_Matrix::matrixRefreshExpandInputRow(bool relabel) { refreshExpandInputRow(relabel); }
-
-void Ui_Matrix::matrixRequestRouteTable() { requestRouteTable(); }
 
 void Ui_Matrix::matrixInEdidMode(quint32 input, int mode) { emit SGL_Update_InEdidMode(input, mode); }
 

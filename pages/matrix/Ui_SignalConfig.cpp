@@ -764,28 +764,6 @@ void Ui_SignalConfig::SLT_BTN_MoreWin(bool)
 
 // ---- replies of the switcher ----------------------------------------------------
 
-void Ui_SignalConfig::signalRebuildRows() { rebuildSignalRows(); }
-
-void Ui_SignalConfig::signalReadAllPorts() { readAllPorts(); }
-
-void Ui_SignalConfig::signalRefreshPortRow(bool isInput, quint32 port)
-{
-    refreshPortRow(isInput, port);
-}
-
-void Ui_SignalConfig::signalRefreshBindBoxes() { refreshBindBoxes(); }
-
-void Ui_SignalConfig::signalRefreshMuteBox(quint32 port) { refreshMuteBox(port); }
-
-void Ui_SignalConfig::signalRefreshFreezeBox(quint32 port) { refreshFreezeBox(port); }
-
-void Ui_SignalConfig::signalRefreshBlackBox(quint32 port) { refreshBlackBox(port); }
-
-void Ui_SignalConfig::signalUpdateOutputMultiviewState(bool isInput, quint32 port)
-{
-    updateOutputMultiviewState(isInput, port);
-}
-
 void Ui_SignalConfig::signalAllBind() { emit SGL_Update_AllBind(); }
 
 void Ui_SignalConfig::signalReportOn() { emit SGL_Update_ReportOn(); }

@@ -780,10 +780,6 @@ void Ui_AudioProcessor::refreshMatrixButtons()
 
 void Ui_AudioProcessor::audioReadMatrix() { SLT_BTN_ReadMatrix(true); }
 
-void Ui_AudioProcessor::audioReadAll() { readAllAudio(); }
-
-void Ui_AudioProcessor::audioSyncIn7Source() { syncIn7Source(); }
-
 void Ui_AudioProcessor::audioRefresh(AudioRefresh what, int a, int b)
 {
     // A negative channel is none the card has.

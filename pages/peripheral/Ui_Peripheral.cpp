@@ -682,8 +682,6 @@ void Ui_Peripheral::SLT_ConfigImport()
 
 // ---- replies of the switcher ----------------------------------------------------
 
-void Ui_Peripheral::peripheralReadAllIoStates() { readAllIoStates(); }
-
 void Ui_Peripheral::peripheralUpdate(quint8 group, quint8 mask)
 {
     switch (group) {

@@ -550,8 +550,6 @@ void Ui_OSD::refreshAttributes(quint32 port, bool output)
 
 // ---- replies of the switcher ----------------------------------------------------
 
-void Ui_OSD::osdResetPage() { resetPage(); }
-
 void Ui_OSD::osdRefresh(OsdRefresh what, quint32 port, bool output)
 {
     switch (what) {
