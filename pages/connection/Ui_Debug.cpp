@@ -17,6 +17,7 @@
 #include "core/ui/MessageBoxes.h"
 #include "core/ui/Pictures.h"
 #include "core/ui/UiLayout.h"
+#include "core/ui/WidgetKit.h"
 #include "link/transport/CommandQueue.h"
 #include "link/protocol/NetworkModule.h"
 
@@ -32,12 +33,7 @@ constexpr int kMaxRawBytes = 2048;
 
 void appendFrameText(QPlainTextEdit *box, const QString &text)
 {
-    QTextCursor cursor = box->textCursor();
-    cursor.movePosition(QTextCursor::End);
-    box->setTextCursor(cursor);
-    box->insertPlainText(box->document()->isEmpty() ? text : QStringLiteral("\r\n") + text);
-    box->moveCursor(QTextCursor::StartOfLine);
-    box->ensureCursorVisible();
+    appendToLog(box, box->document()->isEmpty() ? text : QStringLiteral("\r\n") + text);
 }
 
 } // namespace
@@ -55,15 +51,13 @@ Ui_Debug::Ui_Debug() : QWidget(nullptr)
     recvLabel_->setObjectName(QStringLiteral("label_Recv"));
     sendLabel_ = new QLabel(this);
     sendLabel_->setObjectName(QStringLiteral("label_Send"));
-    recvBox_ = new QPlainTextEdit(this);
-    recvBox_->setObjectName(QStringLiteral("textEdit_Recv"));
+    recvBox_ = makeLogView(this, "textEdit_Recv", kBoxLines);
+    recvBox_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // The send box is typed into, and bounded like the log above it.
     sendBox_ = new QPlainTextEdit(this);
     sendBox_->setObjectName(QStringLiteral("textEdit_Send"));
-    for (QPlainTextEdit *box : {recvBox_, sendBox_}) {
-        box->setLineWrapMode(QPlainTextEdit::NoWrap);
-        box->setMaximumBlockCount(kBoxLines);
-    }
-    recvBox_->setReadOnly(true);
+    sendBox_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    sendBox_->setMaximumBlockCount(kBoxLines);
     recvClear_ = new QPushButton(SDebug_Clear, this);
     recvClear_->setObjectName(QStringLiteral("pushButton_ClearRecv"));
     sendClear_ = new QPushButton(SDebug_Clear, this);

@@ -3,6 +3,7 @@
 #include "core/UiTexts.h"
 #include "core/ui/PageDialog.h"
 #include "core/ui/UiLayout.h"
+#include "core/ui/WidgetKit.h"
 #include "link/transport/CommandQueue.h"
 #include "link/state/DeviceState.h"
 #include "link/protocol/SwitcherCommands.h"
@@ -32,8 +33,8 @@ constexpr char kNumberProperty[] = "number";
 constexpr char kNameKindProperty[] = "nameKind";
 enum NameKind { NoName = 0, InputNameLabel = 1, OutputNameLabel = 2, ExpandNameLabel = 3 };
 
-constexpr quint32 Right = 0x42;        // right of the anchor, tops aligned
-constexpr quint32 Below = 0x24;        // below the anchor, left edges aligned
+constexpr quint32 Right = MyUiLayout::kRightOf;
+constexpr quint32 Below = MyUiLayout::kBelow;
 
 // Counts as the page uses them: never beyond the name tables.
 quint32 knownInputs() { return qMin(deviceState.inputCount, DeviceLimits::kPorts); }
@@ -47,12 +48,11 @@ QString &expandInputName(quint32 index)
     return S_ExpandInputName[index < held ? index : 0];
 }
 
-QLabel *makeLabel(QWidget *parent, Qt::Alignment alignment)
+// Names are the operator's text and may take two lines.
+QLabel *makeWrappedLabel(QWidget *parent, Qt::Alignment alignment)
 {
-    auto *label = new QLabel(parent);
-    label->setAlignment(alignment);
+    QLabel *label = makeLabel(parent, nullptr, alignment);
     label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText); // names are the operator's text
     return label;
 }
 
@@ -106,10 +106,10 @@ void Ui_Matrix::buildUi()
 {
     gridGroup = new QGroupBox(this);
     expandGroup = new QGroupBox(this);
-    expandNameLabel = makeLabel(expandGroup, Qt::AlignCenter);
+    expandNameLabel = makeWrappedLabel(expandGroup, Qt::AlignCenter);
     expandNameLabel->setProperty(kNameKindProperty, int(ExpandNameLabel));
     expandNameLabel->installEventFilter(this);
-    expandNumberLabel = makeLabel(expandGroup, Qt::AlignCenter);
+    expandNumberLabel = makeWrappedLabel(expandGroup, Qt::AlignCenter);
     expandPrevious = makeArrow(this);
     expandNext = makeArrow(this);
     moveUp = makeArrow(this);
@@ -118,7 +118,7 @@ void Ui_Matrix::buildUi()
     moveRight = makeArrow(this);
 
     renameBox = new QGroupBox(this);
-    renameLabel = makeLabel(renameBox, Qt::AlignLeft | Qt::AlignVCenter);
+    renameLabel = makeWrappedLabel(renameBox, Qt::AlignLeft | Qt::AlignVCenter);
     renameEdit = new QLineEdit(renameBox);
     MyUiLayout::placeWidget(renameLabel, nullptr, MyUiLayout::kAbsolute, 4, 20, 160, 26);
     MyUiLayout::placeWidget(renameEdit, renameLabel, Below, 0, 4, 160, 26);
@@ -224,12 +224,12 @@ void Ui_Matrix::buildMatrixGrid(quint32 inputs, quint32 outputs)
 
     if (!gridBuilt) {
         gridLabels.reserve(int(2 * c + 2 * r + 1));
-        QLabel *corner = makeLabel(gridGroup, Qt::AlignCenter);
+        QLabel *corner = makeWrappedLabel(gridGroup, Qt::AlignCenter);
         MyUiLayout::placeWidget(corner, nullptr, MyUiLayout::kAbsolute, 4, 20, 128, 60);
         corner->show();
         gridLabels.append(corner);
         for (quint32 j = 0; j < c; ++j) {
-            QLabel *name = makeLabel(gridGroup, Qt::AlignCenter);
+            QLabel *name = makeWrappedLabel(gridGroup, Qt::AlignCenter);
             MyUiLayout::placeWidget(name, gridLabels.last(), Right, 0, 0, kCellWidth, 38);
             name->setProperty(kNameKindProperty, int(InputNameLabel));
             name->setProperty(kNumberProperty, j);
@@ -237,12 +237,12 @@ void Ui_Matrix::buildMatrixGrid(quint32 inputs, quint32 outputs)
             gridLabels.append(name);
         }
         for (quint32 j = 0; j < c; ++j) {
-            QLabel *number = makeLabel(gridGroup, Qt::AlignCenter);
+            QLabel *number = makeWrappedLabel(gridGroup, Qt::AlignCenter);
             MyUiLayout::placeWidget(number, gridLabels.at(int(1 + j)), Below, 0, 0, kCellWidth, kCellHeight);
             gridLabels.append(number);
         }
         for (quint32 k = 0; k < r; ++k) {
-            QLabel *name = makeLabel(gridGroup, Qt::AlignLeft | Qt::AlignVCenter);
+            QLabel *name = makeWrappedLabel(gridGroup, Qt::AlignLeft | Qt::AlignVCenter);
             QLabel *anchor = k == 0 ? corner : gridLabels.last();
             MyUiLayout::placeWidget(name, anchor, Below, 0, 0, 98, kCellHeight);
             name->setProperty(kNameKindProperty, int(OutputNameLabel));
@@ -251,7 +251,7 @@ void Ui_Matrix::buildMatrixGrid(quint32 inputs, quint32 outputs)
             gridLabels.append(name);
         }
         for (quint32 k = 0; k < r; ++k) {
-            QLabel *number = makeLabel(gridGroup, Qt::AlignLeft | Qt::AlignVCenter);
+            QLabel *number = makeWrappedLabel(gridGroup, Qt::AlignLeft | Qt::AlignVCenter);
             MyUiLayout::placeWidget(number, gridLabels.at(int(2 * c + 1 + k)), Right, 0, 0, 30, kCellHeight);
             gridLabels.append(number);
         }

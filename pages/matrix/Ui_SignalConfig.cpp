@@ -3,6 +3,7 @@
 #include "core/UiTexts.h"
 #include "core/ui/PageDialog.h"
 #include "core/ui/UiLayout.h"
+#include "core/ui/WidgetKit.h"
 #include "link/protocol/SwitcherCommands.h"
 #include "link/state/DeviceState.h"
 #include "link/transport/CommandQueue.h"
@@ -125,8 +126,7 @@ void setChecked(QCheckBox *box, bool on)
 
 QPushButton *makeArrow(QWidget *parent, const char *name, const char *text)
 {
-    auto *button = new QPushButton(QString::fromUtf8(text), parent);
-    button->setObjectName(QLatin1String(name));
+    QPushButton *button = makeButton(parent, QString::fromUtf8(text), name);
     button->setStyleSheet(QStringLiteral("padding: 0px;"));
     return button;
 }
@@ -316,11 +316,11 @@ void Ui_SignalConfig::layoutPage()
     const int inHeight = int(signalInputRows) * kRowPitch + 50;
     const int outHeight = int(signalOutputRows) * kRowPitch + 50;
     MyUiLayout::placeWidget(inputGroup, nullptr, MyUiLayout::kAbsolute, 4, 4, kInputGroupWidth, inHeight);
-    MyUiLayout::placeWidget(outputGroup, inputGroup, 0x42, 5, 0, kOutputGroupWidth, outHeight);
+    MyUiLayout::placeWidget(outputGroup, inputGroup, MyUiLayout::kRightOf, 5, 0, kOutputGroupWidth, outHeight);
     const int below = 4 + qMax(inHeight, outHeight) + 10;
     MyUiLayout::placeWidget(readAllInput, nullptr, MyUiLayout::kAbsolute, 4, below, 120, 26);
     MyUiLayout::placeWidget(readAllOutput, nullptr, MyUiLayout::kAbsolute, outputGroup->x(), below, 120, 26);
-    MyUiLayout::placeWidget(moreButton, readAllOutput, 0x42, 10, 0, 100, 26);
+    MyUiLayout::placeWidget(moreButton, readAllOutput, MyUiLayout::kRightOf, 10, 0, 100, 26);
     inputUp->setVisible(deviceState.inputCount > kRowsPerPage);
     inputDown->setVisible(deviceState.inputCount > kRowsPerPage);
     outputUp->setVisible(deviceState.outputCount > kRowsPerPage);
