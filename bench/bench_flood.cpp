@@ -12,9 +12,9 @@
 // debug console is open during the flood, showing the received frames.
 #include "core/AppPaths.h"
 #include "core/Settings.h"
-#include "core/app/AppMessages.h"
-#include "core/app/Startup.h"
-#include "core/app/Ui_Main.h"
+#include "app/AppMessages.h"
+#include "app/Startup.h"
+#include "app/Ui_Main.h"
 #include "link/transport/CommandQueue.h"
 #include "link/transport/SwitcherLink.h"
 #include "pages/connection/Ui_Debug.h"

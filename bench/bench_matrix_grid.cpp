@@ -4,7 +4,7 @@
 // reply. Each figure is given for the call alone and for the call with the
 // repaint it causes.
 #include "core/AppPaths.h"
-#include "core/app/Startup.h"
+#include "app/Startup.h"
 #include "link/transport/CommandQueue.h"
 #include "link/state/DeviceState.h"
 #include "link/decode/ReplyDecoder.h"

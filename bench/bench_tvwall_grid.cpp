@@ -6,7 +6,7 @@
 // the repaint it causes. The commands only queue here: the link's own thread
 // sends them later, one every 300 ms, while the GUI thread is free.
 #include "core/AppPaths.h"
-#include "core/app/Startup.h"
+#include "app/Startup.h"
 #include "link/state/DeviceState.h"
 #include "link/transport/CommandQueue.h"
 #include "link/transport/QueuedCommand.h"
@@ -89,9 +89,13 @@ int main(int argc, char **argv)
 
     std::printf("TV wall grid, 10 x 16 = 160 cells in 640 x 640 pixels, median of 100 runs\n");
 
-    report("build the 160-cell grid (nothing spliced)", [&](int) { grid->setWallGrid(10, 16, false); });
+    report("build the 160-cell grid (nothing spliced)", [&](int) {
+        grid->setWallGrid(10, 16, false);
+        dropQueued();
+    });
 
     grid->setWallGrid(10, 16, false);
+    dropQueued();
     bandOverAll(grid);
     grid->spliceSelectedCells();
     const int spliceCommands = dropQueued();

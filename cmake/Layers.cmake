@@ -1,8 +1,16 @@
-# mc_forbid_gui(<target>): stops the configure run when the target reaches
-# Qt Gui or Qt Widgets through any library it links, directly or through
-# others. The lower layers (core, link) build without the GUI; this keeps a
-# later edit of a link line from undoing that quietly.
+# mc_forbid_gui(<target> [ALLOW_GUI]): stops the configure run when the
+# target reaches Qt Gui or Qt Widgets through any library it links, directly
+# or through others; with ALLOW_GUI only Qt Widgets is forbidden (pictures
+# and fonts, no windows). The lower layers (core, link, the decoder area's
+# protocol, storage and net) build without the GUI, its renderer and player
+# without widgets; this keeps a later edit of a link line from undoing that
+# quietly.
 function(mc_forbid_gui target)
+  cmake_parse_arguments(arg "ALLOW_GUI" "" "" ${ARGN})
+  set(forbidden "^Qt5::(Gui|Widgets)$")
+  if(arg_ALLOW_GUI)
+    set(forbidden "^Qt5::Widgets$")
+  endif()
   set(seen)
   set(pending ${target})
   while(pending)
@@ -11,8 +19,8 @@ function(mc_forbid_gui target)
       continue()
     endif()
     list(APPEND seen ${current})
-    if(current MATCHES "^Qt5::(Gui|Widgets)$")
-      message(FATAL_ERROR "${target} must build without the GUI, but reaches ${current}. "
+    if(current MATCHES "${forbidden}")
+      message(FATAL_ERROR "${target} must build without ${current}, but reaches it. "
                           "Widgets and pictures belong in core/ui or above (docs/ARCHITECTURE.md).")
     endif()
     get_target_property(links ${current} INTERFACE_LINK_LIBRARIES)
@@ -23,4 +31,30 @@ function(mc_forbid_gui target)
       endforeach()
     endif()
   endwhile()
+endfunction()
+
+# mc_layer_check_target(): the target mc_layer_check, which runs
+# cmake/check_layers.py over every source of the trees in cmake/layers.txt
+# whenever one of them (or the table) changes. Every library made with
+# mc_library builds after it, so an include that crosses the layers fails
+# the build before anything compiles.
+function(mc_layer_check_target)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  set(table ${CMAKE_SOURCE_DIR}/cmake/layers.txt)
+  set(script ${CMAKE_SOURCE_DIR}/cmake/check_layers.py)
+  file(STRINGS ${table} lines REGEX "^[a-z]")
+  set(globs)
+  foreach(line ${lines})
+    string(REGEX REPLACE "^([^/:*]+).*" "\\1" top "${line}")
+    list(APPEND globs ${CMAKE_SOURCE_DIR}/${top}/*.cpp ${CMAKE_SOURCE_DIR}/${top}/*.h)
+  endforeach()
+  list(REMOVE_DUPLICATES globs)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${globs})
+  set(stamp ${CMAKE_BINARY_DIR}/layer-check.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND Python3::Interpreter ${script} ${CMAKE_SOURCE_DIR} ${table} ${stamp}
+    DEPENDS ${script} ${table} ${sources}
+    COMMENT "Checking the includes against the layers (cmake/layers.txt)"
+    VERBATIM)
+  add_custom_target(mc_layer_check ALL DEPENDS ${stamp})
 endfunction()

@@ -25,6 +25,7 @@ function(mc_check_listed folder)
     get_filename_component(file ${file} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
     list(APPEND listed ${file})
   endforeach()
+  set_property(GLOBAL APPEND PROPERTY MC_LISTED_FILES ${listed})
   set(missing)
   foreach(file ${present})
     if(NOT file IN_LIST listed)
@@ -39,13 +40,50 @@ function(mc_check_listed folder)
   endif()
 endfunction()
 
-# mc_library(<name> <sources>... LINK <libraries>... [ALSO <files>...]): a
-# static library of the calling folder. Every .cpp and .h of the folder is
+# mc_library(<name> <sources>... LINK <libraries>... [ALSO <files>...]
+#            [FOLDERS <folder>...]): a static library of the calling folder.
+# Every .cpp, .h and .ui of the folder (or of each of FOLDERS, relative to
+# the calling folder, when the library's sources sit in sub-folders) is
 # either one of its sources or named under ALSO (used by another target).
 function(mc_library name)
-  cmake_parse_arguments(arg "" "" "LINK;ALSO" ${ARGN})
+  cmake_parse_arguments(arg "" "" "LINK;ALSO;FOLDERS" ${ARGN})
   add_library(${name} STATIC ${arg_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PUBLIC ${arg_LINK})
-  mc_check_listed(${CMAKE_CURRENT_SOURCE_DIR} PATTERNS *.cpp *.h
-                  LISTED ${arg_UNPARSED_ARGUMENTS} ${arg_ALSO})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  if(NOT arg_FOLDERS)
+    set(arg_FOLDERS .)
+  endif()
+  foreach(folder ${arg_FOLDERS})
+    mc_check_listed(${folder} PATTERNS *.cpp *.h *.ui
+                    LISTED ${arg_UNPARSED_ARGUMENTS} ${arg_ALSO})
+  endforeach()
+  if(TARGET mc_layer_check)
+    add_dependencies(${name} mc_layer_check)
+  endif()
+endfunction()
+
+# mc_check_all_listed(<folder>...): the last word of the configure run. Every
+# .cpp, .h and .ui below the given folders must have been named by one of
+# the lists above, so that a file in a folder whose CMakeLists.txt checks
+# nothing (a new folder, a test kit next to its tests) stops the run too.
+function(mc_check_all_listed)
+  set(globs)
+  foreach(folder ${ARGN})
+    get_filename_component(folder ${folder} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    list(APPEND globs ${folder}/*.cpp ${folder}/*.h ${folder}/*.ui)
+  endforeach()
+  file(GLOB_RECURSE present CONFIGURE_DEPENDS ${globs})
+  get_property(listed GLOBAL PROPERTY MC_LISTED_FILES)
+  set(missing)
+  foreach(file ${present})
+    if(NOT file IN_LIST listed)
+      file(RELATIVE_PATH shown ${CMAKE_SOURCE_DIR} ${file})
+      list(APPEND missing ${shown})
+    endif()
+  endforeach()
+  if(missing)
+    list(JOIN missing "\n  " missing)
+    message(FATAL_ERROR "Named in no CMakeLists.txt:\n  ${missing}\n"
+                        "Add each to the list of its folder (cmake/SourceLists.cmake).")
+  endif()
 endfunction()

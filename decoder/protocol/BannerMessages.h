@@ -1,6 +1,6 @@
 #pragma once
 
-#include "decoder/storage/OSDMarkInfo.h"
+#include "decoder/protocol/OSDMarkInfo.h"
 
 #include <QJsonObject>
 #include <QList>

@@ -1,20 +1,10 @@
 #include "decoder/protocol/BoxHelpers.h"
 
-#include <QComboBox>
 #include <QDebug>
 #include <QDir>
 #include <QStringList>
 
 #include <cstring>
-
-QString colorToHex(const QColor &colour, bool withAlpha)
-{
-    auto two = [](int v) { return QStringLiteral("%1").arg(v & 0xff, 2, 16, QLatin1Char('0')); };
-    QString text = QStringLiteral("#");
-    if (withAlpha)
-        text += two(colour.alpha());
-    return text + two(colour.red()) + two(colour.green()) + two(colour.blue());
-}
 
 bool generateDirectorys(const QString &path)
 {
@@ -75,20 +65,6 @@ bool isValidNetmask(const QString &text)
     // Ones from the top, then zeros: the complement plus one is a power of two.
     const quint32 hostPart = ~v;
     return (hostPart & (hostPart + 1)) == 0;
-}
-
-void setComboByData(QComboBox *combo, int value)
-{
-    if (!combo)
-        return;
-    for (int i = 0; i < combo->count(); ++i) {
-        bool ok = false;
-        if (combo->itemData(i).toInt(&ok) == value && ok) {
-            combo->setCurrentIndex(i);
-            return;
-        }
-    }
-    combo->setCurrentIndex(0);
 }
 
 QByteArray utf8Prefix(const QByteArray &utf8, int maxBytes)

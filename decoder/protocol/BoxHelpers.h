@@ -1,15 +1,9 @@
 #pragma once
 
 #include <QByteArray>
-#include <QColor>
 #include <QString>
 
-class QComboBox;
-
 // Small functions shared by the decoder-box pages and editors.
-
-// "#rrggbb" in lower case; with withAlpha "#aarrggbb".
-QString colorToHex(const QColor &colour, bool withAlpha);
 
 // Makes sure every folder of path exists, creating the missing ones in order.
 bool generateDirectorys(const QString &path);
@@ -22,9 +16,6 @@ bool isValidIPv4(const QString &text);
 // A network mask in dotted form: leading ones, then zeros ("255.255.255.0");
 // all zeros is no mask.
 bool isValidNetmask(const QString &text);
-
-// Selects the first entry whose user data equals value, else entry 0.
-void setComboByData(QComboBox *combo, int value);
 
 // At most maxBytes of UTF-8 text, cut before a character that would not fit
 // whole, so the kept bytes never end in half a character.

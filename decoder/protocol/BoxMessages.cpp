@@ -1,7 +1,7 @@
 #include "decoder/protocol/BoxMessages.h"
 
 #include "decoder/protocol/BoxHelpers.h"
-#include "link/protocol/FrameReader.h"
+#include "core/FrameReader.h"
 
 #include <QtEndian>
 

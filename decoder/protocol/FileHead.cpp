@@ -1,6 +1,6 @@
 #include "decoder/protocol/FileHead.h"
 
-#include "link/protocol/FrameReader.h"
+#include "core/FrameReader.h"
 
 #include <QtEndian>
 

@@ -1,6 +1,6 @@
 #include "decoder/protocol/FirmwareImage.h"
 
-#include "link/protocol/FrameReader.h"
+#include "core/FrameReader.h"
 
 #include <QCryptographicHash>
 #include <QDebug>

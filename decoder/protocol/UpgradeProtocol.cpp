@@ -1,6 +1,6 @@
 #include "decoder/protocol/UpgradeProtocol.h"
 
-#include "link/protocol/FrameReader.h"
+#include "core/FrameReader.h"
 
 #include <array>
 #include <cstring>

@@ -2,7 +2,6 @@
 
 #include "core/UiTexts.h"
 #include "decoder/render/SubtitleFonts.h"
-#include "decoder/ui/InfoBox.h"
 
 #include <QDebug>
 #include <QFile>
@@ -14,8 +13,6 @@
 #include <climits>
 
 namespace {
-
-const QString kTitle = QStringLiteral("提示");
 
 // The box treats pure black as "no pixel": a colour meant to be seen is
 // nudged to the nearest colour it draws.
@@ -34,9 +31,10 @@ bool CreatTextBmp::render(int width, int height, const QString &fontFile, int fo
 {
     image_ = QImage();
     imageWidth_ = imageHeight_ = 0;
+    refusal_.clear();
 
     if (width <= 0 || height <= 0) {
-        showInfoBox(kTitle, M_Tip_Toolong);
+        refusal_ = M_Tip_Toolong;
         return false;
     }
 
@@ -47,19 +45,25 @@ bool CreatTextBmp::render(int width, int height, const QString &fontFile, int fo
     font.setPixelSize(qMax(1, fontSize));
     font.setWeight(bold ? 75 : 50);
 
-    // Measured as one line: a line feed counts as an ordinary character.
-    const QRect measured = QFontMetrics(font).boundingRect(text);
+    // Measured as it will be drawn: a text with line feeds takes every one of
+    // its lines, so lines that would fall below the picture are refused with
+    // the height message instead of being cut off unseen.
+    const QFontMetrics metrics(font);
+    const QRect measured = text.contains(QLatin1Char('\n'))
+                               ? metrics.boundingRect(QRect(0, 0, INT_MAX / 2, INT_MAX / 2),
+                                                      int(Qt::AlignLeft | Qt::AlignTop), text)
+                               : metrics.boundingRect(text);
     const int textWidth = measured.width();
     const int textHeight = measured.height();
 
     const int limit = fontSizeLimit(height);
     if (fontSize > limit) {
-        showInfoBox(kTitle, QStringLiteral("字体高度不能超过") + QStringLiteral(" :") + QString::number(limit));
+        refusal_ = QStringLiteral("字体高度不能超过") + QStringLiteral(" :") + QString::number(limit);
         return false;
     }
     if (textHeight > height) {
-        showInfoBox(kTitle, QStringLiteral("字体高度超出实际高度") + QStringLiteral(": ") + QString::number(textHeight)
-                                + QStringLiteral(" :") + QString::number(textWidth));
+        refusal_ = QStringLiteral("字体高度超出实际高度") + QStringLiteral(": ") + QString::number(textHeight)
+                   + QStringLiteral(" :") + QString::number(textWidth);
         return false;
     }
 
@@ -70,7 +74,7 @@ bool CreatTextBmp::render(int width, int height, const QString &fontFile, int fo
     if (w <= INT_MAX && h <= INT_MAX && w * h <= qint64(INT_MAX) / 4)
         canvas = QImage(int(w), int(h), transparent ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     if (canvas.isNull()) {
-        showInfoBox(kTitle, M_Tip_Toolong);
+        refusal_ = M_Tip_Toolong;
         return false;
     }
     canvas.fill(transparent ? QColor(0, 0, 0, 0) : visibleColour(backgroundColour));

@@ -13,20 +13,6 @@
 #include <cstdio>
 #include <cstring>
 
-OSDInfo emptyOsdInfo()
-{
-    OSDInfo r;
-    std::memset(&r, 0, sizeof r);
-    return r;
-}
-
-OSDMarkInfo emptyOsdMarkInfo()
-{
-    OSDMarkInfo r;
-    std::memset(&r, 0, sizeof r);
-    return r;
-}
-
 GlobalData *GlobalData::instance()
 {
     static GlobalData *data = new GlobalData;

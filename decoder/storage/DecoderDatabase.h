@@ -1,7 +1,7 @@
 #pragma once
 
-#include "decoder/storage/OSDInfo.h"
-#include "decoder/storage/OSDMarkInfo.h"
+#include "decoder/protocol/OSDInfo.h"
+#include "decoder/protocol/OSDMarkInfo.h"
 
 #include <QList>
 #include <QObject>

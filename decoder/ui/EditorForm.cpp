@@ -1,5 +1,6 @@
 #include "decoder/ui/EditorForm.h"
 
+#include <QColor>
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -17,6 +18,29 @@ int formNumber(const QString &text)
     bool ok = false;
     const int v = text.trimmed().toInt(&ok, 10);
     return ok ? v : 0;
+}
+
+QString colorToHex(const QColor &colour, bool withAlpha)
+{
+    auto two = [](int v) { return QStringLiteral("%1").arg(v & 0xff, 2, 16, QLatin1Char('0')); };
+    QString text = QStringLiteral("#");
+    if (withAlpha)
+        text += two(colour.alpha());
+    return text + two(colour.red()) + two(colour.green()) + two(colour.blue());
+}
+
+void setComboByData(QComboBox *combo, int value)
+{
+    if (!combo)
+        return;
+    for (int i = 0; i < combo->count(); ++i) {
+        bool ok = false;
+        if (combo->itemData(i).toInt(&ok) == value && ok) {
+            combo->setCurrentIndex(i);
+            return;
+        }
+    }
+    combo->setCurrentIndex(0);
 }
 
 void setupEditorTable(QTableWidget *table)

@@ -4,6 +4,7 @@
 
 #include "core/ui/WidgetKit.h"
 
+class QColor;
 class QComboBox;
 class QFrame;
 class QGridLayout;
@@ -21,6 +22,12 @@ class QWidget;
 
 // Decimal number of a text field; text that is no number counts as 0.
 int formNumber(const QString &text);
+
+// "#rrggbb" in lower case; with withAlpha "#aarrggbb".
+QString colorToHex(const QColor &colour, bool withAlpha);
+
+// Selects the first entry whose user data equals value, else entry 0.
+void setComboByData(QComboBox *combo, int value);
 
 // The editors' list: whole rows, one at a time, not editable, 16-pixel text
 // in 30-pixel rows, the last column taking the rest.

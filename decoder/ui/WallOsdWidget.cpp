@@ -523,8 +523,10 @@ void WallOsdWidget::renderSubtitle(const OSDInfo &record)
     if (!renderer.render(record.width, record.height, subtitleFontFile(record.font_id), record.font_size,
                          QString::fromUtf8(record.content), QColor(QString::fromUtf8(record.color)),
                          QColor(QString::fromUtf8(record.bg_color)), record.opacity != 0, alignmentOf(record),
-                         record.bold != 0))
+                         record.bold != 0)) {
+        showInfoBox(QStringLiteral("提示"), renderer.refusal());
         return;
+    }
 
     const QString folder = programPath(QStringLiteral("/Preview/bmp/"));
     if (!generateDirectorys(folder))

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "decoder/storage/OSDInfo.h"
+#include "decoder/protocol/OSDInfo.h"
 
 #include <QFrame>
 #include <QList>

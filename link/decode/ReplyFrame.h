@@ -1,7 +1,7 @@
 #pragma once
 
 #include "link/state/DeviceState.h"
-#include "link/protocol/FrameReader.h"
+#include "core/FrameReader.h"
 
 #include <QByteArray>
 #include <QtGlobal>

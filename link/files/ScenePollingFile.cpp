@@ -1,7 +1,7 @@
 #include "link/files/ScenePollingFile.h"
 
 #include "core/FileSave.h"
-#include "link/protocol/FrameReader.h"
+#include "core/FrameReader.h"
 
 #include <QFileInfo>
 

@@ -294,9 +294,16 @@ void MyCustomScene::placeWindow(QRectF rect, bool userForm)
     if (m >= windowItems_.size()) {
         createWindowItem(m);
         setWindowGeometry(m, rect);
-        if (userForm)
-            moveWindowToLayer(m, m);
-        else
+        if (userForm) {
+            // A new item has no layer of its own yet (its z value reads as
+            // layer 0, which another window may hold): it takes the lowest
+            // layer nobody holds, so no two windows share one.
+            QVector<int> layers;
+            for (int j = 0; j < windowItems_.size(); ++j)
+                layers.append(windowLayer(j));
+            const int free = firstFreeLayer(layers, m);
+            setWindowLayer(m, free >= 0 ? free : m);
+        } else
             setWindowLayer(m, w.layer);
         addItem(windowItems_.at(m));
         addItem(nameItems_.at(m));

@@ -161,6 +161,15 @@ void MyTableWidget::setWallGrid(quint32 rows, quint32 columns, bool keep)
         setItemLook(e, false);
     }
     gridReady = true;
+    if (!keep) {
+        // The switcher learns a wall's size only from a whole-wall write, and
+        // the cancels above (if any) carried the old size: end with one of the
+        // new size, so that a Read right after returns what was written.
+        WallCommand write;
+        write.kind = WallCommand::WriteTvWall;
+        write.count = wallLayout.wallCellCount;
+        submit(write);
+    }
 }
 
 void MyTableWidget::clearGrid()

@@ -12,9 +12,9 @@
 #include "tests/support/XPointer.h"
 #include "core/AppPaths.h"
 #include "core/Settings.h"
-#include "core/app/AppMessages.h"
-#include "core/app/Startup.h"
-#include "core/app/Ui_Main.h"
+#include "app/AppMessages.h"
+#include "app/Startup.h"
+#include "app/Ui_Main.h"
 #include "decoder/ui/Ui_Preview.h"
 
 #include <QApplication>

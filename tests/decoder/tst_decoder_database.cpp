@@ -1,6 +1,7 @@
 // The decoder-box database on a real SQLite file made from the program's own
 // schema by the build, and the small helpers the box editors share.
 #include "decoder/protocol/BoxHelpers.h"
+#include "decoder/ui/EditorForm.h"
 #include "decoder/storage/DecoderDatabase.h"
 
 #include <QComboBox>

@@ -6,7 +6,7 @@
 
 #include "core/AppPaths.h"
 #include "core/Settings.h"
-#include "core/app/Startup.h"
+#include "app/Startup.h"
 #include "decoder/ui/CameraDialg.h"
 #include "decoder/ui/WallTableLogoDlg.h"
 

@@ -8,7 +8,7 @@
 #include "core/AppPaths.h"
 #include "core/Settings.h"
 #include "core/UiTexts.h"
-#include "core/app/Startup.h"
+#include "app/Startup.h"
 #include "decoder/ui/ProgressDialog.h"
 #include "decoder/ui/WallOsdDlg.h"
 

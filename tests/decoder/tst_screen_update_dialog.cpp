@@ -8,7 +8,7 @@
 
 #include <QtTest>
 
-#include "core/app/Startup.h"
+#include "app/Startup.h"
 #include "decoder/ui/UpdateDlg.h"
 
 #include "tests/support/MessageBoxDriver.h"

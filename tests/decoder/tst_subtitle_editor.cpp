@@ -74,6 +74,7 @@ private slots:
     void canvasCheck_data();
     void canvasCheck();
     void applyUploadsBitmapThenShowsIt();
+    void applyOfUndrawableSubtitleShowsWhy();
     void applyToUnreachableBoxReportsAndTellsNothing();
     void sliderHideAndInvalidAddress();
     void pauseTable_data();
@@ -432,6 +433,25 @@ void tst_SubtitleEditor::applyUploadsBitmapThenShowsIt()
     QTRY_VERIFY(!overlay->isVisible());
     QVERIFY(!QApplication::activeModalWidget());
     QCOMPARE(boxes_->boxes().size(), 0);
+}
+
+// The renderer refuses a font over 88 % of the box height; the editor shows
+// its reason and sends nothing.
+void tst_SubtitleEditor::applyOfUndrawableSubtitleShowsWhy()
+{
+    typeSubtitle(4, "tall");
+    w<QLineEdit>("hEdit")->setText("100");
+    w<QLineEdit>("fontEdit")->setText("89");
+    QTest::mouseClick(w<QPushButton>("addBtn"), Qt::LeftButton);
+    w<QTableWidget>("osdTable")->setCurrentCell(0, 0);
+    boxes_->queueAnswer(MessageBoxDriver::Ok);
+    QTest::mouseClick(w<QPushButton>("applyBtn"), Qt::LeftButton);
+    QTRY_COMPARE(boxes_->boxes().size(), 1);
+    QCOMPARE(boxes_->boxes().at(0).title, QString::fromUtf8("提示"));
+    QCOMPARE(boxes_->boxes().at(0).text, QString::fromUtf8("字体高度不能超过 :88"));
+    QTest::qWait(200);
+    QCOMPARE(upload_.connectionCount(), 0);
+    QCOMPARE(json_.datagrams().size(), 0);
 }
 
 void tst_SubtitleEditor::applyToUnreachableBoxReportsAndTellsNothing()

@@ -45,7 +45,7 @@ private slots:
     void fontLimit();
     void emptyOrHugeCanvasIsRefused_data();
     void emptyOrHugeCanvasIsRefused();
-    void twoLinesMeasuredAsOne();
+    void twoLinesMeasuredAsDrawn();
     void savedBmpIs24BitAndReplacesOldFile();
     void saveWithoutPictureWritesNothing();
     void missingOwnFontFallsBackToSameStyle();
@@ -173,19 +173,16 @@ void tst_TextBitmap::fontLimit()
     QFETCH(int, height);
     QFETCH(int, fontSize);
     QFETCH(QString, message);
+    // The renderer shows nothing itself: it says why, for the editor to show.
     MessageBoxDriver boxes;
-    boxes.queueAnswer(MessageBoxDriver::Ok);
     CreatTextBmp r;
     const bool ok = r.render(600, height, subtitleFontFile(0), fontSize, "Hello", Qt::white, Qt::blue, false,
                              Qt::AlignCenter, false);
     QCOMPARE(ok, message.isEmpty());
-    if (ok) {
-        QCOMPARE(boxes.boxes().size(), 0);
+    QCOMPARE(boxes.boxes().size(), 0);
+    QCOMPARE(r.refusal(), message);
+    if (ok)
         return;
-    }
-    QCOMPARE(boxes.boxes().size(), 1);
-    QCOMPARE(boxes.boxes().at(0).title, QString::fromUtf8("提示"));
-    QCOMPARE(boxes.boxes().at(0).text, message);
     QVERIFY(r.image().isNull());
 }
 
@@ -204,26 +201,35 @@ void tst_TextBitmap::emptyOrHugeCanvasIsRefused()
     QFETCH(int, width);
     QFETCH(int, height);
     MessageBoxDriver boxes;
-    boxes.queueAnswer(MessageBoxDriver::Ok);
     CreatTextBmp r;
     QVERIFY(!r.render(width, height, subtitleFontFile(0), 10, "x", Qt::white, Qt::blue, false, Qt::AlignCenter,
                       false));
-    QCOMPARE(boxes.boxes().size(), 1);
-    QCOMPARE(boxes.boxes().at(0).text, M_Tip_Toolong);
+    QCOMPARE(boxes.boxes().size(), 0);
+    QCOMPARE(r.refusal(), M_Tip_Toolong);
     QVERIFY(r.image().isNull());
 }
 
-void tst_TextBitmap::twoLinesMeasuredAsOne()
+void tst_TextBitmap::twoLinesMeasuredAsDrawn()
 {
-    // Each line fits 100 pixels, so both checks pass; the second line is
-    // drawn below the first and cut off by the picture's edge.
+    // Each line alone fits 100 pixels; both together do not: refused with
+    // the height message rather than drawn with the second line cut off.
+    {
+        MessageBoxDriver boxes;
+        CreatTextBmp r;
+        QVERIFY(!r.render(400, 100, subtitleFontFile(0), 60, "Top\nBottom", Qt::white, Qt::blue, false,
+                          Qt::AlignLeft | Qt::AlignTop, false));
+        QCOMPARE(boxes.boxes().size(), 0);
+        QVERIFY(r.refusal().startsWith(QString::fromUtf8("字体高度超出实际高度")));
+        QVERIFY(r.image().isNull());
+    }
+    // Two lines that fit the box are drawn, both of them.
     MessageBoxDriver boxes;
     CreatTextBmp r;
-    QVERIFY(r.render(400, 100, subtitleFontFile(0), 60, "Top\nBottom", Qt::white, Qt::blue, false,
+    QVERIFY(r.render(400, 200, subtitleFontFile(0), 60, "Top\nBottom", Qt::white, Qt::blue, false,
                      Qt::AlignLeft | Qt::AlignTop, false));
     QCOMPARE(boxes.boxes().size(), 0);
     QVERIFY(pixelsOtherThan(r.image().copy(0, 0, 400, 60), qRgb(0, 0, 255)) > 0);
-    QVERIFY(pixelsOtherThan(r.image().copy(0, 70, 400, 30), qRgb(0, 0, 255)) > 0);
+    QVERIFY(pixelsOtherThan(r.image().copy(0, 70, 400, 60), qRgb(0, 0, 255)) > 0);
 }
 
 void tst_TextBitmap::savedBmpIs24BitAndReplacesOldFile()

@@ -12,8 +12,8 @@
 
 #include "core/AppPaths.h"
 #include "core/Settings.h"
-#include "core/app/Startup.h"
-#include "core/app/Ui_Main.h"
+#include "app/Startup.h"
+#include "app/Ui_Main.h"
 #include "link/decode/ReplyDecoder.h"
 #include "link/state/DeviceState.h"
 #include "link/transport/CommandQueue.h"

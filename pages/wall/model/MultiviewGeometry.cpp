@@ -173,3 +173,15 @@ void moveWindowToLayer(QVector<int> &layers, int window, int target)
     }
     layers[window] = target;
 }
+
+int firstFreeLayer(const QVector<int> &layers, int window)
+{
+    for (int layer = 0; layer < WindowSnapper::kWindows; ++layer) {
+        bool taken = false;
+        for (int j = 0; j < layers.size() && !taken; ++j)
+            taken = j != window && layers.at(j) == layer;
+        if (!taken)
+            return layer;
+    }
+    return -1;
+}

@@ -104,3 +104,8 @@ private:
 // below by one). layers[j] is window j's layer; targets of 4 or more and
 // unknown windows change nothing.
 void moveWindowToLayer(QVector<int> &layers, int window, int target);
+
+// The lowest layer (0..3) that no window other than `window` holds, so a
+// newly drawn window never shares a layer with another one and the stacking
+// the device gets stays unambiguous; -1 when every layer is taken.
+int firstFreeLayer(const QVector<int> &layers, int window);

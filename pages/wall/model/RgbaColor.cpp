@@ -4,23 +4,20 @@
 
 namespace {
 
-// Digits of text[from, to) as a component. More than three digits is no
-// colour component, whatever their value (it also keeps a long run of
-// digits from overflowing).
+// Digits of text[from, to) read as a number: leading zeros are only zeros
+// ("0255" is 255). A value above 255 is no colour component; the scan stops
+// counting once past it, so a long run of digits cannot overflow.
 bool component(const QString &text, int from, int to, int &value)
 {
     int v = 0;
-    int digits = 0;
     for (int i = from; i < to; ++i) {
         const QChar c = text.at(i);
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             continue;
-        if (++digits > 3)
-            return false;
         v = v * 10 + (c.unicode() - '0');
+        if (v > 255)
+            return false;
     }
-    if (v > 255)
-        return false;
     value = v;
     return true;
 }

@@ -12,7 +12,7 @@
 #include "tests/support/MainWindowKit.h"
 #include "tests/support/SwitcherTestKit.h"
 
-#include "core/app/Ui_Main.h"
+#include "app/Ui_Main.h"
 #include "link/decode/ReplyDecoder.h"
 #include "link/state/DeviceState.h"
 #include "link/transport/CommandQueue.h"

@@ -9,7 +9,7 @@
 
 #include "ConnectTestKit.h"
 #include "core/FixedTexts.h"
-#include "core/app/Startup.h"
+#include "app/Startup.h"
 #include "pages/connection/Ui_Debug.h"
 #include "pages/connection/Ui_System.h"
 #include "tests/support/MessageBoxDriver.h"

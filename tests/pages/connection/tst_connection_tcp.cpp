@@ -5,7 +5,7 @@
 #include <QSignalSpy>
 
 #include "ConnectTestKit.h"
-#include "core/app/Startup.h"
+#include "app/Startup.h"
 #include "pages/connection/Ui_Debug.h"
 #include "tests/support/MessageBoxDriver.h"
 

@@ -11,8 +11,8 @@
 #include "ConnectTestKit.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/SyncOrder.h"
-#include "core/app/Startup.h"
-#include "core/app/Ui_Main.h"
+#include "app/Startup.h"
+#include "app/Ui_Main.h"
 
 using namespace connecttest;
 

@@ -15,7 +15,7 @@
 #include "pages/connection/Ui_Uart_Network.h"
 
 #include "core/AppPaths.h"
-#include "core/app/Startup.h"
+#include "app/Startup.h"
 #include "tests/support/Screenshots.h"
 
 #include <QScreen>

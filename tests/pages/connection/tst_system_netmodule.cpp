@@ -9,7 +9,7 @@
 
 #include "ModuleTestKit.h"
 
-#include "core/app/Startup.h"
+#include "app/Startup.h"
 #include "tests/support/MainWindowKit.h"
 #include "pages/connection/Ui_Debug.h"
 #include "pages/connection/Ui_System.h"

@@ -18,8 +18,8 @@
 
 #include "core/AppPaths.h"
 #include "core/Settings.h"
-#include "core/app/Startup.h"
-#include "core/app/Ui_Main.h"
+#include "app/Startup.h"
+#include "app/Ui_Main.h"
 #include "pages/matrix/Ui_More.h"
 
 #include <QAbstractItemView>

@@ -268,9 +268,11 @@ void tst_MultiviewPage::drawAWindow()
     // Drawn from bottom right to top left, the same rectangle.
     const QList<QByteArray> third = rig.drag({800, 1000}, {500, 700});
     QCOMPARE(third, QList<QByteArray>{windowFrame(3, 2, 1, 2, QRect(500, 700, 300, 300), {0, 0, 100, 100})});
-    // The new item counts as coming from layer 0: layers 0, 0, 2.
+    // Each drawn window takes the next free layer: no two windows share one.
     QCOMPARE((QVector<int>{rig.scene()->windowLayer(0), rig.scene()->windowLayer(1), rig.scene()->windowLayer(2)}),
-             (QVector<int>{0, 0, 2}));
+             (QVector<int>{0, 1, 2}));
+    const auto &device = rig.sim.model().multiview[int(kPort)].windows;
+    QCOMPARE((QVector<int>{device[0].layer, device[1].layer, device[2].layer}), (QVector<int>{0, 1, 2}));
 }
 
 void tst_MultiviewPage::drawnRectangleTooSmallOrFifthWindowPlacesNothing()

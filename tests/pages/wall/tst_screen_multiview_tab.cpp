@@ -18,7 +18,7 @@
 #include "tests/support/WindowSimKit.h"
 #include "tests/support/XPointer.h"
 
-#include "core/app/Ui_Main.h"
+#include "app/Ui_Main.h"
 #include "link/protocol/SwitcherCommands.h"
 #include "link/state/DeviceState.h"
 #include "link/transport/CommandQueue.h"

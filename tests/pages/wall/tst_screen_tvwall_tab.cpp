@@ -20,8 +20,8 @@
 
 #include "core/AppPaths.h"
 #include "core/Settings.h"
-#include "core/app/Startup.h"
-#include "core/app/Ui_Main.h"
+#include "app/Startup.h"
+#include "app/Ui_Main.h"
 #include "link/protocol/SwitcherCommands.h"
 #include "link/state/DeviceState.h"
 #include "link/transport/CommandQueue.h"
@@ -156,7 +156,10 @@ void tst_TvWallScreen::spliceAFourByFourWall()
     QVERIFY(click(page->findChild<QPushButton *>(QStringLiteral("wallWrite"))));
     QTRY_COMPARE(grid->rowCount(), 4);
     QCOMPARE(grid->columnCount(), 4);
-    QCOMPARE(pump(), QList<QByteArray>()); // nothing spliced: the size goes with the next write
+    // Nothing spliced: only the new size's whole-wall write.
+    QCOMPARE(codes(pump()), codes({{0x93, 1}}));
+    QCOMPARE(int(device->model().wallRows), 4);
+    QCOMPARE(int(device->model().wallColumns), 4);
 
     // The band from the top-left screen to the bottom-right one.
     const QPoint from = grid->viewport()->mapToGlobal(cellCentre(0));

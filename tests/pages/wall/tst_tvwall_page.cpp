@@ -233,13 +233,14 @@ struct Rig
         cmdReadRouteTable();
         deliver();
     }
-    // Writes a rows x columns wall from the lists (no command while nothing
-    // is spliced).
-    void writeSize(quint32 rows, quint32 columns)
+    // Writes a rows x columns wall from the lists and delivers what that
+    // sent: the cancels of an old splice, then the new size's whole-wall write.
+    QList<QByteArray> writeSize(quint32 rows, quint32 columns)
     {
         choose(box("rowBox"), int(rows) - 1);
         choose(box("columnBox"), int(columns) - 1);
         button("wallWrite")->click();
+        return deliver();
     }
     // Marks the cells from `first` to `last` with the band, then chooses
     // Screen Splicing on `last`.
@@ -380,10 +381,12 @@ void tst_TvWallPage::wallSizeWriteAndReadBack()
     rig.sync(SimDeviceModel::make(16, 16));
     rig.updates = 0;
 
-    // Write with nothing spliced: the grid is rebuilt, nothing is sent.
-    rig.writeSize(3, 3);
-    QCOMPARE(rig.deliver(), QList<QByteArray>());
-    QCOMPARE(rig.updates, 0);
+    // Write with nothing spliced: the grid is rebuilt and the new size is
+    // written at once, so the switcher holds what the page shows.
+    QCOMPARE(rig.writeSize(3, 3), QList<QByteArray>() << ExpectedWall(3, 3).write());
+    QCOMPARE(rig.updates, 1);
+    QCOMPARE(rig.sim.model().wallRows, quint8(3));
+    QCOMPARE(rig.sim.model().wallColumns, quint8(3));
     QCOMPARE(rig.grid()->rowCount(), 3);
     QCOMPARE(rig.grid()->columnCount(), 3);
     QCOMPARE(wallLayout.wallCellCount, 9u);
@@ -395,13 +398,26 @@ void tst_TvWallPage::wallSizeWriteAndReadBack()
     wall.splice(members);
     QCOMPARE(rig.splice(0, 4), QList<QByteArray>() << switchTo(0, {0, 1, 3, 4}) << positions(members, 2, 2, 3)
                                                    << wall.write());
-    QCOMPARE(rig.updates, 6);
+    QCOMPARE(rig.updates, 7);
     QCOMPARE(rig.sim.model().wallRows, quint8(3));
     QCOMPARE(rig.sim.model().wallCells.size(), 9);
 
+    // With a splice on the wall: the old splice cancelled (4 x 0x90 and a
+    // whole-wall write of the old size), then the new size's whole-wall write.
+    const QList<QByteArray> resized = rig.writeSize(2, 2);
+    QCOMPARE(resized.size(), 6);
+    ExpectedWall small(2, 2);
+    small.cells[1].input = small.cells[3].input = 0; // outputs 1 and 3 still show the splice's input
+    QCOMPARE(resized.last(), small.write());
+    QCOMPARE(rig.sim.model().wallRows, quint8(2));
+    QCOMPARE(rig.sim.model().wallColumns, quint8(2));
+    rig.button("wallRead")->click();
+    rig.deliver();
+    QCOMPARE(rig.box("rowBox")->currentText(), QStringLiteral("2"));
+    QCOMPARE(rig.grid()->rowCount(), 2);
+
     // Read back into a page whose lists and grid show something else.
     rig.writeSize(2, 2);
-    QCOMPARE(rig.deliver().size(), 5); // the old splice cancelled: 4 x 0x90, 0x93
     rig.sim.editModel([&](SimDeviceModel &m) {
         // What the switcher holds: the 3 x 3 wall with its splice.
         m.wallRows = 3;

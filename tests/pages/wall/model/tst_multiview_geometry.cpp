@@ -250,6 +250,24 @@ private slots:
         moveWindowToLayer(before, window, target);
         QCOMPARE(before, after);
     }
+    void freeLayer_data()
+    {
+        QTest::addColumn<QVector<int>>("layers");
+        QTest::addColumn<int>("window");
+        QTest::addColumn<int>("free");
+        QTest::newRow("third window over 0, 1") << QVector<int>{0, 1, 0} << 2 << 2;
+        QTest::newRow("second window over 0") << QVector<int>{0, 0} << 1 << 1;
+        QTest::newRow("first window") << QVector<int>{0} << 0 << 0;
+        QTest::newRow("gap below") << QVector<int>{3, 0, 0} << 2 << 1;
+        QTest::newRow("every layer taken") << QVector<int>{0, 1, 2, 3, 0} << 4 << -1;
+    }
+    void freeLayer()
+    {
+        QFETCH(QVector<int>, layers);
+        QFETCH(int, window);
+        QFETCH(int, free);
+        QCOMPARE(firstFreeLayer(layers, window), free);
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_MultiviewGeometry)

@@ -32,7 +32,9 @@ private slots:
         QTest::newRow("four commas") << "1,2,3,4,5" << false << RgbaColor{};
         QTest::newRow("component 256") << "256,0,0,255" << false << RgbaColor{};
         QTest::newRow("component 300") << "0,0,300,255" << false << RgbaColor{};
-        QTest::newRow("four digits") << "0255,0,0,255" << false << RgbaColor{};
+        QTest::newRow("leading zeros are zeros") << "0255,0,0,255" << true << RgbaColor{255, 0, 0, 255};
+        QTest::newRow("many leading zeros") << "0000000000001,2,3,4" << true << RgbaColor{1, 2, 3, 4};
+        QTest::newRow("four digits over 255") << "1000,0,0,255" << false << RgbaColor{};
         QTest::newRow("digits split by spaces count together") << "1 0 0 0,0,0,0" << false << RgbaColor{};
         QTest::newRow("long run of digits") << "0,0,0,99999999999999999999" << false << RgbaColor{};
         QTest::newRow("minus skipped") << "-1,0,0,255" << true << RgbaColor{1, 0, 0, 255};

@@ -1,4 +1,4 @@
-#include "core/app/AppMessages.h"
+#include "app/AppMessages.h"
 
 #include "core/ui/MessageBoxes.h"
 

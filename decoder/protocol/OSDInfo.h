@@ -3,6 +3,8 @@
 #include <QMetaType>
 #include <QtGlobal>
 
+#include <cstring>
+
 // One subtitle of one decoder box, as kept in the table dp_output_osd.
 // A plain record copied by value and zero-filled before it is set; texts
 // are NUL-terminated UTF-8 cut at a character boundary (boundedCopy).
@@ -31,6 +33,11 @@ struct OSDInfo
 };
 
 // Zero-filled record, the starting point of every OSDInfo.
-OSDInfo emptyOsdInfo();
+inline OSDInfo emptyOsdInfo()
+{
+    OSDInfo r;
+    std::memset(&r, 0, sizeof r);
+    return r;
+}
 
 Q_DECLARE_METATYPE(OSDInfo)

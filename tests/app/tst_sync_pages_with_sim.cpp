@@ -10,9 +10,9 @@
 #include <QtTest>
 
 #include "core/Settings.h"
-#include "core/app/AppMessages.h"
-#include "core/app/Startup.h"
-#include "core/app/Ui_Main.h"
+#include "app/AppMessages.h"
+#include "app/Startup.h"
+#include "app/Ui_Main.h"
 #include "link/protocol/AudioProcessor.h"
 #include "link/transport/CommandQueue.h"
 #include "link/state/DeviceState.h"

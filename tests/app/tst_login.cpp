@@ -9,9 +9,9 @@
 #include "core/Passwords.h"
 #include "core/Settings.h"
 #include "core/UiTexts.h"
-#include "core/app/AppMessages.h"
-#include "core/app/Startup.h"
-#include "core/app/Ui_Login.h"
+#include "app/AppMessages.h"
+#include "app/Startup.h"
+#include "app/Ui_Login.h"
 #include "tests/support/AppTestHome.h"
 
 QComboBox *languageCombo(const Ui_Login &login)

@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "link/protocol/FrameReader.h"
+#include "core/FrameReader.h"
 
 // The bounded reader every parser uses: each read either takes its bytes or
 // fails without moving and without touching the value.

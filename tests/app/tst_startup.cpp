@@ -20,8 +20,8 @@ void ffmpegHandler(QtMsgType, const QMessageLogContext &context, const QString &
 }
 } // namespace
 #include "core/StatusWarnings.h"
-#include "core/app/Startup.h"
-#include "core/app/Ui_Main.h"
+#include "app/Startup.h"
+#include "app/Ui_Main.h"
 #include "pages/connection/Ui_Uart_Network.h"
 
 #include <QLocalServer>

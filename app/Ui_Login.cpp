@@ -1,4 +1,4 @@
-#include "core/app/Ui_Login.h"
+#include "app/Ui_Login.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -16,10 +16,10 @@
 #include "core/Passwords.h"
 #include "core/Settings.h"
 #include "core/UiTexts.h"
-#include "core/app/AppLog.h"
-#include "core/app/AppMessages.h"
-#include "core/app/LanguageCombo.h"
-#include "core/app/Startup.h"
+#include "app/AppLog.h"
+#include "app/AppMessages.h"
+#include "app/LanguageCombo.h"
+#include "app/Startup.h"
 
 bool passwordChangePending = false;
 

@@ -1,4 +1,4 @@
-#include "core/app/Startup.h"
+#include "app/Startup.h"
 
 #include <QApplication>
 #include <QFile>
@@ -16,9 +16,9 @@ extern "C" {
 #include "core/AppPaths.h"
 #include "core/Settings.h"
 #include "core/StatusWarnings.h"
-#include "core/app/AppLog.h"
-#include "core/app/Ui_Login.h"
-#include "core/app/Ui_Main.h"
+#include "app/AppLog.h"
+#include "app/Ui_Login.h"
+#include "app/Ui_Main.h"
 #include "link/protocol/NetworkModuleLogin.h"
 #include "link/transport/SwitcherLink.h"
 #include "pages/connection/Ui_Uart_Network.h"

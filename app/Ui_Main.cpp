@@ -1,4 +1,4 @@
-#include "core/app/Ui_Main.h"
+#include "app/Ui_Main.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -22,11 +22,11 @@
 #include "core/ui/MessageBoxes.h"
 #include "core/Settings.h"
 #include "core/UiTexts.h"
-#include "core/app/AppLog.h"
-#include "core/app/AppMessages.h"
+#include "app/AppLog.h"
+#include "app/AppMessages.h"
 #include "pages/ReplyTexts.h"
-#include "core/app/LanguageCombo.h"
-#include "core/app/Startup.h"
+#include "app/LanguageCombo.h"
+#include "app/Startup.h"
 #include "decoder/ui/Ui_Preview.h"
 #include "link/transport/CommandQueue.h"
 #include "link/state/DeviceState.h"

@@ -1,4 +1,4 @@
-#include "core/app/AppLog.h"
+#include "app/AppLog.h"
 
 Q_LOGGING_CATEGORY(lcApp, "mc.app", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcStartup, "mc.startup", QtWarningMsg)

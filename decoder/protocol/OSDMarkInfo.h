@@ -3,6 +3,8 @@
 #include <QMetaType>
 #include <QtGlobal>
 
+#include <cstring>
+
 // One banner of one decoder box, as kept in the table dp_output_osd_mark: a
 // text, or a date and clock line, in a box on the box's output. A plain
 // record copied by value and zero-filled before it is set; texts are
@@ -33,6 +35,11 @@ struct OSDMarkInfo
 };
 
 // Zero-filled record, the starting point of every OSDMarkInfo.
-OSDMarkInfo emptyOsdMarkInfo();
+inline OSDMarkInfo emptyOsdMarkInfo()
+{
+    OSDMarkInfo r;
+    std::memset(&r, 0, sizeof r);
+    return r;
+}
 
 Q_DECLARE_METATYPE(OSDMarkInfo)

@@ -10,9 +10,9 @@
 
 #include "core/AppPaths.h"
 #include "core/Settings.h"
-#include "core/app/Startup.h"
-#include "core/app/Ui_Login.h"
-#include "core/app/Ui_Main.h"
+#include "app/Startup.h"
+#include "app/Ui_Login.h"
+#include "app/Ui_Main.h"
 #include "tests/support/AppTestHome.h"
 #include "tests/support/Screenshots.h"
 

@@ -12,9 +12,9 @@
 
 #include "core/Settings.h"
 #include "core/UiTexts.h"
-#include "core/app/AppMessages.h"
-#include "core/app/Startup.h"
-#include "core/app/Ui_Main.h"
+#include "app/AppMessages.h"
+#include "app/Startup.h"
+#include "app/Ui_Main.h"
 #include "link/state/DeviceState.h"
 #include "link/transport/CommandQueue.h"
 #include "link/transport/SwitcherLink.h"

@@ -1,4 +1,4 @@
-#include "core/app/LanguageCombo.h"
+#include "app/LanguageCombo.h"
 
 #include "core/AppPaths.h"
 #include "core/Settings.h"
