@@ -1,6 +1,8 @@
 #include "app/Startup.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QSocketNotifier>
 
@@ -14,6 +16,7 @@ extern "C" {
 }
 
 #include "core/AppPaths.h"
+#include "core/FileRead.h"
 #include "core/Settings.h"
 #include "core/StatusWarnings.h"
 #include "app/AppLog.h"
@@ -49,15 +52,24 @@ bool loadStartupSettings()
     return existed;
 }
 
+namespace {
+// Far above any style sheet the program ships.
+constexpr qint64 kMaxStyleSheetFileBytes = 4 * 1024 * 1024;
+} // namespace
+
 void applyStyleSheetFile(const QString &path)
 {
-    if (!QFile::exists(path))
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
         return;
-    QFile file(path);
-    // A file that exists but cannot be read gives an empty style sheet.
+    // A file that exists but cannot be read (or is no regular file, such as
+    // a FIFO that would hold the start for ever) gives the built-in look.
     QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly))
-        bytes = file.readAll();
+    if (!readFileAtMost(path, kMaxStyleSheetFileBytes, bytes))
+        reportStatusWarning(QStringLiteral("Not read: \"%1\" is not a readable file of at most %2 MiB; "
+                                           "the built-in style is used.")
+                                .arg(QDir::toNativeSeparators(path))
+                                .arg(kMaxStyleSheetFileBytes / (1024 * 1024)));
     qApp->setStyleSheet(QString::fromLatin1(bytes));
 }
 

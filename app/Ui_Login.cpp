@@ -72,10 +72,9 @@ Ui_Login::Ui_Login() : MyFramelessDialog(nullptr)
     loginButton_->setGeometry(180, 348, 150, 26);
 
     const QString picture = programPath(QStringLiteral("/APP/Image/loginui_pic.png"));
-    resavePng(picture);
-    if (QFile::exists(picture)) {
-        pictureLabel_->setPixmap(QPixmap(picture).scaled(pictureLabel_->size()));
-    }
+    const QPixmap loaded = loadPicture(picture);
+    if (!loaded.isNull())
+        pictureLabel_->setPixmap(loaded.scaled(pictureLabel_->size()));
 
     // Enter in the password field is the login attempt (its returnPressed);
     // no button is the dialog's default, which would try a second time.

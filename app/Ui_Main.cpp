@@ -14,8 +14,8 @@
 #include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTimer>
-#include <QElapsedTimer>
+
+#include <functional>
 
 #include "core/AppPaths.h"
 #include "core/Conversions.h"
@@ -28,7 +28,8 @@
 #include "app/LanguageCombo.h"
 #include "app/Startup.h"
 #include "decoder/ui/Ui_Preview.h"
-#include "link/transport/CommandQueue.h"
+#include "link/decode/ReplyPump.h"
+#include "link/transport/LinkStatus.h"
 #include "link/state/DeviceState.h"
 #include "link/protocol/NetworkModule.h"
 #include "link/transport/SwitcherLink.h"
@@ -69,11 +70,14 @@ Ui_Main::Ui_Main(SwitcherLink *link, QWidget *parent) : MyFramelessWindow(parent
     addContentWidget(content_);
 
     tabs_ = new QTabWidget(content_);
+    tabs_->setObjectName(QStringLiteral("mainTabs"));
     tabs_->setAutoFillBackground(true);
     layout_ = new QGridLayout(content_);
     languageCombo_ = new QComboBox(content_);
+    languageCombo_->setObjectName(QStringLiteral("languageCombo"));
     languageCombo_->setView(new QListView(languageCombo_));
     stopSyncButton_ = new QPushButton(content_);
+    stopSyncButton_->setObjectName(QStringLiteral("stopSyncButton"));
 
     uartNetwork_ = new Ui_Uart_Network(*link_);
     matrix_ = new Ui_Matrix();
@@ -117,8 +121,12 @@ Ui_Main::Ui_Main(SwitcherLink *link, QWidget *parent) : MyFramelessWindow(parent
     pages.peripheral = peripheral_;
     pages.audio = audioProcessor_;
     pages.preview = preview_;
-    replyDecoder_ = std::make_unique<ReplyDecoder>(pages);
-    registerReplyDecoder(this, replyDecoder_.get());
+    replyDecoder_ = new ReplyDecoder(pages, {}, this);
+    replyDecoder_->setObjectName(QStringLiteral("replyDecoder"));
+    replyPump_ = new ReplyPump(*link_, *replyDecoder_, this);
+    replyPump_->setObjectName(QStringLiteral("replyPump"));
+    connect(replyPump_, &ReplyPump::switcherFrameReceived, this, &Ui_Main::SGL_DEBUG_SHOW_RecvText);
+    connect(replyPump_, &ReplyPump::moduleDatagramReceived, this, &Ui_Main::SGL_DEBUG_SHOW_ModuleRecvText);
     // The switcher links report their writes on the receive lists, so that
     // a reply is never decoded before its command is known to be sent.
     link_->setSentEchoes(true);
@@ -126,7 +134,6 @@ Ui_Main::Ui_Main(SwitcherLink *link, QWidget *parent) : MyFramelessWindow(parent
 
 Ui_Main::~Ui_Main()
 {
-    registerReplyDecoder(this, nullptr);
     link_->setSentEchoes(false);
     saveSettingsOnceAtExit();
     // Page order; the pages' destructors stop their threads and wait for
@@ -310,10 +317,9 @@ void Ui_Main::wireConnections()
     connect(system_, &Ui_System::SGL_AutoTriggerDisconnect, this, &Ui_Main::SLT_AutoTriggerDisconnect);
 
     // The link asks only the links that are up to send, and hands back
-    // received frames, writes for the debug echo and reply time-outs.
+    // writes for the debug echo and reply time-outs (received frames go to
+    // the reply pump).
     connect(this, &Ui_Main::SGL_UnifyUpdateEmit, link_, &SwitcherLink::requestSend);
-    connect(link_, &SwitcherLink::switcherFramesReady, this, &Ui_Main::SLT_UnifyUpdateRecv);
-    connect(link_, &SwitcherLink::moduleFramesReady, this, &Ui_Main::SLT_UpdateRecv_NetworkModule);
     connect(link_, &SwitcherLink::frameSent, this, &Ui_Main::SLT_UnifyUpdateSend);
     connect(link_, &SwitcherLink::replyTimedOut, this, &Ui_Main::SLT_WaitReplyTimeoutMessage);
 
@@ -344,10 +350,8 @@ void Ui_Main::wireConnections()
 
 void Ui_Main::onLinkStatus(bool connected)
 {
-    if (!connected) {
-        ++linkEpoch_;
-        replyDecoder_->linkDown();
-    }
+    if (!connected)
+        replyPump_->linkDown();
 }
 
 void Ui_Main::SLT_GetFocus_tabBar(int index)
@@ -428,7 +432,7 @@ void Ui_Main::SLT_UpdateSelect_MV()
 
 void Ui_Main::keyPressEvent(QKeyEvent *event)
 {
-    if (event->modifiers() == Qt::AltModifier && event->key() == Qt::Key_Z && activeTransport.load() != 0
+    if (event->modifiers() == Qt::AltModifier && event->key() == Qt::Key_Z && LinkStatus::isConnected()
         && isAdministrator())
         emit SGL_SETUP_UI_DEBUG();
     MyFramelessWindow::keyPressEvent(event);
@@ -441,95 +445,6 @@ void Ui_Main::closeEvent(QCloseEvent *event)
 }
 
 // ---- link side --------------------------------------------------------------
-
-void Ui_Main::SLT_UnifyUpdateRecv() { drain(); }
-
-void Ui_Main::SLT_UpdateRecv_NetworkModule() { drain(); }
-
-void Ui_Main::drainReceiveQueue(TransportQueues &queues, ReplyOrigin origin)
-{
-    std::deque<QueueNode> taken;
-    queues.tryTakeAllReceivedWithEchoes(taken);
-    queueTaken(taken, origin);
-    drain(false);
-}
-
-void Ui_Main::queueTaken(std::deque<QueueNode> &taken, ReplyOrigin origin)
-{
-    for (QueueNode &node : taken)
-        pendingFrames_.push_back({origin, linkEpoch_, std::move(node.data), node.sentEcho});
-}
-
-bool Ui_Main::takeLinkFrames()
-{
-    std::deque<QueueNode> taken;
-    bool switcherMore = false;
-    bool moduleMore = false;
-    link_->takeSwitcherFrames(taken, kDrainBatch, switcherMore);
-    queueTaken(taken, ReplyOrigin::Switcher);
-    taken.clear();
-    link_->takeModuleFrames(taken, kDrainBatch, moduleMore);
-    queueTaken(taken, ReplyOrigin::NetworkModule);
-    return switcherMore || moduleMore;
-}
-
-void Ui_Main::scheduleDrain()
-{
-    if (drainScheduled_)
-        return;
-    drainScheduled_ = true;
-    // A queued call, not a loop: input, timers and a termination request
-    // are served between two slices.
-    QTimer::singleShot(0, this, [this] {
-        drainScheduled_ = false;
-        drain();
-    });
-}
-
-void Ui_Main::drain(bool sliced)
-{
-    // A box opened by a decoder runs a nested event loop that may land here
-    // again: newer frames then wait on their lists, behind the older ones.
-    if (draining_)
-        return;
-    draining_ = true;
-    QElapsedTimer slice;
-    slice.start();
-    bool more = false;
-    for (int decoded = 0; !sliced || decoded < kDrainMinFrames || slice.elapsed() < kDrainSliceMs; ++decoded) {
-        if (pendingFrames_.empty()) {
-            if (!sliced) {
-                more = true; // what waits on the link's lists follows in slices
-                break;
-            }
-            more = takeLinkFrames();
-            if (pendingFrames_.empty())
-                break;
-        }
-        const PendingFrame frame = std::move(pendingFrames_.front());
-        pendingFrames_.pop_front();
-        if (frame.origin == ReplyOrigin::Switcher && frame.linkEpoch != linkEpoch_)
-            continue; // its link has gone down meanwhile
-        if (frame.sentEcho) {
-            // Known in write order, ahead of the reply it may get.
-            replyDecoder_->commandSent(frame.bytes);
-            continue;
-        }
-        if (frame.origin == ReplyOrigin::NetworkModule)
-            emit SGL_DEBUG_SHOW_ModuleRecvText(frame.bytes);
-        else
-            emit SGL_DEBUG_SHOW_RecvText(frame.bytes);
-        decodeFrame(frame);
-    }
-    draining_ = false;
-    if (more || !pendingFrames_.empty())
-        scheduleDrain();
-}
-
-void Ui_Main::decodeFrame(const PendingFrame &frame)
-{
-    decodeReceivedFrame(this, frame.origin, frame.bytes);
-}
 
 void Ui_Main::SLT_UnifyUpdateSend(QByteArray frame)
 {

@@ -6,7 +6,6 @@
 #include <QWidget>
 
 #include <deque>
-#include <functional>
 #include <memory>
 
 #include "core/ui/FramelessWindow.h"
@@ -16,9 +15,8 @@ class QComboBox;
 class QGridLayout;
 class QPushButton;
 class QTabWidget;
+class ReplyPump;
 class SwitcherLink;
-class TransportQueues;
-struct QueueNode;
 
 class Ui_Uart_Network;
 class Ui_Matrix;
@@ -40,8 +38,10 @@ enum class OperatorAccount { Administrator = 0, User = 1 };
 
 // The main window: owns the eleven pages, keeps the tab set in line with the
 // tab switches and the device's capabilities, carries the language switch
-// through the pages, relays send requests to the switcher link and takes
-// received frames and reply time-outs from it back to the pages.
+// through the pages, relays send requests to the switcher link and reply
+// time-outs from it to the pages. Received frames reach the pages through the
+// window's reply pump (a child object named "replyPump") and reply decoder
+// ("replyDecoder").
 class Ui_Main : public MyFramelessWindow, public MainReplies
 {
     Q_OBJECT
@@ -69,37 +69,13 @@ public:
     OperatorAccount operatorAccount() const { return account_; }
     bool isAdministrator() const { return account_ == OperatorAccount::Administrator; }
 
-    // Takes every frame off one receive list and hands it, echoed, to the
-    // reply decoding in arrival order (in slices, like the link's frames).
-    void drainReceiveQueue(TransportQueues &queues, ReplyOrigin origin);
-
-    // The reply decoding works in slices of about this long, then lets the
-    // event loop run (input, timers, a disconnect, a termination request)
-    // before it goes on with what is left.
-    static constexpr int kDrainSliceMs = 8;
-    // A slice decodes at least this many frames, however slow they are.
-    static constexpr int kDrainMinFrames = 32;
-    // Frames taken off a receive list at a time.
-    static constexpr int kDrainBatch = 256;
-
     SwitcherLink &link() const { return *link_; }
 
-    // Pages, for the reply decoding.
+    // The Connect page, for start-up (it takes the status warnings). The
+    // other pages are found by their class, the tab widget, language list
+    // and Stop Sync button by their object names ("mainTabs",
+    // "languageCombo", "stopSyncButton").
     Ui_Uart_Network *connectionPage() const { return uartNetwork_; }
-    Ui_Matrix *matrixPage() const { return matrix_; }
-    Ui_SignalConfig *signalConfigPage() const { return signalConfig_; }
-    Ui_TVWall *tvWallPage() const { return tvWall_; }
-    Ui_System *systemPage() const { return system_; }
-    Ui_OSD *osdPage() const { return osd_; }
-    Ui_Multiview *multiviewPage() const { return multiview_; }
-    Ui_Peripheral *peripheralPage() const { return peripheral_; }
-    Ui_AudioProcessor *audioProcessorPage() const { return audioProcessor_; }
-    Ui_Preview *previewPage() const { return preview_; }
-    Ui_Debug *debugConsole() const { return debug_; }
-    ReplyDecoder *replyDecoder() const { return replyDecoder_.get(); }
-    QTabWidget *tabWidget() const { return tabs_; }
-    QComboBox *languageCombo() const { return languageCombo_; }
-    QPushButton *stopSyncButton() const { return stopSyncButton_; }
 
     // The texts of the tabs in their current order.
     QStringList tabTexts() const;
@@ -122,8 +98,6 @@ public slots:
     void SLT_SETUP_UI_MAIN();
     void SLT_ReloadUILanguage(QString language);
     void SLT_StopSync(bool checked);
-    void SLT_UnifyUpdateRecv();
-    void SLT_UpdateRecv_NetworkModule();
     void SLT_UnifyUpdateSend(QByteArray frame);
     void SLT_UpdateSelect_MV();
 
@@ -136,20 +110,11 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    struct PendingFrame
-    {
-        ReplyOrigin origin;
-        quint64 linkEpoch;
-        QByteArray bytes;
-        bool sentEcho; // the echo of a written command, not a reply
-    };
-
     void placeCornerWidgets();
     // Inserts the page as a tab, inside a scroll area of its own.
     void insertPageTab(int index, QWidget *page, const QString &text);
     void wireConnections();
     void applyPageTexts();
-    void decodeFrame(const PendingFrame &frame);
     // Boxes are shown one at a time in the order they were raised.
     void reportMessage(const QString &text);
 
@@ -184,29 +149,12 @@ private:
 
     OperatorAccount account_ = OperatorAccount::User;
 
-    // Frames detached from a receive list wait here until decoded, so that a
-    // box opened while decoding never lets newer frames overtake older ones.
-    // At most a batch per list is detached at a time: the rest waits on the
-    // bounded receive lists.
-    std::deque<PendingFrame> pendingFrames_;
-    void queueTaken(std::deque<QueueNode> &taken, ReplyOrigin origin);
-    // Decodes for one slice (sliced) or until nothing waits; a slice comes
-    // back through the event loop while frames wait.
-    void drain(bool sliced = true);
-    // Detaches the next batch of the switcher and module lists; returns
-    // whether frames were left on them.
-    bool takeLinkFrames();
-    void scheduleDrain();
-    bool draining_ = false;
-    bool drainScheduled_ = false;
-    // Counts switcher links that went down; frames of an older link are dropped.
-    quint64 linkEpoch_ = 0;
-
     std::deque<QString> pendingMessages_;
     bool showingMessage_ = false;
 
 
     std::unique_ptr<SwitcherLink> ownLink_;
     SwitcherLink *link_ = nullptr;
-    std::unique_ptr<ReplyDecoder> replyDecoder_;
+    ReplyDecoder *replyDecoder_ = nullptr;
+    ReplyPump *replyPump_ = nullptr;
 };

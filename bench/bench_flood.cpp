@@ -10,6 +10,7 @@
 //
 // seconds: how long the flood lasts (20 when not given). --console: the
 // debug console is open during the flood, showing the received frames.
+#include "tests/support/WindowParts.h"
 #include "core/AppPaths.h"
 #include "core/Settings.h"
 #include "app/AppMessages.h"
@@ -100,7 +101,7 @@ int main(int argc, char **argv)
     window.setOperatorAccount(OperatorAccount::Administrator);
     window.show();
     if (console)
-        window.debugConsole()->SLT_SETUP_UI_DEBUG();
+        apptest::pageOf<Ui_Debug>(window)->SLT_SETUP_UI_DEBUG();
     QApplication::processEvents();
     const long baseKiB = statusKiB("VmRSS");
 

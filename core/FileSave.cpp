@@ -5,6 +5,13 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 void setError(QString *errorText, const QString &text)
@@ -40,6 +47,92 @@ bool liesInside(const QString &file, const QString &root)
     return file.startsWith(top == QLatin1String("/") ? top : top + QLatin1Char('/'));
 }
 
+QString errnoText()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+mode_t unixMode(QFileDevice::Permissions p)
+{
+    mode_t m = 0;
+    if (p & QFileDevice::ReadOwner) m |= S_IRUSR;
+    if (p & QFileDevice::WriteOwner) m |= S_IWUSR;
+    if (p & QFileDevice::ExeOwner) m |= S_IXUSR;
+    if (p & QFileDevice::ReadGroup) m |= S_IRGRP;
+    if (p & QFileDevice::WriteGroup) m |= S_IWGRP;
+    if (p & QFileDevice::ExeGroup) m |= S_IXGRP;
+    if (p & QFileDevice::ReadOther) m |= S_IROTH;
+    if (p & QFileDevice::WriteOther) m |= S_IWOTH;
+    if (p & QFileDevice::ExeOther) m |= S_IXOTH;
+    return m;
+}
+
+// Writes bytes to a new file beside path and renames it over path itself:
+// whatever stood at the name (a file, a link) is replaced, and a link's
+// target is never opened.
+bool replaceFileWhole(const QString &path, const QByteArray &bytes, QString *errorText,
+                      QFileDevice::Permissions mode)
+{
+    const QFileInfo chosen(QFileInfo(path).absoluteFilePath());
+    const QString folder = chosen.absoluteDir().canonicalPath();
+    if (folder.isEmpty()) {
+        setError(errorText, QStringLiteral("Cannot write \"%1\": its folder does not exist.").arg(path));
+        return false;
+    }
+    const QString target = QDir(folder).filePath(chosen.fileName());
+    if (QFileInfo(target).isDir() && !QFileInfo(target).isSymLink()) {
+        setError(errorText, QStringLiteral("Cannot write \"%1\": a folder has that name.").arg(path));
+        return false;
+    }
+    static std::atomic<unsigned> serial{0};
+    const auto fail = [&](const QString &temp) {
+        setError(errorText, QStringLiteral("Cannot write \"%1\": %2").arg(path, errnoText()));
+        if (!temp.isEmpty())
+            ::unlink(QFile::encodeName(temp).constData());
+        return false;
+    };
+    QString temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = QDir(folder).filePath(QStringLiteral(".%1.%2.%3.new")
+                                         .arg(chosen.fileName())
+                                         .arg(::getpid())
+                                         .arg(serial.fetch_add(1)));
+        fd = ::open(QFile::encodeName(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    mode != QFileDevice::Permissions() ? unixMode(mode) : mode_t(0666));
+        if (fd < 0 && errno != EEXIST)
+            return fail(QString());
+    }
+    if (fd < 0)
+        return fail(QString());
+    if (mode != QFileDevice::Permissions() && ::fchmod(fd, unixMode(mode)) != 0) {
+        ::close(fd);
+        return fail(temp);
+    }
+    const char *p = bytes.constData();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ::close(fd);
+            return fail(temp);
+        }
+        p += n;
+        left -= n;
+    }
+    if (::fsync(fd) != 0) {
+        ::close(fd);
+        return fail(temp);
+    }
+    if (::close(fd) != 0)
+        return fail(temp);
+    if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0)
+        return fail(temp);
+    return true;
+}
+
 } // namespace
 
 bool staysInside(const QString &path, const QString &root, QString *errorText)
@@ -64,6 +157,10 @@ bool saveFileWhole(const QString &path, const QByteArray &bytes, QString *errorT
         setError(errorText, QStringLiteral("No file name was given."));
         return false;
     }
+    // A name the operator chose anywhere is replaced as it stands: a link
+    // there becomes the saved file, whatever it pointed at stays as it was.
+    if (root.isEmpty())
+        return replaceFileWhole(path, bytes, errorText, mode);
     if (!staysInside(path, root, errorText))
         return false;
     const QString target = finalDestination(path);
@@ -110,26 +207,5 @@ bool makeFolderInside(const QString &folder, const QString &root, QString *error
         setError(errorText, QStringLiteral("Cannot create the folder \"%1\".").arg(folder));
         return false;
     }
-    return true;
-}
-
-bool readFileAtMost(const QString &path, qint64 limit, QByteArray &out, bool *tooLarge)
-{
-    if (tooLarge)
-        *tooLarge = false;
-    QFile file(path);
-    if (limit < 0 || !file.open(QIODevice::ReadOnly))
-        return false;
-    // One byte past the limit tells a file that is too large from one that
-    // fills it exactly, without reading the rest of a huge file.
-    QByteArray data = file.read(limit + 1);
-    if (file.error() != QFileDevice::NoError)
-        return false;
-    if (data.size() > limit) {
-        if (tooLarge)
-            *tooLarge = true;
-        return false;
-    }
-    out = data;
     return true;
 }

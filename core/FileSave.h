@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/FileRead.h"
+
 #include <QByteArray>
 #include <QFileDevice>
 #include <QString>
@@ -9,11 +11,13 @@
 // disk. A failure at any step leaves the old file as it was and returns false
 // with a sentence for the operator in errorText.
 //
-// A destination that is a symbolic link is written where the link points (the
-// link itself stays). When root is given, the final destination - links
-// followed, its folder resolved - must lie inside root: a link to a file
-// elsewhere (a system file, when run with rights) is left alone and the save
-// is refused.
+// Without a root (a name the operator chose, anywhere) the new file is
+// renamed over the name itself: a symbolic link there is replaced by the
+// file and its target is never written. With a root (the program's own
+// files) a link is written where it points (the link itself stays), but the
+// final destination - links followed, its folder resolved - must lie inside
+// root: a link to a file elsewhere (a system file, when run with rights) is
+// left alone and the save is refused.
 //
 // mode, when given, is the new file's permission set (the owner-only mode of
 // a file holding a secret); it is set before the file takes its place.
@@ -29,8 +33,3 @@ bool staysInside(const QString &path, const QString &root, QString *errorText = 
 // inside root once links are followed: a link on the way that leads out of
 // root makes nothing and returns false with a sentence in errorText.
 bool makeFolderInside(const QString &folder, const QString &root, QString *errorText = nullptr);
-
-// Reads at most limit bytes of a file. False when the file cannot be opened
-// or read, or holds more than limit bytes (tooLarge then becomes true; the
-// rest of the file is never read).
-bool readFileAtMost(const QString &path, qint64 limit, QByteArray &out, bool *tooLarge = nullptr);

@@ -138,7 +138,10 @@ KeyValueRead readKeyValueFile(const QString &path, const KeyBinding *table, int 
         reportStatusWarning(tooLarge ? QStringLiteral("Not read: \"%1\" is larger than %2 MiB.")
                                            .arg(shown(path))
                                            .arg(kMaxKeyValueFileBytes / (1024 * 1024))
-                                     : QStringLiteral("Not read: \"%1\" cannot be opened.").arg(shown(path)));
+                                     : isReadableRegularFile(path)
+                                         ? QStringLiteral("Not read: \"%1\" cannot be opened.").arg(shown(path))
+                                         : QStringLiteral("Not read: \"%1\" is not a regular file; the built-in values are used.")
+                                               .arg(shown(path)));
     } else {
         // By place first, as the format has it.
         QVector<QByteArray> unplaced;

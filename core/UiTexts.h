@@ -468,8 +468,9 @@ extern QString SMSG_DevCfg_FileEmpty;
 extern QString SMSG_DevCfg_FileTooLarge;
 extern QString SMSG_DevCfg_FileUnreadable;
 extern QString SMSG_DevCfg_SaveFailed;
+extern QString M_Tip_RowNotStored;
 
-constexpr int kLanguageKeyCount = 885;
+constexpr int kLanguageKeyCount = 886;
 
 // Binds every UI text to its key; the order is the line order of the
 // language files, which are matched by position.
@@ -517,8 +518,9 @@ constexpr LanguageGroup kLanguageGroups[] = {
     {"ScenePolling", 818, 11},
     {"More", 829, 26},
     {"Admin", 855, 30},
+    {"DecoderStorage", 885, 1},
 };
-constexpr int kLanguageGroupCount = 26;
+constexpr int kLanguageGroupCount = 27;
 
 enum LanguageGroupStart : int {
     kGroupStartSharedWords = 0,
@@ -547,4 +549,5 @@ enum LanguageGroupStart : int {
     kGroupStartScenePolling = 818,
     kGroupStartMore = 829,
     kGroupStartAdmin = 855,
+    kGroupStartDecoderStorage = 885,
 };

@@ -47,6 +47,7 @@ GROUPS = [
     ('ScenePolling', 'Ui_scenepolling_AppName', 11),
     ('More', 'Ui_More_AppName', 26),
     ('Admin', 'Ui_Admin_AppName', 30),
+    ('DecoderStorage', 'M_Tip_RowNotStored', 1),
 ]
 
 

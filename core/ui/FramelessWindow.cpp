@@ -1,6 +1,7 @@
 #include "core/ui/FramelessWindow.h"
 
 #include "core/AppPaths.h"
+#include "core/FileRead.h"
 #include "core/ui/Pictures.h"
 
 #include <QApplication>
@@ -172,10 +173,10 @@ void setTitlePicture(QWidget *window, QLabel *label, const QString &path)
 
 void applyTitleBarStyleSheet(QWidget *window)
 {
-    QFile file(programPath(QStringLiteral("/TitleBar/StyleSheet/SystemTitle.qss")));
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxStyleSheetBytes)
+    QByteArray bytes;
+    if (!readFileAtMost(programPath(QStringLiteral("/TitleBar/StyleSheet/SystemTitle.qss")), kMaxStyleSheetBytes, bytes))
         return;
-    window->setStyleSheet(QString::fromLocal8Bit(file.read(kMaxStyleSheetBytes)));
+    window->setStyleSheet(QString::fromLocal8Bit(bytes));
 }
 
 void placeInitially(QWidget *window)

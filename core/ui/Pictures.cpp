@@ -1,5 +1,7 @@
 #include "core/ui/Pictures.h"
 
+#include "core/FileRead.h"
+
 #include <QFileInfo>
 #include <QImageReader>
 
@@ -8,7 +10,10 @@ QImage resavePng(const QString &path)
     const QFileInfo info(path);
     if (info.completeSuffix() != QLatin1String("png") || !info.isFile())
         return QImage();
-    QImageReader reader(path);
+    QFile file;
+    if (!openRegularFile(path, file))
+        return QImage();
+    QImageReader reader(&file);
     reader.setDecideFormatFromContent(true);
     return reader.read(); // null when it does not decode
 }
@@ -18,7 +23,9 @@ QPixmap loadPicture(const QString &path)
     const QImage cleaned = resavePng(path);
     if (!cleaned.isNull())
         return QPixmap::fromImage(cleaned);
-    if (!QFileInfo(path).isFile())
+    QFile file;
+    if (!openRegularFile(path, file))
         return QPixmap();
-    return QPixmap(path);
+    QImageReader reader(&file);
+    return QPixmap::fromImageReader(&reader);
 }

@@ -1,5 +1,6 @@
 #include "decoder/net/FileTcpThread.h"
 
+#include "core/FileRead.h"
 #include "decoder/net/RawTcpSocket.h"
 #include "decoder/protocol/FileHead.h"
 
@@ -9,17 +10,36 @@
 FileTcpThread::FileTcpThread() : socket_(new RawTcpSocket)
 {
     socket_->setAbortFlag(&abort_);
+    worker_ = new FileUploadWorker(this);
+    worker_->moveToThread(&thread_);
+    connect(&thread_, &QThread::started, worker_, &FileUploadWorker::work);
+    connect(&thread_, &QThread::finished, this, &FileTcpThread::ended);
 }
 
 FileTcpThread::~FileTcpThread()
 {
     stop();
+    // The thread has ended: nothing runs in it any more.
+    delete worker_;
 }
 
 void FileTcpThread::addJob(const FileJob &job)
 {
-    QMutexLocker lock(&mutex_);
-    queue_.enqueue(job);
+    {
+        QMutexLocker lock(&mutex_);
+        queue_.enqueue(job);
+    }
+    // A worker that waits for work takes the job now; in finishWhenEmpty
+    // mode a job added after the queue ran empty waits for the next start.
+    if (running_ && finishWhenEmpty_ != 1)
+        wake();
+}
+
+void FileTcpThread::wake()
+{
+    // One pending call is enough: it runs the whole queue.
+    if (!wakePending_.exchange(true))
+        QMetaObject::invokeMethod(worker_, &FileUploadWorker::work, Qt::QueuedConnection);
 }
 
 void FileTcpThread::setServer(const QString &host, int port)
@@ -38,11 +58,12 @@ int FileTcpThread::queuedJobs() const
 void FileTcpThread::startUpload(const QString &host, int port)
 {
     setServer(host, port);
-    if (isRunning())
+    if (thread_.isRunning())
         return;
     abort_ = false;
     running_ = true;
-    start(QThread::InheritPriority);
+    started_ = true;
+    thread_.start(QThread::InheritPriority);
 }
 
 void FileTcpThread::stop()
@@ -52,34 +73,33 @@ void FileTcpThread::stop()
         QMutexLocker lock(&mutex_);
         queue_.clear();
     }
-    if (started_ || isRunning()) {
+    if (thread_.isRunning()) {
         // A box that took the connection but stopped reading must not hold
         // the caller: the send in progress gives up at once.
         abort_ = true;
-        quit();
-        wait();
+        thread_.quit();
+        thread_.wait();
     }
+    started_ = false;
 }
 
-void FileTcpThread::run()
+void FileTcpThread::work()
 {
-    started_ = true;
-    connected_ = false;
+    wakePending_ = false;
     QString host;
     int port = 0;
-    while (running_) {
+    bool end = false;
+    while (running_ && !end) {
         FileJob job;
         {
             QMutexLocker lock(&mutex_);
             if (queue_.isEmpty()) {
-                if (finishWhenEmpty_ == 1) {
-                    lock.unlock();
-                    emit finish(false);
-                    break;
-                }
                 lock.unlock();
-                msleep(kIdleWaitMs);
-                continue;
+                if (finishWhenEmpty_ == 1) {
+                    emit finish(false);
+                    end = true;
+                }
+                break; // back to the event loop until the next job
             }
             job = queue_.dequeue();
             host = host_;
@@ -87,6 +107,7 @@ void FileTcpThread::run()
         }
 
         if (!connected_) {
+            socket_->setSendTimeoutMs(stallTimeoutMs_);
             const bool ok = port > 0 && port <= 0xffff && socket_->setTarget(host, quint16(port))
                             && socket_->connectWithTimeout(connectTimeoutMs_);
             if (!ok) {
@@ -95,7 +116,7 @@ void FileTcpThread::run()
                 connected_ = false;
                 if (finishWhenEmpty_ == 1) {
                     emit finish(false);
-                    break;
+                    end = true;
                 }
                 continue;
             }
@@ -108,25 +129,31 @@ void FileTcpThread::run()
             // Missing or unreadable file: dropped without a signal, the
             // connection stays for the next job.
             qDebug() << "FileTcpThread: cannot read" << job.localPath;
-            msleep(kIdleWaitMs);
             continue;
         }
+        // A file that failed must not reach the box later, half or late:
+        // its connection is reset, not closed in order.
+        if (sent)
+            socket_->close();
+        else
+            socket_->abortiveClose();
+        connected_ = false;
         if (!job.remoteName.isEmpty())
             emit finish(sent);
+    }
+    if (end || !running_) {
         socket_->close();
         connected_ = false;
+        running_ = false;
+        started_ = false;
+        thread_.quit();
     }
-    socket_->close();
-    connected_ = false;
-    running_ = false;
-    started_ = false;
-    qDebug() << "FileTcpThread::run() exit--------->";
 }
 
 bool FileTcpThread::sendOne(const FileJob &job, bool &fileOpened)
 {
-    QFile file(job.localPath);
-    fileOpened = file.open(QIODevice::ReadOnly);
+    QFile file;
+    fileOpened = openRegularFile(job.localPath, file);
     if (!fileOpened || job.remoteName.isEmpty())
         return false;
 
@@ -159,6 +186,13 @@ bool FileTcpThread::sendOne(const FileJob &job, bool &fileOpened)
             return false;
         }
         left -= piece.size();
+    }
+    // Handed to the kernel is not arrived: the box must have acknowledged
+    // every byte, and not reset the connection, before the file counts.
+    r = socket_->drainOutput(kDrainLimitMs);
+    if (!r.ok()) {
+        qDebug() << "FileTcpThread: the box did not take the file, status" << r.status << "errno" << r.error;
+        return false;
     }
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QMutex>
+#include <QObject>
 #include <QQueue>
 #include <QString>
 #include <QThread>
@@ -22,22 +23,34 @@ struct FileJob
     FileHeadLength lengthForm = FileHeadLength::TailAndFile;
 };
 
+class FileUploadWorker;
+
 // Pushes files to one decoder box, one TCP connection per file: the 88-byte
-// head, then the file's bytes; the box answers nothing. Each file that was
-// sent or failed is reported with finish(); with finishWhenEmpty the thread
-// reports finish(false) once more and ends when its queue runs empty or a
-// connect fails.
-class FileTcpThread : public QThread
+// head, then the file's bytes; the box answers nothing, so a file counts as
+// sent only once the box's side has acknowledged every byte. Each file that
+// was sent or failed is reported with finish(); with finishWhenEmpty the
+// upload reports finish(false) once more and ends when its queue runs empty
+// or a connect fails.
+//
+// The work is done by a worker object in a thread this handle owns; the
+// handle lives in the caller's thread. The worker sleeps in its thread's
+// event loop while there is nothing to send.
+class FileTcpThread : public QObject
 {
     Q_OBJECT
 public:
     static constexpr int kConnectTimeoutMs = 500; // unless setConnectTimeoutMs
     static constexpr int kWritableTimeoutMs = 500;
     static constexpr int kPieceBytes = 64 * 1024;
-    static constexpr int kIdleWaitMs = 10;
+    // A box that stops taking bytes (reading or acknowledging) for this long
+    // fails the file, unless setStallTimeoutMs.
+    static constexpr int kStallTimeoutMs = 5000;
+    // Longest wait for the box to acknowledge what was sent after the last
+    // byte left the program.
+    static constexpr int kDrainLimitMs = 60000;
 
     FileTcpThread();
-    ~FileTcpThread() override; // stops the thread first
+    ~FileTcpThread() override; // stops the upload first
 
     // Callable from any thread, before or after the start.
     void addJob(const FileJob &job);
@@ -45,33 +58,60 @@ public:
     void setFinishWhenEmpty(int mode) { finishWhenEmpty_ = mode; }
     // How long a connect may take; set before the start.
     void setConnectTimeoutMs(int ms) { connectTimeoutMs_ = ms > 0 ? ms : kConnectTimeoutMs; }
+    // How long the box may take no bytes before the file fails.
+    void setStallTimeoutMs(int ms) { stallTimeoutMs_ = ms > 0 ? ms : kStallTimeoutMs; }
     void startUpload(const QString &host, int port);
-    // Ends the thread: the file being sent fails at once (its connection is
+    // Ends the upload: the file being sent fails at once (its connection is
     // given up), queued jobs are dropped without signals. Returns when the
-    // thread has ended.
+    // worker's thread has ended.
     void stop();
 
     bool isStarted() const { return started_; }
+    // True while the worker's thread runs.
+    bool isRunning() const { return thread_.isRunning(); }
     int queuedJobs() const;
 
 signals:
     void finish(bool success);
-
-protected:
-    void run() override;
+    // The worker's thread has ended (the queue ran empty in finishWhenEmpty
+    // mode, a connect failed, or stop()).
+    void ended();
 
 private:
+    friend class FileUploadWorker;
+    // The worker's loop: sends queued files until the queue is empty.
+    void work();
     bool sendOne(const FileJob &job, bool &fileOpened);
+    void wake();
 
     std::unique_ptr<RawTcpSocket> socket_;
+    QThread thread_;
+    FileUploadWorker *worker_ = nullptr;
     mutable QMutex mutex_;
     QQueue<FileJob> queue_;
     QString host_;
     int port_ = 0;
     std::atomic<int> finishWhenEmpty_{0};
     std::atomic<int> connectTimeoutMs_{kConnectTimeoutMs};
+    std::atomic<int> stallTimeoutMs_{kStallTimeoutMs};
     std::atomic<bool> running_{false};
     std::atomic<bool> started_{false};
     std::atomic<bool> abort_{false};
+    std::atomic<bool> wakePending_{false};
     bool connected_ = false;
+};
+
+// The object that lives in FileTcpThread's worker thread; each call of
+// work() runs the queue once.
+class FileUploadWorker : public QObject
+{
+    Q_OBJECT
+public:
+    explicit FileUploadWorker(FileTcpThread *owner) : owner_(owner) {}
+
+public slots:
+    void work() { owner_->work(); }
+
+private:
+    FileTcpThread *owner_;
 };

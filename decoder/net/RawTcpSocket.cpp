@@ -6,7 +6,9 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <linux/sockios.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -189,6 +191,66 @@ TransferResult RawTcpSocket::sendAll(const void *data, qint64 length)
     return res;
 }
 
+TransferResult RawTcpSocket::drainOutput(int deadlineMs)
+{
+    TransferResult res;
+    const auto end = Clock::now() + std::chrono::milliseconds(std::max(deadlineMs, 0));
+    auto stallEnd = Clock::now() + std::chrono::milliseconds(sendTimeoutMs_);
+    int lastQueued = -1;
+    for (;;) {
+        if (aborted()) {
+            res.status = TransferResult::Aborted;
+            return res;
+        }
+        if (fd_ < 0) {
+            res.status = TransferResult::Failed;
+            res.error = EBADF;
+            return res;
+        }
+        int pending = 0;
+        socklen_t len = sizeof pending;
+        if (::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &pending, &len) != 0) {
+            res.status = TransferResult::Failed;
+            res.error = errno;
+            return res;
+        }
+        if (pending != 0) {
+            res.status = pending == ECONNRESET || pending == EPIPE ? TransferResult::PeerClosed
+                                                                   : TransferResult::Failed;
+            res.error = pending;
+            return res;
+        }
+        int queued = 0;
+        if (::ioctl(fd_, SIOCOUTQ, &queued) != 0) {
+            res.status = TransferResult::Failed;
+            res.error = errno;
+            return res;
+        }
+        if (queued == 0) {
+            // A reset that came with the last acknowledgement shows as a
+            // hang-up; the queue is then empty because it was thrown away.
+            pollfd p{fd_, POLLOUT, 0};
+            if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLERR | POLLHUP))) {
+                res.status = TransferResult::PeerClosed;
+                res.error = ECONNRESET;
+                return res;
+            }
+            return res;
+        }
+        if (queued != lastQueued) {
+            lastQueued = queued;
+            stallEnd = Clock::now() + std::chrono::milliseconds(sendTimeoutMs_);
+        }
+        if (msLeft(end) == 0 || msLeft(stallEnd) == 0) {
+            res.status = TransferResult::TimedOut;
+            res.error = ETIMEDOUT;
+            return res;
+        }
+        // The kernel tells no one when the queue empties: look again soon.
+        ::poll(nullptr, 0, std::min({kDrainPollMs, msLeft(end), msLeft(stallEnd)}));
+    }
+}
+
 bool RawTcpSocket::waitForTransfer(short events, int ms, TransferResult &res)
 {
     switch (waitFor(events, ms)) {
@@ -271,6 +333,14 @@ int RawTcpSocket::recv(void *buffer, int size)
     return n < 0 ? -1 : int(n);
 }
 
+int RawTcpSocket::pendingBytes() const
+{
+    int n = 0;
+    if (fd_ < 0 || ::ioctl(fd_, FIONREAD, &n) != 0)
+        return 0;
+    return n;
+}
+
 bool RawTcpSocket::waitReadable(int ms)
 {
     const Wait w = waitFor(POLLIN, ms);
@@ -302,6 +372,15 @@ int RawTcpSocket::setKeepAlive(bool on)
         || ::setsockopt(fd_, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval) < 0)
         return -1;
     return 0;
+}
+
+int RawTcpSocket::abortiveClose()
+{
+    if (fd_ >= 0) {
+        const linger hard{1, 0};
+        ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+    }
+    return close();
 }
 
 int RawTcpSocket::close()

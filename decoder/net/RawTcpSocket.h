@@ -39,6 +39,8 @@ public:
     static constexpr int kDefaultSendTimeoutMs = 5000;
     // Slice of every wait, so a raised abort flag is seen promptly.
     static constexpr int kAbortPollMs = 50;
+    // How often drainOutput looks at the output queue.
+    static constexpr int kDrainPollMs = 10;
     // Keep-alive timing on Linux is set in whole seconds.
     static constexpr int kKeepAliveIdleSeconds = 3;
     static constexpr int kKeepAliveIntervalSeconds = 1;
@@ -59,11 +61,19 @@ public:
 
     // Sends the whole buffer. length 0 is Done at once.
     TransferResult sendAll(const void *data, qint64 length);
+    // Waits until the peer has acknowledged every byte sent (nothing left in
+    // the socket's output queue) and no error is pending: the bytes handed to
+    // sendAll are only then known to have reached the other side. Fails when
+    // the queue does not shrink for the send time-out, when deadlineMs passes,
+    // on the abort flag, or when the peer reset the connection.
+    TransferResult drainOutput(int deadlineMs);
     // Receives exactly n bytes or fails; deadlineMs bounds the whole call.
     TransferResult recvExact(void *buffer, qint64 n, int deadlineMs);
 
     // One send call (no SIGPIPE); bytes sent or -1.
     int rawSend(const void *data, int length);
+    // Bytes received and not yet read (0 on error or when closed).
+    int pendingBytes() const;
     // One receive call; bytes received, 0 when the peer closed, -1 on error.
     int recv(void *buffer, int size);
 
@@ -77,6 +87,9 @@ public:
     int setKeepAlive(bool on);
     // Closes the socket; a second call does nothing and returns 0.
     int close();
+    // Closes the socket with a reset: what is still queued is thrown away
+    // instead of reaching the peer after the caller gave up on it.
+    int abortiveClose();
 
     void setSendTimeoutMs(int ms) { sendTimeoutMs_ = ms > 0 ? ms : kDefaultSendTimeoutMs; }
     int sendTimeoutMs() const { return sendTimeoutMs_; }

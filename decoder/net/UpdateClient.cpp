@@ -1,5 +1,6 @@
 #include "decoder/net/UpdateClient.h"
 
+#include "core/FileRead.h"
 #include "decoder/net/RawTcpSocket.h"
 
 #include <QElapsedTimer>
@@ -47,6 +48,21 @@ bool connectionLost(int error)
     }
 }
 
+// Whether an answer head is the bare answer to message `id`: the same type
+// word and nothing after the head. Anything else means the stream no longer
+// lines up with the messages, and every word read from it would be made up.
+bool answers(const UpgradeAnswer &answer, UpgradeMessage id)
+{
+    return answer.type == upgradeMessageRow(id).type && answer.length == 0;
+}
+
+// Bytes the box sent beyond its answer: it answers each message once, so
+// before the next message nothing else may be there.
+bool bytesWaiting(RawTcpSocket &socket)
+{
+    return socket.waitReadable(0) && socket.isConnected() && socket.pendingBytes() > 0;
+}
+
 int registerResultType()
 {
     return qRegisterMetaType<UpgradeResult>("UpgradeResult");
@@ -83,8 +99,11 @@ void UpgradeWorker::run()
             got = socket.recvExact(answerBytes.data(), answerBytes.size(), timeouts_.versionAnswerMs);
         if (stop_->load()) {
             result = finalResult(kUpgradeStopped);
-        } else if (!sent.ok() || !got.ok() || !decodeUpgradeAnswer(answerBytes, answer)
-                   || answer.version < kUpgradeProtocol1) {
+        } else if (!sent.ok() || !got.ok() || !decodeUpgradeAnswer(answerBytes, answer)) {
+            result = finalResult(kUpgradeVersionQueryFailed);
+        } else if (!answers(answer, UpgradeMessage::QueryVersion) || bytesWaiting(socket)) {
+            result = finalResult(kUpgradeBadAnswer, 0, answer.type);
+        } else if (answer.version < kUpgradeProtocol1) {
             result = finalResult(kUpgradeVersionQueryFailed);
         } else {
             qCDebug(lcUpgrade, "version ------------->%#x ", answer.version);
@@ -106,9 +125,8 @@ UpgradeResult UpgradeWorker::upload(RawTcpSocket &socket, FirmwareFormat format)
     // The whole structure is checked against the box's format before the
     // box hears of the upgrade.
     const FirmwareImage image = readFirmwareImage(imagePath_, format);
-    QFile file(imagePath_);
-    // Unbuffered: each segment is one read straight into our buffer.
-    if (!image.ok() || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || file.size() != image.fileSize)
+    QFile file;
+    if (!image.ok() || !openRegularFile(imagePath_, file) || file.size() != image.fileSize)
         return finalResult(kUpgradeBadImage);
     if (format == FirmwareFormat::Format2) {
         qCDebug(lcUpgrade, "hardversion:\n%s ", image.hardVersion.constData());
@@ -118,10 +136,10 @@ UpgradeResult UpgradeWorker::upload(RawTcpSocket &socket, FirmwareFormat format)
 
     // Reads one answer head, waiting in slices while the connection is up
     // and at most `limitMs` in all.
-    enum class Wait { Answer, Dropped, Silent, ReadFailed, Stopped };
+    enum class Wait { Answer, Dropped, Silent, ReadFailed, Stopped, Mismatch };
     QByteArray answerBytes(kUpgradeHeadSize, '\0');
     UpgradeAnswer answer;
-    const auto awaitAnswer = [&](int limitMs) {
+    const auto awaitAnswer = [&](UpgradeMessage to, int limitMs) {
         QElapsedTimer waited;
         waited.start();
         for (;;) {
@@ -140,7 +158,7 @@ UpgradeResult UpgradeWorker::upload(RawTcpSocket &socket, FirmwareFormat format)
         const TransferResult got = socket.recvExact(answerBytes.data(), answerBytes.size(),
                                                     int(qMax<qint64>(1, limitMs - waited.elapsed())));
         if (got.ok() && decodeUpgradeAnswer(answerBytes, answer))
-            return Wait::Answer;
+            return answers(answer, to) && !bytesWaiting(socket) ? Wait::Answer : Wait::Mismatch;
         switch (got.status) {
         case TransferResult::Aborted: return Wait::Stopped;
         case TransferResult::PeerClosed: return Wait::Dropped;
@@ -155,9 +173,10 @@ UpgradeResult UpgradeWorker::upload(RawTcpSocket &socket, FirmwareFormat format)
     // Format-1 boxes answer the start at once; format-2 boxes may first
     // prepare their flash, so they get the overall limit.
     const int startLimit = format == FirmwareFormat::Format1 ? timeouts_.startAnswerMs : timeouts_.answerLimitMs;
-    switch (awaitAnswer(startLimit)) {
+    switch (awaitAnswer(UpgradeMessage::StartUpgrade, startLimit)) {
     case Wait::Answer: break;
     case Wait::Stopped: return finalResult(kUpgradeStopped);
+    case Wait::Mismatch: return finalResult(kUpgradeBadAnswer, 0, answer.type);
     default: return finalResult(kUpgradeNoStartAnswer);
     }
     if (answer.result != 0)
@@ -198,18 +217,18 @@ UpgradeResult UpgradeWorker::upload(RawTcpSocket &socket, FirmwareFormat format)
                 default: return finalResult(kUpgradeConnectionDropped, percentOf(done - want, total));
                 }
             }
-            switch (awaitAnswer(timeouts_.answerLimitMs)) {
+            switch (awaitAnswer(UpgradeMessage::ModuleSegment, timeouts_.answerLimitMs)) {
             case Wait::Answer:
                 break;
+            case Wait::Mismatch:
+                return finalResult(kUpgradeBadAnswer, qMin(percentOf(done, total), 99u), answer.type);
             case Wait::Dropped:
-                // A box that restarts right after the last segment may not
-                // answer it: everything was sent.
-                if (done == total)
-                    return finalResult(kUpgradeOk, 100);
-                return finalResult(kUpgradeConnectionDropped, percentOf(done, total));
+                // Without the last answer nobody knows whether the box took
+                // the image: a connection lost before it is not a success.
+                return finalResult(kUpgradeConnectionDropped, qMin(percentOf(done, total), 99u));
             case Wait::ReadFailed:
                 if (done == total)
-                    return finalResult(kUpgradeOk, 100);
+                    return finalResult(kUpgradeConnectionDropped, 99);
                 return finalResult(kUpgradeConnectFailed, percentOf(done, total));
             case Wait::Silent:
                 return finalResult(kUpgradeNoAnswer, percentOf(done, total));

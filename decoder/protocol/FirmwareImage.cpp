@@ -1,5 +1,6 @@
 #include "decoder/protocol/FirmwareImage.h"
 
+#include "core/FileRead.h"
 #include "core/FrameReader.h"
 
 #include <QCryptographicHash>
@@ -110,8 +111,8 @@ FirmwareImage parseFirmwareImage(const QByteArray &wholeFile, FirmwareFormat exp
 
 FirmwareImage readFirmwareImage(const QString &path, FirmwareFormat expected)
 {
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (path.isEmpty() || !openRegularFile(path, file)) {
         qDebug("open file fail %s ", qPrintable(path));
         return FirmwareImage();
     }
@@ -131,14 +132,23 @@ bool checkUpgradeImage(const QString &path)
     return readFirmwareImage(path).ok();
 }
 
-QByteArray firmwareFileSha256(const QString &path)
+QByteArray firmwareFileSha256(const QString &path, const std::atomic<bool> *cancel)
 {
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (path.isEmpty() || !openRegularFile(path, file))
         return QByteArray();
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file))
-        return QByteArray();
+    QByteArray piece(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        if (cancel && cancel->load())
+            return QByteArray();
+        const qint64 n = file.read(piece.data(), piece.size());
+        if (n < 0)
+            return QByteArray();
+        if (n == 0)
+            break;
+        hash.addData(piece.constData(), int(n));
+    }
     return hash.result();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <QByteArray>
 #include <QString>
 #include <QVector>
@@ -94,8 +95,9 @@ FirmwareImage readFirmwareImage(const QString &path,
 // The check the upgrade dialog runs before it starts any box.
 bool checkUpgradeImage(const QString &path);
 
-// SHA-256 of the whole file, read in pieces; empty when it cannot be read.
-QByteArray firmwareFileSha256(const QString &path);
+// SHA-256 of the whole file, read in pieces; empty when it cannot be read or
+// when cancel (looked at before each piece) was raised.
+QByteArray firmwareFileSha256(const QString &path, const std::atomic<bool> *cancel = nullptr);
 
 // Short English reason for the debug stream.
 const char *firmwareImageErrorName(FirmwareImageError error);

@@ -1,5 +1,7 @@
 #include "decoder/render/SubtitleFonts.h"
 
+#include "core/FileRead.h"
+
 #include "core/AppPaths.h"
 
 #include <QFileInfo>
@@ -68,6 +70,11 @@ QString subtitleFontFile(int fontId)
     return own;
 }
 
+namespace {
+// Far above the largest font the program ships (a CJK face of some 20 MiB).
+constexpr qint64 kMaxFontFileBytes = 128 * 1024 * 1024;
+} // namespace
+
 QString subtitleFontFamily(const QString &fontFile)
 {
     // Registering the same file again would add another copy of its faces
@@ -78,7 +85,9 @@ QString subtitleFontFamily(const QString &fontFile)
     if (it != families.constEnd())
         return it.value();
     QString family;
-    const int id = QFontDatabase::addApplicationFont(key);
+    // Read here, so that a name that is no regular file is refused at once.
+    QByteArray bytes;
+    const int id = readFileAtMost(key, kMaxFontFileBytes, bytes) ? QFontDatabase::addApplicationFontFromData(bytes) : -1;
     if (id >= 0) {
         const QStringList names = QFontDatabase::applicationFontFamilies(id);
         if (!names.isEmpty())

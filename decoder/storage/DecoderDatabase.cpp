@@ -1,9 +1,12 @@
 #include "decoder/storage/DecoderDatabase.h"
 
 #include "core/AppPaths.h"
+#include "core/FileSave.h"
+#include "core/StatusWarnings.h"
 #include "decoder/protocol/BoxHelpers.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
@@ -31,6 +34,20 @@ bool GlobalData::initDatabasePath()
     const QString path = databaseFilePath();
     if (!QFileInfo::exists(path)) {
         qWarning() << "dbfile is not exist " << path;
+        return false;
+    }
+    // Like the settings files: the database must be a regular file inside
+    // the program folder, not a link to a file elsewhere, which every save
+    // would write.
+    const QString shown = QDir::toNativeSeparators(path);
+    if (!staysInside(path, programDirectory())) {
+        reportStatusWarning(QStringLiteral("Not used: \"%1\" leads outside \"%2\"; subtitles and banners cannot be stored.")
+                                .arg(shown, QDir::toNativeSeparators(programDirectory())));
+        return false;
+    }
+    if (!isReadableRegularFile(path)) {
+        reportStatusWarning(QStringLiteral("Not used: \"%1\" is not a regular file; subtitles and banners cannot be stored.")
+                                .arg(shown));
         return false;
     }
     // The path is kept within 255 bytes of UTF-8; a longer one cannot be

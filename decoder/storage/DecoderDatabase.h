@@ -38,8 +38,10 @@ enum : int {
     ResultNoRows = 8, // a statement cannot be prepared, or a list found nothing
 };
 
-// A writer that finds the file locked waits this long before giving up.
-constexpr int kBusyTimeoutMs = 2000;
+// A writer that finds the file locked waits this long before giving up. The
+// editors call from the window thread, which must not stall for longer than
+// a moment: a locked file then fails the access and the operator is told.
+constexpr int kBusyTimeoutMs = 250;
 
 // One transaction on the database file, from open to close. Every access in
 // the process goes through one of these, and one mutex makes them exclusive:

@@ -14,6 +14,7 @@ ProgressDialog::ProgressDialog(QWidget *parent) : QDialog(parent)
     setWindowModality(Qt::ApplicationModal);
 
     cancel_ = new QPushButton(QStringLiteral("取消"), this);
+    cancel_->setObjectName(QStringLiteral("busyCancel"));
     cancel_->setToolTip(QStringLiteral("取消"));
     cancel_->hide();
     label_ = new QLabel(this);
@@ -38,6 +39,12 @@ void ProgressDialog::stopAnimation()
     indicator_->stopAnimation();
 }
 
+void ProgressDialog::setCancelVisible(bool visible)
+{
+    cancel_->setVisible(visible);
+    resizeEvent(nullptr);
+}
+
 void ProgressDialog::slotOnCancelClick()
 {
     emit signalOnCancel();
@@ -51,7 +58,8 @@ void ProgressDialog::paintEvent(QPaintEvent *)
 
 void ProgressDialog::resizeEvent(QResizeEvent *event)
 {
-    QDialog::resizeEvent(event);
+    if (event)
+        QDialog::resizeEvent(event);
     const int w = width();
     const int h = height();
     indicator_->setGeometry(w / 2 - 40, h / 2 - 40, 80, 80);
@@ -59,7 +67,10 @@ void ProgressDialog::resizeEvent(QResizeEvent *event)
     cancel_->setGeometry(w / 2 - 40, h / 2 + 80, 80, 30);
     // Only the bars are part of the window: where no compositor blends the
     // see-through background, the rest would show as a black square.
-    setMask(indicator_->barRegion().translated(indicator_->pos()));
+    QRegion shown = indicator_->barRegion().translated(indicator_->pos());
+    if (!cancel_->isHidden())
+        shown += cancel_->geometry();
+    setMask(shown);
 }
 
 void ProgressDialog::showEvent(QShowEvent *event)

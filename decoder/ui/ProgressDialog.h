@@ -19,6 +19,8 @@ public:
     explicit ProgressDialog(QWidget *parent = nullptr);
 
     QProgressIndicator *indicator() const { return indicator_; }
+    // Shows a Cancel button below the spinner (clicked: signalOnCancel).
+    void setCancelVisible(bool visible);
     // 0 switches the watchdog off.
     void setWatchdogMs(int ms) { watchdogMs_ = ms; }
     int watchdogMs() const { return watchdogMs_; }

@@ -7,6 +7,7 @@
 #include "core/ui/WidgetKit.h"
 #include "core/UiTexts.h"
 #include "decoder/media/playThread.h"
+#include "core/FileRead.h"
 #include "decoder/net/FileTcpThread.h"
 #include "decoder/net/JsonChannel.h"
 #include "decoder/net/SearchThread.h"
@@ -100,7 +101,11 @@ Ui_Preview::Ui_Preview() : QWidget(nullptr)
     osdDlg_ = new WallOsdDlg(GlobalData::instance()->previewDbPath(), this);
     osdDlg_->setObjectName(QStringLiteral("WallOsdDlg"));
     updateDlg_ = new UpdateDlg(upgradeTargets_, this);
-    busyMovie_ = new QMovie(programPath(QStringLiteral("/APP/Image/loading.gif")), QByteArray(), this);
+    // The animation reads its file as it plays: opened once here, and only
+    // when it is a regular file.
+    auto *busyFile = new QFile(this);
+    openRegularFile(programPath(QStringLiteral("/APP/Image/loading.gif")), *busyFile);
+    busyMovie_ = new QMovie(busyFile, QByteArray(), this);
     camera_ = new CameraDialg;
     picture_ = new bgpicture;
     banner_ = new WallTableLogoDlg(GlobalData::instance()->previewDbPath());

@@ -4,6 +4,7 @@
 
 #include "core/ui/MessageBoxes.h"
 #include "core/UiTexts.h"
+#include "decoder/ui/ProgressDialog.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -12,6 +13,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidgetItem>
+#include <QThread>
 
 namespace {
 
@@ -66,6 +68,7 @@ UpgradeRowState upgradeRowState(const UpgradeResult &r)
     case kUpgradeUnknownProtocol: s.text = UpdateDlg::tr("版本读取错误"); break;
     case kUpgradeNoAnswer: s.text = UpdateDlg::tr("设备无应答"); break;
     case kUpgradeStopped: s.text = UpdateDlg::tr("升级已中止"); break;
+    case kUpgradeBadAnswer: s.text = UpdateDlg::tr("设备应答错误（类型 %1）").arg(QString::number(r.boxResult, 16)); break;
     default: s.text = UpdateDlg::tr("升级失败，错误码：%1").arg(QString::number(r.code, 16)); break;
     }
     return s;
@@ -91,12 +94,29 @@ UpdateDlg::UpdateDlg(const UpgradeTargetList &targets, QWidget *parent, quint16 
 
     connect(ui->pushButton_2, &QPushButton::clicked, this, &UpdateDlg::onOpenFile);
     connect(ui->pushButton, &QPushButton::clicked, this, &UpdateDlg::startUpdate);
+
+    hashBusy_ = new ProgressDialog(this);
+    hashBusy_->setObjectName(QStringLiteral("imageHashBusy"));
+    hashBusy_->setCancelVisible(true);
+    // Reading gigabytes from a slow disk may take minutes; the operator can
+    // always cancel, and the watchdog gives up for someone who walked away.
+    hashBusy_->setWatchdogMs(10 * 60 * 1000);
+    connect(hashBusy_, &ProgressDialog::signalOnCancel, this, &UpdateDlg::cancelImageHash);
+    connect(hashBusy_, &ProgressDialog::signalWatchdog, this, &UpdateDlg::cancelImageHash);
+    connect(hashBusy_, &QDialog::rejected, this, &UpdateDlg::cancelImageHash); // Esc
 }
 
 UpdateDlg::~UpdateDlg()
 {
     ui->pushButton->disconnect(this);
     ui->pushButton_2->disconnect(this);
+    if (hashThread_) {
+        // The hash looks at its cancel flag after each piece it reads.
+        hashThread_->disconnect(this);
+        hashJob_->cancel = true;
+        hashThread_->wait();
+        delete hashThread_;
+    }
     dropClients();
     delete ui;
 }
@@ -207,14 +227,57 @@ void UpdateDlg::startUpdate()
         informBox(this, tr("提示"), tr("升级过程中!"));
         return;
     }
-    if (rows_.isEmpty())
+    if (rows_.isEmpty() || hashThread_)
         return;
-    const QByteArray sha256 = firmwareFileSha256(imagePath_);
-    if (sha256.isEmpty()) {
+    auto job = std::make_shared<ImageHash>();
+    job->path = imagePath_;
+    job->image = image;
+    hashJob_ = job;
+    hashThread_ = QThread::create([job] { job->sha256 = firmwareFileSha256(job->path, &job->cancel); });
+    hashThread_->setObjectName(QStringLiteral("firmware hash"));
+    connect(hashThread_, &QThread::finished, this, [this, job] { onImageHashed(job); });
+    hashThread_->start();
+    showHashBusy(true);
+}
+
+void UpdateDlg::showHashBusy(bool on)
+{
+    if (!on) {
+        hashBusy_->stopAnimation();
+        hashBusy_->hide();
+        return;
+    }
+    const QPoint centre = mapToGlobal(rect().center());
+    hashBusy_->setGeometry(centre.x() - 80, centre.y() - 110, 160, 220);
+    hashBusy_->startAnimation();
+    hashBusy_->open();
+}
+
+void UpdateDlg::cancelImageHash()
+{
+    if (hashJob_)
+        hashJob_->cancel = true;
+}
+
+void UpdateDlg::onImageHashed(const std::shared_ptr<ImageHash> &job)
+{
+    if (job != hashJob_)
+        return;
+    hashThread_->deleteLater();
+    hashThread_ = nullptr;
+    hashJob_.reset();
+    showHashBusy(false);
+    if (job->cancel)
+        return; // the operator cancelled: nothing starts
+    if (job->sha256.isEmpty()) {
         informBox(this, tr("错误"), tr("升级文件格式错误!"));
         return;
     }
-    if (!confirmImage(image, sha256))
+    // Whatever happened while the hash ran, the same rules hold as for a
+    // start at once.
+    if (isUpgrading() || rows_.isEmpty() || job->path != imagePath_)
+        return;
+    if (!confirmImage(job->image, job->sha256))
         return;
 
     dropClients();

@@ -7,7 +7,12 @@
 #include <QString>
 #include <QVector>
 
+#include <atomic>
+#include <memory>
+
+class ProgressDialog;
 class QProgressBar;
+class QThread;
 class QTableWidgetItem;
 
 namespace Ui {
@@ -26,7 +31,10 @@ UpgradeRowState upgradeRowState(const UpgradeResult &result);
 // Firmware upgrade of the boxes ticked on the Preview page: one row per box,
 // an image file chosen by the operator and checked whole (its version texts
 // and SHA-256 shown for confirmation), then one UpdateClient per box, all at
-// once, each report landing in the row of its own box.
+// once, each report landing in the row of its own box. The SHA-256 of an
+// image of gigabytes takes seconds: it is computed in a thread of its own
+// under the busy overlay, which the operator can cancel, and the
+// confirmation comes when it is done.
 //
 // The page owns the target list and the dialog; it refills the list, calls
 // fillUpgradeTable and opens the dialog. While upgrades run the table keeps
@@ -61,7 +69,20 @@ private:
         UpdateClient *client = nullptr;
     };
 
+    // The hash job: its file, the result and the cancel flag, shared with
+    // its thread.
+    struct ImageHash
+    {
+        QString path;
+        FirmwareImage image;
+        std::atomic<bool> cancel{false};
+        QByteArray sha256;
+    };
+
     void onUpdateResult(UpdateClient *client, const UpgradeResult &result);
+    void onImageHashed(const std::shared_ptr<ImageHash> &job);
+    void cancelImageHash();
+    void showHashBusy(bool on);
     void dropClients();
     bool confirmImage(const FirmwareImage &image, const QByteArray &sha256);
 
@@ -70,4 +91,7 @@ private:
     quint16 boxPort_;
     QString imagePath_;
     QVector<Row> rows_;
+    ProgressDialog *hashBusy_ = nullptr;
+    QThread *hashThread_ = nullptr;
+    std::shared_ptr<ImageHash> hashJob_;
 };

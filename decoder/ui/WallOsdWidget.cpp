@@ -343,7 +343,8 @@ void WallOsdWidget::onAdd()
     default:
         break;
     }
-    saveOsdInfo(recordFromForm());
+    if (!saveOsdInfo(recordFromForm()))
+        return;
     fillOsdTable();
 }
 
@@ -358,17 +359,24 @@ void WallOsdWidget::onUpdate()
         showInfoBox(tipTitle(), M_Tip_Noexist);
         return;
     }
-    saveOsdInfo(recordFromForm());
+    if (!saveOsdInfo(recordFromForm()))
+        return;
     fillOsdTable();
 }
 
-void WallOsdWidget::saveOsdInfo(const OSDInfo &record)
+bool WallOsdWidget::saveOsdInfo(const OSDInfo &record)
 {
     const int rc = SQLiteDB::MatrixOutputOsdTable(dbPath_).save(record);
-    if (rc != 0)
+    if (rc != 0) {
+        // The form keeps what was typed: the operator can try again once
+        // the database is back, instead of losing the subtitle unseen.
         qDebug() << "WallOsdWidget: save of subtitle" << record.id << "failed" << rc;
+        showInfoBox(tipTitle(), M_Tip_RowNotStored);
+        return false;
+    }
     osdList_.clear();
     SQLiteDB::MatrixOutputOsdTable(dbPath_).getList(ip_, osdList_);
+    return true;
 }
 
 void WallOsdWidget::deleteOsdInfo(int id)

@@ -82,7 +82,7 @@ private:
     void fillOsdTable();
     int checkIdInput() const;
     OSDInfo recordFromForm() const;
-    void saveOsdInfo(const OSDInfo &record);
+    bool saveOsdInfo(const OSDInfo &record);
     void deleteOsdInfo(int id);
     void loadRecordIntoForm(const OSDInfo &r);
     void setColourButton(QPushButton *button, const QString &text);

@@ -369,8 +369,12 @@ void WallTableLogoWidget::storeFromForm(bool mustExist)
     if (checkMarkInfoValid(record) != 0)
         return;
     const int rc = SQLiteDB::MatrixOutputOsdMarkTable(dbPath_).save(record);
-    if (rc != 0)
+    if (rc != 0) {
+        // The form keeps what was typed, so nothing is lost unseen.
         qDebug() << "WallTableLogoWidget: save of banner" << record.id << "failed" << rc;
+        showInfoBox(M_Tip, M_Tip_RowNotStored);
+        return;
+    }
     reloadList();
     fillMarkTable();
     qDebug() << "save";

@@ -1,5 +1,6 @@
 #include "decoder/ui/bgpicture.h"
 
+#include "core/FileRead.h"
 #include "core/UiTexts.h"
 #include "core/ui/WidgetKit.h"
 #include "decoder/protocol/JsonMessages.h"
@@ -9,6 +10,7 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QFile>
 #include <QImageReader>
 #include <QLabel>
 #include <QMessageBox>
@@ -72,7 +74,9 @@ void bgpicture::on_pushButton_load_clicked()
 void bgpicture::loadPicture(const QString &path)
 {
     label_picture_->clear();
-    QImageReader reader(path);
+    QFile file;
+    openRegularFile(path, file); // a FIFO or folder reads as no picture
+    QImageReader reader(&file);
     const QByteArray format = reader.format(); // from the content, not the name
     QImage image = reader.read();
     if (image.isNull()) {
@@ -114,7 +118,8 @@ void bgpicture::on_pushButton_apply_clicked()
         message(M_Error, M_Tip_Invalidpicture);
         return;
     }
-    const QSize size = QImageReader(picturePath_).size();
+    QFile file;
+    const QSize size = openRegularFile(picturePath_, file) ? QImageReader(&file).size() : QSize();
     if (size != QSize(kWidth, kHeight)) {
         message(M_Error, M_Tip_Select1080p);
         return;

@@ -6,7 +6,6 @@
 #include "link/decode/ReplyPages.h"
 #include "link/decode/ReplyFrame.h"
 
-#include <QHash>
 
 #include <array>
 
@@ -232,38 +231,4 @@ void ReplyDecoder::decodeAudio(const QByteArray &frame)
         pages_.toAudio().readAllAudio();
     else if (r.refresh != AudioRefresh::None)
         pages_.toAudio().audioRefresh(r.refresh, r.a, r.b);
-}
-
-// ---- entry of the main window ------------------------------------------------------
-
-namespace {
-QHash<QObject *, ReplyDecoder *> &decoders()
-{
-    static QHash<QObject *, ReplyDecoder *> map;
-    return map;
-}
-} // namespace
-
-void registerReplyDecoder(QObject *window, ReplyDecoder *decoder)
-{
-    if (decoder)
-        decoders().insert(window, decoder);
-    else
-        decoders().remove(window);
-}
-
-ReplyDecoder *replyDecoderFor(QObject *window) { return decoders().value(window, nullptr); }
-
-void decodeReceivedFrame(QObject *window, ReplyOrigin origin, const QByteArray &frame)
-{
-    ReplyDecoder *decoder = replyDecoderFor(window);
-    if (origin == ReplyOrigin::NetworkModule) {
-        if (decoder)
-            decoder->decodeModuleReply(frame);
-        else
-            decodeNetworkModuleReply(frame);
-        return;
-    }
-    if (decoder)
-        decoder->decodeDeviceReply(frame);
 }

@@ -68,10 +68,10 @@ public:
     // One datagram of the network-module link.
     void decodeModuleReply(const QByteArray &datagram);
 
-    // The main window passes on every frame a switcher link wrote, in order
-    // with the replies (from the receive list), and the ones that got no
-    // answer; replies that trigger an action are taken only while their
-    // command is outstanding.
+    // The reply pump passes on every frame a switcher link wrote, in order
+    // with the replies (from the receive list), and the main window the ones
+    // that got no answer; replies that trigger an action are taken only while
+    // their command is outstanding.
     void commandSent(const QByteArray &frame);
     TimeoutOutcome commandTimedOut(const QByteArray &frame);
     // The switcher link went down: nothing outstanding any more.
@@ -137,12 +137,3 @@ private:
     ConfigTransfer config_;
     MultiPanelBatch multiPanel_;
 };
-
-// The single entry the main window calls for every frame it takes off a
-// receive list. Frames go to the decoder registered for that window; with none
-// registered switcher frames are dropped and network-module datagrams are
-// decoded on their own (decodeNetworkModuleReply).
-void decodeReceivedFrame(QObject *window, ReplyOrigin origin, const QByteArray &frame);
-// Registers (or, with nullptr, removes) the decoder of a main window.
-void registerReplyDecoder(QObject *window, ReplyDecoder *decoder);
-ReplyDecoder *replyDecoderFor(QObject *window);

@@ -4,7 +4,7 @@
 #include "link/state/DeviceState.h"
 #include "link/decode/ReplyPages.h"
 #include "link/decode/ReplyFrame.h"
-#include "link/transport/CommandQueue.h"
+#include "link/transport/LinkStatus.h"
 #include "link/protocol/NetworkModule.h"
 
 #include <QStringList>
@@ -73,7 +73,7 @@ void ReplyDecoder::identification(const ReplyFrame &f)
     if (cardCounts[1] > 0)
         deviceState.audioCard.in7FeedOutputPort = in7Feed;
     // The expand-input card streams over the network only.
-    if (activeTransport.load() == 1) {
+    if (LinkStatus::isSerial()) {
         deviceState.expandInputCard.inputNumber = 0;
         deviceState.expandInputCard.feedOutputPort = 0;
         deviceState.expandInputCount = 0;

@@ -25,8 +25,8 @@ EdidFileResult parseEdidFile(const QByteArray &contents, EdidImage &image)
 EdidFileResult loadEdidFile(const QString &path, EdidImage &image)
 {
     // Only the first 256 bytes count, so a longer file is read no further.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!openRegularFile(path, file))
         return EdidFileResult::Unreadable;
     const QByteArray head = file.read(kEdidFileBytes);
     if (file.error() != QFileDevice::NoError)

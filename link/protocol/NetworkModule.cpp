@@ -389,21 +389,6 @@ NetworkModuleReply decodeNetworkModuleDatagram(const QByteArray &datagram)
     }
 }
 
-void decodeNetworkModuleReply(const QByteArray &datagram)
-{
-    NetworkModuleNotifier &n = networkModuleNotifier();
-    const NetworkModuleReply r = decodeNetworkModuleDatagram(datagram);
-    switch (r.kind) {
-    case NetworkModuleReply::Kind::None: break;
-    case NetworkModuleReply::Kind::FoundDevice:
-        emit n.SGL_FoundDevice(r.found.name, r.found.ip, r.found.mac, r.found.version);
-        break;
-    case NetworkModuleReply::Kind::ShowConfig: emit n.SGL_ShowNetworkModuleConfig(networkModuleConfig); break;
-    case NetworkModuleReply::Kind::Ack: emit n.SGL_NetworkModuleAck(r.command, r.ok); break;
-    case NetworkModuleReply::Kind::SendQueued: emit n.SGL_UpdateEmit(); break;
-    }
-}
-
 void networkModuleCommandTimedOut(const QByteArray &frame)
 {
     if (frame.size() < kMacOffset + kMacBytes || quint8(frame[0]) != kStart)
@@ -453,10 +438,4 @@ QString networkModuleDumpText(const QByteArray &datagram)
             s += QStringLiteral("%1").arg(quint8(datagram[i]), 2, 16, QLatin1Char('0')).toUpper();
     }
     return s;
-}
-
-NetworkModuleNotifier &networkModuleNotifier()
-{
-    static NetworkModuleNotifier notifier;
-    return notifier;
 }

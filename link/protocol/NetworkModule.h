@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QMetaType>
-#include <QObject>
 #include <QString>
 
 #include <array>
@@ -165,22 +164,10 @@ bool nmSearch();
 bool nmReadParameters(const quint8 *mac, quint32 macLen);
 bool nmSaveAndRestart(const quint8 *mac, quint32 macLen);
 // A basic or port write is followed by the save-and-restart command only
-// once the module acknowledged the write (see decodeNetworkModuleReply).
+// once the module acknowledged the write (see decodeNetworkModuleDatagram).
 bool nmWriteBasicConfig(const quint8 *mac, quint32 macLen, const quint8 *params, quint32 paramLen);
 bool nmWritePortConfig(const quint8 *mac, quint32 macLen, const quint8 *params, quint32 paramLen);
 bool nmLoadDefault(const quint8 *mac, quint32 macLen);
-
-// Handles one datagram taken off the UDP receive list (GUI thread):
-// - 36 bytes: a search answer, reported as a found device;
-// - 130 bytes: a parameter block, accepted only while a read of the module
-//   whose MAC it carries is awaited; it then replaces networkModuleConfig and
-//   selectedModuleMac and is shown;
-// - 4 bytes FF 01 CMD STATUS: acts only while CMD awaits its answer. A write
-//   acknowledgement queues the save-and-restart of that module; a save
-//   acknowledgement reports success; a restore acknowledgement reports 'K'
-//   as success and 'E' as failure.
-// Anything else is ignored.
-void decodeNetworkModuleReply(const QByteArray &datagram);
 
 // The transport reported that this module command got no answer in time:
 // it no longer awaits one, and a write that timed out is not saved.
@@ -224,24 +211,16 @@ struct NetworkModuleReply
     quint8 command = 0;
     bool ok = false;
 };
-// Decodes one datagram of the module link: takes the answered request off the
-// pending list and, for a parameter block, fills networkModuleConfig.
+// Decodes one datagram taken off the UDP receive list (GUI thread), taking the
+// answered request off the pending list; the reply decoder carries the result
+// to the pages:
+// - 36 bytes: a search answer, reported as a found device;
+// - 130 bytes: a parameter block, accepted only while a read of the module
+//   whose MAC it carries is awaited; it then replaces networkModuleConfig and
+//   selectedModuleMac and is shown;
+// - 4 bytes FF 01 CMD STATUS: acts only while CMD awaits its answer. A write
+//   acknowledgement queues the save-and-restart of that module (SendQueued);
+//   a save acknowledgement reports success; a restore acknowledgement
+//   reports 'K' as success and 'E' as failure.
+// Anything else is ignored (Kind::None).
 NetworkModuleReply decodeNetworkModuleDatagram(const QByteArray &datagram);
-
-// Carries the effects of the module decoding to the connection and system
-// pages (GUI thread). SGL_UpdateEmit asks the transports to send what the
-// decoding queued (the save after an acknowledged write).
-class NetworkModuleNotifier : public QObject
-{
-    Q_OBJECT
-public:
-    NetworkModuleNotifier() { qRegisterMetaType<NetworkModuleConfig>(); }
-
-signals:
-    void SGL_FoundDevice(const QString &name, const QString &ip, const QString &mac, const QString &version);
-    void SGL_ShowNetworkModuleConfig(const NetworkModuleConfig &block);
-    void SGL_NetworkModuleAck(quint8 cmd, bool ok);
-    void SGL_UpdateEmit();
-};
-
-NetworkModuleNotifier &networkModuleNotifier();

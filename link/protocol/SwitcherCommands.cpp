@@ -706,14 +706,9 @@ SwitcherBuilt buildPeripheralPort(quint32 port, quint8 byte1, quint8 function, c
 
 bool submitSwitcherCommand(const SwitcherBuilt &built)
 {
-    if (!built.ok())
-        return false;
-    TransportQueues *q = activeSwitcherQueues();
-    if (!q || !q->isOpen())
-        return false;
-    queueSwitcherCommand(reinterpret_cast<const quint8 *>(built.frame.constData()), quint32(built.frame.size()),
-                         built.descriptor);
-    return true;
+    return built.ok()
+        && queueSwitcherCommand(reinterpret_cast<const quint8 *>(built.frame.constData()),
+                                quint32(built.frame.size()), built.descriptor);
 }
 
 bool cmdSwitch(quint32 input, quint32 output) { return submitSwitcherCommand(buildSwitch(input, output)); }

@@ -52,9 +52,5 @@ bool cmdSetNetworkModuleAddress(quint8 isStatic, const QString &ip, const QStrin
     if (n == 0)
         return false;
     const CommandDescriptor d = switcherDescriptor(row, frame, n, quint32(text.size()));
-    TransportQueues *q = activeSwitcherQueues();
-    if (!q || !q->isOpen())
-        return false;
-    queueSwitcherCommand(frame, n, d);
-    return true;
+    return queueSwitcherCommand(frame, n, d);
 }

@@ -307,7 +307,12 @@ inline quint8 &stopSyncRequested = syncFlags.stopRequested;
 inline quint8 &multiviewListFilled = syncFlags.multiviewListFilled;
 extern quint8 advancedWallMenu;
 
-// Limited accessors: the only way code outside this file should index the tables.
+// Limited accessors: each limits its index to the last entry of its table.
+// Outside this file, an index taken from a frame, a file or the operator is
+// used either through one of these or right after a check against the
+// table's size that returns early (the reply decoder checks every port and
+// entry it reads before it writes a record); a loop bounded by a table's own
+// size indexes it directly.
 InputPortState &inputPort(quint32 port);
 OutputPortState &outputPort(quint32 port);
 MultiviewRecord &multiviewEntry(quint32 entry);

@@ -241,20 +241,30 @@ void enqueueBytes(TransportQueues &q, TransportQueues::List list, const quint8 *
     q.enqueue(list, bytes, size, descriptor, gapMs);
 }
 
-void queueSwitcherCommand(const quint8 *frame, quint32 length, const CommandDescriptor &descriptor)
+TransportQueues *switcherQueuesFor(LinkState state)
 {
-    if (!frame || length == 0 || length > kMaxFrameBytes)
-        return;
-    switch (activeTransport.load()) {
-    case 2:
-        tcpClientQueues.enqueue(TransportQueues::List::Send, frame, length, &descriptor, 0);
-        break;
-    case 1:
-        serialPortQueues.enqueue(TransportQueues::List::Send, frame, length, &descriptor, 0);
-        break;
-    default:
+    switch (state) {
+    case LinkState::Tcp:
+        return &tcpClientQueues;
+    case LinkState::Serial:
+        return &serialPortQueues;
+    case LinkState::None:
         break;
     }
+    return nullptr;
+}
+
+TransportQueues *activeSwitcherQueues() { return switcherQueuesFor(LinkStatus::state()); }
+
+bool queueSwitcherCommand(const quint8 *frame, quint32 length, const CommandDescriptor &descriptor)
+{
+    if (!frame || length == 0 || length > kMaxFrameBytes)
+        return false;
+    TransportQueues *q = activeSwitcherQueues();
+    if (!q || !q->isOpen())
+        return false;
+    q->enqueue(TransportQueues::List::Send, frame, length, &descriptor, 0);
+    return true;
 }
 
 void queueNetworkModuleCommand(const quint8 *frame, quint32 length, const CommandDescriptor &descriptor)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/transport/LinkStatus.h"
+
 #include <QByteArray>
 #include <QMutex>
 #include <QtGlobal>
@@ -154,9 +156,11 @@ extern TransportQueues serialPortQueues;
 extern TransportQueues tcpClientQueues;
 extern TransportQueues udpQueues;
 
-// Which link carries switcher commands: 0 none, 1 serial port, 2 TCP client
-// (see LinkState). Written by SwitcherLink in the GUI thread.
-extern std::atomic<int> activeTransport;
+// The one map from a link to its queues: the send and receive lists that
+// carry the switcher commands of that link (none for LinkState::None).
+TransportQueues *switcherQueuesFor(LinkState state);
+// The queues of the link that carries switcher commands now, or none.
+TransportQueues *activeSwitcherQueues();
 
 constexpr quint32 kMaxFrameBytes = 2048;
 
@@ -167,8 +171,9 @@ void enqueueBytes(TransportQueues &q, TransportQueues::List list, const quint8 *
                   const CommandDescriptor *descriptor, quint32 gapMs);
 
 // Entry of every switcher and audio-processor command builder: the frame goes
-// to the TCP queue when activeTransport is 2, the serial queue when it is 1,
-// nowhere otherwise. Frames of 0 or more than 2048 bytes are dropped.
-void queueSwitcherCommand(const quint8 *frame, quint32 length, const CommandDescriptor &descriptor);
+// to the send list of the active link's queues (TCP client or serial port),
+// nowhere without a link. Frames of 0 or more than 2048 bytes are dropped.
+// Returns whether the frame was queued on an open send list.
+bool queueSwitcherCommand(const quint8 *frame, quint32 length, const CommandDescriptor &descriptor);
 // Entry of every network-module command builder: always the UDP queue.
 void queueNetworkModuleCommand(const quint8 *frame, quint32 length, const CommandDescriptor &descriptor);

@@ -2,18 +2,6 @@
 
 #include "link/protocol/SwitcherFrame.h"
 
-TransportQueues *activeSwitcherQueues()
-{
-    switch (activeTransport.load()) {
-    case 2:
-        return &tcpClientQueues;
-    case 1:
-        return &serialPortQueues;
-    default:
-        return nullptr;
-    }
-}
-
 bool takeQueuedSwitcherCommand(QueueNode &out)
 {
     TransportQueues *q = activeSwitcherQueues();

@@ -5,13 +5,9 @@
 #include <QByteArray>
 #include <QtGlobal>
 
-// Reading a queued switcher command back: which queue the builders write to,
-// taking the oldest command off it, and splitting a frame into its fields.
+// Reading a queued switcher command back: taking the oldest command off the
+// active link's send list, and splitting a frame into its fields.
 // Used by tests, the debug echo and the simulator checks.
-
-// The send queues of the link that carries switcher commands now
-// (activeTransport 2: TCP client, 1: serial port), or none.
-TransportQueues *activeSwitcherQueues();
 
 // Takes the oldest command queued on the active switcher link.
 bool takeQueuedSwitcherCommand(QueueNode &out);

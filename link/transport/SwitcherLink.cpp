@@ -193,15 +193,24 @@ void SwitcherLink::setSentEchoes(bool on)
 int SwitcherLink::takeSwitcherFrames(std::deque<QueueNode> &out, int max, bool &more)
 {
     more = false;
-    switch (state()) {
-    case LinkState::Tcp:
-        return tcpClientQueues.tryTakeReceived(out, max, more);
-    case LinkState::Serial:
-        return serialPortQueues.tryTakeReceived(out, max, more);
-    case LinkState::None:
-        break;
-    }
-    return 0;
+    TransportQueues *q = activeSwitcherQueues();
+    return q ? q->tryTakeReceived(out, max, more) : 0;
+}
+
+bool SwitcherLink::queueRawFrame(const QByteArray &bytes)
+{
+    TransportQueues *q = activeSwitcherQueues();
+    if (!q)
+        return false;
+    q->enqueue(TransportQueues::List::Send, reinterpret_cast<const quint8 *>(bytes.constData()),
+               quint32(bytes.size()), nullptr, 0);
+    return true;
+}
+
+int SwitcherLink::pendingSends()
+{
+    TransportQueues *q = activeSwitcherQueues();
+    return q ? q->sendCount() : 0;
 }
 
 int SwitcherLink::takeModuleFrames(std::deque<QueueNode> &out, int max, bool &more)

@@ -15,10 +15,6 @@ class ServiceSerialPort;
 class ServiceTcpClient;
 class ServiceUdp;
 
-// Which link carries switcher commands. Only SwitcherLink changes it; the
-// value is also what activeTransport reads (0, 1, 2).
-enum class LinkState : int { None = 0, Serial = 1, Tcp = 2 };
-
 // How long a stop waits before it says that the thread is slow to finish.
 constexpr unsigned long kTransportStopWaitMs = 2000;
 
@@ -37,9 +33,11 @@ bool stopTransportThread(QThread &thread, unsigned long waitMs = kTransportStopW
 // serial or TCP service exists only while its link is up, so a send request
 // reaches only the active link (and the module link for module commands).
 //
-// The builders still reach the link through queueSwitcherCommand and
-// queueNetworkModuleCommand, and the pages read activeTransport: thin entries
-// over the queue records and the state this object keeps.
+// It alone writes the link state (activeTransport); pages read it through
+// LinkStatus. The builders reach the link through queueSwitcherCommand and
+// queueNetworkModuleCommand, the debug console and the peripheral page
+// through queueRawFrame and pendingSends: thin entries over the queue records
+// and the state this object keeps, never a queue of their own choosing.
 //
 // Every connect starts a new link generation. What a service reports (a
 // connect result, a reply time-out, received frames) is delivered only while
@@ -52,7 +50,7 @@ public:
     explicit SwitcherLink(QObject *parent = nullptr);
     ~SwitcherLink() override;
 
-    LinkState state() const { return LinkState(activeTransport.load()); }
+    LinkState state() const { return LinkStatus::state(); }
     quint32 generation() const { return generation_; }
 
     // Starts the module link (UDP) unless it runs already.
@@ -73,6 +71,15 @@ public:
     // Asks the active switcher link and the module link to send what they
     // have queued. Links that are not up are not asked.
     void requestSend();
+
+    // Queues bytes as they are (the operator's raw frame) on the active
+    // switcher link's send list: no reply awaited, no gap. Returns false, and
+    // queues nothing, without a link. The link's queues are process-wide, so
+    // a page needs no link object for it.
+    static bool queueRawFrame(const QByteArray &bytes);
+    // Commands still waiting on the active switcher link's send list; 0
+    // without a link.
+    static int pendingSends();
 
     // When on, the switcher links put the echo of every frame they write on
     // their receive lists (see TransportQueues::setSentEchoes).

@@ -18,7 +18,7 @@
 #include "core/ui/Pictures.h"
 #include "core/ui/UiLayout.h"
 #include "core/ui/WidgetKit.h"
-#include "link/transport/CommandQueue.h"
+#include "link/transport/SwitcherLink.h"
 #include "link/protocol/NetworkModule.h"
 
 namespace {
@@ -242,13 +242,8 @@ void Ui_Debug::SLT_SEND_DATA()
         showMessage(SMSG_DataOverflow_Fail, this);
         return;
     }
-    TransportQueues *queues = activeTransport.load() == 2   ? &tcpClientQueues
-                              : activeTransport.load() == 1 ? &serialPortQueues
-                                                            : nullptr;
-    if (!queues)
+    if (!SwitcherLink::queueRawFrame(bytes))
         return; // unlinked: dropped without a word
-    enqueueBytes(*queues, TransportQueues::List::Send, reinterpret_cast<const quint8 *>(bytes.constData()),
-                 quint32(bytes.size()), nullptr, 0);
     emit SGL_UpdateEmit();
 }
 

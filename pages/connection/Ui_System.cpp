@@ -21,7 +21,7 @@
 #include "core/ui/UiLayout.h"
 #include "link/protocol/SwitcherCommands.h"
 #include "link/state/DeviceState.h"
-#include "link/transport/CommandQueue.h"
+#include "link/transport/LinkStatus.h"
 
 namespace {
 
@@ -690,14 +690,14 @@ void Ui_System::SLT_SetResetDevice(bool)
 void Ui_System::SLT_ConnectStatus(bool connected)
 {
     connected_ = connected;
-    uartReadButton_->setVisible(connected && activeTransport.load() == 1);
+    uartReadButton_->setVisible(connected && LinkStatus::isSerial());
     if (!connected)
         emit SGL_LinkDown();
 }
 
 void Ui_System::SLT_BTN_AdminWin(bool)
 {
-    if (!adminAllowed_ || activeTransport.load() == 0)
+    if (!adminAllowed_ || !LinkStatus::isConnected())
         return;
     auto *dialog = new Ui_Admin();
     connect(this, &QObject::destroyed, dialog, &Ui_Admin::SLT_CloseMyDialog);
@@ -722,7 +722,7 @@ void Ui_System::keyPressEvent(QKeyEvent *event)
 {
     // Alt+C shows or hides the Admin button: administrator only, link up.
     if (event->modifiers() == Qt::AltModifier && event->key() == Qt::Key_C && adminAllowed_
-        && activeTransport.load() != 0) {
+        && LinkStatus::isConnected()) {
         adminButtonShown_ = !adminButtonShown_;
         adminButton_->setVisible(adminButtonShown_);
     }

@@ -26,16 +26,12 @@
 #include "core/ui/MessageBoxes.h"
 #include "core/ui/Pictures.h"
 #include "core/ui/UiLayout.h"
-#include "link/transport/CommandQueue.h"
 #include "link/state/DeviceState.h"
 #include "link/protocol/NetworkModule.h"
 #include "link/protocol/SwitcherCommands.h"
 #include "link/transport/SwitcherLink.h"
 
 namespace {
-
-constexpr int kTransportSerial = 1;
-constexpr int kTransportTcp = 2;
 
 // Form metrics of the absolutely placed group contents.
 constexpr int kMargin = 20;
@@ -386,11 +382,11 @@ void Ui_Uart_Network::setLinkFieldsEnabled(bool enabled)
 
 void Ui_Uart_Network::refreshButtons()
 {
-    const int active = activeTransport.load();
-    uartButton_->setText(S_ConnectDisconnect[active == kTransportSerial ? 1 : 0]);
-    networkButton_->setText(S_ConnectDisconnect[active == kTransportTcp ? 1 : 0]);
-    uartButton_->setEnabled(active != kTransportTcp);
-    networkButton_->setEnabled(active != kTransportSerial);
+    const LinkState active = link_.state();
+    uartButton_->setText(S_ConnectDisconnect[active == LinkState::Serial ? 1 : 0]);
+    networkButton_->setText(S_ConnectDisconnect[active == LinkState::Tcp ? 1 : 0]);
+    uartButton_->setEnabled(active != LinkState::Tcp);
+    networkButton_->setEnabled(active != LinkState::Serial);
 }
 
 void Ui_Uart_Network::identifyDevice()
@@ -401,33 +397,33 @@ void Ui_Uart_Network::identifyDevice()
 
 void Ui_Uart_Network::clickActiveConnectButton()
 {
-    switch (activeTransport.load()) {
-    case kTransportTcp:
+    switch (link_.state()) {
+    case LinkState::Tcp:
         SLT_pushButton_NetworkConnect_clicked();
         break;
-    case kTransportSerial:
+    case LinkState::Serial:
         SLT_pushButton_UartConnect_clicked();
         break;
-    default:
+    case LinkState::None:
         break;
     }
 }
 
 void Ui_Uart_Network::SLT_pushButton_UartConnect_clicked()
 {
-    const int active = activeTransport.load();
-    if (active == kTransportSerial)
+    const LinkState active = link_.state();
+    if (active == LinkState::Serial)
         disconnectLink();
-    else if (active == 0)
+    else if (active == LinkState::None)
         connectSerialPort();
 }
 
 void Ui_Uart_Network::SLT_pushButton_NetworkConnect_clicked()
 {
-    const int active = activeTransport.load();
-    if (active == kTransportTcp)
+    const LinkState active = link_.state();
+    if (active == LinkState::Tcp)
         disconnectLink();
-    else if (active == 0)
+    else if (active == LinkState::None)
         connectNetwork();
 }
 
@@ -498,7 +494,7 @@ void Ui_Uart_Network::applyConnectResult(bool ok)
 void Ui_Uart_Network::SLT_ConnectStatus_SerialPort(bool ok, int code)
 {
     // A result for a link that is no longer the active one changes nothing.
-    if (activeTransport.load() != kTransportSerial)
+    if (link_.state() != LinkState::Serial)
         return;
     if (ok) {
         identifyDevice();
@@ -512,7 +508,7 @@ void Ui_Uart_Network::SLT_ConnectStatus_SerialPort(bool ok, int code)
 
 void Ui_Uart_Network::SLT_ConnectStatus_TcpClient(bool ok, int code)
 {
-    if (activeTransport.load() != kTransportTcp)
+    if (link_.state() != LinkState::Tcp)
         return;
     if (ok) {
         identifyDevice();
@@ -526,7 +522,7 @@ void Ui_Uart_Network::SLT_ConnectStatus_TcpClient(bool ok, int code)
 
 void Ui_Uart_Network::SLT_ReConnectStatus_TcpClient(bool ok)
 {
-    if (ok || activeTransport.load() != kTransportTcp)
+    if (ok || link_.state() != LinkState::Tcp)
         return;
     clickActiveConnectButton();
     showMessage(SMSG_Network_ReConnect_Fail, this);
@@ -534,7 +530,7 @@ void Ui_Uart_Network::SLT_ReConnectStatus_TcpClient(bool ok)
 
 void Ui_Uart_Network::SLT_ConnectStatus(bool linked)
 {
-    uartReadButton_->setVisible(linked && activeTransport.load() == kTransportSerial);
+    uartReadButton_->setVisible(linked && link_.state() == LinkState::Serial);
 }
 
 // ---- lists -----------------------------------------------------------------
@@ -671,7 +667,7 @@ void Ui_Uart_Network::showNetworkModuleConfig(NetworkModuleConfig block)
     const QString staticIp = block.ipv4TextAt(ModuleBlock::kStaticIp);
     if (isStatic && row->text(2) != staticIp)
         return;
-    if (activeTransport.load() != 0)
+    if (link_.state() != LinkState::None)
         return; // the fields of a live link stay as they are
     ipEdit_->setText(isStatic ? staticIp : row->text(2));
     portEdit_->setText(QString::number(block.u16At(ModuleBlock::kLocalPort)));

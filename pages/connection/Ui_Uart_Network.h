@@ -106,7 +106,7 @@ private:
     void wireLink();
     void setLinkFieldsEnabled(bool enabled);
     void refreshButtons();
-    // Both connect buttons read "Connect" or "Disconnect" by activeTransport;
+    // Both connect buttons read "Connect" or "Disconnect" by the link state;
     // a button is enabled unless the other transport is the active one.
     void connectSerialPort();
     void connectNetwork();

@@ -4,7 +4,7 @@
 #include "core/ui/PageDialog.h"
 #include "core/ui/UiLayout.h"
 #include "core/ui/WidgetKit.h"
-#include "link/transport/CommandQueue.h"
+#include "link/transport/LinkStatus.h"
 #include "link/state/DeviceState.h"
 #include "link/protocol/SwitcherCommands.h"
 #include "pages/ReplyTexts.h"
@@ -714,7 +714,7 @@ void Ui_Matrix::SLT_EI_Rename()
 template <class Dialog>
 Dialog *Ui_Matrix::makePageDialog()
 {
-    if (activeTransport.load() == 0)
+    if (!LinkStatus::isConnected())
         return nullptr;
     auto *dialog = new Dialog();
     connect(this, &QObject::destroyed, dialog, &Dialog::SLT_CloseMyDialog);

@@ -6,7 +6,7 @@
 #include "core/ui/WidgetKit.h"
 #include "link/protocol/SwitcherCommands.h"
 #include "link/state/DeviceState.h"
-#include "link/transport/CommandQueue.h"
+#include "link/transport/LinkStatus.h"
 #include "pages/matrix/SignalRows.h"
 #include "pages/matrix/Ui_More.h"
 
@@ -745,7 +745,7 @@ void Ui_SignalConfig::readAllPorts()
 
 void Ui_SignalConfig::SLT_BTN_MoreWin(bool)
 {
-    if (activeTransport.load() == 0)
+    if (!LinkStatus::isConnected())
         return;
     auto *dialog = new Ui_More();
     connect(this, &QObject::destroyed, dialog, &Ui_More::SLT_CloseMyDialog);

@@ -8,7 +8,7 @@
 #include "link/files/CommandLineFile.h"
 #include "link/protocol/SwitcherCommands.h"
 #include "link/state/DeviceState.h"
-#include "link/transport/CommandQueue.h"
+#include "link/transport/SwitcherLink.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -61,16 +61,6 @@ constexpr Column kDelayColumn = {1264, 76};
 void queueIo(quint8 readOrWrite, quint8 function, quint8 value)
 {
     cmdPeripheralPort(0, readOrWrite, function, &value, 1, 0);
-}
-
-// Commands still waiting in the active link's send list.
-int pendingSends()
-{
-    switch (activeTransport.load()) {
-    case 1: return serialPortQueues.sendCount();
-    case 2: return tcpClientQueues.sendCount();
-    default: return 0;
-    }
 }
 
 QString commandFolder()
@@ -250,7 +240,7 @@ void Ui_Peripheral::updateRelayStates(quint8 mask) { showChannelStates(relay_, m
 
 void Ui_Peripheral::SLT_IO_IN_Read()
 {
-    if (activeTransport == 0)
+    if (!LinkStatus::isConnected())
         return;
     queueIo(kRead, IoIn, 0);
     emit SGL_UpdateEmit();
@@ -258,7 +248,7 @@ void Ui_Peripheral::SLT_IO_IN_Read()
 
 void Ui_Peripheral::SLT_IO_OUT_Read()
 {
-    if (activeTransport == 0)
+    if (!LinkStatus::isConnected())
         return;
     queueIo(kRead, IoOut, 0);
     emit SGL_UpdateEmit();
@@ -267,7 +257,7 @@ void Ui_Peripheral::SLT_IO_OUT_Read()
 // The radio buttons stay as they are: the switcher's answer sets them.
 void Ui_Peripheral::SLT_IO_OUT_Write()
 {
-    if (activeTransport == 0)
+    if (!LinkStatus::isConnected())
         return;
     queueIo(kWrite, IoOut, channelMask(ioOut_));
     emit SGL_UpdateEmit();
@@ -275,7 +265,7 @@ void Ui_Peripheral::SLT_IO_OUT_Write()
 
 void Ui_Peripheral::SLT_Relay_Read()
 {
-    if (activeTransport == 0)
+    if (!LinkStatus::isConnected())
         return;
     queueIo(kRead, Relay, 0);
     emit SGL_UpdateEmit();
@@ -283,7 +273,7 @@ void Ui_Peripheral::SLT_Relay_Read()
 
 void Ui_Peripheral::SLT_Relay_Write()
 {
-    if (activeTransport == 0)
+    if (!LinkStatus::isConnected())
         return;
     queueIo(kWrite, Relay, channelMask(relay_));
     emit SGL_UpdateEmit();
@@ -494,7 +484,7 @@ void Ui_Peripheral::sendCmdLine(int line, quint32 gapMs, bool quiet)
     case cmdline::DataCheck::Ok:
         break;
     }
-    if (activeTransport == 0)
+    if (!LinkStatus::isConnected())
         return;
     const QByteArray data = cmdline::commandData(quint8(qMax(0, baudCombos_.at(line)->currentIndex())), converted);
     cmdPeripheralPort(portByte, cmdline::typeByte(type), SerialLine,
@@ -538,7 +528,7 @@ void Ui_Peripheral::SLT_SendTimer_Timeout()
     sendTimer_->stop();
     // Lines queued earlier have not left yet (a slow serial link): wait a
     // cycle instead of piling more behind them.
-    if (pendingSends() > 0 && sequence_.running()) {
+    if (SwitcherLink::pendingSends() > 0 && sequence_.running()) {
         sendTimer_->start(int(cmdline::kMinPauseMs));
         return;
     }

@@ -4,7 +4,7 @@
 #include "core/UiTexts.h"
 #include "link/protocol/SwitcherCommands.h"
 #include "link/state/DeviceState.h"
-#include "link/transport/CommandQueue.h"
+#include "link/transport/LinkStatus.h"
 #include "pages/wall/model/RgbaColor.h"
 
 #include <QAction>
@@ -144,7 +144,7 @@ void MyCustomScene::setMinWindowSize(int minSize)
 
 template <typename Cmd> void MyCustomScene::send(Cmd cmd)
 {
-    if (activeTransport.load() == 0)
+    if (!LinkStatus::isConnected())
         return;
     cmd();
     emit SGL_UpdateEmit();

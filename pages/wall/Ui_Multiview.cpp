@@ -5,7 +5,7 @@
 #include "core/ui/UiLayout.h"
 #include "link/protocol/SwitcherCommands.h"
 #include "link/state/DeviceState.h"
-#include "link/transport/CommandQueue.h"
+#include "link/transport/LinkStatus.h"
 #include "pages/wall/MyCustomView.h"
 #include "pages/wall/WallForm.h"
 
@@ -291,7 +291,7 @@ void Ui_Multiview::SLT_SetMultiview()
         view_->customScene()->moveWindowToLayer(int(w), layer);
     else
         win.layer = quint8(layer); // no item to reorder: the frame carries the chosen layer
-    if (activeTransport.load() != 0) {
+    if (LinkStatus::isConnected()) {
         cmdSetMultiviewWindow(currentMultiview_, w);
         emit SGL_UpdateEmit();
     }

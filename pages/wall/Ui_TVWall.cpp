@@ -4,7 +4,7 @@
 #include "core/ui/UiLayout.h"
 #include "link/protocol/SwitcherCommands.h"
 #include "link/state/DeviceState.h"
-#include "link/transport/CommandQueue.h"
+#include "link/transport/LinkStatus.h"
 #include "pages/wall/MyTableWidget.h"
 #include "pages/wall/WallForm.h"
 
@@ -238,7 +238,7 @@ void Ui_TVWall::keyPressEvent(QKeyEvent *event)
     // Alt+Q / Alt+E switch the grid's two service entries: administrator
     // only, and only while a link is up.
     if (event->modifiers() == Qt::AltModifier && (event->key() == Qt::Key_Q || event->key() == Qt::Key_E)
-        && adminAllowed_ && activeTransport.load() != 0)
+        && adminAllowed_ && LinkStatus::isConnected())
         advancedWallMenu = advancedWallMenu ? 0 : 1;
     QWidget::keyPressEvent(event);
 }

@@ -19,6 +19,7 @@
 #include "pages/connection/Ui_Uart_Network.h"
 #include "pages/wall/Ui_TVWall.h"
 #include "tests/support/AppTestHome.h"
+#include "tests/support/MainWindowKit.h"
 #include "tests/support/RecordingReplyTargets.h"
 #include <QPushButton>
 
@@ -149,9 +150,9 @@ private slots:
         setSwitches(switches);
         Ui_Main window;
         QCOMPARE(window.tabTexts(), tabs);
-        QVERIFY(window.languageCombo()->count() == 2);
-        QCOMPARE(window.stopSyncButton()->text(), S_StopSync);
-        QCOMPARE(window.tabWidget()->indexOf(static_cast<QWidget *>(window.debugConsole())), -1);
+        QVERIFY(apptest::languageComboOf(window)->count() == 2);
+        QCOMPARE(apptest::stopSyncButtonOf(window)->text(), S_StopSync);
+        QCOMPARE(apptest::tabsOf(window)->indexOf(static_cast<QWidget *>(apptest::pageOf<Ui_Debug>(window))), -1);
     }
 
     void capabilityTabs_data()
@@ -198,7 +199,7 @@ private slots:
         setSwitches("110111101"); // TV wall and audio processor pages off
         Ui_Main window;
         window.applyLanguageTexts(false);
-        QCOMPARE(window.languageCombo()->currentIndex(), 0);
+        QCOMPARE(apptest::languageComboOf(window)->currentIndex(), 0);
 
         // A name the operator gave lives in the texts of the language left.
         S_InputName[0] = QStringLiteral("Rack camera");
@@ -208,7 +209,7 @@ private slots:
         QLoggingCategory::setFilterRules(QStringLiteral("mc.app.debug=true"));
         traceLines.clear();
         QtMessageHandler previous = qInstallMessageHandler(traceHandler);
-        window.languageCombo()->setCurrentIndex(1);
+        apptest::languageComboOf(window)->setCurrentIndex(1);
         qInstallMessageHandler(previous);
         QLoggingCategory::setFilterRules(QString());
 
@@ -260,8 +261,8 @@ private slots:
         QFETCH(bool, opens);
         Ui_Main window;
         window.setOperatorAccount(administrator ? OperatorAccount::Administrator : OperatorAccount::User);
-        QCOMPARE(window.systemPage()->adminAllowed(), administrator);
-        QCOMPARE(window.tvWallPage()->adminAllowed(), administrator);
+        QCOMPARE(apptest::pageOf<Ui_System>(window)->adminAllowed(), administrator);
+        QCOMPARE(apptest::pageOf<Ui_TVWall>(window)->adminAllowed(), administrator);
         activeTransport.store(transport);
         QSignalSpy spy(&window, &Ui_Main::SGL_SETUP_UI_DEBUG);
         QTest::keyClick(&window, Qt::Key_Z, Qt::KeyboardModifiers(modifiers));
@@ -299,13 +300,13 @@ private slots:
         activeTransport.store(transport);
         advancedWallMenu = 0;
         const bool wallKey = key != Qt::Key_C;
-        QWidget *page = wallKey ? static_cast<QWidget *>(window.tvWallPage())
-                                : static_cast<QWidget *>(window.systemPage());
+        QWidget *page = wallKey ? static_cast<QWidget *>(apptest::pageOf<Ui_TVWall>(window))
+                                : static_cast<QWidget *>(apptest::pageOf<Ui_System>(window));
         QTest::keyClick(page, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         if (wallKey)
             QCOMPARE(advancedWallMenu != 0, acts);
         else
-            QCOMPARE(window.systemPage()->adminButtonShown(), acts);
+            QCOMPARE(apptest::pageOf<Ui_System>(window)->adminButtonShown(), acts);
         advancedWallMenu = 0;
     }
 
@@ -376,15 +377,15 @@ private slots:
         int transportAtStatus = -1;
         int queuedAtStatus = -1;
         int boxesAtStatus = -1;
-        connect(window.systemPage(), &Ui_System::SGL_Update_DevCfg_Status, this, [&](uchar status) {
+        connect(apptest::pageOf<Ui_System>(window), &Ui_System::SGL_Update_DevCfg_Status, this, [&](uchar status) {
             statusSeen = status;
             transportAtStatus = activeTransport.load();
             queuedAtStatus = tcpClientQueues.sendCount();
             boxesAtStatus = appMessages.size();
         });
-        QSignalSpy osd(window.systemPage(), &Ui_System::SGL_Update_OSDSyncStatus);
-        QSignalSpy admin(window.systemPage(), &Ui_System::SGL_Update_AdminMessage);
-        QSignalSpy board(window.systemPage(), &Ui_System::SGL_Update_BoardAddressAdjustStatus);
+        QSignalSpy osd(apptest::pageOf<Ui_System>(window), &Ui_System::SGL_Update_OSDSyncStatus);
+        QSignalSpy admin(apptest::pageOf<Ui_System>(window), &Ui_System::SGL_Update_AdminMessage);
+        QSignalSpy board(apptest::pageOf<Ui_System>(window), &Ui_System::SGL_Update_BoardAddressAdjustStatus);
 
         window.SLT_WaitReplyTimeoutMessage(frame);
 
@@ -462,8 +463,8 @@ private slots:
         QVERIFY(!appMessages.first().contains("61 64 6D 69 6E")); // "admin"
 
         window.SLT_UnifyUpdateSend(frame);
-        QVERIFY(window.debugConsole()->sentText().contains("**"));
-        QVERIFY(!window.debugConsole()->sentText().contains("61 64 6D 69 6E"));
+        QVERIFY(apptest::pageOf<Ui_Debug>(window)->sentText().contains("**"));
+        QVERIFY(!apptest::pageOf<Ui_Debug>(window)->sentText().contains("61 64 6D 69 6E"));
     }
 
     // Peripheral IO-IN states with the given mask: a reply the recorder
@@ -500,18 +501,18 @@ private slots:
                 // the drain run again; they must wait behind "two", "three".
                 queueBytes(serialPortQueues, TransportQueues::List::Receive, ioFrame(4));
                 queueBytes(serialPortQueues, TransportQueues::List::Receive, ioFrame(5));
-                window.SLT_UnifyUpdateRecv();
+                apptest::replyPumpOf(window).drain();
             }
         };
-        window.replyDecoder()->setPages(recorder);
+        apptest::replyDecoderOf(window).setPages(recorder);
         activeTransport.store(1);
         serialPortQueues.open();
         for (quint8 mask : {1, 2, 3})
             queueBytes(serialPortQueues, TransportQueues::List::Receive, ioFrame(mask));
-        window.SLT_UnifyUpdateRecv();
+        apptest::replyPumpOf(window).drain();
         QCOMPARE(recorder.calls, (QStringList{"peripheralUpdate(1,1)", "peripheralUpdate(1,2)", "peripheralUpdate(1,3)",
                                               "peripheralUpdate(1,4)", "peripheralUpdate(1,5)"}));
-        QCOMPARE(window.debugConsole()->receivedText(),
+        QCOMPARE(apptest::pageOf<Ui_Debug>(window)->receivedText(),
                  dumps({ioFrame(1), ioFrame(2), ioFrame(3), ioFrame(4), ioFrame(5)}));
     }
 
@@ -529,12 +530,12 @@ private slots:
             }
         } recorder;
         recorder.window = &window;
-        window.replyDecoder()->setPages(recorder);
+        apptest::replyDecoderOf(window).setPages(recorder);
         activeTransport.store(2);
         tcpClientQueues.open();
         for (quint8 mask : {1, 2, 3})
             queueBytes(tcpClientQueues, TransportQueues::List::Receive, ioFrame(mask));
-        window.SLT_UnifyUpdateRecv();
+        apptest::replyPumpOf(window).drain();
         QCOMPARE(recorder.calls, QStringList{"peripheralUpdate(1,1)"});
         QCOMPARE(activeTransport.load(), 0);
     }
@@ -543,10 +544,10 @@ private slots:
     {
         Ui_Main window;
         RecordingReplyTargets recorder;
-        window.replyDecoder()->setPages(recorder);
+        apptest::replyDecoderOf(window).setPages(recorder);
         serialPortQueues.open();
         queueBytes(serialPortQueues, TransportQueues::List::Receive, ioFrame(1));
-        window.SLT_UnifyUpdateRecv();
+        apptest::replyPumpOf(window).drain();
         QVERIFY(recorder.calls.isEmpty());
         QCOMPARE(serialPortQueues.receiveCount(), 1);
     }
@@ -581,16 +582,16 @@ private slots:
         QFETCH(QString, shown);
         Ui_Main window;
         RecordingReplyTargets recorder;
-        window.replyDecoder()->setPages(recorder);
+        apptest::replyDecoderOf(window).setPages(recorder);
         if (received) {
             TransportQueues queues;
             queues.open();
             queueBytes(queues, TransportQueues::List::Receive, datagram);
-            window.drainReceiveQueue(queues, ReplyOrigin::NetworkModule);
+            apptest::replyPumpOf(window).drainReceiveQueue(queues, ReplyOrigin::NetworkModule);
         } else {
             window.SLT_UnifyUpdateSend(datagram);
         }
-        const QString text = received ? window.debugConsole()->receivedText() : window.debugConsole()->sentText();
+        const QString text = received ? apptest::pageOf<Ui_Debug>(window)->receivedText() : apptest::pageOf<Ui_Debug>(window)->sentText();
         QCOMPARE(text, shown);
         QVERIFY(!text.contains(QStringLiteral("61 64 6D 69 6E"))); // "admin"
     }
@@ -599,7 +600,7 @@ private slots:
     {
         Ui_Main window;
         RecordingReplyTargets recorder;
-        window.replyDecoder()->setPages(recorder);
+        apptest::replyDecoderOf(window).setPages(recorder);
         // Two search answers, told apart by the module name.
         const QByteArray head = QByteArray::fromHex("ff24000000c0a80114001a2b3c4d5e2c010000");
         // The UDP link is open from start-up on; use a private record so the
@@ -608,7 +609,7 @@ private slots:
         queues.open();
         queueBytes(queues, TransportQueues::List::Receive, head + QByteArray("A") + QByteArray(16, '\0'));
         queueBytes(queues, TransportQueues::List::Receive, head + QByteArray("B") + QByteArray(16, '\0'));
-        window.drainReceiveQueue(queues, ReplyOrigin::NetworkModule);
+        apptest::replyPumpOf(window).drainReceiveQueue(queues, ReplyOrigin::NetworkModule);
         // Both pages that list modules, in arrival order.
         const QString a = "A,192.168.1.20,00-1A-2B-3C-4D-5E,300", b = "B,192.168.1.20,00-1A-2B-3C-4D-5E,300";
         QCOMPARE(recorder.calls, (QStringList{"connectionAddFoundDevice(" + a + ")", "systemAddFoundDevice(" + a + ")",

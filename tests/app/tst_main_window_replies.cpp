@@ -45,7 +45,7 @@ class tst_MainWindowReplies : public QObject
         for (const QByteArray &f : frames)
             received.enqueue(TransportQueues::List::Receive, reinterpret_cast<const quint8 *>(f.constData()),
                              quint32(f.size()), nullptr, 0);
-        window->drainReceiveQueue(received, ReplyOrigin::Switcher);
+        apptest::replyPumpOf(*window).drainReceiveQueue(received, ReplyOrigin::Switcher);
     }
 
     // The transport wrote a command: its echo reaches the window through the
@@ -54,7 +54,7 @@ class tst_MainWindowReplies : public QObject
     {
         received.setSentEchoes(true);
         QVERIFY(received.noteSent(command));
-        window->drainReceiveQueue(received, ReplyOrigin::Switcher);
+        apptest::replyPumpOf(*window).drainReceiveQueue(received, ReplyOrigin::Switcher);
     }
 
 private slots:
@@ -62,8 +62,8 @@ private slots:
     {
         QVERIFY(apptest::makeRuntimeHome(home));
         window = apptest::openMainWindow(messages);
-        QVERIFY(window->replyDecoder());
-        QCOMPARE(replyDecoderFor(window.get()), window->replyDecoder());
+        QVERIFY(window->findChild<ReplyDecoder *>(QStringLiteral("replyDecoder")));
+        QCOMPARE(&apptest::replyPumpOf(*window).decoder(), &apptest::replyDecoderOf(*window));
         received.open();
     }
 
@@ -83,17 +83,17 @@ private slots:
         QCOMPARE(routeTable[1], 4u);
         QVERIFY(window->connectionPage()->linkStatusOk());
         QVERIFY(window->connectionPage()->statusText().contains(QStringLiteral("Sync Matrix Message.")));
-        QVERIFY(window->tabIndexOf(window->osdPage()) >= 0);
+        QVERIFY(window->tabIndexOf(apptest::pageOf<Ui_OSD>(*window)) >= 0);
     }
 
     void deviceWithoutOsdLosesTheTab()
     {
         deliver({frame(0x95, "00" "10" "10" "10" "10" "1e" "01000000" "00" "00" "00" "00")});
         QCOMPARE(deviceState.osdSupported, quint8(0));
-        QCOMPARE(window->tabIndexOf(window->osdPage()), -1);
+        QCOMPARE(window->tabIndexOf(apptest::pageOf<Ui_OSD>(*window)), -1);
         resetDeviceState();
         deliver({frame(0x95, "00" "10" "10" "10" "10" "1e" "00000000" "00" "00" "00" "00")});
-        QVERIFY(window->tabIndexOf(window->osdPage()) >= 0);
+        QVERIFY(window->tabIndexOf(apptest::pageOf<Ui_OSD>(*window)) >= 0);
     }
 
     void mismatchedDeviceIsReported()
@@ -106,7 +106,7 @@ private slots:
 
     void stopSyncButtonStopsTheReadPass()
     {
-        window->stopSyncButton()->click();
+        apptest::stopSyncButtonOf(*window)->click();
         QCOMPARE(stopSyncRequested, quint8(1));
         deliver({frame(0x95, "00" "10" "10" "10" "10" "1e" "00000000" "00" "00" "00" "00")});
         QCOMPARE(deviceState.inputCount, 16u);
@@ -115,14 +115,14 @@ private slots:
 
     void boardAddressAnswerNeedsItsCommand()
     {
-        QSignalSpy status(window->systemPage(), &Ui_System::SGL_Update_BoardAddressAdjustStatus);
-        QSignalSpy admin(window->systemPage(), &Ui_System::SGL_Update_AdminMessage);
+        QSignalSpy status(apptest::pageOf<Ui_System>(*window), &Ui_System::SGL_Update_BoardAddressAdjustStatus);
+        QSignalSpy admin(apptest::pageOf<Ui_System>(*window), &Ui_System::SGL_Update_AdminMessage);
         deliver({frame(0x20, "01")});
         QCOMPARE(status.count(), 0);
 
         const QByteArray command = frame(0x20, "01");
         sent(command);
-        QVERIFY(window->replyDecoder()->isOutstanding(0x20));
+        QVERIFY(apptest::replyDecoderOf(*window).isOutstanding(0x20));
         deliver({frame(0x20, "01")});
         QCOMPARE(status.count(), 1);
         QCOMPARE(admin.count(), 1);
@@ -133,7 +133,7 @@ private slots:
         // After the time-out report a late answer is not taken.
         sent(command);
         window->SLT_WaitReplyTimeoutMessage(command);
-        QVERIFY(!window->replyDecoder()->isOutstanding(0x20));
+        QVERIFY(!apptest::replyDecoderOf(*window).isOutstanding(0x20));
         QCOMPARE(admin.count(), 2);
         QCOMPARE(admin.last().first().toString(), SMSG_BoardAddrAdjustFail);
         deliver({frame(0x20, "01")});
@@ -144,34 +144,34 @@ private slots:
     // are then detached in one go, and the reply still finds its command.
     void replyDetachedTogetherWithItsEcho()
     {
-        QSignalSpy status(window->systemPage(), &Ui_System::SGL_Update_BoardAddressAdjustStatus);
+        QSignalSpy status(apptest::pageOf<Ui_System>(*window), &Ui_System::SGL_Update_BoardAddressAdjustStatus);
         const QByteArray command = frame(0x20, "01");
         received.setSentEchoes(true);
         QVERIFY(received.noteSent(command));
         received.enqueue(TransportQueues::List::Receive, reinterpret_cast<const quint8 *>(command.constData()),
                          quint32(command.size()), nullptr, 0);
-        window->drainReceiveQueue(received, ReplyOrigin::Switcher);
+        apptest::replyPumpOf(*window).drainReceiveQueue(received, ReplyOrigin::Switcher);
         QCOMPARE(status.count(), 1);
-        QVERIFY(!window->replyDecoder()->isOutstanding(0x20));
+        QVERIFY(!apptest::replyDecoderOf(*window).isOutstanding(0x20));
 
         // A reply that came before the write it would answer is not taken.
         received.enqueue(TransportQueues::List::Receive, reinterpret_cast<const quint8 *>(command.constData()),
                          quint32(command.size()), nullptr, 0);
         QVERIFY(received.noteSent(command));
-        window->drainReceiveQueue(received, ReplyOrigin::Switcher);
+        apptest::replyPumpOf(*window).drainReceiveQueue(received, ReplyOrigin::Switcher);
         QCOMPARE(status.count(), 1);
-        QVERIFY(window->replyDecoder()->isOutstanding(0x20));
+        QVERIFY(apptest::replyDecoderOf(*window).isOutstanding(0x20));
         window->SLT_WaitReplyTimeoutMessage(command);
     }
 
     void osdLabelAnswerAndLinkDown()
     {
-        QSignalSpy sync(window->systemPage(), &Ui_System::SGL_Update_OSDSyncStatus);
+        QSignalSpy sync(apptest::pageOf<Ui_System>(*window), &Ui_System::SGL_Update_OSDSyncStatus);
         sent(frame(0x8A, "0100"));
-        QVERIFY(window->replyDecoder()->isOutstanding(0x8A));
+        QVERIFY(apptest::replyDecoderOf(*window).isOutstanding(0x8A));
         // The link goes down before the answer.
         emit window->connectionPage()->SGL_ConnectStatus(false);
-        QVERIFY(!window->replyDecoder()->isOutstanding(0x8A));
+        QVERIFY(!apptest::replyDecoderOf(*window).isOutstanding(0x8A));
         sent(frame(0x8A, "0100"));
         deliver({frame(0x8A, "0100")});
         QCOMPARE(sync.count(), 1);

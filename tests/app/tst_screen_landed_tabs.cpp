@@ -80,7 +80,7 @@ private slots:
         activeTransport = 2;
         apptest::synchroniseWithSim(*window, device);
         QCOMPARE(deviceState.inputCount, 160u);
-        QCOMPARE(window->matrixPage()->columns(), 16u);
+        QCOMPARE(apptest::pageOf<Ui_Matrix>(*window)->columns(), 16u);
 
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -99,12 +99,12 @@ private slots:
 
     void tabsClearOfTheCorner()
     {
-        QTabWidget *tabs = window->tabWidget();
+        QTabWidget *tabs = apptest::tabsOf(*window);
         QWidget *corner = tabs->cornerWidget(Qt::TopRightCorner);
         QVERIFY(corner);
         QVERIFY(corner->isVisible());
-        QVERIFY(corner->isAncestorOf(window->stopSyncButton()));
-        QVERIFY(corner->isAncestorOf(window->languageCombo()));
+        QVERIFY(corner->isAncestorOf(apptest::stopSyncButtonOf(*window)));
+        QVERIFY(corner->isAncestorOf(apptest::languageComboOf(*window)));
         QVERIFY(tabs->tabBar()->count() >= 8); // the device brought its optional tabs
         QVERIFY(!globalRect(tabs->tabBar()).intersects(globalRect(corner)));
         QVERIFY(QRect(window->mapToGlobal(QPoint(0, 0)), window->size()).contains(globalRect(corner)));
@@ -135,12 +135,12 @@ private slots:
         QFETCH(QString, tab);
         QFETCH(QStringList, controls);
         QWidget *page = tab == QLatin1String("connect") ? static_cast<QWidget *>(window->connectionPage())
-                                                        : static_cast<QWidget *>(window->matrixPage());
+                                                        : static_cast<QWidget *>(apptest::pageOf<Ui_Matrix>(*window));
         const int index = window->tabIndexOf(page);
         QVERIFY(index >= 0);
-        window->tabWidget()->setCurrentIndex(index);
+        apptest::tabsOf(*window)->setCurrentIndex(index);
         QTest::qWait(100);
-        auto *scroll = qobject_cast<QScrollArea *>(window->tabWidget()->widget(index));
+        auto *scroll = qobject_cast<QScrollArea *>(apptest::tabsOf(*window)->widget(index));
         QVERIFY(scroll);
         // The page has at least the room it asks for: nothing overlaps.
         QVERIFY(page->width() >= page->minimumSizeHint().width());

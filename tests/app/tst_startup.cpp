@@ -27,6 +27,7 @@ void ffmpegHandler(QtMsgType, const QMessageLogContext &context, const QString &
 #include <QLocalServer>
 
 #include <csignal>
+#include <sys/stat.h>
 
 namespace {
 
@@ -169,7 +170,7 @@ private slots:
         QVERIFY2(log.contains("showing login window"), qPrintable(log));
         QCOMPARE(exitCode, 0);
         QCOMPARE(apptest::lineCount(configPath(dir)), 44);
-        QCOMPARE(apptest::lineCount(englishPath(dir)), 885);
+        QCOMPARE(apptest::lineCount(englishPath(dir)), 886);
         QCOMPARE(apptest::readAll(dir.path() + "/APP/ConfigFile/language-Other.ini"), other);
         QCOMPARE(log.count("settings saved at exit"), 1);
     }
@@ -246,6 +247,35 @@ private slots:
         QCOMPARE(apptest::readAll(configPath(dir) + ".damaged"), damaged);
         QVERIFY(apptest::readAll(configPath(dir)).contains("\r\nKey_UI_Login=0\r\n"));
         QVERIFY2(log.contains("config.ini.damaged"), qPrintable(log));
+    }
+
+    // A FIFO (which an ordinary open waits on for ever) in place of a file
+    // read at start-up: the program starts with its built-in values, says
+    // so, and ends on SIGTERM as always.
+    void fifoInPlaceOfAFileStarts_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("logged");
+        QTest::newRow("config.ini") << "/APP/ConfigFile/config.ini" << true;
+        QTest::newRow("language-English.ini") << "/APP/ConfigFile/language-English.ini" << true;
+        QTest::newRow("default.qss") << "/APP/StyleSheet/default.qss" << true;
+        QTest::newRow("title bar style") << "/TitleBar/StyleSheet/SystemTitle.qss" << false;
+    }
+    void fifoInPlaceOfAFileStarts()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, logged);
+        QTemporaryDir dir;
+        QVERIFY(apptest::makeRuntimeHome(dir));
+        const QString path = dir.path() + file;
+        QFile::remove(path);
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        int exitCode = -1;
+        const QString log = runUntilShown(dir, &exitCode);
+        QVERIFY2(log.contains("showing "), qPrintable(log));
+        QCOMPARE(exitCode, 0);
+        if (logged)
+            QVERIFY2(log.contains(QFileInfo(file).fileName() + "\" is not a"), qPrintable(log));
     }
 
     // Warnings raised before the window exists reach the Connect page's

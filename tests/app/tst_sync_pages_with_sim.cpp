@@ -109,7 +109,7 @@ private slots:
         sim::SimSwitcher sw(model);
         QVERIFY(sw.listenTcp());
         if (stage == QLatin1String("stop sync"))
-            window->stopSyncButton()->click();
+            apptest::stopSyncButtonOf(*window)->click();
         if (stage != QLatin1String("fresh")) {
             connectTo(sw);
             QTRY_COMPARE(deviceIdentified, quint8(1));
@@ -120,7 +120,7 @@ private slots:
         if (stage == QLatin1String("disconnected"))
             networkButton()->click();
 
-        Ui_Matrix *page = window->matrixPage();
+        Ui_Matrix *page = apptest::pageOf<Ui_Matrix>(*window);
         QCOMPARE(int(page->columns()), columns);
         int flat = 0;
         for (QPushButton *b : page->buttons())
@@ -194,7 +194,7 @@ private slots:
     {
         sim::SimSwitcher sw(sim::SimDeviceModel::make(16, 16));
         QVERIFY(sw.listenTcp());
-        window->stopSyncButton()->click();
+        apptest::stopSyncButtonOf(*window)->click();
         QCOMPARE(stopSyncRequested, quint8(1));
         const int logBefore = window->connectionPage()->statusText().size();
         connectTo(sw);

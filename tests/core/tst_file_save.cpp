@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 // The whole-file writer: replaces a file only when every byte is written,
@@ -112,9 +113,56 @@ private slots:
             if (targetExists)
                 QCOMPARE(contents(target), QByteArray("target"));
         }
-        // Without a root the link is followed wherever it points.
+        // Without a root (a name the operator chose) the link itself is
+        // replaced by the saved file; whatever it pointed at is untouched.
         QVERIFY(saveFileWhole(link, "free", &error));
-        QCOMPARE(contents(target), QByteArray("free"));
+        QVERIFY(!QFileInfo(link).isSymLink());
+        QCOMPARE(contents(link), QByteArray("free"));
+        QCOMPARE(QFileInfo::exists(target), targetExists || saved);
+        if (QFileInfo::exists(target))
+            QCOMPARE(contents(target), QByteArray(saved ? "saved" : "target"));
+    }
+
+    // Operator saves through a file dialog: the chosen name is replaced,
+    // never written through, whatever stands there.
+    void chosenNameIsReplaced_data()
+    {
+        QTest::addColumn<QString>("standing"); // what is at the chosen name
+        QTest::newRow("nothing") << "";
+        QTest::newRow("file") << "file";
+        QTest::newRow("link to a file outside") << "link";
+        QTest::newRow("dangling link") << "dangling";
+        QTest::newRow("link to a FIFO") << "fifo";
+    }
+    void chosenNameIsReplaced()
+    {
+        QFETCH(QString, standing);
+        QTemporaryDir dir, outside;
+        const QString name = dir.filePath("link.bin");
+        const QString victim = outside.filePath("victim");
+        if (standing == "file")
+            write(name, "old");
+        if (standing == "link") {
+            write(victim, "victim");
+            QVERIFY(QFile::link(victim, name));
+        }
+        if (standing == "dangling")
+            QVERIFY(QFile::link(victim, name));
+        if (standing == "fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(victim).constData(), 0600), 0);
+            QVERIFY(QFile::link(victim, name));
+        }
+        QString error;
+        QVERIFY2(saveFileWhole(name, QByteArray(256, '\x5a'), &error), qPrintable(error));
+        QVERIFY(!QFileInfo(name).isSymLink());
+        QCOMPARE(contents(name), QByteArray(256, '\x5a'));
+        if (standing == "link")
+            QCOMPARE(contents(victim), QByteArray("victim"));
+        if (standing == "dangling")
+            QVERIFY(!QFileInfo::exists(victim));
+        if (standing == "fifo")
+            QVERIFY(QFileInfo(victim).exists() && !QFileInfo(victim).isFile());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"link.bin"});
     }
 
     void folderLinkOutsideRootIsRefused()
@@ -132,8 +180,11 @@ private slots:
         QVERIFY(QFile::link(dir.filePath("b"), dir.filePath("a")));
         QVERIFY(QFile::link(dir.filePath("a"), dir.filePath("b")));
         QString error;
-        QVERIFY(!saveFileWhole(dir.filePath("a"), "x", &error));
+        QVERIFY(!saveFileWhole(dir.filePath("a"), "x", &error, dir.path()));
         QVERIFY(!error.isEmpty());
+        // A name the operator chose is replaced, loop or not.
+        QVERIFY(saveFileWhole(dir.filePath("a"), "x", &error));
+        QCOMPARE(contents(dir.filePath("a")), QByteArray("x"));
     }
 
     void readAtMost_data()
@@ -162,6 +213,48 @@ private slots:
         QCOMPARE(out, ok ? QByteArray(size, 'x') : QByteArray("untouched"));
         QVERIFY(!readFileAtMost(dir.filePath("missing"), limit, out, &tooLarge));
         QVERIFY(!tooLarge);
+    }
+
+    // Names that are not regular files are refused at once: a FIFO would
+    // otherwise hold the reader until some writer came.
+    void notARegularFileIsRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("link to a FIFO") << "fifo link";
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("character device") << "device";
+        QTest::newRow("link to a file") << "file link";
+    }
+    void notARegularFileIsRefused()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        QString path = dir.filePath("fifo.bin");
+        if (kind.startsWith("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        if (kind == "folder")
+            QVERIFY(QDir(dir.path()).mkdir("fifo.bin"));
+        if (kind == "device")
+            path = "/dev/zero";
+        if (kind == "file link")
+            write(dir.filePath("real"), "abc");
+        if (kind.endsWith("link")) {
+            const QString link = dir.filePath("link.bin");
+            QVERIFY(QFile::link(kind == "file link" ? dir.filePath("real") : path, link));
+            path = link;
+        }
+        const bool regular = kind == "file link";
+        QByteArray out;
+        QCOMPARE(readFileAtMost(path, 100, out), regular);
+        QCOMPARE(isReadableRegularFile(path), regular);
+        QFile file;
+        QString why;
+        QCOMPARE(openRegularFile(path, file, &why), regular);
+        QCOMPARE(file.isOpen(), regular);
+        QCOMPARE(why.isEmpty(), regular);
+        if (regular)
+            QCOMPARE(file.readAll(), QByteArray("abc"));
     }
 };
 

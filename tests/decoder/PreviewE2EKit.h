@@ -6,6 +6,7 @@
 // come from xdotool (XPointer.h), so that every click and key goes through
 // the window system as it would for an operator.
 
+#include "tests/support/WindowParts.h"
 #include "BoxNetKit.h"
 #include "tests/support/AppTestHome.h"
 #include "tests/support/Screenshots.h"
@@ -137,8 +138,8 @@ inline QString openPreviewAndSearch(Ui_Main &window, const QString &boxIp)
     window.show();
     if (!QTest::qWaitForWindowExposed(&window, 5000))
         return QStringLiteral("the main window did not show");
-    Ui_Preview *page = window.previewPage();
-    QTabWidget *tabs = window.tabWidget();
+    Ui_Preview *page = apptest::pageOf<Ui_Preview>(window);
+    QTabWidget *tabs = apptest::tabsOf(window);
     // The page may sit in a scroll area of its tab.
     int tab = -1;
     for (int i = 0; i < tabs->count(); ++i)

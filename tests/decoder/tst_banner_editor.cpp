@@ -85,6 +85,8 @@ private slots:
 
     void pointingShowsTheBoxsBanners();
     void addStoresTheForm();
+    void unstorableBannerIsReportedAndKept_data();
+    void unstorableBannerIsReportedAndKept();
     void idChecks();
     void updateOfUnknownNumberIsRefused();
     void rowClickLoadsOrKeeps();
@@ -374,6 +376,45 @@ void tst_BannerEditor::pointingShowsTheBoxsBanners()
     QCOMPARE(table->item(2, 0)->checkState(), Qt::Checked);
     dlg_->editor()->onTableWidgetHeadClicked(0);
     QCOMPARE(table->item(2, 0)->checkState(), Qt::Unchecked);
+}
+
+// The database cannot take the banner: the operator is told, and the form
+// keeps what was typed.
+void tst_BannerEditor::unstorableBannerIsReportedAndKept_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::newRow("locked") << "locked";
+    QTest::newRow("damaged") << "damaged";
+    QTest::newRow("missing") << "missing";
+}
+
+void tst_BannerEditor::unstorableBannerIsReportedAndKept()
+{
+    QFETCH(QString, state);
+    sqlite3 *other = nullptr;
+    if (state == "locked") {
+        QCOMPARE(sqlite3_open(db_.toUtf8().constData(), &other), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
+    } else if (state == "missing") {
+        QVERIFY(QFile::remove(db_));
+    } else {
+        QFile f(db_);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray(4096, '\x5a'));
+    }
+    boxes_->queueAnswer(MessageBoxDriver::Ok);
+    type(6, QString::fromUtf8("横幅 keep me"));
+    click("addBtn");
+    if (other) {
+        sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+    }
+    QCOMPARE(boxes_->boxes().size(), 1);
+    QCOMPARE(boxes_->boxes().at(0).text, M_Tip_RowNotStored);
+    QCOMPARE(w<QTableWidget>("osdTable")->rowCount(), 0);
+    QCOMPARE(w<QTextEdit>("textEdit")->toPlainText(), QString::fromUtf8("横幅 keep me"));
+    QCOMPARE(w<QLineEdit>("idLineEdit")->text(), QString("6"));
+    QCOMPARE(boxes_->unexpectedCount(), 0);
 }
 
 void tst_BannerEditor::addStoresTheForm()

@@ -4,6 +4,8 @@
 #include "decoder/ui/EditorForm.h"
 #include "decoder/storage/DecoderDatabase.h"
 
+#include "core/StatusWarnings.h"
+
 #include <QComboBox>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -11,6 +13,7 @@
 #include <sqlite3.h>
 
 #include <cstring>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -80,6 +83,8 @@ private slots:
     void lockedFileTimesOutAndKeepsRows();
     void failedInsertKeepsOldRow();
     void transactionsFromManyThreadsAreSerialised();
+    void databaseThatIsNoFileHereIsRefused_data();
+    void databaseThatIsNoFileHereIsRefused();
     void databasePathIsFoundOnce();
     void colorToHexTable_data();
     void colorToHexTable();
@@ -264,6 +269,39 @@ void tst_DecoderDatabase::transactionsFromManyThreadsAreSerialised()
     QList<OSDInfo> list;
     QCOMPARE(SQLiteDB::MatrixOutputOsdTable(db_).getList("10.0.0.7", list), 0);
     QCOMPARE(list.size(), 100);
+}
+
+// Like the settings files: a link that leads out of the program folder, or
+// a name that is no regular file, is not used, and the status log says so.
+void tst_DecoderDatabase::databaseThatIsNoFileHereIsRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("link to a file outside") << "outside";
+    QTest::newRow("FIFO") << "fifo";
+}
+
+void tst_DecoderDatabase::databaseThatIsNoFileHereIsRefused()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir home, outside;
+    qputenv("MATRIX_CONSOLE_HOME", home.path().toUtf8());
+    const QString path = GlobalData::databaseFilePath();
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    const QString victim = outside.filePath("NodeDeck.db");
+    if (kind == "outside") {
+        QVERIFY(QFile::copy(db_, victim));
+        QVERIFY(QFile::link(victim, path));
+    } else {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    }
+    takeStatusWarnings();
+    GlobalData *g = GlobalData::instance();
+    QVERIFY(!g->initDatabasePath());
+    QVERIFY(g->previewDbPath().isEmpty());
+    const QStringList warnings = takeStatusWarnings();
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY2(warnings.at(0).contains("NodeDeck.db"), qPrintable(warnings.at(0)));
+    qunsetenv("MATRIX_CONSOLE_HOME");
 }
 
 void tst_DecoderDatabase::databasePathIsFoundOnce()

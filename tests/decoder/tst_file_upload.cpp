@@ -33,6 +33,10 @@ QList<bool> results(const QSignalSpy &spy)
     return out;
 }
 
+// Larger than what a box that reads nothing acknowledges, smaller than what
+// the kernel's buffers on both ends hold.
+constexpr int kNotTakenBytes = 1024 * 1024;
+
 } // namespace
 
 class tst_FileUpload : public QObject
@@ -50,6 +54,8 @@ private slots:
     void unansweredBoxTimesOut();
     void resetMidFileIsAFailure();
     void stopDuringStalledUpload();
+    void notTakenByTheBoxIsAFailure_data();
+    void notTakenByTheBoxIsAFailure();
     void missingFileAndEmptyNameSendNothing();
 
 private:
@@ -137,7 +143,7 @@ void tst_FileUpload::oneFileArrivesExactly()
     const QString path = writeFile("one.bmp", bytes);
     FileTcpThread t;
     QSignalSpy finish(&t, &FileTcpThread::finish);
-    QSignalSpy ended(&t, &QThread::finished);
+    QSignalSpy ended(&t, &FileTcpThread::ended);
     t.addJob({kFileTypeSubtitleBitmap, path, "osd.bmp"});
     t.setServer("127.0.0.1", box_.port());
     t.setFinishWhenEmpty(1);
@@ -168,7 +174,7 @@ void tst_FileUpload::twoJobsTwoConnections()
     const QString b = writeFile("b.jpg", pattern(5000, 2));
     FileTcpThread t;
     QSignalSpy finish(&t, &FileTcpThread::finish);
-    QSignalSpy ended(&t, &QThread::finished);
+    QSignalSpy ended(&t, &FileTcpThread::ended);
     t.addJob({kFileTypeSubtitleBitmap, a, "osd.bmp"});
     t.addJob({kFileTypeBackground, b, "logo.jpg"});
     t.setFinishWhenEmpty(1);
@@ -202,7 +208,7 @@ void tst_FileUpload::noBoxFailsFast()
     const QString a = writeFile("c.bmp", pattern(100, 3));
     FileTcpThread t;
     QSignalSpy finish(&t, &FileTcpThread::finish);
-    QSignalSpy ended(&t, &QThread::finished);
+    QSignalSpy ended(&t, &FileTcpThread::ended);
     t.addJob({kFileTypeSubtitleBitmap, a, "osd.bmp"});
     t.addJob({kFileTypeSubtitleBitmap, a, "osd.bmp"});
     t.setFinishWhenEmpty(1);
@@ -219,7 +225,7 @@ void tst_FileUpload::unansweredBoxTimesOut()
     const QString a = writeFile("d.bmp", pattern(100, 4));
     FileTcpThread t;
     QSignalSpy finish(&t, &FileTcpThread::finish);
-    QSignalSpy ended(&t, &QThread::finished);
+    QSignalSpy ended(&t, &FileTcpThread::ended);
     t.addJob({kFileTypeSubtitleBitmap, a, "osd.bmp"});
     t.setFinishWhenEmpty(1);
     QElapsedTimer clock;
@@ -238,7 +244,7 @@ void tst_FileUpload::resetMidFileIsAFailure()
     const QString big = writeFile("big.bmp", pattern(16 * 1024 * 1024, 5));
     FileTcpThread t;
     QSignalSpy finish(&t, &FileTcpThread::finish);
-    QSignalSpy ended(&t, &QThread::finished);
+    QSignalSpy ended(&t, &FileTcpThread::ended);
     t.addJob({kFileTypeSubtitleBitmap, big, "osd.bmp"});
     t.setFinishWhenEmpty(1);
     t.startUpload("127.0.0.1", box_.port());
@@ -268,7 +274,7 @@ void tst_FileUpload::stopDuringStalledUpload()
     clock.start();
     t.stop();
     QVERIFY(clock.elapsed() < 3000);
-    QVERIFY(t.isFinished());
+    QVERIFY(!t.isRunning());
     QCOMPARE(t.queuedJobs(), 0);
     QTRY_COMPARE(finish.count(), 1); // the file that was cut off; the queued one is dropped
     QCOMPARE(results(finish), QList<bool>({false}));
@@ -277,13 +283,54 @@ void tst_FileUpload::stopDuringStalledUpload()
     QCOMPARE(box_.connectionCount(), 1);
 }
 
+// The bytes fit into the kernel's buffers, so every send succeeds; only the
+// box's acknowledgement tells whether it took them.
+void tst_FileUpload::notTakenByTheBoxIsAFailure_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("box reads nothing") << 0;
+    QTest::newRow("box resets once the bytes are buffered") << 1;
+    QTest::newRow("box resets right after the 88-byte head") << 2;
+}
+
+void tst_FileUpload::notTakenByTheBoxIsAFailure()
+{
+    QFETCH(int, mode);
+    const bool reset = mode != 0;
+    box_.clear();
+    if (mode == 2)
+        box_.setResetAfterBytes(88);
+    else
+        box_.setStalled(true);
+    const QString path = writeFile("nottaken.jpg", pattern(kNotTakenBytes, 8));
+    FileTcpThread t;
+    QSignalSpy finish(&t, &FileTcpThread::finish);
+    QSignalSpy ended(&t, &FileTcpThread::ended);
+    t.addJob({kFileTypeBackground, path, "logo.jpg", FileHeadLength::TailOnly});
+    t.setFinishWhenEmpty(1);
+    t.setStallTimeoutMs(reset ? 20000 : 1000);
+    t.startUpload("127.0.0.1", box_.port());
+    QTRY_COMPARE(box_.connectionCount(), 1);
+    if (mode == 1) {
+        QTest::qWait(500); // every byte is in the kernel's buffers by now
+        box_.resetAll();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(ended.count() > 0, 20000);
+    box_.setResetAfterBytes(-1);
+    QTRY_COMPARE(finish.count(), 2);
+    QCOMPARE(results(finish), QList<bool>({false, false}));
+    box_.setStalled(false);
+    QTRY_COMPARE(box_.uploads().size(), 1);
+    QVERIFY(!box_.uploads().at(0).complete);
+}
+
 void tst_FileUpload::missingFileAndEmptyNameSendNothing()
 {
     box_.clear();
     const QString a = writeFile("e.bmp", pattern(10, 7));
     FileTcpThread t;
     QSignalSpy finish(&t, &FileTcpThread::finish);
-    QSignalSpy ended(&t, &QThread::finished);
+    QSignalSpy ended(&t, &FileTcpThread::ended);
     t.addJob({kFileTypeSubtitleBitmap, dir_.filePath("absent.bmp"), "osd.bmp"});
     t.addJob({kFileTypeSubtitleBitmap, a, QByteArray()});
     t.setFinishWhenEmpty(1);

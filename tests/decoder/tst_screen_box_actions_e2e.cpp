@@ -73,7 +73,7 @@ private slots:
     {
         Ui_Main window;
         QCOMPARE(e2e::openPreviewAndSearch(window, far.boxIp), QString());
-        Ui_Preview *page = window.previewPage();
+        Ui_Preview *page = apptest::pageOf<Ui_Preview>(window);
         auto *list = page->findChild<QListWidget *>(QStringLiteral("listWidget_Boxes"));
         QVERIFY(e2e::click(list->viewport(), list->visualItemRect(list->item(0)).center()));
         QTRY_COMPARE(page->currentBitrate(), 2000);

@@ -74,7 +74,10 @@ void tst_ScreenUpdateDialog::dialogWithProgress()
     MessageBoxDriver driver;
     driver.queueAnswer(MessageBoxDriver::Yes);
     QTest::mouseClick(dlg.findChild<QPushButton *>("pushButton"), Qt::LeftButton);
-    QVERIFY(dlg.isUpgrading());
+    // The confirmation comes once the image's SHA-256 is known.
+    QTRY_COMPARE_WITH_TIMEOUT(driver.pendingAnswers(), 0, 10000);
+    // Started: still running, or on loopback already reporting.
+    QVERIFY(dlg.isUpgrading() || !table->item(0, 4)->text().isEmpty());
 
     const auto status = [table](int row) { return table->item(row, 4)->text(); };
     const auto progress = [table](int row) {

@@ -123,7 +123,7 @@ private slots:
         Ui_Main window;
         const QString found = e2e::openPreviewAndSearch(window, far.boxIp);
         QVERIFY2(found.isEmpty(), qPrintable(found));
-        Ui_Preview *page = window.previewPage();
+        Ui_Preview *page = apptest::pageOf<Ui_Preview>(window);
         auto *list = page->findChild<QListWidget *>(QStringLiteral("listWidget_Boxes"));
         auto *dlg = page->findChild<UpdateDlg *>();
         QVERIFY(dlg);

@@ -63,6 +63,8 @@ private slots:
     void cleanup();
     void emptyBoxStartsAtZero();
     void addStoresTheFormAndAdvancesTheId();
+    void unstorableRowIsReportedAndKept_data();
+    void unstorableRowIsReportedAndKept();
     void idChecks();
     void tenThousandRowsRefuseAddButNotUpdate();
     void updateReplacesAndUnknownIdIsRefused();
@@ -76,6 +78,7 @@ private slots:
     void applyUploadsBitmapThenShowsIt();
     void applyOfUndrawableSubtitleShowsWhy();
     void applyToUnreachableBoxReportsAndTellsNothing();
+    void applyToABoxThatTakesNothingReportsAndTellsNothing();
     void sliderHideAndInvalidAddress();
     void pauseTable_data();
     void pauseTable();
@@ -185,6 +188,48 @@ void tst_SubtitleEditor::addStoresTheFormAndAdvancesTheId()
     QCOMPARE(QByteArray(r.bg_color), QByteArray("#0000FF"));
     QCOMPARE(QString::fromUtf8(r.ip), ip_);
     QCOMPARE(w<QPushButton>("pushButton_2")->styleSheet(), QString("QPushButton{background-color:#ff8000;}"));
+}
+
+// The database cannot take the row: the operator is told, and what was typed
+// stays in the form for another try.
+void tst_SubtitleEditor::unstorableRowIsReportedAndKept_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::newRow("locked") << "locked";
+    QTest::newRow("damaged") << "damaged";
+    QTest::newRow("empty") << "empty";
+    QTest::newRow("missing") << "missing";
+}
+
+void tst_SubtitleEditor::unstorableRowIsReportedAndKept()
+{
+    QFETCH(QString, state);
+    sqlite3 *other = nullptr;
+    if (state == "locked") {
+        QCOMPARE(sqlite3_open(db_.toUtf8().constData(), &other), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
+    } else {
+        QFile f(db_);
+        if (state == "missing")
+            QVERIFY(f.remove());
+        else
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        if (state == "damaged")
+            f.write(QByteArray(4096, '\x5a'));
+    }
+    boxes_->queueAnswer(MessageBoxDriver::Ok);
+    typeSubtitle(5, QString::fromUtf8("不要丢失 keep me"));
+    QTest::mouseClick(w<QPushButton>("addBtn"), Qt::LeftButton);
+    if (other) {
+        sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+    }
+    QCOMPARE(boxes_->boxes().size(), 1);
+    QCOMPARE(boxes_->boxes().at(0).text, M_Tip_RowNotStored);
+    QCOMPARE(w<QTableWidget>("osdTable")->rowCount(), 0);
+    QCOMPARE(w<QTextEdit>("textEdit")->toPlainText(), QString::fromUtf8("不要丢失 keep me"));
+    QCOMPARE(w<QLineEdit>("idLineEdit")->text(), QString("5"));
+    QCOMPARE(boxes_->unexpectedCount(), 0);
 }
 
 void tst_SubtitleEditor::idChecks()
@@ -470,6 +515,27 @@ void tst_SubtitleEditor::applyToUnreachableBoxReportsAndTellsNothing()
     QVERIFY(!QApplication::activeModalWidget() || !qobject_cast<ProgressDialog *>(QApplication::activeModalWidget()));
     QTest::qWait(1500);
     QCOMPARE(json.datagrams().size(), 0);
+}
+
+// The box takes the connection but reads nothing: every byte of the bitmap
+// fits into the kernel's buffers, yet the box never got it. The upload fails
+// and the subtitle is not switched on.
+void tst_SubtitleEditor::applyToABoxThatTakesNothingReportsAndTellsNothing()
+{
+    typeSubtitle(1, "never shown");
+    QTest::mouseClick(w<QPushButton>("addBtn"), Qt::LeftButton);
+    w<QTableWidget>("osdTable")->setCurrentCell(0, 0);
+    upload_.setStalled(true);
+    boxes_->queueAnswer(MessageBoxDriver::Ok);
+    QTest::mouseClick(w<QPushButton>("applyBtn"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes_->boxes().size(), 1, 20000);
+    QCOMPARE(boxes_->boxes().at(0).text, QString::fromUtf8("字幕上传失败: ") + ip_);
+    upload_.setStalled(false);
+    QTest::qWait(1500);
+    for (const auto &d : json_.datagrams())
+        QVERIFY2(!d.bytes.contains("setosd1info"), d.bytes.constData());
+    QTRY_COMPARE(upload_.uploads().size(), 1);
+    QVERIFY(!upload_.uploads().at(0).complete);
 }
 
 void tst_SubtitleEditor::sliderHideAndInvalidAddress()

@@ -13,6 +13,7 @@
 #include "SimUpgradeServer.h"
 
 #include <QCryptographicHash>
+#include <QDialog>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 
 
 namespace {
@@ -72,6 +74,28 @@ void pickAndUpgrade(UpdateDlg &dlg, const QString &path, MessageBoxDriver &drive
     QTest::mouseClick(p.browse, Qt::LeftButton);
     driver.queueAnswer(answer);
     QTest::mouseClick(p.upgrade, Qt::LeftButton);
+    // The confirmation comes once the image's SHA-256 is known.
+    QTRY_COMPARE_WITH_TIMEOUT(driver.pendingAnswers(), 0, 10000);
+}
+
+// A well-formed format-2 image of one module of `moduleBytes` zero bytes,
+// written as a sparse file: gigabytes cost no disk.
+QString writeSparseImage(QTemporaryDir &dir, quint32 moduleBytes)
+{
+    QByteArray head(108 + 520, '\0');
+    head.replace(0, 8, QByteArray("1.0.0.0\0", 8));
+    head.replace(8, 5, "HW-V9");
+    const auto put32 = [&head](int at, quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            head[at + i] = char((v >> (8 * i)) & 0xff);
+    };
+    put32(104, 1);
+    put32(108 + 512, moduleBytes);
+    const QString path = dir.filePath("huge.bin");
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(head) != head.size() || !f.resize(head.size() + qint64(moduleBytes)))
+        return QString();
+    return path;
 }
 
 QString statusOf(QTableWidget *table, int row)
@@ -110,6 +134,7 @@ private slots:
     void declinedConfirmationStartsNothing();
     void busyDialogKeepsItsRows();
     void secondRunClearsBars();
+    void hashOfAHugeImageCanBeCancelled();
 };
 
 void tst_UpdateDialog::statusTexts_data()
@@ -135,6 +160,7 @@ void tst_UpdateDialog::statusTexts_data()
     QTest::newRow("dropped") << result(kUpgradeConnectionDropped, 61) << "连接已断开" << 61;
     QTest::newRow("silent") << result(kUpgradeNoAnswer, 12) << "设备无应答" << 12;
     QTest::newRow("stopped") << result(kUpgradeStopped, 12) << "升级已中止" << 12;
+    QTest::newRow("answer of another message") << result(kUpgradeBadAnswer, 12, 0x8906) << "设备应答错误（类型 8906）" << 12;
     QTest::newRow("unknown code") << result(0x4242, 0) << "升级失败，错误码：4242" << 0;
 }
 
@@ -233,7 +259,8 @@ void tst_UpdateDialog::upgradeTwoBoxesOneFails()
              qPrintable(question));
     QVERIFY2(question.contains(sha), qPrintable(question));
     QVERIFY(dlg.findChild<QLabel *>("imageInfo")->text().contains(sha));
-    QVERIFY(dlg.isUpgrading());
+    // Started: still running, or on loopback already reporting.
+    QVERIFY(dlg.isUpgrading() || !statusOf(p.table, 0).isEmpty());
 
     QTRY_VERIFY_WITH_TIMEOUT(!dlg.isUpgrading(), 15000);
     QCOMPARE(statusOf(p.table, 0), QString("CRC校验错误"));
@@ -326,14 +353,81 @@ void tst_UpdateDialog::secondRunClearsBars()
     refuse.faultSegment = 0;
     box.setConfig(refuse);
     box.clearRecord();
+    // The confirmation comes when the image's hash is done, so the bar and
+    // the status are followed through their changes.
+    QList<int> bars;
+    connect(qobject_cast<QProgressBar *>(p.table->cellWidget(0, 3)), &QProgressBar::valueChanged,
+            [&bars](int v) { bars << v; });
+    QStringList texts;
+    connect(p.table, &QTableWidget::itemChanged, [&texts](QTableWidgetItem *item) {
+        if (item->column() == 4)
+            texts << item->text();
+    });
     driver.queueAnswer(MessageBoxDriver::Yes);
     QTest::mouseClick(p.upgrade, Qt::LeftButton);
-    QCOMPARE(progressOf(p.table, 0), 0);
-    QCOMPARE(statusOf(p.table, 0), QString("写入错误"));
+    QTRY_COMPARE_WITH_TIMEOUT(driver.pendingAnswers(), 0, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(!dlg.isUpgrading(), 10000);
+    QVERIFY(!bars.isEmpty());
+    QCOMPARE(bars.first(), 0);
+    QVERIFY(!texts.contains(QString()));
     QCOMPARE(box.record().segments.size(), 1);
     QCOMPARE(statusOf(p.table, 0), QString("写入错误"));
     QVERIFY(progressOf(p.table, 0) < reached);
+}
+
+// The SHA-256 of a big image is computed beside the window: the busy
+// overlay shows, the window goes on answering, and Cancel ends the check
+// without a confirmation and without any connection to the box.
+void tst_UpdateDialog::hashOfAHugeImageCanBeCancelled()
+{
+    OneBox one;
+    QVERIFY(one.listening);
+    QTemporaryDir dir;
+    const QString huge = writeSparseImage(dir, 0xF0000000u);
+    QVERIFY(!huge.isEmpty());
+    UpdateDlg dlg(one.targets, nullptr, one.box.port());
+    dlg.fillUpgradeTable();
+    dlg.show();
+    const DialogParts p = parts(dlg);
+    MessageBoxDriver driver;
+    upgradetest::chooseInNextFileDialog(huge);
+    QTest::mouseClick(p.browse, Qt::LeftButton);
+    QTest::mouseClick(p.upgrade, Qt::LeftButton);
+    auto *busy = dlg.findChild<QDialog *>("imageHashBusy");
+    QVERIFY(busy);
+    QVERIFY(busy->isVisible());
+    QVERIFY(driver.boxes().isEmpty());
+    // The window thread is free: a zero-time timer fires while the hash runs.
+    bool ticked = false;
+    QTimer::singleShot(0, &dlg, [&ticked] { ticked = true; });
+    QTRY_VERIFY(ticked);
+    QVERIFY(busy->isVisible());
+    auto *cancel = busy->findChild<QPushButton *>("busyCancel");
+    QVERIFY(cancel && cancel->isVisible());
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    QTRY_VERIFY(!busy->isVisible());
+    QTest::qWait(100);
+    QVERIFY(driver.boxes().isEmpty());
+    QVERIFY(!dlg.isUpgrading());
+    QCOMPARE(one.box.record().connections, 0);
+
+    // A small image afterwards goes through as before.
+    pickAndUpgrade(dlg, one.path, driver, MessageBoxDriver::No);
+    QCOMPARE(driver.boxes().size(), 1);
+    QCOMPARE(driver.unexpectedCount(), 0);
+
+    // The program's exit in the middle of a hash (the dialog goes) ends the
+    // hash instead of waiting for it; CTest's time-out guards a hang.
+    auto *other = new UpdateDlg(one.targets, nullptr, one.box.port());
+    other->fillUpgradeTable();
+    upgradetest::chooseInNextFileDialog(huge);
+    QTest::mouseClick(parts(*other).browse, Qt::LeftButton);
+    QTest::mouseClick(parts(*other).upgrade, Qt::LeftButton);
+    QVERIFY(other->findChild<QDialog *>("imageHashBusy")->isVisible());
+    delete other;
+    QTest::qWait(50);
+    QCOMPARE(driver.boxes().size(), 1);
+    QCOMPARE(one.box.record().connections, 0);
 }
 
 QTEST_MAIN(tst_UpdateDialog)

@@ -178,6 +178,21 @@ void tst_UpgradeWithSim::failures_data()
                                       << int(kUpgradeNoStartAnswer) << 0u << 0;
     QTest::newRow("silent at version query") << Fault::Silent << int(Stage::Query) << 0 << 0u
                                              << int(kUpgradeVersionQueryFailed) << 0u << 0;
+    // Answers that do not fit the message they answer end the upgrade; the
+    // box code column then holds the type word the box sent.
+    QTest::newRow("answer of the wrong type") << Fault::WrongType << seg << 2 << 0u << int(kUpgradeBadAnswer)
+                                              << 0x8906u << 3;
+    QTest::newRow("answer with stray bytes") << Fault::TrailingBytes << seg << 2 << 0u << int(kUpgradeBadAnswer)
+                                             << 0x8902u << 3;
+    QTest::newRow("wrong type at start") << Fault::WrongType << int(Stage::Start) << 0 << 0u
+                                         << int(kUpgradeBadAnswer) << 0x8906u << 0;
+    QTest::newRow("wrong type at version query") << Fault::WrongType << int(Stage::Query) << 0 << 0u
+                                                 << int(kUpgradeBadAnswer) << 0x8902u << 0;
+    // Without the answer to the last segment nobody knows the box took it.
+    QTest::newRow("reset at the last segment") << Fault::ResetConnection << seg << 6 << 0u
+                                               << int(kUpgradeConnectionDropped) << 0u << 7;
+    QTest::newRow("dropped at the last segment") << Fault::DropConnection << seg << 6 << 0u
+                                                 << int(kUpgradeConnectionDropped) << 0u << 7;
     QTest::newRow("dropped at version query") << Fault::DropConnection << int(Stage::Query) << 0 << 0u
                                               << int(kUpgradeVersionQueryFailed) << 0u << 0;
 }

@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         submitModuleCommand(buildNmSaveAndRestart(mac, 6));
     if (mode & 32)
         submitModuleCommand(buildNmWritePortConfig(mac, 6, block + ModuleFrame::kBasicBytes, ModuleFrame::kPortBytes));
-    decodeNetworkModuleReply(frame);
+    decodeNetworkModuleDatagram(frame);
     networkModuleDumpText(frame);
     networkModuleCommandTimedOut(frame);
     forgetModuleTraffic();

@@ -254,46 +254,37 @@ private slots:
         QFETCH(QByteArray, datagram);
         QFETCH(bool, listed);
         QFETCH(QStringList, row);
-        QSignalSpy spy(&networkModuleNotifier(), &NetworkModuleNotifier::SGL_FoundDevice);
-        decodeNetworkModuleReply(datagram);
-        QCOMPARE(spy.size(), listed ? 1 : 0);
-        if (listed) {
-            QStringList got;
-            for (const QVariant &v : spy[0])
-                got << v.toString();
-            QCOMPARE(got, row);
-        }
+        const NetworkModuleReply r = decodeNetworkModuleDatagram(datagram);
+        QCOMPARE(r.kind == NetworkModuleReply::Kind::FoundDevice, listed);
+        if (listed)
+            QCOMPARE(QStringList({r.found.name, r.found.ip, r.found.mac, r.found.version}), row);
     }
 
     void parameterBlock()
     {
-        QSignalSpy shown(&networkModuleNotifier(), &NetworkModuleNotifier::SGL_ShowNetworkModuleConfig);
+        const auto shown = [](const QByteArray &d) {
+            return decodeNetworkModuleDatagram(d).kind == NetworkModuleReply::Kind::ShowConfig;
+        };
         const NetworkModuleConfig before = networkModuleConfig;
 
         // Nobody asked: ignored.
-        decodeNetworkModuleReply(block(kMacA));
-        QCOMPARE(shown.size(), 0);
+        QVERIFY(!shown(block(kMacA)));
         QVERIFY(networkModuleConfig.bytes == before.bytes);
 
         QVERIFY(nmReadParameters(kMacA, 6));
         // Another module's block, and blocks of the wrong length, are ignored.
-        decodeNetworkModuleReply(block(kMacB));
-        decodeNetworkModuleReply(block(kMacA).left(129));
-        decodeNetworkModuleReply(block(kMacA) + QByteArray(1, '\0'));
-        QCOMPARE(shown.size(), 0);
+        QVERIFY(!shown(block(kMacB)));
+        QVERIFY(!shown(block(kMacA).left(129)));
+        QVERIFY(!shown(block(kMacA) + QByteArray(1, '\0')));
         QCOMPARE(networkModulePendingCount(), 1);
 
         const QByteArray good = block(kMacA);
-        decodeNetworkModuleReply(good);
-        QCOMPARE(shown.size(), 1);
+        QVERIFY(shown(good));
         QCOMPARE(QByteArray(reinterpret_cast<const char *>(networkModuleConfig.bytes.data()), 130), good);
         QCOMPARE(QByteArray(reinterpret_cast<const char *>(selectedModuleMac), 6), good.mid(53, 6));
-        const NetworkModuleConfig sent = qvariant_cast<NetworkModuleConfig>(shown[0][0]);
-        QVERIFY(sent.bytes == networkModuleConfig.bytes);
 
         // The read is answered; a second block is not taken.
-        decodeNetworkModuleReply(block(kMacA));
-        QCOMPARE(shown.size(), 1);
+        QVERIFY(!shown(block(kMacA)));
         QCOMPARE(networkModulePendingCount(), 0);
     }
 
@@ -302,9 +293,7 @@ private slots:
         QVERIFY(nmReadParameters(kMacA, 6));
         const QList<QueueNode> q = takeUdp();
         networkModuleCommandTimedOut(q[0].data);
-        QSignalSpy shown(&networkModuleNotifier(), &NetworkModuleNotifier::SGL_ShowNetworkModuleConfig);
-        decodeNetworkModuleReply(block(kMacA));
-        QCOMPARE(shown.size(), 0);
+        QCOMPARE(decodeNetworkModuleDatagram(block(kMacA)).kind, NetworkModuleReply::Kind::None);
     }
 
     void acknowledgements_data()
@@ -338,17 +327,15 @@ private slots:
         if (request >= 0)
             QVERIFY(kCalls[request]());
         takeUdp();
-        QSignalSpy acks(&networkModuleNotifier(), &NetworkModuleNotifier::SGL_NetworkModuleAck);
-        QSignalSpy update(&networkModuleNotifier(), &NetworkModuleNotifier::SGL_UpdateEmit);
-        decodeNetworkModuleReply(ack);
-        QCOMPARE(acks.size(), ackCmd >= 0 ? 1 : 0);
+        const NetworkModuleReply r = decodeNetworkModuleDatagram(ack);
+        QCOMPARE(r.kind == NetworkModuleReply::Kind::Ack, ackCmd >= 0);
         if (ackCmd >= 0) {
-            QCOMPARE(int(acks[0][0].value<quint8>()), ackCmd);
-            QCOMPARE(acks[0][1].toBool(), ackOk);
+            QCOMPARE(int(r.command), ackCmd);
+            QCOMPARE(r.ok, ackOk);
         }
         const QList<QueueNode> q = takeUdp();
         QCOMPARE(q.size(), queuedCmd >= 0 ? 1 : 0);
-        QCOMPARE(update.size(), queuedCmd >= 0 ? 1 : 0);
+        QCOMPARE(r.kind == NetworkModuleReply::Kind::SendQueued, queuedCmd >= 0);
         if (queuedCmd >= 0) {
             QCOMPARE(int(quint8(q[0].data[2])), queuedCmd);
             QCOMPARE(q[0].data.mid(3, 6), QByteArray(reinterpret_cast<const char *>(kMacA), 6));
@@ -357,31 +344,26 @@ private slots:
 
     void writeThenSaveThenSuccess()
     {
-        QSignalSpy acks(&networkModuleNotifier(), &NetworkModuleNotifier::SGL_NetworkModuleAck);
         const QByteArray p = bytes(63, 67);
         QVERIFY(nmWritePortConfig(kMacB, 6, u8(p), 63));
         QCOMPARE(takeUdp().size(), 1);
-        decodeNetworkModuleReply(hx("FF 01 06 00"));
+        QVERIFY(decodeNetworkModuleDatagram(hx("FF 01 06 00")).kind != NetworkModuleReply::Kind::Ack);
         const QList<QueueNode> q = takeUdp();
         QCOMPARE(q.size(), 1);
         QCOMPARE(q[0].data.toHex(' '), hx("FF 13 04 00 1A 2B 3C 4D 5F 61 64 6D 69 6E 00 61 64 6D 69 6E 00 56").toHex(' '));
-        QCOMPARE(acks.size(), 0);
-        decodeNetworkModuleReply(hx("FF 01 04 00"));
-        QCOMPARE(acks.size(), 1);
+        QCOMPARE(decodeNetworkModuleDatagram(hx("FF 01 04 00")).kind, NetworkModuleReply::Kind::Ack);
         QCOMPARE(networkModulePendingCount(), 0);
     }
 
     void failedWriteIsNeverSaved()
     {
-        QSignalSpy acks(&networkModuleNotifier(), &NetworkModuleNotifier::SGL_NetworkModuleAck);
         const QByteArray p = bytes(67);
         QVERIFY(nmWriteBasicConfig(kMacA, 6, u8(p), 67));
         const QList<QueueNode> sent = takeUdp();
         networkModuleCommandTimedOut(sent[0].data);
-        decodeNetworkModuleReply(hx("FF 01 05 00")); // too late
-        decodeNetworkModuleReply(hx("FF 01 04 00"));
+        QCOMPARE(decodeNetworkModuleDatagram(hx("FF 01 05 00")).kind, NetworkModuleReply::Kind::None); // too late
+        QCOMPARE(decodeNetworkModuleDatagram(hx("FF 01 04 00")).kind, NetworkModuleReply::Kind::None);
         QVERIFY(takeUdp().isEmpty());
-        QCOMPARE(acks.size(), 0);
     }
 
     void otherLengthsIgnored_data()
@@ -394,12 +376,8 @@ private slots:
     {
         QFETCH(int, length);
         QVERIFY(nmReadParameters(kMacA, 6));
-        QSignalSpy any1(&networkModuleNotifier(), &NetworkModuleNotifier::SGL_FoundDevice);
-        QSignalSpy any2(&networkModuleNotifier(), &NetworkModuleNotifier::SGL_ShowNetworkModuleConfig);
-        QSignalSpy any3(&networkModuleNotifier(), &NetworkModuleNotifier::SGL_NetworkModuleAck);
         QByteArray d(length, char(0xFF));
-        decodeNetworkModuleReply(d);
-        QCOMPARE(any1.size() + any2.size() + any3.size(), 0);
+        QCOMPARE(decodeNetworkModuleDatagram(d).kind, NetworkModuleReply::Kind::None);
     }
 
     void masking_data()

@@ -882,7 +882,6 @@ private slots:
     void replyNames_data();
     void replyNames();
     void audioFramesReachTheAudioPage();
-    void mainWindowEntryNeedsARegisteredDecoder();
     void garbageNeverCrashes();
 
 private:
@@ -1253,18 +1252,6 @@ void tst_ReplyDecoding::audioFramesReachTheAudioPage()
     QCOMPARE(deviceState.audioCard.audioMatrix[0], 1);
     QCOMPARE(deviceState.audioCard.audioMatrix[8], 1);
     QCOMPARE(deviceState.audioCard.audioMatrix[1], 0);
-}
-
-void tst_ReplyDecoding::mainWindowEntryNeedsARegisteredDecoder()
-{
-    QObject window;
-    decodeReceivedFrame(&window, ReplyOrigin::Switcher, frame(0x11, "05"));
-    QCOMPARE(routeTable[0], 0u);
-    registerReplyDecoder(&window, decoder.get());
-    decodeReceivedFrame(&window, ReplyOrigin::Switcher, frame(0x11, "05"));
-    QCOMPARE(routeTable[0], 5u);
-    registerReplyDecoder(&window, nullptr);
-    QCOMPARE(replyDecoderFor(&window), nullptr);
 }
 
 void tst_ReplyDecoding::garbageNeverCrashes()

@@ -11,6 +11,7 @@
 #include "app/AppMessages.h"
 #include "app/Startup.h"
 #include "app/Ui_Main.h"
+#include "tests/support/WindowParts.h"
 
 #include "link/transport/CommandQueue.h"
 #include "link/transport/QueuedCommand.h"
@@ -80,7 +81,7 @@ inline QList<QByteArray> pumpThroughSim(Ui_Main &window, sim::SimSwitcher &devic
         for (const QByteArray &answer : device.answer(units.at(0)))
             enqueueBytes(tcpClientQueues, TransportQueues::List::Receive,
                          reinterpret_cast<const quint8 *>(answer.constData()), quint32(answer.size()), nullptr, 0);
-        window.drainReceiveQueue(tcpClientQueues, ReplyOrigin::Switcher);
+        replyPumpOf(window).drainReceiveQueue(tcpClientQueues, ReplyOrigin::Switcher);
     }
     return sent;
 }

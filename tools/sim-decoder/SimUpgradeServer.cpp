@@ -204,6 +204,8 @@ bool SimUpgradeServer::handle(QTcpSocket *socket, Session &session, const QByteA
         }
         case Fault::CrcError: result = 5; return false;
         case Fault::RefuseSegment: result = config_.refuseResult; return false;
+        case Fault::WrongType:
+        case Fault::TrailingBytes: mangleNext_ = config_.fault; return false;
         case Fault::None: break;
         }
         return false;
@@ -331,8 +333,13 @@ void SimUpgradeServer::answer(QTcpSocket *socket, quint32 version, quint32 type,
 {
     QByteArray a(20, '\0');
     put32(a, 0, version);
-    put32(a, 4, type);
+    // The answer to a segment that claims to answer the version query, or
+    // the other way round.
+    put32(a, 4, mangleNext_ == SimUpgradeConfig::Fault::WrongType ? (type == 0x8906 ? 0x8902 : 0x8906) : type);
     put32(a, 16, result);
+    if (mangleNext_ == SimUpgradeConfig::Fault::TrailingBytes)
+        a.append("\x01\x02\x03\x04", 4);
+    mangleNext_ = SimUpgradeConfig::Fault::None;
     socket->write(a);
 }
 

@@ -17,7 +17,8 @@
 //
 // The CRC starts at 0x8899 and uses the reflected table of 0xEDB88320 with no
 // final XOR. Faults are set per server: a CRC error, a refused segment, a
-// dropped connection (closed, or reset), or silence, at the version query, the start message or
+// dropped connection (closed, or reset), silence, an answer of the wrong type
+// or one followed by stray bytes, at the version query, the start message or
 // a chosen segment. Every message is checked against the layout above and
 // recorded; what is wrong in it goes to `problems`.
 //
@@ -38,7 +39,10 @@ class QTcpSocket;
 namespace sim {
 
 struct SimUpgradeConfig {
-    enum class Fault { None, CrcError, RefuseSegment, DropConnection, ResetConnection, Silent };
+    // WrongType answers with the type of another message, TrailingBytes
+    // sends four stray bytes after the answer head.
+    enum class Fault { None, CrcError, RefuseSegment, DropConnection, ResetConnection, Silent, WrongType,
+                       TrailingBytes };
     enum class Stage { Query, Start, Segment };
 
     quint32 protocolVersion = 0x20000;   // answer to the version query
@@ -116,6 +120,7 @@ private:
     SimUpgradeRecord record_;
     QCryptographicHash hash_{QCryptographicHash::Sha256};
     int segmentsSeen_ = 0;
+    SimUpgradeConfig::Fault mangleNext_ = SimUpgradeConfig::Fault::None; // for the next answer
 };
 
 // CRC of segment data as the box computes it (bytewise).

@@ -49,6 +49,17 @@ void SimUploadServer::setStalled(bool stalled)
     }
 }
 
+void SimUploadServer::resetAll()
+{
+    const QList<QTcpSocket *> open = pending_.keys();
+    for (QTcpSocket *s : open) {
+        onDisconnected(s, false); // recorded before the socket goes
+        linger lg{1, 0};
+        ::setsockopt(int(s->socketDescriptor()), SOL_SOCKET, SO_LINGER, &lg, sizeof lg);
+        s->abort();
+    }
+}
+
 void SimUploadServer::onNewConnection()
 {
     while (QTcpSocket *s = server_->nextPendingConnection()) {

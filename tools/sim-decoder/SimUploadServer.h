@@ -49,6 +49,9 @@ public:
 
     // Reset every connection (RST) once it has carried this many bytes; -1 off.
     void setResetAfterBytes(qint64 bytes) { resetAfter_ = bytes; }
+    // Reset every open connection now (RST), as a box that drops what it
+    // was sent.
+    void resetAll();
     // Stop taking bytes (the sender's buffers fill up); false resumes.
     void setStalled(bool stalled);
 

@@ -4,7 +4,9 @@
 // (TCP 9720) and firmware upgrades (TCP 9716). Uploads and upgrades are
 // reported on standard output as they end.
 //   sim-decoder --ip 10.0.0.2 [--mac 00:1A:2B:3C:4D:5E] [--name "Hall A"] [--devtype 3]
-//               [--upgrade-protocol 1|2] [--upgrade-fault crc|refuse|drop|reset|silent [--fault-segment n]]
+//               [--upgrade-protocol 1|2]
+//               [--upgrade-fault crc|refuse|drop|reset|silent|wrong-type|trailing [--fault-segment n]]
+//               [--upload-fault read-nothing|reset-after-head]
 //   sim-decoder --write-image fw.bin [--upgrade-protocol 1|2]   (a firmware image to try, then exit)
 #include "SimFirmwareImage.h"
 #include "SimWholeBox.h"
@@ -26,7 +28,9 @@ const QHash<QString, Fault> &faultNames()
                                                 {QStringLiteral("refuse"), Fault::RefuseSegment},
                                                 {QStringLiteral("drop"), Fault::DropConnection},
                                                 {QStringLiteral("reset"), Fault::ResetConnection},
-                                                {QStringLiteral("silent"), Fault::Silent}};
+                                                {QStringLiteral("silent"), Fault::Silent},
+                                                {QStringLiteral("wrong-type"), Fault::WrongType},
+                                                {QStringLiteral("trailing"), Fault::TrailingBytes}};
     return names;
 }
 
@@ -65,7 +69,7 @@ int main(int argc, char **argv)
                                       QStringLiteral("Firmware image format the box takes: 1 or 2 (default 2)."),
                                       QStringLiteral("n"));
     const QCommandLineOption fault(QStringLiteral("upgrade-fault"),
-                                   QStringLiteral("Make upgrades fail: crc, refuse, drop, reset or silent."),
+                                   QStringLiteral("Make upgrades fail: crc, refuse, drop, reset, silent, wrong-type or trailing."),
                                    QStringLiteral("fault"));
     const QCommandLineOption segment(QStringLiteral("fault-segment"),
                                      QStringLiteral("Segment of the image the fault hits, from 0 (default 0)."),
@@ -73,7 +77,11 @@ int main(int argc, char **argv)
     const QCommandLineOption image(QStringLiteral("write-image"),
                                    QStringLiteral("Write a firmware image to try (format of --upgrade-protocol) and exit."),
                                    QStringLiteral("path"));
-    p.addOptions({ip, mac, name, type, protocol, fault, segment, image});
+    const QCommandLineOption uploadFault(QStringLiteral("upload-fault"),
+                                         QStringLiteral("Make uploads fail: read-nothing (take the connection, read "
+                                                        "no byte) or reset-after-head (reset after the 88-byte head)."),
+                                         QStringLiteral("fault"));
+    p.addOptions({ip, mac, name, type, protocol, fault, segment, image, uploadFault});
     p.process(app);
     if (p.isSet(image)) {
         if (!writeTrialImage(p.value(image), p.value(protocol) == QLatin1String("1"))) {
@@ -101,7 +109,7 @@ int main(int argc, char **argv)
     }
     if (p.isSet(fault)) {
         if (!faultNames().contains(p.value(fault)))
-            return usageError(QStringLiteral("--upgrade-fault is crc, refuse, drop, reset or silent"));
+            return usageError(QStringLiteral("--upgrade-fault is crc, refuse, drop, reset, silent, wrong-type or trailing"));
         cfg.upgrade.fault = faultNames().value(p.value(fault));
         bool ok = true;
         cfg.upgrade.faultSegment = p.isSet(segment) ? p.value(segment).toInt(&ok) : 0;
@@ -109,12 +117,21 @@ int main(int argc, char **argv)
             return usageError(QStringLiteral("--fault-segment is a number from 0"));
     }
 
+    const QString uploadFaultName = p.value(uploadFault);
+    if (p.isSet(uploadFault) && uploadFaultName != QLatin1String("read-nothing")
+        && uploadFaultName != QLatin1String("reset-after-head"))
+        return usageError(QStringLiteral("--upload-fault is read-nothing or reset-after-head"));
+
     SimWholeBox box(cfg);
     QString why;
     if (!box.start(&why)) {
         QTextStream(stderr) << "sim-decoder: " << why << '\n';
         return 1;
     }
+    if (uploadFaultName == QLatin1String("read-nothing"))
+        box.uploads().setStalled(true);
+    else if (uploadFaultName == QLatin1String("reset-after-head"))
+        box.uploads().setResetAfterBytes(88);
 
     QTextStream out(stdout);
     QObject::connect(&box.uploads(), &simdecoder::SimUploadServer::uploadEnded, &app, [&box, &out] {

@@ -4,6 +4,8 @@
 
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 Q_DECLARE_METATYPE(CommandLineFileResult)
 
 namespace {
@@ -42,6 +44,33 @@ class tst_CommandLineFile : public QObject
     Q_OBJECT
 
 private slots:
+    // Import refuses a FIFO at once (an ordinary open would wait for a
+    // writer); export replaces a link at the chosen name and leaves the
+    // file it pointed at alone.
+    void fifoAndLinkAtTheName()
+    {
+        QTemporaryDir dir, outside;
+        const QString fifo = dir.filePath("fifo.txt");
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QVector<UserCmdLine> lines;
+        QCOMPARE(loadCommandLineFile(fifo, 16, 16, lines), CommandLineFileResult::Unreadable);
+        QVERIFY(lines.isEmpty());
+        const QString victim = outside.filePath("victim");
+        {
+            QFile v(victim);
+            QVERIFY(v.open(QIODevice::WriteOnly));
+            v.write("precious");
+        }
+        const QString link = dir.filePath("link.txt");
+        QVERIFY(QFile::link(victim, link));
+        QString error;
+        QVERIFY2(saveCommandLineFile(link, {line(1, 0, 1, false, "a")}, &error), qPrintable(error));
+        QVERIFY(!QFileInfo(link).isSymLink());
+        QFile v(victim);
+        QVERIFY(v.open(QIODevice::ReadOnly));
+        QCOMPARE(v.readAll(), QByteArray("precious"));
+    }
+
     void writesCrLfBlocks()
     {
         QByteArray out;

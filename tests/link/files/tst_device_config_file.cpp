@@ -4,6 +4,8 @@
 
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 Q_DECLARE_METATYPE(DeviceConfigFileResult)
 
 class tst_DeviceConfigFile : public QObject
@@ -11,6 +13,33 @@ class tst_DeviceConfigFile : public QObject
     Q_OBJECT
 
 private slots:
+    // Import refuses a FIFO at once (an ordinary open would wait for a
+    // writer); export replaces a link at the chosen name and leaves the
+    // file it pointed at alone.
+    void fifoAndLinkAtTheName()
+    {
+        QTemporaryDir dir, outside;
+        const QString fifo = dir.filePath("fifo.bin");
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QByteArray block("untouched");
+        QCOMPARE(loadDeviceConfigFile(fifo, block), DeviceConfigFileResult::Unreadable);
+        QCOMPARE(block, QByteArray("untouched"));
+        const QString victim = outside.filePath("victim");
+        {
+            QFile v(victim);
+            QVERIFY(v.open(QIODevice::WriteOnly));
+            v.write("precious");
+        }
+        const QString link = dir.filePath("link.bin");
+        QVERIFY(QFile::link(victim, link));
+        QString error;
+        QVERIFY2(saveDeviceConfigFile(link, QByteArray(300, 'c'), &error), qPrintable(error));
+        QVERIFY(!QFileInfo(link).isSymLink());
+        QFile v(victim);
+        QVERIFY(v.open(QIODevice::ReadOnly));
+        QCOMPARE(v.readAll(), QByteArray("precious"));
+    }
+
     void sizes_data()
     {
         QTest::addColumn<int>("size");

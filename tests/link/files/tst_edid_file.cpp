@@ -4,6 +4,8 @@
 
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 Q_DECLARE_METATYPE(EdidFileResult)
 
 namespace {
@@ -98,6 +100,28 @@ private slots:
         QVERIFY(back == img);
     }
 
+    // The operator's Save: a link at the chosen name is replaced by the
+    // file; the file it pointed at keeps its bytes.
+    void saveReplacesALinkAtTheName()
+    {
+        QTemporaryDir dir, outside;
+        const QString victim = outside.filePath("victim.bin");
+        QFile v(victim);
+        QVERIFY(v.open(QIODevice::WriteOnly));
+        v.write("precious");
+        v.close();
+        const QString link = dir.filePath("link.bin");
+        QVERIFY(QFile::link(victim, link));
+        EdidImage img{};
+        QVERIFY(parseEdidFile(edid(1), img) == EdidFileResult::Ok);
+        QString error;
+        QVERIFY2(saveEdidFile(link, img, &error), qPrintable(error));
+        QVERIFY(!QFileInfo(link).isSymLink());
+        QCOMPARE(QFileInfo(link).size(), qint64(256));
+        QVERIFY(v.open(QIODevice::ReadOnly));
+        QCOMPARE(v.readAll(), QByteArray("precious"));
+    }
+
     void savedWithoutCheck()
     {
         // Whatever a display reported is kept, even when it is no EDID.
@@ -107,6 +131,17 @@ private slots:
         QVERIFY(saveEdidFile(dir.filePath("junk.bin"), junk));
         EdidImage back{};
         QVERIFY(loadEdidFile(dir.filePath("junk.bin"), back) == EdidFileResult::BadHeader);
+    }
+
+    // A FIFO named like an EDID file, which the file dialog's filter lists:
+    // refused at once instead of waiting for a writer.
+    void fifoIsUnreadable()
+    {
+        QTemporaryDir dir;
+        const QString fifo = dir.filePath("fifo.bin");
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        EdidImage img{};
+        QVERIFY(loadEdidFile(fifo, img) == EdidFileResult::Unreadable);
     }
 
     void missingFileIsUnreadable()

@@ -4,6 +4,8 @@
 
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 Q_DECLARE_METATYPE(ScenePollingFileResult)
 Q_DECLARE_METATYPE(PollingStartCheck)
 Q_DECLARE_METATYPE(QVector<quint32>)
@@ -42,6 +44,33 @@ class tst_ScenePollingFile : public QObject
     Q_OBJECT
 
 private slots:
+    // Import refuses a FIFO at once (an ordinary open would wait for a
+    // writer); export replaces a link at the chosen name and leaves the
+    // file it pointed at alone.
+    void fifoAndLinkAtTheName()
+    {
+        QTemporaryDir dir, outside;
+        const QString fifo = dir.filePath("fifo.dat");
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        ScenePollingGroups groups = sample();
+        QCOMPARE(loadScenePollingFile(fifo, groups), ScenePollingFileResult::Unreadable);
+        QVERIFY(sameGroups(groups, sample()));
+        const QString victim = outside.filePath("victim");
+        {
+            QFile v(victim);
+            QVERIFY(v.open(QIODevice::WriteOnly));
+            v.write("precious");
+        }
+        const QString link = dir.filePath("link.dat");
+        QVERIFY(QFile::link(victim, link));
+        QString error;
+        QVERIFY2(saveScenePollingFile(link, sample(), &error), qPrintable(error));
+        QVERIFY(!QFileInfo(link).isSymLink());
+        QFile v(victim);
+        QVERIFY(v.open(QIODevice::ReadOnly));
+        QCOMPARE(v.readAll(), QByteArray("precious"));
+    }
+
     void layoutByteByByte()
     {
         const QByteArray b = serialiseScenePollingFile(sample());

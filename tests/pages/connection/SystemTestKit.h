@@ -62,12 +62,12 @@ inline QList<QByteArray> pump(Ui_Main &window, sim::SimSwitcher &device, const A
             answers = device.answer(units.at(0));
         if (edit)
             answers = edit(node.data, answers);
-        window.drainReceiveQueue(tcpClientQueues, ReplyOrigin::Switcher);
+        apptest::replyPumpOf(window).drainReceiveQueue(tcpClientQueues, ReplyOrigin::Switcher);
         // Each answer is taken as it comes, as the window takes a stream.
         for (const QByteArray &answer : answers) {
             enqueueBytes(tcpClientQueues, TransportQueues::List::Receive,
                          reinterpret_cast<const quint8 *>(answer.constData()), quint32(answer.size()), nullptr, 0);
-            window.drainReceiveQueue(tcpClientQueues, ReplyOrigin::Switcher);
+            apptest::replyPumpOf(window).drainReceiveQueue(tcpClientQueues, ReplyOrigin::Switcher);
         }
     }
     return sent;
@@ -113,7 +113,7 @@ struct LinkedWindow
         tcpClientQueues.close();
         resetDeviceState();
     }
-    Ui_System *page() const { return window->systemPage(); }
+    Ui_System *page() const { return apptest::pageOf<Ui_System>(*window); }
 
     // Opens an administrator dialog through the page's Admin button.
     Ui_Admin *openAdmin()

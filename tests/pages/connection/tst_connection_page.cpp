@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTreeWidget>
 
+#include "tests/support/WindowParts.h"
 #include "ConnectTestKit.h"
 #include "core/FixedTexts.h"
 #include "app/Startup.h"
@@ -314,7 +315,7 @@ private slots:
         QCOMPARE(tree->topLevelItemCount(), 2);
         QCOMPARE(tree->topLevelItem(1)->text(0), QStringLiteral("2"));
         QCOMPARE(tree->topLevelItem(0)->text(1), QStringLiteral("<i>one</i>"));
-        w.systemPage()->SGL_ClearFoundDevice();
+        apptest::pageOf<Ui_System>(w)->SGL_ClearFoundDevice();
         QCOMPARE(tree->topLevelItemCount(), 0);
         p->addFoundDevice("three", "10.0.0.4", "00-11-22-33-44-57", "V3");
         QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("1"));
@@ -690,11 +691,11 @@ private slots:
         w.setOperatorAccount(OperatorAccount(account));
         activeTransport.store(transport);
         QTest::keyClick(&w, Qt::Key_Z, Qt::AltModifier);
-        QCOMPARE(w.debugConsole()->isVisible(), shown);
+        QCOMPARE(apptest::pageOf<Ui_Debug>(w)->isVisible(), shown);
         if (shown) {
-            QCOMPARE(w.debugConsole()->windowTitle(), QStringLiteral("Debug"));
-            QVERIFY(w.debugConsole()->windowFlags() & Qt::WindowStaysOnTopHint);
-            QCOMPARE(child<QLabel>(w.debugConsole(), "label_Recv")->text(), QStringLiteral("Recv:HEX FORMAT"));
+            QCOMPARE(apptest::pageOf<Ui_Debug>(w)->windowTitle(), QStringLiteral("Debug"));
+            QVERIFY(apptest::pageOf<Ui_Debug>(w)->windowFlags() & Qt::WindowStaysOnTopHint);
+            QCOMPARE(child<QLabel>(apptest::pageOf<Ui_Debug>(w), "label_Recv")->text(), QStringLiteral("Recv:HEX FORMAT"));
         }
         activeTransport.store(0);
     }

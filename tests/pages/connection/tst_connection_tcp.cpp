@@ -4,6 +4,7 @@
 // a real network. Skipped without root.
 #include <QSignalSpy>
 
+#include "tests/support/WindowParts.h"
 #include "ConnectTestKit.h"
 #include "app/Startup.h"
 #include "pages/connection/Ui_Debug.h"
@@ -109,7 +110,7 @@ private slots:
         QVERIFY(linkFieldsLocked(p));
 
         // Raw bytes from the debug console go out exactly as typed.
-        Ui_Debug *console = w.debugConsole();
+        Ui_Debug *console = apptest::pageOf<Ui_Debug>(w);
         console->sendBox()->setPlainText(QStringLiteral("01 02 03 04 05 06 07 08 09 0A"));
         console->SLT_SEND_DATA();
         QTRY_VERIFY(sw->records().last().bytes.endsWith(QByteArray::fromHex("0102030405060708090a")));

@@ -9,6 +9,7 @@
 // named with the screen size (CTest runs it at 1920 x 1080 and 1366 x 768).
 // Skipped without root or without an X server.
 
+#include "tests/support/WindowParts.h"
 #include "ModuleTestKit.h"
 #include "SystemTestKit.h"
 
@@ -103,14 +104,14 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(tcpClientQueues.sendCount(), 0, 20000);
 
         // The System tab, by a click on its tab.
-        QTabWidget *tabs = window.tabWidget();
-        const int tab = window.tabIndexOf(window.systemPage());
+        QTabWidget *tabs = apptest::tabsOf(window);
+        const int tab = window.tabIndexOf(apptest::pageOf<Ui_System>(window));
         QVERIFY(tab >= 0);
         click(tabs->tabBar(), tabs->tabBar()->tabRect(tab).center());
         QCOMPARE(tabs->currentIndex(), tab);
 
         // Search, then the module's row.
-        Ui_System *page = window.systemPage();
+        Ui_System *page = apptest::pageOf<Ui_System>(window);
         click(child<QPushButton>(page, "pushButton_SearchDevice"));
         auto *tree = child<QTreeWidget>(page, "treeWidget_SearchList");
         QTRY_COMPARE(tree->topLevelItemCount(), 2);

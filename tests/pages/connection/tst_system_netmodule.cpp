@@ -56,7 +56,7 @@ class tst_SystemNetModule : public QObject
     std::unique_ptr<Ui_Main> window;
     bool ready = false;
 
-    Ui_System *page() const { return window->systemPage(); }
+    Ui_System *page() const { return apptest::pageOf<Ui_System>(*window); }
 
     QTreeWidgetItem *rowOf(const QString &name) const
     {
@@ -278,9 +278,9 @@ private slots:
     void debugEchoMasksTheLogin()
     {
         // The console shows what it echoes while it is open.
-        window->debugConsole()->show();
-        auto *sendBox = window->debugConsole()->findChild<QPlainTextEdit *>(QStringLiteral("textEdit_Send"));
-        auto *recvBox = window->debugConsole()->findChild<QPlainTextEdit *>(QStringLiteral("textEdit_Recv"));
+        apptest::pageOf<Ui_Debug>(*window)->show();
+        auto *sendBox = apptest::pageOf<Ui_Debug>(*window)->findChild<QPlainTextEdit *>(QStringLiteral("textEdit_Send"));
+        auto *recvBox = apptest::pageOf<Ui_Debug>(*window)->findChild<QPlainTextEdit *>(QStringLiteral("textEdit_Recv"));
         sendBox->clear();
         recvBox->clear();
         searchAndRead(QStringLiteral("Module-A"));
@@ -292,7 +292,7 @@ private slots:
                      qPrintable(recvBox->toPlainText()));
         for (const QString &text : {sendBox->toPlainText(), recvBox->toPlainText()})
             QVERIFY(!text.contains(QStringLiteral("61 64 6D 69 6E"))); // "admin", user and password
-        window->debugConsole()->hide();
+        apptest::pageOf<Ui_Debug>(*window)->hide();
     }
 };
 

@@ -518,10 +518,10 @@ private slots:
         for (const QByteArray &a : sim.answer(splitter.feed(node.data, 0).at(0)))
             enqueueBytes(tcpClientQueues, TransportQueues::List::Receive,
                          reinterpret_cast<const quint8 *>(a.constData()), quint32(a.size()), nullptr, 0);
-        w.window->drainReceiveQueue(tcpClientQueues, ReplyOrigin::Switcher);
+        apptest::replyPumpOf(*w.window).drainReceiveQueue(tcpClientQueues, ReplyOrigin::Switcher);
         QVERIFY(takeQueuedSwitcherCommand(node));
         tcpClientQueues.noteSent(node.data);
-        w.window->drainReceiveQueue(tcpClientQueues, ReplyOrigin::Switcher);
+        apptest::replyPumpOf(*w.window).drainReceiveQueue(tcpClientQueues, ReplyOrigin::Switcher);
         w.window->SLT_WaitReplyTimeoutMessage(node.data);
 
         QCOMPARE(activeTransport.load(), 0);

@@ -162,7 +162,7 @@ void tst_EdidScenesScreen::initTestCase()
     apptest::synchroniseWithSim(*window_, *device_);
     QCOMPARE(deviceState.outputCount, 8u);
     QCOMPARE(deviceState.sceneCount, 6u);
-    window_->tabWidget()->setCurrentIndex(window_->tabIndexOf(window_->matrixPage()));
+    apptest::tabsOf(*window_)->setCurrentIndex(window_->tabIndexOf(apptest::pageOf<Ui_Matrix>(*window_)));
     window_->show();
     QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
     QTest::qWait(200);
@@ -190,7 +190,7 @@ QList<QByteArray> tst_EdidScenesScreen::deliverWhenQueued()
 void tst_EdidScenesScreen::edidReadSaveWrite()
 {
     const QSet<QWidget *> before = topLevels();
-    click(window_->matrixPage()->findChild<QPushButton *>(QStringLiteral("edidButton")));
+    click(apptest::pageOf<Ui_Matrix>(*window_)->findChild<QPushButton *>(QStringLiteral("edidButton")));
     auto *dialog = newTopLevel<Ui_Edid>(before);
     QVERIFY(dialog);
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
@@ -256,7 +256,7 @@ void tst_EdidScenesScreen::edidReadSaveWrite()
 void tst_EdidScenesScreen::scenePollingRun()
 {
     const QSet<QWidget *> before = topLevels();
-    click(window_->matrixPage()->findChild<QPushButton *>(QStringLiteral("scenePollingButton")));
+    click(apptest::pageOf<Ui_Matrix>(*window_)->findChild<QPushButton *>(QStringLiteral("scenePollingButton")));
     auto *dialog = newTopLevel<Ui_ScenePolling>(before);
     QVERIFY(dialog);
     QVERIFY(QTest::qWaitForWindowExposed(dialog));

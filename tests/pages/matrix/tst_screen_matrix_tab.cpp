@@ -55,7 +55,7 @@ void tst_MatrixScreenshot::matrixTabAfterSync()
 
     Ui_Main window;
     window.applyLanguageTexts(true);
-    Ui_Matrix *page = window.matrixPage();
+    Ui_Matrix *page = apptest::pageOf<Ui_Matrix>(window);
     auto *tabs = window.findChild<QTabWidget *>();
     QVERIFY(tabs);
     QVERIFY(window.tabIndexOf(page) >= 0);

@@ -11,6 +11,7 @@
 // receive drain and reply decoder. CTest runs it under xvfb-run; elsewhere it
 // is skipped.
 
+#include "tests/support/WindowParts.h"
 #include "SignalTestKit.h"
 
 #include "tests/support/WindowSimKit.h"
@@ -141,7 +142,7 @@ void tst_SignalTabScreen::operateTheSignalTab()
 
     Ui_Main window;
     window.applyLanguageTexts(true);
-    Ui_SignalConfig *page = window.signalConfigPage();
+    Ui_SignalConfig *page = apptest::pageOf<Ui_SignalConfig>(window);
     auto *tabs = window.findChild<QTabWidget *>();
     QVERIFY(tabs);
     // The tab holding the page (the page may sit inside a scrolling frame).

@@ -64,15 +64,15 @@ class tst_ScreenPeripheralAudio : public QObject
 
     void openTab(QWidget *page)
     {
-        QTabBar *bar = window->tabWidget()->tabBar();
+        QTabBar *bar = apptest::tabsOf(*window)->tabBar();
         const int index = window->tabIndexOf(page);
         QVERIFY(index >= 0);
-        window->tabWidget()->setCurrentIndex(index); // brings a scrolled-away tab into the bar
+        apptest::tabsOf(*window)->setCurrentIndex(index); // brings a scrolled-away tab into the bar
         QTest::qWait(50);
-        window->tabWidget()->setCurrentIndex(0);
+        apptest::tabsOf(*window)->setCurrentIndex(0);
         QTest::qWait(50);
         QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(index).center());
-        QTRY_COMPARE(window->tabWidget()->currentIndex(), index);
+        QTRY_COMPARE(apptest::tabsOf(*window)->currentIndex(), index);
     }
 
     // As the operator scrolls to a widget and clicks it.
@@ -144,7 +144,7 @@ class tst_ScreenPeripheralAudio : public QObject
     // The page scrolled back to its top left corner, then the whole screen.
     void shoot(const QString &tab)
     {
-        QWidget *page = window->tabWidget()->currentWidget();
+        QWidget *page = apptest::tabsOf(*window)->currentWidget();
         if (auto *scroll = qobject_cast<QScrollArea *>(page)) {
             scroll->horizontalScrollBar()->setValue(0);
             scroll->verticalScrollBar()->setValue(0);
@@ -185,7 +185,7 @@ private slots:
         const QSet<quint8> sent = apptest::synchroniseWithSim(*window, *device);
         QVERIFY(sent.contains(0x33));
         QCOMPARE(deviceState.audioProcessorCount, 1u);
-        QVERIFY(window->tabIndexOf(window->audioProcessorPage()) >= 0);
+        QVERIFY(window->tabIndexOf(apptest::pageOf<Ui_AudioProcessor>(*window)) >= 0);
 
         window->show();
         window->activateWindow();
@@ -204,7 +204,7 @@ private slots:
 
     void peripheralTab()
     {
-        Ui_Peripheral *page = window->peripheralPage();
+        Ui_Peripheral *page = apptest::pageOf<Ui_Peripheral>(*window);
         openTab(page);
         // The synchronisation's reads are shown.
         QVERIFY(page->findChild<QRadioButton *>("IO-IN-High1")->isChecked());
@@ -287,7 +287,7 @@ private slots:
 
     void audioTab()
     {
-        Ui_AudioProcessor *page = window->audioProcessorPage();
+        Ui_AudioProcessor *page = apptest::pageOf<Ui_AudioProcessor>(*window);
         openTab(page);
         // The synchronisation read the card.
         QVERIFY(page->findChild<QPushButton *>("MatrixButton-0")->isFlat());

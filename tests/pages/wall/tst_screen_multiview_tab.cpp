@@ -128,7 +128,7 @@ void tst_MultiviewScreen::editFourWindows()
 
     window = apptest::showMainWindow(QRect(0, 0, 1920, 1080));
     QVERIFY(window);
-    page = window->multiviewPage();
+    page = apptest::pageOf<Ui_Multiview>(*window);
     view = page->editor();
     QVERIFY(view);
 

@@ -154,7 +154,7 @@ void tst_OsdScreen::workTheOsdTab()
     QVERIFY(apptest::openStyledHome(home));
     window = std::make_unique<Ui_Main>();
     window->applyLanguageTexts(true);
-    page = window->osdPage();
+    page = apptest::pageOf<Ui_OSD>(*window);
     window->setGeometry(0, 0, 1920, 1080);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));

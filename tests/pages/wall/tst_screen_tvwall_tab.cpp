@@ -127,7 +127,7 @@ void tst_TvWallScreen::spliceAFourByFourWall()
 
     window = apptest::showMainWindow(QRect(0, 0, 1920, 1080));
     QVERIFY(window);
-    page = window->tvWallPage();
+    page = apptest::pageOf<Ui_TVWall>(*window);
     grid = page->findChild<MyTableWidget *>(QStringLiteral("MyTableWidget"));
     QVERIFY(grid);
 

@@ -139,12 +139,55 @@ private slots:
         QVERIFY(!box.out().contains("upgrade: complete"));
     }
 
+    // A box that does not take the file: the upload fails, though every
+    // byte fitted into the kernel's buffers.
+    void uploadFault_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("read nothing") << "read-nothing";
+        QTest::newRow("reset after the head") << "reset-after-head";
+    }
+
+    void uploadFault()
+    {
+        QFETCH(QString, fault);
+        Box box({QStringLiteral("--upload-fault"), fault});
+        QVERIFY2(box.why.isEmpty(), qPrintable(box.why));
+        const QString file = dir.filePath(QStringLiteral("logo.jpg"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(1024 * 1024, 'y'));
+        f.close();
+        FileTcpThread upload;
+        QList<bool> sent;
+        connect(&upload, &FileTcpThread::finish, this, [&sent](bool ok) { sent << ok; });
+        upload.addJob({kFileTypeBackground, file, QByteArrayLiteral("logo.jpg"), FileHeadLength::TailOnly});
+        upload.setFinishWhenEmpty(1);
+        upload.setStallTimeoutMs(1000);
+        upload.startUpload(QStringLiteral("127.0.0.1"), kUploadPort);
+        QTRY_VERIFY_WITH_TIMEOUT(!sent.isEmpty(), 10000);
+        QCOMPARE(sent.first(), false);
+    }
+
+    void upgradeAnswerOfTheWrongType()
+    {
+        Box box({QStringLiteral("--upgrade-fault"), QStringLiteral("wrong-type"), QStringLiteral("--fault-segment"),
+                 QStringLiteral("1")});
+        QVERIFY2(box.why.isEmpty(), qPrintable(box.why));
+        const QString image = dir.filePath(QStringLiteral("fw-2.bin"));
+        QCOMPARE(QProcess::execute(kProgram, {QStringLiteral("--write-image"), image}), 0);
+        const UpgradeResult r = upgrade(image);
+        QCOMPARE(r.code, int(kUpgradeBadAnswer));
+        QVERIFY(!box.out().contains("upgrade: complete"));
+    }
+
     void badOptions_data()
     {
         QTest::addColumn<QStringList>("options");
         QTest::newRow("no address") << QStringList();
         QTest::newRow("unknown fault") << QStringList{"--ip", "127.0.0.1", "--upgrade-fault", "melt"};
         QTest::newRow("bad segment") << QStringList{"--ip", "127.0.0.1", "--upgrade-fault", "crc", "--fault-segment", "-1"};
+        QTest::newRow("unknown upload fault") << QStringList{"--ip", "127.0.0.1", "--upload-fault", "melt"};
         QTest::newRow("bad protocol") << QStringList{"--ip", "127.0.0.1", "--upgrade-protocol", "3"};
     }
 
