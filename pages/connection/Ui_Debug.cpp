@@ -103,14 +103,14 @@ void Ui_Debug::placeForm()
     constexpr int kGap = 4;
     const int boxH = qMax(40, (height() - 3 * kMargin - 2 * kLabelH - 2 * kButtonH - 4 * kGap) / 2);
     MyUiLayout::placeWidget(recvLabel_, nullptr, MyUiLayout::kAbsolute, kMargin, kMargin, boxW, kLabelH);
-    MyUiLayout::placeWidget(recvBox_, recvLabel_, 0x24, 0, kGap, boxW, boxH);
-    MyUiLayout::placeWidget(recvClear_, recvBox_, 0x24, 0, kGap, kButtonW, kButtonH);
-    MyUiLayout::placeWidget(sendLabel_, recvClear_, 0x24, 0, kMargin, boxW, kLabelH);
-    MyUiLayout::placeWidget(sendBox_, sendLabel_, 0x24, 0, kGap, boxW, boxH);
-    MyUiLayout::placeWidget(sendClear_, sendBox_, 0x24, 0, kGap, kButtonW, kButtonH);
-    MyUiLayout::placeWidget(sendButton_, sendClear_, 0x42, kMargin, 0, kButtonW, kButtonH);
-    MyUiLayout::placeWidget(hexButton_, sendButton_, 0x42, kMargin, 0, kButtonW + 20, kButtonH);
-    MyUiLayout::placeWidget(asciiButton_, hexButton_, 0x42, kMargin, 0, kButtonW + 20, kButtonH);
+    MyUiLayout::placeWidget(recvBox_, recvLabel_, MyUiLayout::kBelow, 0, kGap, boxW, boxH);
+    MyUiLayout::placeWidget(recvClear_, recvBox_, MyUiLayout::kBelow, 0, kGap, kButtonW, kButtonH);
+    MyUiLayout::placeWidget(sendLabel_, recvClear_, MyUiLayout::kBelow, 0, kMargin, boxW, kLabelH);
+    MyUiLayout::placeWidget(sendBox_, sendLabel_, MyUiLayout::kBelow, 0, kGap, boxW, boxH);
+    MyUiLayout::placeWidget(sendClear_, sendBox_, MyUiLayout::kBelow, 0, kGap, kButtonW, kButtonH);
+    MyUiLayout::placeWidget(sendButton_, sendClear_, MyUiLayout::kRightOf, kMargin, 0, kButtonW, kButtonH);
+    MyUiLayout::placeWidget(hexButton_, sendButton_, MyUiLayout::kRightOf, kMargin, 0, kButtonW + 20, kButtonH);
+    MyUiLayout::placeWidget(asciiButton_, hexButton_, MyUiLayout::kRightOf, kMargin, 0, kButtonW + 20, kButtonH);
 }
 
 void Ui_Debug::resizeEvent(QResizeEvent *event)
