@@ -33,13 +33,6 @@ void CommandDescriptor::setPattern0(const quint8 *data, quint32 len)
     patternCount = std::max<quint32>(patternCount, 1);
 }
 
-void CommandDescriptor::setPattern1(const quint8 *data, quint32 len)
-{
-    pattern1 = boundedPattern(data, len);
-    len1 = quint32(pattern1.size());
-    patternCount = 2;
-}
-
 bool CommandDescriptor::operator==(const CommandDescriptor &o) const
 {
     return pattern0 == o.pattern0 && pattern1 == o.pattern1 && len0 == o.len0 && len1 == o.len1

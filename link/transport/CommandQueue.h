@@ -36,7 +36,6 @@ struct CommandDescriptor
     // Sets pattern0 to the first len bytes of data (len is clamped to the
     // data size and to kMaxPattern) and patternCount to at least 1.
     void setPattern0(const quint8 *data, quint32 len);
-    void setPattern1(const quint8 *data, quint32 len);
 
     bool operator==(const CommandDescriptor &o) const;
 };
