@@ -178,7 +178,7 @@ int runMatrixConsole(int argc, char *argv[])
         // Without a login the operator counts as administrator.
         mainWindow.setOperatorAccount(OperatorAccount::Administrator);
         mainWindow.applyDirectStartTexts();
-        mainWindow.show();
+        mainWindow.showOnScreen();
         qCInfo(lcStartup) << "showing main window";
     } else {
         login.applyLanguageTexts(false);

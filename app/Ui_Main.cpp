@@ -91,11 +91,7 @@ Ui_Main::Ui_Main(SwitcherLink *link, QWidget *parent) : MyFramelessWindow(parent
     preview_ = new Ui_Preview();
     debug_ = new Ui_Debug();
 
-    const QSize box = screenBox();
-    const int width = box.width() * 30 / 40;
-    const int height = box.height() * 16 / 20;
-    resize(width, height);
-    move((box.width() - width) / 2, (box.height() - height) / 2);
+    setGeometry(openingGeometry(screenBox(), QRect(), QSize()));
 
     setTitleIcon(programPath(QStringLiteral("/APP/Image/mainui_logo.png")));
     placeCornerWidgets();
@@ -179,6 +175,9 @@ void Ui_Main::placeCornerWidgets()
     stopSyncButton_->setParent(corner);
     languageCombo_->setParent(corner);
     stopSyncButton_->setFixedSize(100, 30);
+    // Pressed while synchronisation is stopped: the stop holds until the
+    // link is given up, which clears it.
+    stopSyncButton_->setCheckable(true);
     languageCombo_->setFixedSize(140, 30);
     row->addWidget(stopSyncButton_);
     row->addWidget(languageCombo_);
@@ -239,6 +238,43 @@ void Ui_Main::applyLanguageTexts(bool build)
             tabs_->setTabText(index, *slot.tabText);
     }
     stopSyncButton_->setText(S_StopSync);
+}
+
+QRect Ui_Main::openingGeometry(const QSize &screenSize, const QRect &available, const QSize &needed)
+{
+    const QSize box = screenSize.boundedTo(QSize(1920, 1080));
+    const int width = box.width() * 30 / 40;
+    const int height = box.height() * 16 / 20;
+    if ((needed.width() <= width && needed.height() <= height) || available.isEmpty())
+        return QRect((box.width() - width) / 2, (box.height() - height) / 2, width, height);
+    // On a small screen the usual size cuts off the tab row or the pages:
+    // the window takes the whole available area.
+    return available;
+}
+
+int Ui_Main::tabRowWidth() const
+{
+    tabs_->ensurePolished();
+    QTabBar *bar = tabs_->tabBar();
+    bar->ensurePolished();
+    // Every tab at its full width, whether or not the bar scrolls now.
+    const int tabs = bar->sizeHint().width();
+    const QWidget *corner = tabs_->cornerWidget(Qt::TopRightCorner);
+    // The window's side borders and the tab frame's own margin.
+    constexpr int kSlack = 16;
+    return tabs + (corner ? corner->sizeHint().width() : 0) + kSlack;
+}
+
+void Ui_Main::showOnScreen()
+{
+    // The window's own border and the tab row above the pages.
+    constexpr int kSlack = 16;
+    const QSize page = Ui_Matrix::largestPageSize();
+    const QSize needed(qMax(tabRowWidth(), page.width() + kSlack),
+                       kTitleBarHeight + tabs_->tabBar()->sizeHint().height() + page.height() + kSlack);
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        setGeometry(openingGeometry(screen->geometry().size(), screen->availableGeometry(), needed));
+    show();
 }
 
 void Ui_Main::applyDirectStartTexts()
@@ -350,6 +386,7 @@ void Ui_Main::wireConnections()
 
 void Ui_Main::onLinkStatus(bool connected)
 {
+    stopSyncButton_->setChecked(stopSyncRequested != 0);
     if (!connected)
         replyPump_->linkDown();
 }
@@ -368,7 +405,7 @@ void Ui_Main::SLT_SETUP_UI_MAIN()
 {
     applyLanguageTexts(false);
     SLT_ReloadUILanguage(languageCombo_->currentText());
-    show();
+    showOnScreen();
 }
 
 void Ui_Main::SLT_LanguageIndexChanged(int index)
@@ -423,6 +460,8 @@ void Ui_Main::applyPageTexts()
 void Ui_Main::SLT_StopSync(bool)
 {
     stopSyncRequested = 1;
+    // A second click does not start synchronisation again.
+    stopSyncButton_->setChecked(true);
 }
 
 void Ui_Main::SLT_UpdateSelect_MV()

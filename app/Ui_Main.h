@@ -57,6 +57,20 @@ public:
     // dialogs, which otherwise only a language switch applies.
     void applyDirectStartTexts();
 
+    // Opens the window on the primary screen: at the size its construction
+    // gave it when that holds the tab row and the largest page, otherwise
+    // over the screen's whole available area, so that no tab hides behind
+    // the scroll arrows and the pages' controls are in view.
+    void showOnScreen();
+    // The width the tab row needs to show every tab at once, with Stop Sync
+    // and the language list at its end.
+    int tabRowWidth() const;
+    // The window's place when it opens: the constructor's size and place on
+    // a screen of screenSize (the smaller of it and 1920 x 1080, three
+    // quarters wide, four fifths high, centred) when needed fits in that
+    // size, else the available area.
+    static QRect openingGeometry(const QSize &screenSize, const QRect &available, const QSize &needed);
+
     // Adds or removes the OSD, Audio Processor and Preview tabs by the
     // capabilities the switcher reported.
     void updateOptionalTabs() override;

@@ -8,6 +8,7 @@
 #include "link/protocol/SwitcherCommands.h"
 #include "tests/support/SyncReplyTargets.h"
 
+#include "BenchShort.h"
 #include "SimSwitcher.h"
 
 #include <QCoreApplication>
@@ -48,7 +49,12 @@ QVector<QByteArray> recordSync(sim::SimSwitcher &sw)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 2000;
+    // bench_decode_sync [rounds] [--short]: 2000 rounds, 100 in a short run.
+    int rounds = bench::shortMode(argc, argv) ? 100 : 2000;
+    for (int i = 1; i < argc; ++i) {
+        if (atoi(argv[i]) > 0)
+            rounds = atoi(argv[i]);
+    }
 
     sim::SimDeviceModel model = sim::SimDeviceModel::make(160, 160);
     model.expandCards.append({160, 159});
@@ -78,5 +84,5 @@ int main(int argc, char **argv)
     std::printf("rounds: %d\n", rounds);
     std::printf("time per full synchronisation: %.1f us (including clearing the 1 MiB device state)\n", perSyncUs);
     std::printf("replies per second: %.0f\n", repliesPerSecond);
-    return replies.size() > 300 ? 0 : 1;
+    return bench::finish(replies.size() > 300);
 }

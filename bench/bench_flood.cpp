@@ -6,10 +6,11 @@
 // of the GUI thread (the worst lateness of a 10 ms timer) and how long the
 // Disconnect took at the end.
 //
-//     bench_flood [seconds] [--console]
+//     bench_flood [seconds] [--console] [--short]
 //
-// seconds: how long the flood lasts (20 when not given). --console: the
-// debug console is open during the flood, showing the received frames.
+// seconds: how long the flood lasts (20 when not given, 2 in a short run).
+// --console: the debug console is open during the flood, showing the
+// received frames.
 #include "tests/support/WindowParts.h"
 #include "core/AppPaths.h"
 #include "core/Settings.h"
@@ -22,6 +23,7 @@
 #include "pages/connection/Ui_Uart_Network.h"
 #include "tests/support/FloodPeer.h"
 
+#include "BenchShort.h"
 #include "EventWait.h"
 
 #include <QApplication>
@@ -79,7 +81,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    int seconds = 20;
+    int seconds = bench::shortMode(argc, argv) ? 2 : 20;
     bool console = false;
     for (int i = 1; i < argc; ++i) {
         const QByteArray a(argv[i]);
@@ -162,5 +164,5 @@ int main(int argc, char **argv)
                 (long long)stall.ticks);
     std::printf("  Disconnect took %lld ms; %d message(s) for the operator\n", (long long)disconnectMs, messages);
     std::fflush(stdout);
-    return 0;
+    return bench::finish(decoded > 0 && disconnectMs >= 0);
 }

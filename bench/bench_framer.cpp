@@ -4,6 +4,8 @@
 #include "link/transport/Framer.h"
 #include "link/protocol/SwitcherFrame.h"
 
+#include "BenchShort.h"
+
 #include <QByteArray>
 #include <QElapsedTimer>
 
@@ -54,19 +56,22 @@ QByteArray fullSyncStream(int &frames)
 }
 }
 
-int main()
+int main(int argc, char **argv)
 {
+    // A short run frames 2 MiB instead of 32.
+    const int streamBytes = (bench::shortMode(argc, argv) ? 2 : 32) * 1024 * 1024;
     int framesPerSync = 0;
     const QByteArray sync = fullSyncStream(framesPerSync);
     QByteArray stream;
     int expected = 0;
-    while (stream.size() < 32 * 1024 * 1024) {
+    while (stream.size() < streamBytes) {
         stream += sync;
         expected += framesPerSync;
     }
     std::printf("stream: %d bytes, %d frames (one sync: %d bytes, %d frames)\n", stream.size(), expected,
                 sync.size(), framesPerSync);
     const auto *data = reinterpret_cast<const quint8 *>(stream.constData());
+    bool complete = true;
     for (int chunk : {1, 64, 1460, 65536}) {
         Framer f;
         quint64 framed = 0;
@@ -83,6 +88,7 @@ int main()
         const double s = double(t.nsecsElapsed()) / 1e9;
         std::printf("chunk %6d bytes: %8.1f MB/s, %llu frames%s\n", chunk, stream.size() / s / 1e6,
                     static_cast<unsigned long long>(framed), framed == quint64(expected) ? "" : "  (MISMATCH)");
+        complete = complete && framed == quint64(expected);
     }
-    return 0;
+    return bench::finish(complete);
 }

@@ -12,6 +12,7 @@
 #include "tests/support/RecordingReplyTargets.h"
 #include "pages/matrix/Ui_Matrix.h"
 
+#include "bench/BenchShort.h"
 #include "bench/BenchTiming.h"
 
 #include <QApplication>
@@ -25,9 +26,12 @@ namespace {
 
 using bench::Step;
 
-void report(const char *what, const Step &step, const Step &prepare = nullptr, int runs = 200)
+// Runs of each step: 200, or 10 in a short run.
+int gRuns = 200;
+
+void report(const char *what, const Step &step, const Step &prepare = nullptr)
 {
-    bench::report(52, what, step, prepare, runs);
+    bench::report(52, what, step, prepare, gRuns);
 }
 
 // The main window's forwarding of the route-table refresh calls.
@@ -60,6 +64,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (bench::shortMode(argc, argv))
+        gRuns = 10;
     applyStyleSheetFile(programPath(QStringLiteral("/APP/StyleSheet/default.qss")));
     activeTransport = 0; // nothing is queued without a link
 
@@ -77,7 +83,7 @@ int main(int argc, char **argv)
             routedInputOf(o) = o % (inputs ? inputs : 1);
     };
 
-    std::printf("Matrix grid, 160 inputs x 160 outputs (16 x 16 cells shown), median of 200 runs\n");
+    std::printf("Matrix grid, 160 inputs x 160 outputs (16 x 16 cells shown), median of %d runs\n", gRuns);
 
     device(160, 160, 1);
     report("rebuild 160x160, grid of the same shape", [&](int) { page.rebuildMatrix(); });
@@ -140,5 +146,5 @@ int main(int argc, char **argv)
     }
     report("route-table reply decoded, one output switched",
            [&](int i) { decoder.decodeDeviceReply(replies[size_t(i % 16)]); });
-    return 0;
+    return bench::finish(true);
 }

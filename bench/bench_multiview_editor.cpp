@@ -11,6 +11,8 @@
 #include "pages/wall/Ui_Multiview.h"
 #include "tests/support/SimDelivery.h"
 
+#include "BenchShort.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMouseEvent>
@@ -21,7 +23,8 @@
 
 namespace {
 
-constexpr int kSteps = 2000;
+// Move steps per drag: 2000, or 200 in a short run.
+int kSteps = 2000;
 
 struct Rig
 {
@@ -107,6 +110,8 @@ int dropQueued() { return simtest::takeQueuedFrames().size(); }
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    if (bench::shortMode(argc, argv))
+        kSteps = 200;
     openTransportQueues(tcpClientQueues);
     activeTransport = 2;
     Rig rig;
@@ -139,5 +144,5 @@ int main(int argc, char **argv)
     std::printf("frames queued per drag: move %d, stretch %d (one per release)\n", afterMove / 2, afterStretch / 2);
     activeTransport = 0;
     closeTransportQueues(tcpClientQueues);
-    return 0;
+    return bench::finish(afterMove > 0 && afterStretch > 0);
 }

@@ -4,8 +4,12 @@
 // resident memory over the run; then, in the same run and on the same
 // stream, the CPU time per picture of ffplay -fflags nobuffer, and the ratio.
 //
-//   bench_preview [--seconds 60] [--width 1920 --height 1080 --fps 30] [--no-ffplay]
+//   bench_preview [--seconds 60] [--width 1920 --height 1080 --fps 30] [--no-ffplay] [--short]
+//
+// A short run plays 4 s per player unless --seconds says otherwise.
 #include "decoder/media/playThread.h"
+
+#include "BenchShort.h"
 
 #include <QCoreApplication>
 #include <QMutex>
@@ -142,7 +146,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const int seconds = arg(args, QStringLiteral("--seconds"), 60);
+    const int seconds = arg(args, QStringLiteral("--seconds"), bench::shortMode(argc, argv) ? 4 : 60);
     const int width = arg(args, QStringLiteral("--width"), 1920);
     const int height = arg(args, QStringLiteral("--height"), 1080);
     const int fps = arg(args, QStringLiteral("--fps"), 30);
@@ -276,5 +280,5 @@ int main(int argc, char **argv)
     }
     server.terminate();
     server.waitForFinished(5000);
-    return 0;
+    return bench::finish(shownAtEnd > 0);
 }

@@ -1,5 +1,9 @@
 // Send-cycle overhead: N commands that the simulated switcher answers at
 // once take N x 50 ms (the pause before every write) plus how much?
+//
+// The transport signals only when its receive list goes from empty to
+// non-empty, as it does for the main window; the benchmark therefore takes
+// every answer off the list, as the window does, and counts what it took.
 #include "link/transport/ServiceSerialPort.h"
 #include "link/transport/ServiceTcpClient.h"
 #include "link/transport/ServiceUdp.h"
@@ -7,6 +11,7 @@
 
 #include <QThread>
 
+#include "BenchShort.h"
 #include "EventWait.h"
 #include "SimSwitcher.h"
 
@@ -16,6 +21,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <deque>
 
 int main(int argc, char **argv)
 {
@@ -29,10 +35,23 @@ int main(int argc, char **argv)
     QThread thread;
     ServiceTcpClient service(queues);
     service.attachToThread(&thread);
-    std::atomic<int> received{0};
     std::atomic<bool> connected{false};
-    QObject::connect(&service, &ServiceTcpClient::SGL_UpdateRecvData_TcpClient, &service, [&] { ++received; },
-                     Qt::DirectConnection);
+    // Answers taken off the receive list (write echoes are not answers).
+    int received = 0;
+    std::deque<QueueNode> taken;
+    auto drain = [&] {
+        bool more = true;
+        while (more) {
+            more = false;
+            taken.clear();
+            queues.tryTakeReceived(taken, 256, more);
+            for (const QueueNode &node : taken) {
+                if (!node.sentEcho)
+                    ++received;
+            }
+        }
+    };
+    QObject::connect(&service, &ServiceTcpClient::SGL_UpdateRecvData_TcpClient, &app, drain, Qt::QueuedConnection);
     QObject::connect(&service, &ServiceTcpClient::SGL_ConnectStatus_TcpClient, &service,
                      [&](bool ok, int) { connected = ok; }, Qt::DirectConnection);
     thread.start();
@@ -50,7 +69,12 @@ int main(int argc, char **argv)
     d.waitReply = 1;
     d.replyTimeoutMs = 2000;
     d.reportTimeout = 1;
+    const bool brief = bench::shortMode(argc, argv);
+    bool complete = true;
     for (int n : {10, 40, 100}) {
+        if (brief && n > 40)
+            break;
+        drain();
         received = 0;
         QElapsedTimer t;
         t.start();
@@ -58,8 +82,9 @@ int main(int argc, char **argv)
             queues.enqueue(TransportQueues::List::Send, reinterpret_cast<const quint8 *>(readRoutes.constData()),
                            quint32(readRoutes.size()), &d, 0);
         QMetaObject::invokeMethod(&service, "SLT_RealSendData_TcpClient", Qt::QueuedConnection);
-        if (!waitFor([&] { return received.load() >= n; }, n * 1000)) {
-            std::printf("N=%d: only %d answers\n", n, received.load());
+        if (!waitFor([&] { drain(); return received >= n; }, n * 1000)) {
+            std::printf("N=%d: only %d answers\n", n, received);
+            complete = false;
             continue;
         }
         const double ms = double(t.nsecsElapsed()) / 1e6;
@@ -68,5 +93,5 @@ int main(int argc, char **argv)
                     n, ms, floor, ms - floor, (ms - floor) / n, ms / floor);
     }
     stopTransportThread(thread);
-    return 0;
+    return bench::finish(complete);
 }

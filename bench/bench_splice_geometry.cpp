@@ -4,14 +4,16 @@
 // that only counts them, so the figures are the model's own cost.
 #include "pages/wall/model/SpliceGeometry.h"
 
+#include "BenchShort.h"
+
 #include <QElapsedTimer>
 
 #include <cstdio>
 #include <memory>
 
-int main()
+int main(int argc, char **argv)
 {
-    constexpr int kRounds = 2000;
+    const int kRounds = bench::shortMode(argc, argv) ? 100 : 2000;
     auto wall = std::make_unique<WallLayout>();
     quint32 route[DeviceLimits::kPorts] = {};
     const WallGrid grid = makeWallGrid(10, 16, 1600, 900);
@@ -41,12 +43,12 @@ int main()
             return 1;
         cancelNs += t.nsecsElapsed();
     }
-    auto ms = [](qint64 ns) { return double(ns) / kRounds / 1e6; };
+    auto ms = [kRounds](qint64 ns) { return double(ns) / kRounds / 1e6; };
     std::printf("160-cell wall, mean of %d rounds:\n", kRounds);
     std::printf("  layout cells       %.4f ms\n", ms(layoutNs));
     std::printf("  splice all cells   %.4f ms (%llu commands in all)\n", ms(spliceNs),
                 static_cast<unsigned long long>(commands));
     std::printf("  rebuild frames     %.4f ms\n", ms(rebuildNs));
     std::printf("  cancel the splice  %.4f ms\n", ms(cancelNs));
-    return 0;
+    return bench::finish(true);
 }

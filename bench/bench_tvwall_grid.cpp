@@ -13,6 +13,7 @@
 #include "pages/wall/MyTableWidget.h"
 #include "pages/wall/Ui_TVWall.h"
 
+#include "bench/BenchShort.h"
 #include "bench/BenchTiming.h"
 
 #include <QApplication>
@@ -27,9 +28,12 @@ namespace {
 
 using bench::Step;
 
-void report(const char *what, const Step &step, const Step &prepare = nullptr, int runs = 100)
+// Runs of each step: 100, or 10 in a short run.
+int gRuns = 100;
+
+void report(const char *what, const Step &step, const Step &prepare = nullptr)
 {
-    bench::report(44, what, step, prepare, runs);
+    bench::report(44, what, step, prepare, gRuns);
 }
 
 int dropQueued()
@@ -72,6 +76,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (bench::shortMode(argc, argv))
+        gRuns = 10;
     applyStyleSheetFile(programPath(QStringLiteral("/APP/StyleSheet/default.qss")));
 
     resetDeviceState();
@@ -87,7 +93,7 @@ int main(int argc, char **argv)
     openTransportQueues(tcpClientQueues);
     activeTransport = 2;
 
-    std::printf("TV wall grid, 10 x 16 = 160 cells in 640 x 640 pixels, median of 100 runs\n");
+    std::printf("TV wall grid, 10 x 16 = 160 cells in 640 x 640 pixels, median of %d runs\n", gRuns);
 
     report("build the 160-cell grid (nothing spliced)", [&](int) {
         grid->setWallGrid(10, 16, false);
@@ -140,5 +146,5 @@ int main(int argc, char **argv)
     std::printf("commands queued: splice of 160 cells %d, sync lock %d\n", spliceCommands, syncCommands);
     activeTransport = 0;
     closeTransportQueues(tcpClientQueues);
-    return 0;
+    return bench::finish(true);
 }

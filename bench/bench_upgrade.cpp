@@ -6,6 +6,7 @@
 #include "decoder/net/RawTcpSocket.h"
 #include "decoder/net/UpdateClient.h"
 
+#include "BenchShort.h"
 #include "EventWait.h"
 #include "SimFirmwareImage.h"
 #include "SimUpgradeServer.h"
@@ -22,9 +23,11 @@
 
 namespace {
 
-constexpr int kModules = 4;
-constexpr int kModuleBytes = 16 << 20;
-constexpr int kRuns = 5;
+// Four modules of 16 MiB, best of five; a short run sends one module of
+// 2 MiB once.
+int kModules = 4;
+int kModuleBytes = 16 << 20;
+int kRuns = 5;
 
 // Seconds per segment round trip of a bare loop: the segments of the image
 // built beforehand, then send, read the answer, next.
@@ -76,6 +79,11 @@ double measureRoundTrip(sim::SimUpgradeServer &box, const FirmwareImage &image, 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    if (bench::shortMode(argc, argv)) {
+        kModules = 1;
+        kModuleBytes = 2 << 20;
+        kRuns = 1;
+    }
     sim::SimUpgradeConfig config;
     config.keepData = false;
     sim::SimUpgradeServer box(config);
@@ -145,5 +153,5 @@ int main(int argc, char **argv)
     std::printf("stop-and-wait bound: %.1f MB/s (%.3f s for the image)\n", boundMBs, boundSeconds);
     std::printf("upgrade (best of %d): %.3f s, %.1f MB/s = %.1f%% of the bound\n", kRuns, bestSeconds, mbs,
                 100.0 * mbs / boundMBs);
-    return 0;
+    return bench::finish(bestRtt < 1e9 && bestSeconds < 1e9);
 }

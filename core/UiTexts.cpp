@@ -956,6 +956,8 @@ QString SMSG_DevCfg_FileTooLarge = QStringLiteral("The configuration file is lar
 QString SMSG_DevCfg_FileUnreadable = QStringLiteral("The configuration file cannot be read.");
 QString SMSG_DevCfg_SaveFailed = QStringLiteral("The device configuration was not saved.");
 QString M_Tip_RowNotStored = QStringLiteral("The entry could not be stored: the database is missing, damaged or busy. What you typed is still in the form.");
+QString S_AudioCardPort = QStringLiteral("Audio card");
+QString STIP_ResetAdminOnly = QStringLiteral("The factory reset is for the administrator account only.");
 
 const KeyBinding LanguageKeyTable[kLanguageKeyCount] = {
     {"S_HighLow[0]", &S_HighLow[0]},
@@ -1844,6 +1846,8 @@ const KeyBinding LanguageKeyTable[kLanguageKeyCount] = {
     {"SMSG_DevCfg_FileUnreadable", &SMSG_DevCfg_FileUnreadable},
     {"SMSG_DevCfg_SaveFailed", &SMSG_DevCfg_SaveFailed},
     {"M_Tip_RowNotStored", &M_Tip_RowNotStored},
+    {"S_AudioCardPort", &S_AudioCardPort},
+    {"STIP_ResetAdminOnly", &STIP_ResetAdminOnly},
 };
 
 namespace {
@@ -2734,6 +2738,8 @@ const char16_t *const kBuiltInEnglish[kLanguageKeyCount] = {
     u"The configuration file cannot be read.",
     u"The device configuration was not saved.",
     u"The entry could not be stored: the database is missing, damaged or busy. What you typed is still in the form.",
+    u"Audio card",
+    u"The factory reset is for the administrator account only.",
 };
 const char16_t *const kBuiltInChinese[kLanguageKeyCount] = {
     u"\u9ad8",
@@ -3622,6 +3628,8 @@ const char16_t *const kBuiltInChinese[kLanguageKeyCount] = {
     u"\u65e0\u6cd5\u8bfb\u53d6\u914d\u7f6e\u6587\u4ef6\u3002",
     u"\u8bbe\u5907\u914d\u7f6e\u672a\u4fdd\u5b58\u3002",
     u"\u65e0\u6cd5\u4fdd\u5b58\u8be5\u6761\u76ee\uff1a\u6570\u636e\u5e93\u7f3a\u5931\u3001\u635f\u574f\u6216\u6b63\u5fd9\u3002\u5df2\u8f93\u5165\u7684\u5185\u5bb9\u4ecd\u4fdd\u7559\u5728\u8868\u5355\u4e2d\u3002",
+    u"\u97f3\u9891\u5361",
+    u"\u6062\u590d\u51fa\u5382\u8bbe\u7f6e\u4ec5\u9650\u7ba1\u7406\u5458\u8d26\u6237\u4f7f\u7528\u3002",
 };
 } // namespace
 

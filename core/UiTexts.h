@@ -469,8 +469,10 @@ extern QString SMSG_DevCfg_FileTooLarge;
 extern QString SMSG_DevCfg_FileUnreadable;
 extern QString SMSG_DevCfg_SaveFailed;
 extern QString M_Tip_RowNotStored;
+extern QString S_AudioCardPort;
+extern QString STIP_ResetAdminOnly;
 
-constexpr int kLanguageKeyCount = 886;
+constexpr int kLanguageKeyCount = 888;
 
 // Binds every UI text to its key; the order is the line order of the
 // language files, which are matched by position.
@@ -519,8 +521,9 @@ constexpr LanguageGroup kLanguageGroups[] = {
     {"More", 829, 26},
     {"Admin", 855, 30},
     {"DecoderStorage", 885, 1},
+    {"SystemTab", 886, 2},
 };
-constexpr int kLanguageGroupCount = 27;
+constexpr int kLanguageGroupCount = 28;
 
 enum LanguageGroupStart : int {
     kGroupStartSharedWords = 0,
@@ -550,4 +553,5 @@ enum LanguageGroupStart : int {
     kGroupStartMore = 829,
     kGroupStartAdmin = 855,
     kGroupStartDecoderStorage = 885,
+    kGroupStartSystemTab = 886,
 };

@@ -48,6 +48,7 @@ GROUPS = [
     ('More', 'Ui_More_AppName', 26),
     ('Admin', 'Ui_Admin_AppName', 30),
     ('DecoderStorage', 'M_Tip_RowNotStored', 1),
+    ('SystemTab', 'S_AudioCardPort', 2),
 ]
 
 

@@ -22,13 +22,19 @@ void settlePageDialog(MyFramelessDialog &dialog, QWidget *content, const QString
 // raised box along its edge, for the dialog's controls.
 QWidget *makePageDialogContent(int width, int height);
 
-// The file dialogs of the page dialogs: they open in folder (made when
-// missing), show filter and return the chosen path, empty on cancel. Qt's
-// own dialog is used on every platform, so that it looks the same everywhere.
+// The file dialogs of the pages and their dialogs: they open in folder (made
+// when missing), show filter and return the chosen path, empty on cancel.
+// Qt's own dialog is used on every platform, so that it looks the same
+// everywhere. A name typed into the save dialog without a suffix gets the
+// filter's ("out1" is saved as "out1.bin" under "Bin File(*.bin)").
 QString askOpenFileName(QWidget *parent, const QString &caption, const QString &folder,
                         const QString &filter);
 QString askSaveFileName(QWidget *parent, const QString &caption, const QString &folder,
                         const QString &filter);
+
+// The suffix of the first "*.ext" pattern of a file-dialog filter, without
+// the dot ("bin" for "Bin File(*.bin)"); empty when it has none.
+QString filterSuffix(const QString &filter);
 
 // Shows a dialog settled above: without a parent, not modal, deleted when
 // it is closed.

@@ -1,5 +1,6 @@
 #include "decoder/net/SearchThread.h"
 
+#include "decoder/net/DatagramReader.h"
 #include "decoder/protocol/BoxHelpers.h"
 
 #include <QDateTime>
@@ -15,6 +16,8 @@ constexpr int kWaitStepMs = 50;
 // after the last reply.
 constexpr int kIdleSteps = 80;
 constexpr int kReceiveBufferBytes = 8388608;
+// How often waiting queries are looked at: a few boxes each time.
+constexpr int kQueryTickMs = 20;
 const QHostAddress kBroadcastAll(QHostAddress::Broadcast);
 } // namespace
 
@@ -45,10 +48,17 @@ void SearchHandoff::run()
     emit loopEnded();
 }
 
-SearchThread::SearchThread(QObject *parent) : QObject(parent), state_(std::make_shared<SearchHandoffState>())
+SearchThread::SearchThread(QObject *parent)
+    : QObject(parent), state_(std::make_shared<SearchHandoffState>()),
+      dropped_(new CountLog(QStringLiteral("search sockets: %1 datagram(s) dropped"), this))
 {
     registerBoxMessageTypes();
+    queryTimer_.setInterval(kQueryTickMs);
+    connect(&queryTimer_, &QTimer::timeout, this, &SearchThread::sendWaitingQueries);
+    queryClock_.start();
 }
+
+quint64 SearchThread::droppedTotal() const { return dropped_->total(); }
 
 SearchThread::~SearchThread()
 {
@@ -99,7 +109,11 @@ bool SearchThread::startSearch(int mode)
     waitForHandoff();
     closeSockets();
     state_->running.store(1);
+    seen_.clear();
     interfaces_ = usableInterfaces();
+    ownAddresses_.clear();
+    for (const UsableInterface &u : qAsConst(interfaces_))
+        ownAddresses_.insert(u.entry.ip().toIPv4Address());
     openSockets(mode);
 
     auto *thread = new QThread;
@@ -170,7 +184,7 @@ void SearchThread::openSockets(int mode)
             }
             s->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, kReceiveBufferBytes);
             s->setSocketOption(QAbstractSocket::MulticastLoopbackOption, 0);
-            connect(s, &QUdpSocket::readyRead, this, &SearchThread::dataReceived);
+            read(s, false);
             multicast_.append(s);
         }
     }
@@ -189,7 +203,7 @@ void SearchThread::openSockets(int mode)
                 }
                 s->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, kReceiveBufferBytes);
                 s->setSocketOption(QAbstractSocket::MulticastLoopbackOption, 0);
-                connect(s, &QUdpSocket::readyRead, this, &SearchThread::dataReceived2);
+                read(s, true);
                 broadcast_.append(s);
             }
         }
@@ -197,7 +211,7 @@ void SearchThread::openSockets(int mode)
             auto *s = new QUdpSocket(this);
             if (s->bind(QHostAddress::AnyIPv4, kBroadcastPort, share)) {
                 s->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, kReceiveBufferBytes);
-                connect(s, &QUdpSocket::readyRead, this, &SearchThread::dataReceived2);
+                read(s, true);
                 broadcastReceiver_ = s;
             } else {
                 qDebug() << "Broadcast bind failed for interface:" << "any" << "Error:" << s->errorString();
@@ -218,10 +232,9 @@ void SearchThread::stopSearch()
 
 void SearchThread::closeSockets()
 {
-    auto drop = [this](QUdpSocket *s) {
-        disconnect(s, &QUdpSocket::readyRead, this, nullptr);
+    auto drop = [](QUdpSocket *s) {
         s->abort();
-        delete s;
+        delete s; // and its reader with it
     };
     for (QUdpSocket *s : qAsConst(multicast_))
         drop(s);
@@ -232,28 +245,25 @@ void SearchThread::closeSockets()
     broadcastReceiver_ = nullptr;
     multicast_.clear();
     broadcast_.clear();
+    waitingQueries_.clear();
+    queryTimer_.stop();
 }
 
-void SearchThread::dataReceived()
+void SearchThread::read(QUdpSocket *socket, bool viaBroadcast)
 {
-    if (auto *s = qobject_cast<QUdpSocket *>(sender()))
-        readAll(s, false);
-}
-
-void SearchThread::dataReceived2()
-{
-    if (auto *s = qobject_cast<QUdpSocket *>(sender()))
-        readAll(s, true);
-}
-
-void SearchThread::readAll(QUdpSocket *socket, bool viaBroadcast)
-{
-    while (socket->hasPendingDatagrams()) {
-        const QNetworkDatagram d = socket->receiveDatagram();
-        if (!d.isValid())
-            break;
-        handle(d.data(), d.senderAddress(), viaBroadcast);
-    }
+    // Only an IPv4 sender can be a box; nothing else is even decoded.
+    new DatagramReader(
+        socket,
+        [this](const QHostAddress &sender) {
+            ++read_;
+            bool ok = false;
+            sender.toIPv4Address(&ok);
+            return ok;
+        },
+        [this, viaBroadcast](const QByteArray &datagram, const QHostAddress &sender) {
+            handle(datagram, sender, viaBroadcast);
+        },
+        dropped_);
 }
 
 void SearchThread::handle(const QByteArray &datagram, const QHostAddress &sender, bool viaBroadcast)
@@ -263,9 +273,23 @@ void SearchThread::handle(const QByteArray &datagram, const QHostAddress &sender
     case BoxReply::Search:
         // The address becomes the target of every later message and of the
         // stream URL: anything but a plain IPv4 address is no box.
-        if (!state_->running.load() || !isValidIPv4(QString::fromLatin1(r.search.ip)))
+        if (!state_->running.load() || !isValidIPv4(QString::fromLatin1(r.search.ip))) {
+            dropped_->add();
             return;
+        }
         r.search.viaBroadcast = viaBroadcast ? 1 : 0;
+        {
+            // A box answers once per kind of socket; repeats and replies
+            // beyond the bound are not handed over.
+            const QByteArray key = QByteArray(r.search.ip) + (viaBroadcast ? 'b' : 'm');
+            if (seen_.contains(key))
+                return;
+            if (seen_.size() >= kMaxSearchReplies) {
+                dropped_->add();
+                return;
+            }
+            seen_.insert(key);
+        }
         {
             QMutexLocker lock(&state_->mutex);
             state_->queue.append(r.search);
@@ -277,6 +301,8 @@ void SearchThread::handle(const QByteArray &datagram, const QHostAddress &sender
         const quint32 from = sender.toIPv4Address(&ok);
         if (ok && QHostAddress(from) == QHostAddress(QString::fromLatin1(r.attr.ip)))
             emit signalGetVoAttr(r.attr);
+        else
+            dropped_->add();
         break;
     }
     case BoxReply::ViAttr:
@@ -293,9 +319,54 @@ void SearchThread::handle(const QByteArray &datagram, const QHostAddress &sender
         emit siganleGetUserDefInfo(QString::fromLatin1(r.userDef.ip), QString::fromLatin1(r.userDef.mac),
                                    r.userDef.info);
         break;
-    case BoxReply::None:
+    case BoxReply::None: {
+        // The program's own requests, heard back on the broadcast port, are
+        // no news.
+        bool ok = false;
+        if (!ownAddresses_.contains(sender.toIPv4Address(&ok)))
+            dropped_->add();
         break;
     }
+    }
+}
+
+bool SearchThread::takeQueryToken()
+{
+    const qint64 nowMs = queryClock_.elapsed();
+    static_assert(kQueriedBoxesPerSecond > 0, "a rate");
+    queryTokens_ = qMin<double>(kQueryBurst, queryTokens_ + double(nowMs) * kQueriedBoxesPerSecond / 1000.0);
+    queryClock_.restart();
+    if (queryTokens_ < 1.0)
+        return false;
+    queryTokens_ -= 1.0;
+    return true;
+}
+
+void SearchThread::queryBox(const QByteArray &mac, const QByteArray &ip, bool viaBroadcast)
+{
+    if (waitingQueries_.isEmpty() && takeQueryToken()) {
+        sendVoAttrQuery(mac, ip, viaBroadcast);
+        sendViStateQuery(mac, ip, viaBroadcast);
+        return;
+    }
+    if (waitingQueries_.size() >= kMaxBoxes) {
+        dropped_->add();
+        return;
+    }
+    waitingQueries_.append({mac, ip, viaBroadcast});
+    if (!queryTimer_.isActive())
+        queryTimer_.start();
+}
+
+void SearchThread::sendWaitingQueries()
+{
+    while (!waitingQueries_.isEmpty() && takeQueryToken()) {
+        const Query q = waitingQueries_.takeFirst();
+        sendVoAttrQuery(q.mac, q.ip, q.viaBroadcast);
+        sendViStateQuery(q.mac, q.ip, q.viaBroadcast);
+    }
+    if (waitingQueries_.isEmpty())
+        queryTimer_.stop();
 }
 
 void SearchThread::sendRequest(const QByteArray &message, quint16 port, bool viaBroadcast)

@@ -1,13 +1,14 @@
 #pragma once
 
 // Finds the decoder boxes and carries the preview page's control requests to
-// them. The sockets and both receive slots live in the GUI thread; a
+// them. The sockets and their bounded readers live in the GUI thread; a
 // hand-off worker in a thread of its own passes the discovered boxes to the
 // page one by one and ends about four seconds after the last reply, while
 // the sockets stay open for the requests and answers that follow.
 
 #include "decoder/protocol/BoxMessages.h"
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QList>
 #include <QMutex>
@@ -15,12 +16,15 @@
 #include <QNetworkInterface>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QThread>
+#include <QTimer>
 #include <QWaitCondition>
 
 #include <atomic>
 #include <memory>
 
+class CountLog;
 class QUdpSocket;
 
 // What the GUI thread and the hand-off worker share.
@@ -55,6 +59,16 @@ class SearchThread : public QObject
 {
     Q_OBJECT
 public:
+    // A LAN holds a few dozen boxes; any host can answer a search, so what
+    // one search hands over is bounded: each box once per kind of socket.
+    static constexpr int kMaxBoxes = 1024;
+    static constexpr int kMaxSearchReplies = 2 * kMaxBoxes;
+    // The two queries that follow a box's discovery go to the group or the
+    // broadcast address, which every box hears: at most this many boxes are
+    // queried per second, after a first burst.
+    static constexpr int kQueriedBoxesPerSecond = 256;
+    static constexpr int kQueryBurst = 32;
+
     explicit SearchThread(QObject *parent = nullptr);
     ~SearchThread() override;
 
@@ -66,6 +80,12 @@ public:
     void stopSearch();
     void closeSockets();
     bool isSearching() const { return state_->running.load() != 0; }
+
+    // Asks a found box for its output attributes and its input state
+    // (sendVoAttrQuery, sendViStateQuery), at once while the rate allows,
+    // else in turn; queries still waiting when the sockets close are dropped.
+    void queryBox(const QByteArray &mac, const QByteArray &ip, bool viaBroadcast);
+    int queriesWaiting() const { return waitingQueries_.size(); }
 
     void sendVoAttrQuery(const QByteArray &mac, const QByteArray &ip, bool viaBroadcast);
     void sendViStateQuery(const QByteArray &mac, const QByteArray &ip, bool viaBroadcast);
@@ -86,6 +106,11 @@ public:
 
     int multicastSocketCount() const { return multicast_.size(); }
     int broadcastSocketCount() const { return broadcast_.size(); }
+    // Datagrams taken off the search sockets, and those of them dropped
+    // (not a box's reply, a search reply outside a search or beyond the
+    // bound, an attribute reply from another address), since construction.
+    quint64 readTotal() const { return read_; }
+    quint64 droppedTotal() const;
 
 signals:
     void signalGetNode(const SearchNode &node);
@@ -96,16 +121,20 @@ signals:
     void signalViStateResp(const QString &ip, const QString &mac, int chn, int state);
     void siganleGetUserDefInfo(const QString &ip, const QString &mac, const UserDefInfo &info);
 
-private slots:
-    void dataReceived();
-    void dataReceived2();
-
 private:
+    struct Query
+    {
+        QByteArray mac, ip;
+        bool viaBroadcast;
+    };
+
     void openSockets(int mode);
-    void readAll(QUdpSocket *socket, bool viaBroadcast);
+    void read(QUdpSocket *socket, bool viaBroadcast);
     void handle(const QByteArray &datagram, const QHostAddress &sender, bool viaBroadcast);
     void sendRequest(const QByteArray &message, quint16 port, bool viaBroadcast);
     void waitForHandoff();
+    bool takeQueryToken();
+    void sendWaitingQueries();
 
     std::shared_ptr<SearchHandoffState> state_;
     QPointer<QThread> handoffThread_;
@@ -117,4 +146,14 @@ private:
     // to the wildcard address, never to one bound to an interface address, so
     // broadcast answers are received here; the per-address sockets send.
     QUdpSocket *broadcastReceiver_ = nullptr;
+
+    CountLog *dropped_;
+    quint64 read_ = 0;
+    // The current search's replies handed over: address and kind of socket.
+    QSet<QByteArray> seen_;
+    QSet<quint32> ownAddresses_;
+    QList<Query> waitingQueries_;
+    QTimer queryTimer_;
+    QElapsedTimer queryClock_;
+    double queryTokens_ = kQueryBurst;
 };

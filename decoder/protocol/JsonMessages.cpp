@@ -7,6 +7,7 @@
 
 #include <cjson/cJSON.h>
 
+#include <cmath>
 #include <memory>
 
 QByteArray encodeJsonDatagram(const QJsonObject &object) { return osdmsg::encode(object); }
@@ -96,13 +97,21 @@ bool number(const cJSON *object, const char *key, int &out)
 
 bool format(const cJSON *object, JsonReply &out)
 {
-    int w = 0, h = 0, f = 0;
-    if (!number(object, "width", w) || !number(object, "height", h) || !number(object, "fps", f))
+    const cJSON *w = cJSON_GetObjectItemCaseSensitive(object, "width");
+    const cJSON *h = cJSON_GetObjectItemCaseSensitive(object, "height");
+    const cJSON *f = cJSON_GetObjectItemCaseSensitive(object, "fps");
+    if (!cJSON_IsNumber(w) || !cJSON_IsNumber(h) || !cJSON_IsNumber(f))
         return false;
+    // cJSON saturates numbers outside the int range and cuts fractions:
+    // the value itself is checked, not what it became.
+    if (!boxFormatInRange(w->valuedouble, h->valuedouble, f->valuedouble)) {
+        out.formatRefused = true;
+        return false;
+    }
     out.hasFormat = true;
-    out.width = w;
-    out.height = h;
-    out.fps = f;
+    out.width = w->valueint;
+    out.height = h->valueint;
+    out.fps = f->valueint;
     return true;
 }
 
@@ -151,6 +160,16 @@ bool parseJsonReply(const QByteArray &datagram, JsonReply &out)
         }
     }
     return true;
+}
+
+namespace {
+bool wholeIn(double v, int low, int high) { return v >= low && v <= high && v == std::floor(v); }
+} // namespace
+
+bool boxFormatInRange(double width, double height, double rate)
+{
+    return wholeIn(width, 1, boxjson::kMaxSide) && wholeIn(height, 1, boxjson::kMaxSide)
+           && wholeIn(rate, 1, boxjson::kMaxRate);
 }
 
 QString formatText(int width, int height, int rate)

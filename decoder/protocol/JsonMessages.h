@@ -26,6 +26,10 @@ constexpr const char *kDeleteRtspConfig = "deletertspconfig";
 constexpr const char *kOpenWindow = "openwindow";
 constexpr const char *kClearWindows = "clearwindows";
 constexpr const char *kClearBgImage = "clearbgimage";
+// The formats a box may report: whole numbers, sides 1..16384 pixels, rates
+// 1..240 per second. Anything else is no format of a box.
+constexpr int kMaxSide = 16384;
+constexpr int kMaxRate = 240;
 } // namespace boxjson
 
 // The datagram for an object: compact, keys in ascending order.
@@ -55,12 +59,17 @@ struct JsonReply
     int bitrate = 0;
     bool hasFormat = false;
     int width = 0, height = 0, fps = 0;
+    // "width", "height" and "fps" were numbers, but no format a box can have.
+    bool formatRefused = false;
     QStringList urls;
     bool hasName = false;
     QString name;
 };
 // Pure: false when the datagram is no JSON object or has no string "cmd".
 bool parseJsonReply(const QByteArray &datagram, JsonReply &out);
+
+// True for whole numbers within the ranges above.
+bool boxFormatInRange(double width, double height, double rate);
 
 // "%dX%d@%d", the format text shown in the combo boxes.
 QString formatText(int width, int height, int rate);

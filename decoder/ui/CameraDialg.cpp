@@ -2,6 +2,7 @@
 
 #include "core/UiTexts.h"
 #include "core/ui/WidgetKit.h"
+#include "decoder/net/DatagramReader.h"
 #include "decoder/protocol/JsonMessages.h"
 
 #include <QApplication>
@@ -134,6 +135,14 @@ void CameraDialg::refreshCameraList()
 
 void CameraDialg::addCameraUrl(const QString &url)
 {
+    if (listWidget_->count() >= kMaxCameraUrls) {
+        if (!unlisted_)
+            unlisted_ = new CountLog(QStringLiteral("camera list: %1 URL(s) beyond the first ")
+                                         + QString::number(kMaxCameraUrls) + QStringLiteral(" not listed"),
+                                     this);
+        unlisted_->add();
+        return;
+    }
     auto *item = new QListWidgetItem(maskUrlPassword(url), listWidget_);
     item->setData(Qt::UserRole, url);
 }

@@ -27,6 +27,8 @@ private:
 };
 
 // Help page with RTSP address examples.
+class CountLog;
+
 class tips : public QDialog
 {
     Q_OBJECT
@@ -44,6 +46,10 @@ class CameraDialg : public QDialog
 {
     Q_OBJECT
 public:
+    // A box keeps a handful of cameras; a box answering without end fills
+    // the list this far and the rest is counted in the log.
+    static constexpr int kMaxCameraUrls = 64;
+
     explicit CameraDialg(QWidget *parent = nullptr);
 
     // The box the list belongs to (the page's selected box).
@@ -81,6 +87,7 @@ private:
     QPushButton *btn_stop_ = nullptr;
     QPushButton *btn_tip_ = nullptr;
     tips *tips_ = nullptr;
+    CountLog *unlisted_ = nullptr;
     QString box_;
     // The URL open on each box: starting one box's camera does not stop the
     // same URL from being started on another.

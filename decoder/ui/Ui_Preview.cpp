@@ -9,6 +9,7 @@
 #include "decoder/media/playThread.h"
 #include "core/FileRead.h"
 #include "decoder/net/FileTcpThread.h"
+#include "decoder/net/DatagramReader.h"
 #include "decoder/net/JsonChannel.h"
 #include "decoder/net/SearchThread.h"
 #include "decoder/protocol/BoxHelpers.h"
@@ -64,20 +65,11 @@ bool addressBefore(const SearchNodeVencAttrNode &a, const SearchNodeVencAttrNode
     return pa.size() < pb.size();
 }
 
-// Selects the entry with exactly this text, appending it first when missing.
-void selectOrAppend(QComboBox *combo, const QString &text)
-{
-    int at = combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (at < 0) {
-        combo->addItem(text);
-        at = combo->count() - 1;
-    }
-    combo->setCurrentIndex(at);
-}
-
 QByteArray fieldBytes(const char *field, int size) { return QByteArray(field, int(qstrnlen(field, uint(size)))); }
 
 constexpr int kRates[] = {128, 256, 512, 1000, 2000, 4000, 6000, 8000, 10000, 12000};
+
+static_assert(Ui_Preview::kMaxBoxes == SearchThread::kMaxBoxes, "the page keeps what one search may find");
 
 // A box on the local network answers a connect well within this.
 constexpr int kBackgroundConnectMs = 5000;
@@ -110,6 +102,10 @@ Ui_Preview::Ui_Preview() : QWidget(nullptr)
     picture_ = new bgpicture;
     banner_ = new WallTableLogoDlg(GlobalData::instance()->previewDbPath());
     buildForm();
+    initFormatChoices(encInChoices_, encIn_, QStringLiteral("RES-I"));
+    initFormatChoices(encOutChoices_, encOut_, QStringLiteral("RES-O"));
+    initFormatChoices(devOutChoices_, devOut_, QStringLiteral("DEC-Out"));
+    refusedValues_ = new CountLog(QStringLiteral("preview page: %1 box format(s) out of range ignored"), this);
     json_ = new JsonChannel(this);
     uploadBusy_ = new ProgressDialog;
 
@@ -320,11 +316,41 @@ void Ui_Preview::applyLanguageTexts(bool, bool)
 
 QString Ui_Preview::selectedIp() const { return boxText(selected_.node.ip); }
 
+void Ui_Preview::initFormatChoices(FormatChoices &choices, QComboBox *combo, const QString &name)
+{
+    choices.combo = combo;
+    for (int i = 0; i < combo->count(); ++i)
+        choices.index.insert(combo->itemText(i), i);
+    choices.unlisted = new CountLog(name + QStringLiteral(": %1 format(s) beyond the first ")
+                                        + QString::number(kMaxAddedFormats) + QStringLiteral(" not listed"),
+                                    this);
+}
+
+void Ui_Preview::chooseFormat(FormatChoices &choices, const QString &text)
+{
+    // Selects the entry with exactly this text, appending it first when
+    // missing and the list still has room.
+    auto at = choices.index.constFind(text);
+    if (at == choices.index.constEnd()) {
+        if (choices.added >= kMaxAddedFormats) {
+            choices.unlisted->add();
+            return;
+        }
+        choices.combo->addItem(text);
+        ++choices.added;
+        at = choices.index.insert(text, choices.combo->count() - 1);
+    }
+    choices.combo->setCurrentIndex(*at);
+}
+
 void Ui_Preview::searchip()
 {
     list_->clear();
     boxes_.clear();
+    boxIndex_.clear();
+    boxLimitNoted_ = false;
     std::memset(&selected_, 0, sizeof selected_);
+    json_->setPeer(QHostAddress());
     const int mode = PREVIEW_Searchmode.toInt();
     search_->startSearch(mode);
     qDebug() << "searchmode" << mode;
@@ -339,35 +365,43 @@ void Ui_Preview::searchip()
 
 void Ui_Preview::onsearchreturn(const SearchNode &node)
 {
-    for (const SearchNodeVencAttrNode &b : qAsConst(boxes_))
-        if (std::strcmp(b.node.ip, node.ip) == 0)
-            return;
+    const QByteArray ip = fieldBytes(node.ip, sizeof node.ip);
+    if (boxIndex_.contains(ip))
+        return;
+    if (boxes_.size() >= kMaxBoxes) {
+        // Whoever answers a search gets a place: a flood of made-up boxes
+        // must not grow the list for ever.
+        if (!boxLimitNoted_)
+            reportStatusWarning(QStringLiteral("Search: more than %1 decoder boxes answered; "
+                                               "only the first %1 are listed.")
+                                    .arg(kMaxBoxes));
+        boxLimitNoted_ = true;
+        return;
+    }
     qDebug() << boxText(node.ip) << boxText(node.mac);
     SearchNodeVencAttrNode entry;
     std::memset(&entry, 0, sizeof entry);
     entry.node = node;
+    boxIndex_.insert(ip, boxes_.size());
     boxes_.append(entry);
-    const QByteArray ip = fieldBytes(node.ip, sizeof node.ip);
-    const QByteArray mac = fieldBytes(node.mac, sizeof node.mac);
-    search_->sendVoAttrQuery(mac, ip, node.viaBroadcast != 0);
-    search_->sendViStateQuery(mac, ip, node.viaBroadcast != 0);
+    search_->queryBox(fieldBytes(node.mac, sizeof node.mac), ip, node.viaBroadcast != 0);
 }
 
 void Ui_Preview::onvoreturn(const VoAttrNode &attr)
 {
     qDebug() << "voreturn" << boxText(attr.ip) << boxText(attr.mac) << attr.width << attr.height;
-    for (SearchNodeVencAttrNode &b : boxes_) {
-        if (std::strcmp(b.node.ip, attr.ip) == 0) {
-            b.attr = attr;
-            return;
-        }
-    }
+    const auto at = boxIndex_.constFind(fieldBytes(attr.ip, sizeof attr.ip));
+    if (at != boxIndex_.constEnd())
+        boxes_[*at].attr = attr;
 }
 
 void Ui_Preview::onfinish()
 {
     qDebug() << boxes_.size();
     std::stable_sort(boxes_.begin(), boxes_.end(), addressBefore);
+    boxIndex_.clear();
+    for (int i = 0; i < boxes_.size(); ++i)
+        boxIndex_.insert(fieldBytes(boxes_.at(i).node.ip, sizeof boxes_.at(i).node.ip), i);
     for (const SearchNodeVencAttrNode &b : qAsConst(boxes_)) {
         if (std::strcmp(b.attr.ip, b.node.ip) != 0 || b.node.devType != 3)
             continue;
@@ -420,10 +454,16 @@ void Ui_Preview::onitemclick(QListWidgetItem *item)
         encOut_->setCurrentIndex(encOut_->findText(QString()));
         encIn_->setCurrentIndex(encIn_->findText(QString()));
         devOut_->setCurrentIndex(devOut_->findText(QString()));
-        const QString format = formatText(int(b.attr.width), int(b.attr.height), int(b.attr.rate));
-        selectOrAppend(devOut_, format);
+        // A format no box can have is not shown, so Modify never sends it back.
+        const bool formatOk = boxFormatInRange(b.attr.width, b.attr.height, b.attr.rate);
+        const QString format = formatOk ? formatText(int(b.attr.width), int(b.attr.height), int(b.attr.rate)) : QString();
+        if (formatOk)
+            chooseFormat(devOutChoices_, format);
+        else
+            refusedValues_->add();
         qDebug() << format;
         selected_ = b;
+        json_->setPeer(QHostAddress(address));
         json_->send(jsonCommand(boxjson::kGetUserBoardInfo), address);
         dev_->setText(QString::fromUtf8(fieldBytes(b.node.userDefInfo.name, sizeof b.node.userDefInfo.name)));
         ip_->setText(address);
@@ -431,8 +471,8 @@ void Ui_Preview::onitemclick(QListWidgetItem *item)
         mac_->setText(boxText(b.node.mac));
         gate_->setText(boxText(b.node.gateway));
         json_->send(jsonCommand(boxjson::kGetVencAttr), address);
-        if (b.node.devType == 2)
-            selectOrAppend(encOut_, format);
+        if (b.node.devType == 2 && formatOk)
+            chooseFormat(encOutChoices_, format);
         json_->send(jsonCommand(boxjson::kGetViInfo), address);
         osdDlg_->setDialogTarget(0, 0, address);
         banner_->setDialogTarget(0, 0, address);
@@ -501,6 +541,8 @@ void Ui_Preview::recvjson(const QByteArray &datagram, const QHostAddress &sender
     JsonReply r;
     if (!parseJsonReply(datagram, r))
         return;
+    if (r.formatRefused)
+        refusedValues_->add();
     switch (r.cmd) {
     case JsonReply::GetVencAttr:
         if (r.hasBitrate) {
@@ -518,11 +560,11 @@ void Ui_Preview::recvjson(const QByteArray &datagram, const QHostAddress &sender
         else if (r.width == 1280 && r.height == 720 && r.fps == 50)
             encOut_->setCurrentIndex(3);
         else
-            selectOrAppend(encOut_, formatText(r.width, r.height, r.fps));
+            chooseFormat(encOutChoices_, formatText(r.width, r.height, r.fps));
         break;
     case JsonReply::GetViInfo:
         if (r.hasFormat)
-            selectOrAppend(encIn_, formatText(r.width, r.height, r.fps));
+            chooseFormat(encInChoices_, formatText(r.width, r.height, r.fps));
         break;
     case JsonReply::GetUserBoardInfo:
         if (r.hasName) {

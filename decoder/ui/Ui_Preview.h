@@ -4,12 +4,14 @@
 #include "decoder/ui/UpgradeTarget.h"
 #include "link/decode/ReplyPages.h"
 
+#include <QHash>
 #include <QHostAddress>
 #include <QJsonObject>
 #include <QList>
 #include <QWidget>
 
 class CameraDialg;
+class CountLog;
 class FileTcpThread;
 class JsonChannel;
 class ProgressDialog;
@@ -61,6 +63,11 @@ public:
     WallTableLogoDlg *bannerDialog() const { return banner_; }
     // The boxes the last Upgrade click handed to the upgrade dialog.
     const UpgradeTargetList &upgradeTargets() const { return upgradeTargets_; }
+    // Boxes kept from one search; further ones are noted in the status log.
+    static constexpr int kMaxBoxes = 1024;
+    // Formats a box's replies may add to one of the format lists.
+    static constexpr int kMaxAddedFormats = 64;
+
     // Which editor OSD opens: flipped by every press of Ctrl on the page.
     bool bannerToggle() const { return bannerToggle_; }
 
@@ -98,6 +105,19 @@ private slots:
     void recvjson(const QByteArray &datagram, const QHostAddress &sender);
 
 private:
+    // A format list fed from box replies: entries found through the hash,
+    // at most kMaxAddedFormats added after the built-in ones; the rest are
+    // counted in the log.
+    struct FormatChoices
+    {
+        QComboBox *combo = nullptr;
+        QHash<QString, int> index;
+        int added = 0;
+        CountLog *unlisted = nullptr;
+    };
+    void initFormatChoices(FormatChoices &choices, QComboBox *combo, const QString &name);
+    void chooseFormat(FormatChoices &choices, const QString &text);
+
     void buildForm();
     void stopBusy();
     void openBannerDialog();
@@ -123,6 +143,10 @@ private:
     UpgradeTargetList upgradeTargets_;
 
     QList<SearchNodeVencAttrNode> boxes_;
+    QHash<QByteArray, int> boxIndex_; // address -> position in boxes_
+    bool boxLimitNoted_ = false;
+    FormatChoices encInChoices_, encOutChoices_, devOutChoices_;
+    CountLog *refusedValues_ = nullptr;
     SearchNodeVencAttrNode selected_;
     int bitrate_ = 0;
     bool shiftHeld_ = false;

@@ -185,7 +185,8 @@ QUrl moduleWebAddress(const QString &ipText)
 
 bool firmwareKindHasPorts(int kind) { return kind == FirmwareInput || kind == FirmwareOutput; }
 
-QStringList firmwarePortEntries(int kind, quint32 inputs, quint32 outputs, bool audioCard, quint32 audioPort)
+QStringList firmwarePortEntries(int kind, quint32 inputs, quint32 outputs, bool audioCard, quint32 audioPort,
+                                const QString &audioCardLabel)
 {
     QStringList out;
     if (!firmwareKindHasPorts(kind))
@@ -194,7 +195,7 @@ QStringList firmwarePortEntries(int kind, quint32 inputs, quint32 outputs, bool 
     for (quint32 i = 1; i <= n; ++i)
         out << QString::number(i);
     if (kind == FirmwareOutput && audioCard)
-        out << QString::number(audioPort + 1);
+        out << QStringLiteral("%1 (%2)").arg(quint64(audioPort) + 1).arg(audioCardLabel);
     return out;
 }
 

@@ -90,8 +90,11 @@ QUrl moduleWebAddress(const QString &ipText);
 enum FirmwareKind { FirmwareMain = 0, FirmwareKeyBoard, FirmwareInput, FirmwareOutput, FirmwareControl };
 bool firmwareKindHasPorts(int kind);
 // Port entries "1".."N" of the Input or Output board; for Output with an
-// audio card one more entry: the 1-based number of the port feeding it.
-QStringList firmwarePortEntries(int kind, quint32 inputs, quint32 outputs, bool audioCard, quint32 audioPort);
+// audio card one more entry: the 1-based number of the port feeding it,
+// followed by the card's label in brackets ("15 (Audio card)"), so that it
+// is not taken for a second entry of that output.
+QStringList firmwarePortEntries(int kind, quint32 inputs, quint32 outputs, bool audioCard, quint32 audioPort,
+                                const QString &audioCardLabel);
 // The port the entry at index queries.
 quint32 firmwarePortOf(int kind, int index, quint32 outputs, bool audioCard, quint32 audioPort);
 

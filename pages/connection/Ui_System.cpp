@@ -9,10 +9,10 @@
 #include <QDesktopServices>
 #include <QGroupBox>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTreeWidget>
 
 #include "core/Conversions.h"
@@ -33,9 +33,13 @@ constexpr int kInner = 10;        // group inner margin
 constexpr int kRowH = 24;
 constexpr int kRowStep = 28;
 constexpr int kConfigGroupW = 476;
-constexpr int kSearchGroupH = 132;
 constexpr int kSideButtonW = 140;
 constexpr int kSideButtonH = 28;
+constexpr int kSideButtonGap = 4;
+// The Search List group holds its column of four buttons ("Uart Read
+// Device", the last, shows over a serial link only) with the inner margin
+// below the last one.
+constexpr int kSearchGroupH = kGroupTop + 4 * kSideButtonH + 3 * kSideButtonGap + kInner;
 constexpr int kConfigRows = 6;
 constexpr int kConfigGroupH = kGroupTop + (kConfigRows + 1) * kRowStep + kSideButtonH + 14;
 constexpr int kNetworkGroupW = kInner + 2 * kConfigGroupW + 10 + kInner;
@@ -83,6 +87,14 @@ Ui_System::Ui_System() : QWidget(nullptr)
     connect(portCombo_, QOverload<int>::of(&QComboBox::activated), this, &Ui_System::SLT_GetFirmwareVersion_ByPort);
     connect(resetButton_, &QPushButton::clicked, this, &Ui_System::SLT_SetResetDevice);
     connect(adminButton_, &QPushButton::clicked, this, &Ui_System::SLT_BTN_AdminWin);
+
+    // Alt+C is the tab's own key wherever the focus is on the tab (a field
+    // would otherwise type the "c", a list swallow it) and whatever has the
+    // focus in the window while the tab is shown; a hidden tab does not
+    // take it.
+    auto *adminKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_C), this);
+    adminKey->setContext(Qt::WindowShortcut);
+    connect(adminKey, &QShortcut::activated, this, &Ui_System::toggleAdminButton);
 
     uartReadButton_->hide();
     adminButton_->hide();
@@ -195,9 +207,9 @@ void Ui_System::placeForm()
     MyUiLayout::placeWidget(searchList_, nullptr, MyUiLayout::kAbsolute, kInner, kGroupTop, treeW,
                             kSearchGroupH - kGroupTop - kInner);
     MyUiLayout::placeWidget(searchButton_, searchList_, MyUiLayout::kRightOf, kInner, 0, kSideButtonW, kSideButtonH);
-    MyUiLayout::placeWidget(webButton_, searchButton_, MyUiLayout::kBelow, 0, 4, kSideButtonW, kSideButtonH);
-    MyUiLayout::placeWidget(defaultButton_, webButton_, MyUiLayout::kBelow, 0, 4, kSideButtonW, kSideButtonH);
-    MyUiLayout::placeWidget(uartReadButton_, defaultButton_, MyUiLayout::kBelow, 0, 4, kSideButtonW, kSideButtonH);
+    MyUiLayout::placeWidget(webButton_, searchButton_, MyUiLayout::kBelow, 0, kSideButtonGap, kSideButtonW, kSideButtonH);
+    MyUiLayout::placeWidget(defaultButton_, webButton_, MyUiLayout::kBelow, 0, kSideButtonGap, kSideButtonW, kSideButtonH);
+    MyUiLayout::placeWidget(uartReadButton_, defaultButton_, MyUiLayout::kBelow, 0, kSideButtonGap, kSideButtonW, kSideButtonH);
     searchList_->setColumnWidth(0, 80);
     for (int c = 1; c < 5; ++c)
         searchList_->setColumnWidth(c, 160);
@@ -295,6 +307,7 @@ void Ui_System::applyLanguageTexts(bool build, bool keepList)
 
     resetLabel_->setText(Slabel_Reset);
     resetButton_->setText(S_ResetDevice);
+    resetButton_->setToolTip(adminAllowed_ ? QString() : STIP_ResetAdminOnly);
     firmwareLabel_->setText(Slabel_FirmwareVersion);
     adminButton_->setText(SpushButton_AdminWin);
 
@@ -361,8 +374,10 @@ void Ui_System::setUdpFieldsEnabled(bool enabled)
 void Ui_System::setAdminAllowed(bool allowed)
 {
     adminAllowed_ = allowed;
-    // The factory reset belongs to the administrator as well.
+    // The factory reset belongs to the administrator as well; the greyed
+    // button says why.
     resetButton_->setEnabled(allowed);
+    resetButton_->setToolTip(allowed ? QString() : STIP_ResetAdminOnly);
     if (!allowed) {
         adminButtonShown_ = false;
         adminButton_->hide();
@@ -632,12 +647,14 @@ void Ui_System::SLT_GetFirmwareVersion(int)
     const int kind = boardCombo_->currentIndex();
     versionEdit_->clear();
     if (firmwareKindHasPorts(kind)) {
-        MyUiLayout::placeWidget(portCombo_, boardCombo_, MyUiLayout::kRightOf, 5, 0, 80, 26);
-        MyUiLayout::placeWidget(versionEdit_, portCombo_, MyUiLayout::kRightOf, 5, 0, 180, 26);
         portCombo_->clear();
         portCombo_->addItems(firmwarePortEntries(kind, deviceState.inputCount, deviceState.outputCount,
                                                  deviceState.audioProcessorCount != 0,
-                                                 deviceState.audioCard.in7FeedOutputPort));
+                                                 deviceState.audioCard.in7FeedOutputPort, S_AudioCardPort));
+        // 80 pixels wide, or wider for the audio card's entry.
+        portCombo_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        MyUiLayout::placeWidget(portCombo_, boardCombo_, MyUiLayout::kRightOf, 5, 0, qMax(80, portCombo_->sizeHint().width()), 26);
+        MyUiLayout::placeWidget(versionEdit_, portCombo_, MyUiLayout::kRightOf, 5, 0, 180, 26);
         portCombo_->show();
         return;
     }
@@ -718,15 +735,13 @@ void Ui_System::SLT_BTN_AdminWin(bool)
     dialog->showDialog();
 }
 
-void Ui_System::keyPressEvent(QKeyEvent *event)
+void Ui_System::toggleAdminButton()
 {
-    // Alt+C shows or hides the Admin button: administrator only, link up.
-    if (event->modifiers() == Qt::AltModifier && event->key() == Qt::Key_C && adminAllowed_
-        && LinkStatus::isConnected()) {
-        adminButtonShown_ = !adminButtonShown_;
-        adminButton_->setVisible(adminButtonShown_);
-    }
-    QWidget::keyPressEvent(event);
+    // Administrator only, link up.
+    if (!adminAllowed_ || !LinkStatus::isConnected())
+        return;
+    adminButtonShown_ = !adminButtonShown_;
+    adminButton_->setVisible(adminButtonShown_);
 }
 
 // ---- replies of the switcher ----------------------------------------------------

@@ -97,10 +97,9 @@ public slots:
     void SLT_SetResetDevice(bool checked);
     void SLT_BTN_AdminWin(bool checked);
 
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-
 private:
+    // Alt+C: shows or hides the Admin button.
+    void toggleAdminButton();
     void buildForm();
     void placeForm();
     void clearFoundRows();

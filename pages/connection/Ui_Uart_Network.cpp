@@ -203,7 +203,8 @@ void Ui_Uart_Network::buildForm()
     // Status: the sync log and its Clear button, sized with the group.
     statusLog_ = makeLogView(statusGroup_, "textEdit_Status", kStatusLogLines);
     statusLog_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    statusLog_->setWordWrapMode(QTextOption::WrapAnywhere);
+    // Lines break between words; only a word longer than the line is cut.
+    statusLog_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     clearButton_ = new QPushButton(statusGroup_);
     clearButton_->setObjectName(QStringLiteral("pushButton_ClearStatus"));
     statusGroup_->installEventFilter(this);

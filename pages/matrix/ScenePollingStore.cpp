@@ -10,6 +10,7 @@ namespace {
 struct Store
 {
     ScenePollingGroups groups{};
+    int groupIndex = -1;
     int openDialogs = 0;
     bool baseRefused = false; // the file was there but could not be taken
     bool unsaved = false;     // the last write failed
@@ -29,6 +30,8 @@ bool isEmpty(const ScenePollingGroups &groups)
 } // namespace
 
 ScenePollingGroups &scenePollingTable() { return store().groups; }
+
+int &scenePollingGroupIndex() { return store().groupIndex; }
 
 QString baseScenePollingPath() { return programPath(QStringLiteral("/UserScenePollingConfig/baseSP.bin")); }
 

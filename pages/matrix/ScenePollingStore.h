@@ -11,6 +11,12 @@
 // on this one table.
 ScenePollingGroups &scenePollingTable();
 
+// The group selected last in any dialog, 0..9, or -1 before the first
+// selection. It is kept with the groups for the whole run, so that a dialog
+// opened again starts on it; a dialog that is open keeps its own group, so
+// that two dialogs can poll two groups apart.
+int &scenePollingGroupIndex();
+
 // "/UserScenePollingConfig/baseSP.bin" below the program folder.
 QString baseScenePollingPath();
 

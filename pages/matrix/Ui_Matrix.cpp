@@ -14,7 +14,12 @@
 
 #include <QEvent>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QPainter>
+#include <QStyle>
+#include <QTextLayout>
+#include <QToolTip>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -53,6 +58,102 @@ QLabel *makeWrappedLabel(QWidget *parent, Qt::Alignment alignment)
 {
     QLabel *label = makeLabel(parent, nullptr, alignment);
     label->setWordWrap(true);
+    return label;
+}
+
+// A port name: the operator's text, broken between words over the lines the
+// label has room for. A name that needs more room ends in "..." on the last
+// line, and the whole name shows as the label's tooltip. text() stays the
+// whole name.
+class PortNameLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        bool cut = false;
+        const QStringList lines = shownLines(&cut);
+        QPainter painter(this);
+        const QRect box = contentsRect();
+        const int step = fontMetrics().lineSpacing();
+        const Qt::Alignment across = alignment() & Qt::AlignHorizontal_Mask;
+        int y = box.top() + (box.height() - step * lines.size()) / 2;
+        for (const QString &line : lines) {
+            style()->drawItemText(&painter, QRect(box.left(), y, box.width(), step), int(across | Qt::AlignVCenter),
+                                  palette(), isEnabled(), line, foregroundRole());
+            y += step;
+        }
+    }
+
+    bool event(QEvent *e) override
+    {
+        if (e->type() != QEvent::ToolTip)
+            return QLabel::event(e);
+        bool cut = false;
+        shownLines(&cut);
+        const auto *help = static_cast<QHelpEvent *>(e);
+        if (cut)
+            QToolTip::showText(help->globalPos(), text(), this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+
+private:
+    QStringList shownLines(bool *cut) const
+    {
+        const QRect box = contentsRect();
+        const QFontMetrics metrics = fontMetrics();
+        // A line counts when all but its leading below the text fits.
+        const int step = qMax(1, metrics.lineSpacing());
+        const int room = qMax(1, (box.height() + step / 4) / step);
+        const QString name = text().simplified();
+        QTextLayout layout(name, font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        QList<QPair<int, int>> spans;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(box.width());
+            spans.append({line.textStart(), line.textLength()});
+        }
+        layout.endLayout();
+        // A word broken inside counts as not fitting as well.
+        bool broken = false;
+        for (int i = 1; i < spans.size(); ++i)
+            broken = broken || name.at(spans.at(i).first - 1) != QLatin1Char(' ');
+        *cut = spans.size() > room || broken;
+        QStringList lines;
+        if (!*cut) {
+            for (const auto &span : spans)
+                lines << name.mid(span.first, span.second).trimmed();
+            return lines;
+        }
+        // Whole words on the lines before the last; the rest elided on it.
+        QStringList words = name.split(QLatin1Char(' '));
+        while (lines.size() < room - 1 && !words.isEmpty()) {
+            QString line = words.takeFirst();
+            while (!words.isEmpty() && metrics.horizontalAdvance(line + QLatin1Char(' ') + words.first()) <= box.width())
+                line += QLatin1Char(' ') + words.takeFirst();
+            if (metrics.horizontalAdvance(line) > box.width()) {
+                words.prepend(line);
+                break;
+            }
+            lines << line;
+        }
+        lines << metrics.elidedText(words.join(QLatin1Char(' ')), Qt::ElideRight, box.width());
+        return lines;
+    }
+};
+
+QLabel *makeNameLabel(QWidget *parent, Qt::Alignment alignment)
+{
+    auto *label = new PortNameLabel(parent);
+    label->setAlignment(alignment);
+    label->setTextFormat(Qt::PlainText); // names are the operator's text
     return label;
 }
 
@@ -106,7 +207,7 @@ void Ui_Matrix::buildUi()
 {
     gridGroup = new QGroupBox(this);
     expandGroup = new QGroupBox(this);
-    expandNameLabel = makeWrappedLabel(expandGroup, Qt::AlignCenter);
+    expandNameLabel = makeNameLabel(expandGroup, Qt::AlignCenter);
     expandNameLabel->setProperty(kNameKindProperty, int(ExpandNameLabel));
     expandNameLabel->installEventFilter(this);
     expandNumberLabel = makeWrappedLabel(expandGroup, Qt::AlignCenter);
@@ -118,7 +219,7 @@ void Ui_Matrix::buildUi()
     moveRight = makeArrow(this);
 
     renameBox = new QGroupBox(this);
-    renameLabel = makeWrappedLabel(renameBox, Qt::AlignLeft | Qt::AlignVCenter);
+    renameLabel = makeNameLabel(renameBox, Qt::AlignLeft | Qt::AlignVCenter);
     renameEdit = new QLineEdit(renameBox);
     MyUiLayout::placeWidget(renameLabel, nullptr, MyUiLayout::kAbsolute, 4, 20, 160, 26);
     MyUiLayout::placeWidget(renameEdit, renameLabel, Below, 0, 4, 160, 26);
@@ -229,7 +330,7 @@ void Ui_Matrix::buildMatrixGrid(quint32 inputs, quint32 outputs)
         corner->show();
         gridLabels.append(corner);
         for (quint32 j = 0; j < c; ++j) {
-            QLabel *name = makeWrappedLabel(gridGroup, Qt::AlignCenter);
+            QLabel *name = makeNameLabel(gridGroup, Qt::AlignCenter);
             MyUiLayout::placeWidget(name, gridLabels.last(), Right, 0, 0, kCellWidth, 38);
             name->setProperty(kNameKindProperty, int(InputNameLabel));
             name->setProperty(kNumberProperty, j);
@@ -242,7 +343,7 @@ void Ui_Matrix::buildMatrixGrid(quint32 inputs, quint32 outputs)
             gridLabels.append(number);
         }
         for (quint32 k = 0; k < r; ++k) {
-            QLabel *name = makeWrappedLabel(gridGroup, Qt::AlignLeft | Qt::AlignVCenter);
+            QLabel *name = makeNameLabel(gridGroup, Qt::AlignLeft | Qt::AlignVCenter);
             QLabel *anchor = k == 0 ? corner : gridLabels.last();
             MyUiLayout::placeWidget(name, anchor, Below, 0, 0, 98, kCellHeight);
             name->setProperty(kNameKindProperty, int(OutputNameLabel));
@@ -329,10 +430,30 @@ void Ui_Matrix::clampPages()
     expandInputIndex = expand == 0 ? 0 : qMin(expandInputIndex, expand - 1);
 }
 
+namespace {
+
+// The grid group's size for a page of columns x rows.
+QSize gridGroupSize(quint32 columns, quint32 rows)
+{
+    return QSize(kCellWidth * int(columns) + 136, kCellHeight * int(rows) + 84);
+}
+
+} // namespace
+
+QSize Ui_Matrix::largestPageSize()
+{
+    // As layoutMatrixPage places them: the grid at (2, 2) with the expand
+    // group at its right; below it the rename box (4 + 80), the Allset row
+    // (10 + 26) and the row of dialog buttons (20 + 26). The arrows lie
+    // within these bounds.
+    const QSize grid = gridGroupSize(kPageSize, kPageSize);
+    return QSize(2 + grid.width() + 118 + kPageMargin, 2 + grid.height() + 84 + 36 + 46 + kPageMargin);
+}
+
 void Ui_Matrix::layoutMatrixPage(quint32 columns, quint32 rows)
 {
-    const int gridWidth = kCellWidth * int(columns) + 136;
-    const int gridHeight = kCellHeight * int(rows) + 84;
+    const int gridWidth = gridGroupSize(columns, rows).width();
+    const int gridHeight = gridGroupSize(columns, rows).height();
     MyUiLayout::placeWidget(gridGroup, nullptr, MyUiLayout::kAbsolute, 2, 2, gridWidth, gridHeight);
     MyUiLayout::placeWidget(expandGroup, gridGroup, Right, 0, 0, 118, gridHeight);
     MyUiLayout::placeWidget(expandPrevious, expandGroup, Below, 0, 2, 22, 22);
@@ -349,9 +470,11 @@ void Ui_Matrix::layoutMatrixPage(quint32 columns, quint32 rows)
     MyUiLayout::placeWidget(renameBox, gridGroup, Below, 0, 4, 168, 80);
     MyUiLayout::placeWidget(allOutputsLabel, renameBox, Below, 0, 10, 60, 26);
     MyUiLayout::placeWidget(allOutputsCombo, allOutputsLabel, Right, 10, 0, 100, 26);
+    // The three dialog buttons stand in one row, so that a page of 16 rows
+    // fits a window on a screen 768 pixels high.
     MyUiLayout::placeWidget(saveLoadButton, allOutputsLabel, Below, 0, 20, 100, 26);
-    MyUiLayout::placeWidget(edidButton, saveLoadButton, Below, 0, 20, 100, 26);
-    MyUiLayout::placeWidget(scenePollingButton, edidButton, Below, 0, 20, 100, 26);
+    MyUiLayout::placeWidget(edidButton, saveLoadButton, Right, 20, 0, 100, 26);
+    MyUiLayout::placeWidget(scenePollingButton, edidButton, Right, 20, 0, 100, 26);
 
     const bool pagedInputs = deviceState.inputCount > kPageSize;
     const bool pagedOutputs = deviceState.outputCount > kPageSize;

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QSize>
 #include <QWidget>
 
 class QEvent;
@@ -53,6 +54,10 @@ public:
     bool routesShown() const { return routesReported; }
 
     // Read-only view of the page state, for the window and for tests.
+    // The room the page takes at its largest: a full grid of 16 x 16 with
+    // the expand-input column and the paging arrows.
+    static QSize largestPageSize();
+
     quint32 columns() const { return pageColumns; }
     quint32 rows() const { return pageRows; }
     quint32 currentInputPage() const { return inputPage; }

@@ -162,6 +162,8 @@ QPushButton *placeButton(QWidget *parent, const QString &text, const char *name,
 Ui_ScenePolling::Ui_ScenePolling(QWidget *parent) : MyFramelessDialog(parent)
 {
     setObjectName(QStringLiteral("Ui_ScenePolling"));
+    // A dialog opened again starts on the group selected last.
+    pollingGroupIndex_ = scenePollingGroupIndex();
     QWidget *form = makePageDialogContent(kFrameWidth, kFrameHeight);
 
     // Made in reading order, which is also the Tab order.
@@ -298,6 +300,7 @@ void Ui_ScenePolling::SLT_DES_HHeadClicked(int section) { toggleAll(pollingTable
 void Ui_ScenePolling::SLT_SelectGroup(int index)
 {
     pollingGroupIndex_ = index;
+    scenePollingGroupIndex() = index;
     refreshScenePolling();
 }
 

@@ -4,6 +4,7 @@
 #include "core/FixedTexts.h"
 #include "core/UiTexts.h"
 #include "core/ui/MessageBoxes.h"
+#include "core/ui/PageDialog.h"
 #include "core/ui/UiLayout.h"
 #include "link/files/CommandLineFile.h"
 #include "link/protocol/SwitcherCommands.h"
@@ -14,7 +15,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -641,8 +641,7 @@ void Ui_Peripheral::applyFileLines(const QVector<UserCmdLine> &lines)
 
 void Ui_Peripheral::SLT_ConfigExport()
 {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save user command file"), commandFolder(),
-                                                      kFileFilter, nullptr, QFileDialog::DontUseNativeDialog);
+    const QString path = askSaveFileName(this, QStringLiteral("Save user command file"), commandFolder(), kFileFilter);
     if (path.isEmpty())
         return;
     QString error;
@@ -652,8 +651,7 @@ void Ui_Peripheral::SLT_ConfigExport()
 
 void Ui_Peripheral::SLT_ConfigImport()
 {
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Select user command file"), commandFolder(),
-                                                      kFileFilter, nullptr, QFileDialog::DontUseNativeDialog);
+    const QString path = askOpenFileName(this, QStringLiteral("Select user command file"), commandFolder(), kFileFilter);
     if (path.isEmpty())
         return;
     QVector<UserCmdLine> lines;

@@ -239,6 +239,37 @@ private slots:
         QCOMPARE(window.tabTexts().first(), Ui_Uart_Network_AppName);
     }
 
+    void openingGeometry_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QSize>("needed");
+        QTest::addColumn<QRect>("opened");
+        const QRect full1080(0, 0, 1920, 1040);
+        const QRect full768(0, 0, 1366, 740);
+        QTest::newRow("1920x1080, fits") << QSize(1920, 1080) << full1080 << QSize(1332, 700)
+                                         << QRect(240, 108, 1440, 864);
+        QTest::newRow("2560x1440") << QSize(2560, 1440) << QRect(0, 0, 2560, 1400) << QSize(1332, 700)
+                                   << QRect(240, 108, 1440, 864);
+        QTest::newRow("1280x1024, fits") << QSize(1280, 1024) << QRect(0, 0, 1280, 1000) << QSize(900, 700)
+                                         << QRect(160, 102, 960, 819);
+        QTest::newRow("1366x768, fits") << QSize(1366, 768) << full768 << QSize(1024, 614)
+                                        << QRect(171, 77, 1024, 614);
+        QTest::newRow("1366x768, too wide") << QSize(1366, 768) << full768 << QSize(1025, 600) << full768;
+        QTest::newRow("1366x768, too high") << QSize(1366, 768) << full768 << QSize(1000, 615) << full768;
+        QTest::newRow("1280x1024, too wide") << QSize(1280, 1024) << QRect(0, 24, 1280, 1000) << QSize(1332, 700)
+                                             << QRect(0, 24, 1280, 1000);
+    }
+
+    void openingGeometry()
+    {
+        QFETCH(QSize, screen);
+        QFETCH(QRect, available);
+        QFETCH(QSize, needed);
+        QFETCH(QRect, opened);
+        QCOMPARE(Ui_Main::openingGeometry(screen, available, needed), opened);
+    }
+
     void debugConsoleKey_data()
     {
         QTest::addColumn<int>("modifiers");
@@ -302,6 +333,14 @@ private slots:
         const bool wallKey = key != Qt::Key_C;
         QWidget *page = wallKey ? static_cast<QWidget *>(apptest::pageOf<Ui_TVWall>(window))
                                 : static_cast<QWidget *>(apptest::pageOf<Ui_System>(window));
+        if (!wallKey) {
+            // Alt+C is the System tab's key while the tab is shown in the
+            // active window.
+            window.show();
+            QApplication::setActiveWindow(&window);
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+            apptest::tabsOf(window)->setCurrentIndex(window.tabIndexOf(page));
+        }
         QTest::keyClick(page, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         if (wallKey)
             QCOMPARE(advancedWallMenu != 0, acts);

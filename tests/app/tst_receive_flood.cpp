@@ -2,7 +2,8 @@
 // bounded, the window keeps serving its events, and a Disconnect or a
 // termination request is honoured within a second. The flood comes from a
 // loopback TCP peer through the real TCP transport, the window's drain and
-// the reply decoder.
+// the reply decoder. Hosts flooding the decoder boxes' ports during a
+// search do not keep a termination request from ending the program.
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QTimer>
@@ -15,18 +16,36 @@
 #include "app/AppMessages.h"
 #include "app/Startup.h"
 #include "app/Ui_Main.h"
+#include "decoder/net/JsonChannel.h"
+#include "decoder/net/SearchThread.h"
+#include "decoder/protocol/BoxHelpers.h"
+#include "decoder/ui/Ui_Preview.h"
 #include "link/state/DeviceState.h"
 #include "link/transport/CommandQueue.h"
 #include "link/transport/SwitcherLink.h"
 #include "pages/connection/Ui_Uart_Network.h"
 #include "tests/support/AppTestHome.h"
 #include "tests/support/FloodPeer.h"
+#include "tests/support/UdpFlood.h"
+#include "tests/support/VethPair.h"
+
+#include <QProcess>
+
+#include <sched.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr int kFloodMs = 3000;
 // What the operator may wait for a Disconnect or a termination to take effect.
 constexpr qint64 kHonouredWithinMs = 1000;
+
+// A program ending on request under the boxes' floods may take this long.
+constexpr qint64 kEndedWithinMs = 2000;
+const char *const kBoxFloodChild = "MC_RECEIVE_FLOOD_BOX_CHILD";
+// Datagrams per flooding host: several seconds' worth, and an end even if
+// the program never stops reading.
+constexpr quint64 kFloodCount = 3000000;
 
 QByteArray frame(quint8 mask) { return FloodPeer::ioStateFrames(mask + 1).right(FloodPeer::kIoStateFrameBytes); }
 
@@ -207,6 +226,91 @@ private slots:
         QVERIFY2(honouredMs < kHonouredWithinMs, qPrintable(QString::number(honouredMs)));
         QCOMPARE(activeTransport.load(), 0);
         peer.stop();
+    }
+
+    // SIGTERM ends the program within two seconds while four hosts flood
+    // the JSON port and, during a search, the search port with made-up
+    // boxes. A termination request is served once per process, so this
+    // runs in a child, in a network namespace of its own with one usable
+    // interface (a veth pair) for the search.
+    void terminationUnderBoxFlood()
+    {
+        if (qEnvironmentVariableIsEmpty(kBoxFloodChild)) {
+            if (::geteuid() != 0)
+                QSKIP("needs root to make its own network namespace (CI runs as root)");
+            QProcess child;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QString::fromLatin1(kBoxFloodChild), QStringLiteral("1"));
+            child.setProcessEnvironment(env);
+            child.setProcessChannelMode(QProcess::ForwardedChannels);
+            child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("terminationUnderBoxFlood")});
+            if (!child.waitForFinished(60000)) {
+                child.kill();
+                child.waitForFinished(5000);
+                QFAIL("the program under the flood did not end");
+            }
+            QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(child.exitCode(), 0);
+            return;
+        }
+        if (::unshare(CLONE_NEWNET) != 0)
+            QSKIP("network namespaces are not available here");
+        for (const char *cmd : {"ip link set lo up", "ip link add mcF0 type veth peer name mcF1", "ip link set mcF1 up",
+                                "ip addr add 10.66.0.1/24 brd + dev mcF0", "ip link set mcF0 up"})
+            QVERIFY2(nettest::runQuietly(QString::fromLatin1(cmd)) == 0, cmd);
+        QTRY_VERIFY(nettest::runQuietly(QStringLiteral("ip link show mcF0 | grep -q LOWER_UP")) == 0);
+
+        installTerminationHandler();
+        auto window = std::make_unique<Ui_Main>();
+        auto *preview = window->findChild<Ui_Preview *>();
+        QVERIFY(preview);
+        auto *search = preview->findChild<SearchThread *>();
+        auto *json = preview->findChild<JsonChannel *>();
+        QVERIFY(search && json);
+        preview->searchip();
+        QVERIFY(search->isSearching());
+        QVERIFY(search->broadcastSocketCount() > 0);
+
+        auto searchReply = [](quint64 n) {
+            QByteArray m = packetHeaderBytes(0x6599, 465) + QByteArray(465, '\0');
+            const QByteArray ip = QStringLiteral("10.%1.%2.%3").arg(n / 62500 % 250 + 1).arg(n / 250 % 250).arg(n % 250 + 1).toLatin1();
+            m.replace(34, ip.size(), ip);
+            m[28] = 3;
+            return m;
+        };
+        auto jsonReply = [](quint64 n) {
+            return QStringLiteral(R"({"cmd":"getviinfo","fps":30,"height":%1,"width":1920})").arg(n % 16384 + 1).toUtf8();
+        };
+        floodtest::UdpFlood flood;
+        flood.start({{QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.1"), 6004, jsonReply},
+                     {QStringLiteral("127.0.0.3"), QStringLiteral("127.0.0.1"), 6004, jsonReply},
+                     {QStringLiteral("127.0.0.4"), QStringLiteral("10.66.0.1"), 8805, searchReply},
+                     {QStringLiteral("127.0.0.5"), QStringLiteral("10.66.0.1"), 8805, searchReply}},
+                    kFloodCount, 0);
+        QTest::qWait(500);
+
+        QElapsedTimer requested;
+        QTimer::singleShot(200, [&] {
+            requested.start();
+            ::kill(::getpid(), SIGTERM);
+        });
+        QTimer hang; // a hang fails the test instead of stalling it
+        hang.setSingleShot(true);
+        connect(&hang, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        hang.start(10000);
+        QCOMPARE(QCoreApplication::exec(), 0);
+        hang.stop();
+        const quint64 jsonRead = json->readTotal(), searchRead = search->readTotal();
+        window.reset();
+        const qint64 endedMs = requested.elapsed();
+        flood.stop();
+        qInfo("box flood: %llu sent, %llu read on the JSON port, %llu on the search sockets; ended in %lld ms",
+              (unsigned long long)flood.sent(), (unsigned long long)jsonRead, (unsigned long long)searchRead,
+              (long long)endedMs);
+        QCOMPARE(flood.failed(), 0);
+        QVERIFY(jsonRead > 0);
+        QVERIFY(searchRead > 0);
+        QVERIFY2(endedMs < kEndedWithinMs, qPrintable(QString::number(endedMs)));
     }
 };
 

@@ -1,6 +1,7 @@
 // Every landed tab is usable on the screen the test runs on: CTest runs it
-// under xvfb-run at 1920 x 1080 and again at 1366 x 768 (the main window is
-// then 1024 x 614). The main window is sized by the program itself and
+// under xvfb-run at 1920 x 1080 and again at 1366 x 768 (where neither the
+// tab row nor a full Matrix page fits the usual 1024 x 614, so the window
+// opens over the whole screen). The main window is sized by the program itself and
 // synchronised with a simulated 160 x 160 switcher with an expand input.
 // For each tab, every control an operator needs can be brought into view
 // (the page scrolls when the window is smaller than the page) and then lies
@@ -12,6 +13,7 @@
 
 #include "core/AppPaths.h"
 #include "core/Settings.h"
+#include "core/UiTexts.h"
 #include "app/Startup.h"
 #include "app/Ui_Main.h"
 #include "link/transport/CommandQueue.h"
@@ -20,13 +22,16 @@
 #include "link/decode/ReplyDecoder.h"
 #include "link/protocol/SwitcherCommands.h"
 #include "pages/connection/Ui_Uart_Network.h"
+#include "pages/connection/Ui_System.h"
 #include "pages/matrix/Ui_Matrix.h"
+#include "pages/wall/Ui_TVWall.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QtTest>
@@ -66,6 +71,9 @@ private slots:
         const QSize screen = QGuiApplication::primaryScreen()->size();
         screenName = QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
 
+        // Names longer than their labels, cut short there.
+        S_InputName[1] = QStringLiteral("Conference Room Camera Left");
+        S_OutputName[2] = QStringLiteral("Conference Room Projector");
         window = std::make_unique<Ui_Main>();
         window->applyLanguageTexts(false);
 
@@ -81,8 +89,11 @@ private slots:
         apptest::synchroniseWithSim(*window, device);
         QCOMPARE(deviceState.inputCount, 160u);
         QCOMPARE(apptest::pageOf<Ui_Matrix>(*window)->columns(), 16u);
+        // The window opens with room for this page at its largest.
+        QCOMPARE(apptest::pageOf<Ui_Matrix>(*window)->minimumSize(), Ui_Matrix::largestPageSize());
 
-        window->show();
+        // Opened as the program opens it after the login.
+        window->showOnScreen();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QTest::qWait(300);
         // The program's own size for this screen, wholly on it.
@@ -115,6 +126,63 @@ private slots:
         const QRect last = tabs->tabBar()->tabRect(tabs->count() - 1);
         QVERIFY(tabs->tabBar()->rect().contains(last.center()));
         tabs->setCurrentIndex(0);
+    }
+
+    // As the window opens: every tab shown at once (no scroll arrows), the
+    // corner controls beside them, and on the Matrix tab the paging arrows
+    // and the dialog buttons in view without scrolling. Screenshots of the
+    // Matrix, System and TV Wall tabs as they open.
+    void everyTabInViewOnOpening()
+    {
+        QTabWidget *tabs = apptest::tabsOf(*window);
+        QTabBar *bar = tabs->tabBar();
+        const QRect inWindow(window->mapToGlobal(QPoint(0, 0)), window->size());
+        QVERIFY(QRect(QPoint(0, 0), QGuiApplication::primaryScreen()->size()).contains(window->frameGeometry()));
+        for (int i = 0; i < bar->count(); ++i)
+            QVERIFY2(bar->rect().contains(bar->tabRect(i)), qPrintable(bar->tabText(i) + " not shown whole"));
+        for (QWidget *arrow : bar->findChildren<QWidget *>())
+            QVERIFY2(!arrow->isVisible(), "the tab row scrolls");
+        QWidget *corner = tabs->cornerWidget(Qt::TopRightCorner);
+        QVERIFY(inWindow.contains(globalRect(corner)));
+        QVERIFY(!globalRect(bar).intersects(globalRect(corner)));
+
+        const struct
+        {
+            QWidget *page;
+            const char *name;
+            QStringList controls;
+        } shown[] = {
+            {apptest::pageOf<Ui_Matrix>(*window), "matrix",
+             {"moveUp", "moveDown", "moveLeft", "moveRight", "saveLoadButton", "edidButton", "scenePollingButton",
+              "allOutputsCombo", "EIButton-15", "MatrixButton-255"}},
+            {apptest::pageOf<Ui_System>(*window), "system",
+             {"pushButton_SearchDevice", "pushButton_LoadDefault", "pushButton_BasicWrite", "pushButton_PortWrite",
+              "pushButton_Reset", "comboBox_FirmwareVersion"}},
+            {apptest::pageOf<Ui_TVWall>(*window), "tvwall", {}},
+        };
+        for (const auto &tab : shown) {
+            const int index = window->tabIndexOf(tab.page);
+            QVERIFY(index >= 0);
+            bar->setCurrentIndex(index);
+            QTest::qWait(100);
+            auto *scroll = qobject_cast<QScrollArea *>(tabs->widget(index));
+            QVERIFY(scroll);
+            const QImage shot = screenshots::grabScreenWith(*window);
+            QVERIFY(shot.save(screenshots::artifactPath(
+                QStringLiteral("opening-%1-tab-%2.png").arg(QLatin1String(tab.name), screenName))));
+            const QRect view = globalRect(scroll->viewport());
+            for (const QString &name : tab.controls) {
+                auto *control = tab.page->findChild<QWidget *>(name);
+                QVERIFY2(control && control->isVisible(), qPrintable(name));
+                QVERIFY2(view.contains(globalRect(control)), qPrintable(name + " not in view on opening"));
+            }
+            // The TV wall's page needs no scrolling at all.
+            if (tab.controls.isEmpty()) {
+                QVERIFY(!scroll->horizontalScrollBar()->isVisible());
+                QVERIFY(!scroll->verticalScrollBar()->isVisible());
+            }
+        }
+        bar->setCurrentIndex(0);
     }
 
     void keyControlsReachable_data()

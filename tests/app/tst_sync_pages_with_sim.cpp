@@ -194,8 +194,15 @@ private slots:
     {
         sim::SimSwitcher sw(sim::SimDeviceModel::make(16, 16));
         QVERIFY(sw.listenTcp());
+        // The button stays pressed while synchronisation is stopped, also
+        // when it is clicked again.
+        QVERIFY(!apptest::stopSyncButtonOf(*window)->isChecked());
         apptest::stopSyncButtonOf(*window)->click();
         QCOMPARE(stopSyncRequested, quint8(1));
+        QVERIFY(apptest::stopSyncButtonOf(*window)->isChecked());
+        apptest::stopSyncButtonOf(*window)->click();
+        QCOMPARE(stopSyncRequested, quint8(1));
+        QVERIFY(apptest::stopSyncButtonOf(*window)->isChecked());
         const int logBefore = window->connectionPage()->statusText().size();
         connectTo(sw);
         QTRY_COMPARE(deviceIdentified, quint8(1));
@@ -207,6 +214,12 @@ private slots:
         QCOMPARE(tcpClientQueues.sendCount(), 0);
         QVERIFY(!window->connectionPage()->statusText().mid(logBefore).contains(QStringLiteral("Sync")));
         QVERIFY(messages.isEmpty());
+        QVERIFY(apptest::stopSyncButtonOf(*window)->isChecked());
+        // Disconnect: the stop ends with the link, and the button rises.
+        networkButton()->click();
+        QCOMPARE(activeTransport.load(), 0);
+        QCOMPARE(stopSyncRequested, quint8(0));
+        QVERIFY(!apptest::stopSyncButtonOf(*window)->isChecked());
     }
 
     // A second connection synchronises again from the start.

@@ -1,15 +1,20 @@
 // Discovery and control of a simulated decoder box on the far end of a veth
 // pair, by multicast and by broadcast, and the JSON channel's round trips,
-// all inside network namespaces the test makes for itself.
+// all inside network namespaces the test makes for itself; floods of both
+// sockets from hosts of the test's own.
 #include <QtTest>
 
 #include "BoxNetKit.h"
+#include "decoder/net/DatagramReader.h"
 #include "decoder/net/JsonChannel.h"
 #include "decoder/net/SearchThread.h"
 #include "decoder/protocol/BoxHelpers.h"
 #include "decoder/protocol/JsonMessages.h"
 
+#include "tests/support/UdpFlood.h"
+
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QUdpSocket>
 
 using namespace boxtest;
@@ -22,6 +27,66 @@ void put32(QByteArray &m, int at, quint32 v)
     for (int k = 0; k < 4; ++k)
         m[at + k] = char(v >> (8 * k));
 }
+
+// The lines of the decoder-box sockets' log category, kept while the test runs.
+QStringList boxNetLines;
+QtMessageHandler previousHandler = nullptr;
+void keepBoxNetLines(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (context.category && QByteArray(context.category) == "mc.decoder.net")
+        boxNetLines << text;
+    previousHandler(type, context, text);
+}
+
+// The numbers logged in lines that contain `what`, one per line.
+QList<quint64> loggedCounts(const QString &what)
+{
+    QList<quint64> out;
+    for (const QString &line : qAsConst(boxNetLines))
+        if (line.contains(what))
+            out << QRegularExpression(QStringLiteral("(\\d+)")).match(line).captured(1).toULongLong();
+    return out;
+}
+
+quint64 sum(const QList<quint64> &list)
+{
+    quint64 n = 0;
+    for (quint64 v : list)
+        n += v;
+    return n;
+}
+
+QByteArray searchReply(const QByteArray &ip)
+{
+    QByteArray m = packetHeaderBytes(0x6599, 465) + QByteArray(465, '\0');
+    m.replace(34, ip.size(), ip);
+    put32(m, 28, 3);
+    return m;
+}
+
+// The longest wait of a zero-time timer of the GUI thread: how long the
+// event loop was kept from its other work.
+struct TurnWatch
+{
+    QTimer timer;
+    QElapsedTimer clock;
+    qint64 lastNs = 0, longestNs = 0;
+    int sinceTurn = 0, mostPerTurn = 0;
+    TurnWatch()
+    {
+        timer.setInterval(0);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            const qint64 now = clock.nsecsElapsed();
+            longestNs = qMax(longestNs, now - lastNs);
+            lastNs = now;
+            mostPerTurn = qMax(mostPerTurn, sinceTurn);
+            sinceTurn = 0;
+        });
+        clock.start();
+        timer.start();
+    }
+    void handled() { ++sinceTurn; }
+};
 
 int countOn(const QList<SimDecoderBox::Datagram> &list, quint16 port, quint32 type)
 {
@@ -63,6 +128,7 @@ class tst_BoxDiscovery : public QObject
 private slots:
     void initTestCase()
     {
+        previousHandler = qInstallMessageHandler(keepBoxNetLines);
         SimDecoderBox::Config cfg;
         cfg.name = QStringLiteral("Hall A");
         cfg.cameraUrls = QStringList{QStringLiteral("rtsp://admin:pw@10.9.9.9/s1"), QStringLiteral("rtsp://10.9.9.8/s2")};
@@ -220,7 +286,7 @@ private slots:
         QVERIFY(s.bind(QHostAddress(far.nearIp), 0));
         s.setMulticastInterface(QNetworkInterface::interfaceFromName(QStringLiteral("mdA0")));
         s.setSocketOption(QAbstractSocket::MulticastLoopbackOption, 1);
-        for (const QByteArray ip : {QByteArray("10.79.1.77"), QByteArray("rtsp://x@y/"), QByteArray("10.79.1.077"),
+        for (const QByteArray &ip : {QByteArray("10.79.1.77"), QByteArray("rtsp://x@y/"), QByteArray("10.79.1.077"),
                                     QByteArray("host/../x"), QByteArray()}) {
             QByteArray m = packetHeaderBytes(0x6599, 465) + QByteArray(465, '\0');
             m.replace(34, ip.size(), ip);
@@ -237,6 +303,7 @@ private slots:
     {
         JsonChannel ch;
         QVERIFY(ch.isBound());
+        ch.setPeer(QHostAddress(far.boxIp));
         QList<QPair<QByteArray, QHostAddress>> replies;
         connect(&ch, &JsonChannel::datagramReceived, this,
                 [&replies](const QByteArray &d, const QHostAddress &from) { replies.append({d, from}); });
@@ -277,6 +344,151 @@ private slots:
         // No address, no datagram.
         QVERIFY(!ch.send(jsonCommand(boxjson::kGetViInfo), QStringLiteral("10.79.1.02")));
         QVERIFY(!ch.send(jsonCommand(boxjson::kGetViInfo), QString()));
+    }
+
+    // The box and four other hosts send faster than the window reads: the
+    // channel takes a bounded slice per turn of the event loop, refuses the
+    // strangers before looking at their datagrams and logs each kind of
+    // count once a second, not a line per datagram.
+    void jsonChannelReadsInSlicesFromItsPeerOnly()
+    {
+        constexpr int kEach = 150;
+        boxNetLines.clear();
+        JsonChannel ch;
+        ch.setPeer(QHostAddress(QStringLiteral("127.0.0.1")));
+        // Room for all of it, so that the kernel drops nothing.
+        QUdpSocket *socket = ch.findChild<QUdpSocket *>();
+        QVERIFY(socket);
+        socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 1 << 20);
+        QUdpSocket peer;
+        QVERIFY(peer.bind(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+        QUdpSocket strangers[4];
+        for (int i = 0; i < 4; ++i)
+            QVERIFY(strangers[i].bind(QHostAddress(QStringLiteral("127.0.0.%1").arg(i + 2)), 0));
+        int fromPeer = 0, fromOthers = 0;
+        TurnWatch watch;
+        connect(&ch, &JsonChannel::datagramReceived, this, [&](const QByteArray &, const QHostAddress &from) {
+            watch.handled();
+            (from == QHostAddress(QStringLiteral("127.0.0.1")) ? fromPeer : fromOthers)++;
+        });
+        // All of it waits in the socket before the window looks.
+        const QHostAddress port6004(QStringLiteral("127.0.0.1"));
+        for (int i = 0; i < kEach; ++i) {
+            const QByteArray reply = QStringLiteral(R"({"cmd":"getviinfo","fps":60,"height":%1,"width":1920})")
+                                         .arg(100 + i)
+                                         .toUtf8();
+            peer.writeDatagram(reply, port6004, boxjson::kPort);
+            strangers[i % 4].writeDatagram(reply, port6004, boxjson::kPort);
+        }
+        QTRY_COMPARE(fromPeer, kEach);
+        QTest::qWait(1300); // the second's counts come out
+        QCOMPARE(fromOthers, 0);
+        QCOMPARE(ch.readTotal(), quint64(2 * kEach));
+        QCOMPARE(ch.refusedTotal(), quint64(kEach));
+        QVERIFY2(watch.mostPerTurn <= 2 * DatagramReader::kSlice, qPrintable(QString::number(watch.mostPerTurn)));
+        QCOMPARE(loggedCounts(QStringLiteral("from other senders dropped")), QList<quint64>{quint64(kEach)});
+        QCOMPARE(loggedCounts(QStringLiteral("not printed")),
+                 QList<quint64>{quint64(kEach - JsonChannel::kPrintedPerSecond)});
+    }
+
+    // Four hosts flood port 6004 for a while, two of them from the box's
+    // address: the window keeps its turns short, every datagram read is
+    // either passed on or counted, and the log has about a line a second.
+    void jsonFloodKeepsTheWindowServed()
+    {
+        constexpr int kFloodMs = 1500;
+        boxNetLines.clear();
+        JsonChannel ch;
+        ch.setPeer(QHostAddress(QStringLiteral("127.0.0.1")));
+        TurnWatch watch;
+        quint64 passed = 0;
+        connect(&ch, &JsonChannel::datagramReceived, this, [&](const QByteArray &, const QHostAddress &) {
+            watch.handled();
+            ++passed;
+        });
+        auto reply = [](quint64 n) {
+            return QStringLiteral(R"({"cmd":"getvencattr","vencattr":[{"bitrate":%1,"fps":30,"height":720,"width":1280}]})")
+                .arg(n)
+                .toUtf8();
+        };
+        floodtest::UdpFlood flood;
+        std::vector<floodtest::UdpFlood::Sender> senders;
+        for (const char *from : {"127.0.0.1", "127.0.0.1", "127.0.0.7", "127.0.0.8"})
+            senders.push_back({QString::fromLatin1(from), QStringLiteral("127.0.0.1"), boxjson::kPort, reply});
+        flood.start(senders);
+        QTest::qWait(kFloodMs);
+        flood.stop();
+        QTRY_VERIFY(ch.readTotal() == passed + ch.refusedTotal() && passed > 0 && ch.refusedTotal() > 0);
+        QTest::qWait(1200);
+        qInfo("json flood: %llu sent, %llu read, %llu passed on, %llu refused, longest turn %.1f ms, most per turn %d",
+              (unsigned long long)flood.sent(), (unsigned long long)ch.readTotal(), (unsigned long long)passed,
+              (unsigned long long)ch.refusedTotal(), double(watch.longestNs) / 1e6, watch.mostPerTurn);
+        QCOMPARE(flood.failed(), 0);
+        QVERIFY(ch.readTotal() <= flood.sent());
+        QVERIFY2(watch.mostPerTurn <= 2 * DatagramReader::kSlice, qPrintable(QString::number(watch.mostPerTurn)));
+        // A line a second for each count, give or take the edges.
+        const int seconds = kFloodMs / 1000 + 3;
+        QVERIFY2(loggedCounts(QStringLiteral("from other senders dropped")).size() <= seconds,
+                 qPrintable(boxNetLines.join(QLatin1Char('\n'))));
+        QCOMPARE(sum(loggedCounts(QStringLiteral("from other senders dropped"))), ch.refusedTotal());
+        QVERIFY(loggedCounts(QStringLiteral("not printed")).size() <= seconds);
+        // Generous: a stall of the event loop for a second would be a fault.
+        QVERIFY2(watch.longestNs < 1000000000LL, qPrintable(QString::number(double(watch.longestNs) / 1e6)));
+    }
+
+    // Made-up boxes by the thousand during a search: each address is handed
+    // over once per kind of socket, and no more than the bound per search.
+    void searchRepliesBounded()
+    {
+        SearchThread st;
+        QSignalSpy nodes(&st, &SearchThread::signalGetNode);
+        QSignalSpy finished(&st, &SearchThread::searchFinish);
+        QVERIFY(st.startSearch(1));
+        QUdpSocket s;
+        QVERIFY(s.bind(QHostAddress(far.nearIp), 0));
+        s.setMulticastInterface(QNetworkInterface::interfaceFromName(QStringLiteral("mdA0")));
+        s.setSocketOption(QAbstractSocket::MulticastLoopbackOption, 1);
+        const int offered = SearchThread::kMaxSearchReplies + 300;
+        for (int i = 0; i < offered; ++i) {
+            const QByteArray reply = searchReply(QStringLiteral("10.80.%1.%2").arg(i / 200).arg(i % 200 + 1).toLatin1());
+            s.writeDatagram(reply, QHostAddress(QStringLiteral("239.1.0.0")), 8803);
+            if (i % 3 == 0) // a box answering twice
+                s.writeDatagram(reply, QHostAddress(QStringLiteral("239.1.0.0")), 8803);
+            if (i % 100 == 99)
+                QTest::qWait(5); // read as it comes: nothing lost to a full socket
+        }
+        QVERIFY(finished.wait(kSearchEndMs + 4000));
+        QCOMPARE(nodes.count(), SearchThread::kMaxSearchReplies);
+        QSet<QByteArray> distinct;
+        for (const auto &args : nodes)
+            distinct << QByteArray(args.at(0).value<SearchNode>().ip);
+        QCOMPARE(distinct.size(), SearchThread::kMaxSearchReplies);
+        // The real box answered too; everything beyond the bound is counted.
+        QVERIFY(st.droppedTotal() >= quint64(offered + 1 - SearchThread::kMaxSearchReplies));
+    }
+
+    // The queries that follow each found box go out at a bounded rate, and
+    // all of them in the end.
+    void queriesPaced()
+    {
+        constexpr int kBoxes = 600;
+        SearchThread st;
+        QVERIFY(st.startSearch(1));
+        const int before = far.box().received().size();
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < kBoxes; ++i)
+            st.queryBox("00:11:22:33:44:55", QStringLiteral("10.81.%1.%2").arg(i / 200).arg(i % 200 + 1).toLatin1(),
+                        false);
+        QTest::qWait(100);
+        const int early = countOn(far.box().received().mid(before), 8803, 0x679C);
+        const qint64 ms = t.elapsed();
+        QVERIFY2(early <= SearchThread::kQueryBurst + SearchThread::kQueriedBoxesPerSecond * ms / 1000 + 2,
+                 qPrintable(QStringLiteral("%1 in %2 ms").arg(early).arg(ms)));
+        QVERIFY(st.queriesWaiting() > 0);
+        QTRY_COMPARE_WITH_TIMEOUT(st.queriesWaiting(), 0, 10000);
+        QTRY_COMPARE(countOn(far.box().received().mid(before), 8803, 0x679C), kBoxes);
+        QCOMPARE(countOn(far.box().received().mid(before), 8803, 0x7646), kBoxes);
     }
 
     void cleanupTestCase() { far.peer.reset(); }

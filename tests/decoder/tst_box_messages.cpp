@@ -357,8 +357,23 @@ void tst_BoxMessages::jsonReplies_data()
     row("empty name", R"({"cmd":"getuserboardinfo","name":""})", true, JsonReply::GetUserBoardInfo, "n");
     row("name not string", R"({"cmd":"getuserboardinfo","name":5})", true, JsonReply::GetUserBoardInfo, "");
     row("other cmd", R"({"cmd":"setosd"})", true, JsonReply::Other, "");
+    // Formats no box can have are refused, not saturated or cut ("x").
     row("huge number", R"({"cmd":"getviinfo","width":1e300,"height":-1e300,"fps":1})", true, JsonReply::GetViInfo,
-        "f2147483647x-2147483648@1");
+        "x");
+    row("venc hostile", R"({"cmd":"getvencattr","vencattr":[{"bitrate":1,"width":-1e308,"height":1.5e9,"fps":-0.5}]})",
+        true, JsonReply::GetVencAttr, "b1x");
+    row("largest", R"({"cmd":"getviinfo","width":16384,"height":16384,"fps":240})", true, JsonReply::GetViInfo,
+        "f16384x16384@240");
+    row("smallest", R"({"cmd":"getviinfo","width":1,"height":1,"fps":1})", true, JsonReply::GetViInfo, "f1x1@1");
+    row("width 0", R"({"cmd":"getviinfo","width":0,"height":1080,"fps":60})", true, JsonReply::GetViInfo, "x");
+    row("height 16385", R"({"cmd":"getviinfo","width":1920,"height":16385,"fps":60})", true, JsonReply::GetViInfo,
+        "x");
+    row("rate 241", R"({"cmd":"getviinfo","width":1920,"height":1080,"fps":241})", true, JsonReply::GetViInfo, "x");
+    row("rate 0", R"({"cmd":"getviinfo","width":1920,"height":1080,"fps":0})", true, JsonReply::GetViInfo, "x");
+    row("fraction", R"({"cmd":"getviinfo","width":1920,"height":1080,"fps":29.97})", true, JsonReply::GetViInfo,
+        "x");
+    row("whole in float form", R"({"cmd":"getviinfo","width":1920.0,"height":1.08e3,"fps":60})", true,
+        JsonReply::GetViInfo, "f1920x1080@60");
     row("no cmd", R"({"name":"x"})", false, JsonReply::Other, "");
     row("cmd not string", R"({"cmd":1})", false, JsonReply::Other, "");
     row("array", R"([{"cmd":"getviinfo"}])", false, JsonReply::Other, "");
@@ -381,6 +396,8 @@ void tst_BoxMessages::jsonReplies()
         got += QStringLiteral("b%1").arg(r.bitrate);
     if (r.hasFormat)
         got += QStringLiteral("%1f%2x%3@%4").arg(got.isEmpty() ? "" : " ").arg(r.width).arg(r.height).arg(r.fps);
+    if (r.formatRefused)
+        got += QStringLiteral("x");
     if (!r.urls.isEmpty())
         got += QStringLiteral("u%1").arg(r.urls.size());
     if (r.hasName)

@@ -1,6 +1,7 @@
 // The Preview page on its own: the box list, the JSON replies it takes into
 // its fields, Shift selection, Modify's JSON, the preview-source choice, and
-// how it hosts the subtitle editor and the upgrade dialog.
+// how it hosts the subtitle editor and the upgrade dialog; the bounds that
+// hold when a box, or anything claiming to be one, answers without end.
 // Runs in a network namespace of its own: the "box" is a socket on
 // 127.0.0.1:6004 that the page's requests reach, and its replies arrive on
 // the page's socket from 127.0.0.1.
@@ -10,6 +11,8 @@
 #include "core/Settings.h"
 #include "core/StatusWarnings.h"
 #include "core/UiTexts.h"
+#include "decoder/net/JsonChannel.h"
+#include "decoder/net/SearchThread.h"
 #include "decoder/protocol/JsonMessages.h"
 #include "decoder/ui/CameraDialg.h"
 #include "decoder/ui/Ui_Preview.h"
@@ -31,6 +34,7 @@
 #include <QListWidget>
 #include <QNetworkDatagram>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QUdpSocket>
 
 #include <cstring>
@@ -88,6 +92,26 @@ QString modalOpenedBy(const std::function<void()> &action)
 
 const char *const kNoDatabaseChild = "MC_PREVIEW_PAGE_NO_DATABASE";
 
+// The lines of the decoder-box log category, kept while the test runs.
+QStringList boxNetLines;
+QtMessageHandler previousHandler = nullptr;
+void keepBoxNetLines(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (context.category && QByteArray(context.category) == "mc.decoder.net")
+        boxNetLines << text;
+    previousHandler(type, context, text);
+}
+
+// The sum of the counts logged in lines that start with `what`.
+quint64 loggedCount(const QString &what)
+{
+    quint64 n = 0;
+    for (const QString &line : qAsConst(boxNetLines))
+        if (line.startsWith(what))
+            n += QRegularExpression(QStringLiteral("(\\d+)")).match(line.mid(what.size())).captured(1).toULongLong();
+    return n;
+}
+
 } // namespace
 
 class tst_PreviewPage : public QObject
@@ -139,6 +163,7 @@ class tst_PreviewPage : public QObject
 private slots:
     void initTestCase()
     {
+        previousHandler = qInstallMessageHandler(keepBoxNetLines);
         if (qEnvironmentVariableIsEmpty(kNoDatabaseChild))
             QVERIFY(apptest::makeRuntimeHome(home));
         if (::geteuid() != 0)
@@ -236,6 +261,124 @@ private slots:
         QCOMPARE(dev->text(), QStringLiteral("Hall A"));
     }
 
+    // The selected box answers with a stream of formats, each new: the
+    // lists keep the first ones, select those again when they come back,
+    // and count the rest in the log.
+    void formatListsCappedUnderAStreamOfReplies()
+    {
+        constexpr int kDistinct = 200;
+        Ui_Preview page;
+        QListWidget *list = listWith(page, {"127.0.0.1"});
+        page.onitemclick(list->item(0));
+        heard(3);
+        boxNetLines.clear();
+        auto *encOut = page.findChild<QComboBox *>(QStringLiteral("comboBox_EncOut"));
+        auto *encIn = page.findChild<QComboBox *>(QStringLiteral("comboBox_EncIn"));
+        auto *json = page.findChild<JsonChannel *>();
+        QVERIFY(json);
+        const int outBefore = encOut->count(), inBefore = encIn->count();
+        const quint64 readBefore = json->readTotal();
+        int sent = 0;
+        for (int i = 0; i < kDistinct; ++i) {
+            reply(box, QStringLiteral(R"({"cmd":"getvencattr","vencattr":[{"bitrate":2000,"fps":30,"height":720,"width":%1}]})")
+                           .arg(1000 + i)
+                           .toUtf8());
+            reply(box, QStringLiteral(R"({"cmd":"getviinfo","fps":25,"height":%1,"width":3840})").arg(1000 + i).toUtf8());
+            sent += 2;
+            if (i % 40 == 39) // read as it comes: nothing lost to a full socket
+                QTRY_COMPARE(json->readTotal(), readBefore + quint64(sent));
+        }
+        QTRY_COMPARE(json->readTotal(), readBefore + quint64(sent));
+        QCOMPARE(encOut->count(), outBefore + Ui_Preview::kMaxAddedFormats);
+        QCOMPARE(encIn->count(), inBefore + Ui_Preview::kMaxAddedFormats);
+        QCOMPARE(encOut->itemText(outBefore), QStringLiteral("1000X720@30"));
+        QCOMPARE(encOut->itemText(encOut->count() - 1), QStringLiteral("1063X720@30"));
+        QCOMPARE(encIn->itemText(encIn->count() - 1), QStringLiteral("3840X1063@25"));
+        // A listed format still selects its entry; a built-in one too.
+        reply(box, R"({"cmd":"getvencattr","vencattr":[{"bitrate":2000,"fps":30,"height":720,"width":1010}]})");
+        QTRY_COMPARE(encOut->currentText(), QStringLiteral("1010X720@30"));
+        reply(box, R"({"cmd":"getvencattr","vencattr":[{"bitrate":2000,"fps":50,"height":720,"width":1280}]})");
+        QTRY_COMPARE(encOut->currentIndex(), 3);
+        QCOMPARE(encOut->count(), outBefore + Ui_Preview::kMaxAddedFormats);
+        QTRY_COMPARE(loggedCount(QStringLiteral("RES-O:")), quint64(kDistinct - Ui_Preview::kMaxAddedFormats));
+        QCOMPARE(loggedCount(QStringLiteral("RES-I:")), quint64(kDistinct - Ui_Preview::kMaxAddedFormats));
+        QVERIFY(boxNetLines.size() <= 6); // counts, not a line per reply
+    }
+
+    // Values no box can have are not shown (so Modify cannot send them
+    // back) and are counted in the log.
+    void outOfRangeFormatsIgnored()
+    {
+        Ui_Preview page;
+        page.onsearchreturn(node("127.0.0.1"));
+        VoAttrNode hostile = attr("127.0.0.1");
+        hostile.width = 0xFFFFFFFFu; // -1 as a signed number
+        page.onvoreturn(hostile);
+        page.onfinish();
+        auto *list = page.findChild<QListWidget *>(QStringLiteral("listWidget_Boxes"));
+        QCOMPARE(list->count(), 1);
+        boxNetLines.clear();
+        page.onitemclick(list->item(0));
+        heard(3);
+        auto *encOut = page.findChild<QComboBox *>(QStringLiteral("comboBox_EncOut"));
+        auto *encIn = page.findChild<QComboBox *>(QStringLiteral("comboBox_EncIn"));
+        auto *devOut = page.findChild<QComboBox *>(QStringLiteral("comboBox_DevOut"));
+        QCOMPARE(devOut->currentText(), QString());
+        const int outBefore = encOut->count(), inBefore = encIn->count();
+        const QList<QByteArray> replies = {
+            R"({"cmd":"getvencattr","vencattr":[{"bitrate":2000,"width":-1e308,"height":1.5e9,"fps":-0.5}]})",
+            R"({"cmd":"getvencattr","vencattr":[{"bitrate":2000,"width":1920,"height":1080,"fps":241}]})",
+            R"({"cmd":"getvencattr","vencattr":[{"bitrate":2000,"width":16385,"height":1080,"fps":60}]})",
+            R"({"cmd":"getviinfo","width":0,"height":1080,"fps":60})",
+            R"({"cmd":"getviinfo","width":1920,"height":1080,"fps":59.94})",
+        };
+        auto *json = page.findChild<JsonChannel *>();
+        const quint64 readBefore = json->readTotal();
+        for (const QByteArray &r : replies)
+            reply(box, r);
+        QTRY_COMPARE(json->readTotal(), readBefore + quint64(replies.size()));
+        QCOMPARE(encOut->count(), outBefore);
+        QCOMPARE(encIn->count(), inBefore);
+        QCOMPARE(encOut->currentText(), QString());
+        QCOMPARE(page.currentBitrate(), 2000); // the rest of a reply still counts
+        QTRY_COMPARE(loggedCount(QStringLiteral("preview page:")), quint64(replies.size() + 1));
+        // The largest format a box can have is taken.
+        reply(box, R"({"cmd":"getviinfo","width":16384,"height":16384,"fps":240})");
+        QTRY_COMPARE(encIn->currentText(), QStringLiteral("16384X16384@240"));
+    }
+
+    // A flood of search replies with distinct valid addresses: the list
+    // stops at its bound with one note in the status log, repeats are
+    // found by address, and the queries that follow wait their turn.
+    void boxListCapped()
+    {
+        Ui_Preview page;
+        takeStatusWarnings();
+        const int offered = Ui_Preview::kMaxBoxes + 500;
+        for (int i = 0; i < offered; ++i) {
+            const QByteArray ip = QStringLiteral("10.%1.%2.%3").arg(i / 60000 + 1).arg(i / 250 % 240).arg(i % 250 + 1).toLatin1();
+            page.onsearchreturn(node(ip.constData()));
+            page.onsearchreturn(node(ip.constData())); // the same box on the other socket
+        }
+        QCOMPARE(page.boxes().size(), Ui_Preview::kMaxBoxes);
+        const QStringList warnings = takeStatusWarnings();
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY2(warnings.at(0).contains(QStringLiteral("1024")), qPrintable(warnings.at(0)));
+        auto *search = page.findChild<SearchThread *>();
+        QVERIFY(search);
+        QVERIFY(search->queriesWaiting() > 0);
+        QVERIFY(search->queriesWaiting() <= Ui_Preview::kMaxBoxes);
+        // The last box kept still takes its attributes.
+        const QByteArray last = page.boxes().last().node.ip;
+        page.onvoreturn(attr(last.constData()));
+        QCOMPARE(QByteArray(page.boxes().last().attr.ip), last);
+        // A new search starts from an empty list and may note again.
+        page.searchip();
+        QCOMPARE(page.boxes().size(), 0);
+        page.onsearchreturn(node("10.0.0.1"));
+        QCOMPARE(page.boxes().size(), 1);
+    }
+
     void shiftAddsRows()
     {
         Ui_Preview page;
@@ -293,6 +436,31 @@ private slots:
         QCOMPARE(urls->item(0)->data(Qt::UserRole).toString(), QStringLiteral("rtsp://u:pw@10.0.0.65/a"));
         QTest::qWait(100);
         QCOMPARE(urls->count(), 2);
+    }
+
+    // The selected box answering the camera query without end: the list
+    // stops at its bound and the rest is counted in the log.
+    void cameraListCapped()
+    {
+        Ui_Preview page;
+        QListWidget *list = listWith(page, {"127.0.0.1"});
+        page.onitemclick(list->item(0));
+        heard(3);
+        boxNetLines.clear();
+        auto *urls = page.cameraDialog()->findChild<QListWidget *>(QStringLiteral("listWidget"));
+        auto *json = page.findChild<JsonChannel *>();
+        const quint64 readBefore = json->readTotal();
+        constexpr int kReplies = 20, kPerReply = 5;
+        for (int i = 0; i < kReplies; ++i) {
+            QByteArray r = "{\"cmd\":\"getrtspconfig\",\"urlArray\":[";
+            for (int k = 0; k < kPerReply; ++k)
+                r += QStringLiteral("%1{\"url\":\"rtsp://10.0.0.65/c%2\"}").arg(k ? "," : "").arg(i * kPerReply + k).toUtf8();
+            reply(box, r + "]}");
+        }
+        QTRY_COMPARE(json->readTotal(), readBefore + kReplies);
+        QCOMPARE(urls->count(), CameraDialg::kMaxCameraUrls);
+        QCOMPARE(urls->item(urls->count() - 1)->data(Qt::UserRole).toString(), QStringLiteral("rtsp://10.0.0.65/c63"));
+        QTRY_COMPARE(loggedCount(QStringLiteral("camera list:")), quint64(kReplies * kPerReply - CameraDialg::kMaxCameraUrls));
     }
 
     void cameraDialogSends()

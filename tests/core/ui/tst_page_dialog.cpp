@@ -25,6 +25,8 @@ private slots:
     void settledSizeAndPlace();
     void keysOfADesktopDialog();
     void fileDialogsOpenInTheirFolder();
+    void savedNameTakesTheFilterSuffix_data();
+    void savedNameTakesTheFilterSuffix();
 
 private:
     // A dialog with a field and two buttons, shown and active.
@@ -114,6 +116,30 @@ void tst_PageDialog::fileDialogsOpenInTheirFolder()
     QCOMPARE(askOpenFileName(nullptr, QStringLiteral("Open it"), folder, QStringLiteral("Bin File(*.bin)")),
              QString());
     QCOMPARE(files.seen().size(), 2);
+}
+
+void tst_PageDialog::savedNameTakesTheFilterSuffix_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("bin, no suffix") << "Bin File(*.bin)" << "out1" << "out1.bin";
+    QTest::newRow("bin typed") << "Bin File(*.bin)" << "out2.bin" << "out2.bin";
+    QTest::newRow("own suffix kept") << "Bin File(*.bin)" << "out3.dat" << "out3.dat";
+    QTest::newRow("txt, no suffix") << "Text File(*.txt)" << "cmds1" << "cmds1.txt";
+    QTest::newRow("no pattern") << "All files" << "plain" << "plain";
+}
+
+void tst_PageDialog::savedNameTakesTheFilterSuffix()
+{
+    QFETCH(QString, filter);
+    QFETCH(QString, typed);
+    QFETCH(QString, saved);
+    QTemporaryDir dir;
+    FileDialogDriver files;
+    files.queuePath(typed); // a bare name, as the operator types it
+    QCOMPARE(askSaveFileName(nullptr, QStringLiteral("Save it"), dir.path(), filter),
+             QDir(dir.path()).absoluteFilePath(saved));
 }
 
 QTEST_MAIN(tst_PageDialog)

@@ -5,6 +5,10 @@
 #include <QLabel>
 #include <QNetworkInterface>
 #include <QSignalSpy>
+#include <QPlainTextEdit>
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTreeWidget>
 
 #include "tests/support/WindowParts.h"
@@ -305,6 +309,35 @@ private slots:
         QCOMPARE(p->statusText(), QString());
     }
 
+    // A status line longer than the log is broken between words.
+    void statusLogWrapsAtWords()
+    {
+        Ui_Main w;
+        w.resize(1024, 614);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        Ui_Uart_Network *p = page(w);
+        auto *log = child<QPlainTextEdit>(p, "textEdit_Status");
+        QString line;
+        for (int i = 0; i < 12; ++i)
+            line += QStringLiteral("Sync Output%1 Signal Message. ").arg(i);
+        p->appendStatusLine(line.trimmed());
+        QCoreApplication::processEvents();
+        const QTextBlock block = log->document()->findBlock(0); // the line's block
+        QVERIFY(log->viewport()->width() > 100);
+        log->document()->documentLayout()->blockBoundingRect(block); // lays the block out
+        QTextLayout *layout = block.layout();
+        QVERIFY(layout);
+        QVERIFY2(layout->lineCount() > 1, "the line was not broken at all");
+        const QString text = block.text();
+        for (int i = 1; i < layout->lineCount(); ++i) {
+            const int start = layout->lineAt(i).textStart();
+            QVERIFY2(text.at(start - 1) == QLatin1Char(' '),
+                     qPrintable(QStringLiteral("broken inside a word: ...%1|%2...")
+                                    .arg(text.mid(start - 8, 8), text.mid(start, 8))));
+        }
+    }
+
     void searchListRowsNumbered()
     {
         Ui_Main w;
@@ -425,6 +458,12 @@ private slots:
         QVERIFY(status.last().at(0).toBool());
         QVERIFY(!child<QPushButton>(p, "pushButton_UartReadDevice")->isHidden());
         QCOMPARE(boxes.boxes().size(), 0);
+        // The System tab's "Uart Read Device" shows whole inside its group.
+        {
+            auto *read = child<QPushButton>(apptest::pageOf<Ui_System>(w), "pushButton_UartReadDevice");
+            QVERIFY(!read->isHidden());
+            QVERIFY(read->parentWidget()->contentsRect().contains(read->geometry()));
+        }
 #if MC_HAVE_REPLY_DECODING
         // The identification took: counts stored, success icon; what the
         // pages read next follows on the same link.

@@ -128,7 +128,10 @@ private slots:
         QCOMPARE(boards->currentIndex(), 1);
         QTRY_COMPARE(child<QLineEdit>(page, "lineEdit_FirmwareVersion")->text(), QStringLiteral("2024/01/15-10:30:00"));
 
-        // Alt+C on the page shows the Admin button.
+        // Alt+C on the page shows the Admin button. Keys go to the active
+        // window, as the operator's do.
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
         page->setFocus();
         QTest::keyClick(page, Qt::Key_C, Qt::AltModifier);
         auto *adminButton = child<QPushButton>(page, "pushButton_AdminWin");

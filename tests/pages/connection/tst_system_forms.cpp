@@ -292,7 +292,7 @@ private slots:
         QTest::newRow("main") << 0 << true << QStringList{} << 0;
         QTest::newRow("input") << 2 << true << QStringList{"1", "2", "3"} << 2;
         QTest::newRow("output") << 3 << false << QStringList{"1", "2"} << 1;
-        QTest::newRow("output with audio card") << 3 << true << QStringList{"1", "2", "8"} << 7;
+        QTest::newRow("output with audio card") << 3 << true << QStringList{"1", "2", "8 (Audio card)"} << 7;
     }
 
     void firmwarePorts()
@@ -301,7 +301,7 @@ private slots:
         QFETCH(bool, audio);
         QFETCH(QStringList, entries);
         QFETCH(int, lastPort);
-        QCOMPARE(firmwarePortEntries(kind, 3, 2, audio, 7), entries);
+        QCOMPARE(firmwarePortEntries(kind, 3, 2, audio, 7, QStringLiteral("Audio card")), entries);
         if (!entries.isEmpty())
             QCOMPARE(firmwarePortOf(kind, entries.size() - 1, 2, audio, 7), quint32(lastPort));
     }

@@ -10,7 +10,9 @@
 
 #include "SystemTestKit.h"
 
+#include "core/AppPaths.h"
 #include "core/Settings.h"
+#include "app/Startup.h"
 #include "core/UiTexts.h"
 #include "link/protocol/DeviceTextCodec.h"
 #include "tests/support/MessageBoxDriver.h"
@@ -125,7 +127,7 @@ private slots:
             QVERIFY(!ports->isHidden());
             QCOMPARE(ports->count(), board == 2 ? 8 : 7);
             if (board == 3)
-                QCOMPARE(ports->itemText(6), QStringLiteral("5"));
+                QCOMPARE(ports->itemText(6), QStringLiteral("5 (%1)").arg(S_AudioCardPort));
             choose(ports, portIndex);
             sent = pump(*w.window, sim);
         } else {
@@ -168,44 +170,84 @@ private slots:
         QCOMPARE(boxes.boxes().at(0).text, SMSG_ResetMessage);
         QCOMPARE(boxes.boxes().at(1).buttons, (QStringList{"YES", "NO"}));
 
-        // An operator account has no factory reset.
+        // An operator account has no factory reset; the greyed button says
+        // why, in the language shown.
+        QCOMPARE(reset->toolTip(), QString());
         w.window->setOperatorAccount(OperatorAccount::User);
         QVERIFY(!reset->isEnabled());
+        QCOMPARE(reset->toolTip(), STIP_ResetAdminOnly);
+        QVERIFY(!STIP_ResetAdminOnly.isEmpty());
         w.page()->SLT_SetResetDevice(false);
         QCOMPARE(boxes.boxes().size(), 2);
         QVERIFY(pump(*w.window, sim).isEmpty());
     }
 
+    void altCShowsAdminButtonForAdministratorOnly_data()
+    {
+        QTest::addColumn<QString>("focus");      // the widget of the tab that has the focus
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("administrator");
+        QTest::addColumn<int>("transport");
+        QTest::addColumn<bool>("toggles");
+        QTest::newRow("on a button") << "pushButton_SearchDevice" << int(Qt::AltModifier) << true << 2 << true;
+        QTest::newRow("in a text field") << "lineEdit_NM_DeviceName" << int(Qt::AltModifier) << true << 2 << true;
+        QTest::newRow("in the module list") << "treeWidget_SearchList" << int(Qt::AltModifier) << true << 2 << true;
+        QTest::newRow("on the board list") << "comboBox_FirmwareVersion" << int(Qt::AltModifier) << true << 2
+                                           << true;
+        QTest::newRow("on the tab bar") << "tabBar" << int(Qt::AltModifier) << true << 2 << true;
+        QTest::newRow("alt+shift+c") << "lineEdit_NM_DeviceName" << int(Qt::AltModifier | Qt::ShiftModifier)
+                                     << true << 2 << false;
+        QTest::newRow("plain c") << "pushButton_SearchDevice" << int(Qt::NoModifier) << true << 2 << false;
+        QTest::newRow("user account") << "lineEdit_NM_DeviceName" << int(Qt::AltModifier) << false << 2 << false;
+        QTest::newRow("unlinked") << "lineEdit_NM_DeviceName" << int(Qt::AltModifier) << true << 0 << false;
+    }
+
+    // Alt+C as the operator presses it, with the System tab shown and the
+    // focus anywhere in the window.
     void altCShowsAdminButtonForAdministratorOnly()
     {
+        QFETCH(QString, focus);
+        QFETCH(int, modifiers);
+        QFETCH(bool, administrator);
+        QFETCH(int, transport);
+        QFETCH(bool, toggles);
+        Ui_Main &window = *w.window;
         Ui_System *page = w.page();
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        apptest::tabsOf(window)->setCurrentIndex(window.tabIndexOf(page));
+        window.setOperatorAccount(administrator ? OperatorAccount::Administrator : OperatorAccount::User);
+        activeTransport = transport;
         auto *admin = child<QPushButton>(page, "pushButton_AdminWin");
-        const auto press = [page](Qt::KeyboardModifiers mods) {
-            QKeyEvent e(QEvent::KeyPress, Qt::Key_C, mods, QStringLiteral("c"));
-            QApplication::sendEvent(page, &e);
-        };
-        QVERIFY(admin->isHidden());
-        press(Qt::AltModifier | Qt::ShiftModifier);
-        press(Qt::NoModifier);
-        QVERIFY(admin->isHidden());
-        press(Qt::AltModifier);
-        QVERIFY(!admin->isHidden());
-        press(Qt::AltModifier);
-        QVERIFY(admin->isHidden());
+        auto *name = child<QLineEdit>(page, "lineEdit_NM_DeviceName");
+        name->setEnabled(true);
+        name->clear();
+        QWidget *target = focus == QLatin1String("tabBar") ? static_cast<QWidget *>(apptest::tabsOf(window)->tabBar())
+                                                           : page->findChild<QWidget *>(focus);
+        QVERIFY(target);
+        target->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), target);
 
-        w.window->setOperatorAccount(OperatorAccount::User);
-        press(Qt::AltModifier);
         QVERIFY(admin->isHidden());
-        w.page()->SLT_BTN_AdminWin(false);
-        QVERIFY(LinkedWindow::adminDialogs().isEmpty());
+        QTest::keyClick(target, Qt::Key_C, Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(!admin->isHidden(), toggles);
+        QCOMPARE(page->adminButtonShown(), toggles);
+        if (toggles) {
+            // The field typed nothing; a second Alt+C hides the button again.
+            QCOMPARE(name->text(), QString());
+            QTest::keyClick(target, Qt::Key_C, Qt::KeyboardModifiers(modifiers));
+            QVERIFY(admin->isHidden());
+        }
+        page->SLT_BTN_AdminWin(false);
+        QCOMPARE(LinkedWindow::adminDialogs().isEmpty(), !administrator || transport == 0);
+        for (Ui_Admin *d : LinkedWindow::adminDialogs())
+            d->close();
+        QTRY_VERIFY(LinkedWindow::adminDialogs().isEmpty());
 
-        w.window->setOperatorAccount(OperatorAccount::Administrator);
-        activeTransport = 0;
-        press(Qt::AltModifier);
-        QVERIFY(admin->isHidden());
-        w.page()->SLT_BTN_AdminWin(false);
-        QVERIFY(LinkedWindow::adminDialogs().isEmpty());
+        window.setOperatorAccount(OperatorAccount::Administrator);
         activeTransport = 2;
+        window.hide();
     }
 
     void productScaleAndAddressAdjust()
@@ -350,6 +392,34 @@ private slots:
         QTRY_VERIFY(!admin);
     }
 
+    // With the program's style sheet the transfer's count stands at the
+    // left of the progress bar, vertically centred.
+    void configurationProgressTextOnTheLeft()
+    {
+        applyStyleSheetFile(programPath(QStringLiteral("/APP/StyleSheet/default.qss")));
+        Ui_Admin *admin = w.openAdmin();
+        QVERIFY(admin);
+        QVERIFY(QTest::qWaitForWindowExposed(admin));
+        auto *progress = child<QProgressBar>(admin, "progressBar_DeviceConfig");
+        QCOMPARE(progress->text(), QStringLiteral("0/100"));
+        const QImage shot = progress->grab().toImage();
+        int left = shot.width(), right = -1, top = shot.height(), bottom = -1;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (qGray(shot.pixel(x, y)) < 110) {
+                    left = qMin(left, x);
+                    right = qMax(right, x);
+                    top = qMin(top, y);
+                    bottom = qMax(bottom, y);
+                }
+        qApp->setStyleSheet(QString());
+        admin->close();
+        QVERIFY2(right >= 0, "no text drawn");
+        QVERIFY2(left < shot.width() / 8 && right < shot.width() / 3,
+                 qPrintable(QStringLiteral("text from x %1 to %2 in %3").arg(left).arg(right).arg(shot.width())));
+        QVERIFY(qAbs((top + bottom) - shot.height()) <= 4);
+    }
+
     void configurationReadExportImportRoundTrip()
     {
         MessageBoxDriver boxes;
@@ -382,13 +452,18 @@ private slots:
         exportButton->click();
         QCOMPARE(files.seen().value(0).title, QStringLiteral("Save Device Config file"));
         QCOMPARE(apptest::readAll(path), block);
+        // A name typed without a suffix is saved with the filter's.
+        files.queuePath(QStringLiteral("cfg1"));
+        exportButton->click();
+        QCOMPARE(apptest::readAll(programPath(QStringLiteral("/UserDeviceConfig/cfg1.bin"))), block);
+        QVERIFY(!QFileInfo::exists(programPath(QStringLiteral("/UserDeviceConfig/cfg1"))));
 
         // The device changes; the file brings its block back.
         sim.editModel([](sim::SimDeviceModel &m) { m.configBlock = pattern(480, 9); });
         files.queuePath(path);
         boxes.queueAnswer(MessageBoxDriver::Yes);
         importButton->click();
-        QCOMPARE(files.seen().value(1).title, QStringLiteral("Select Device Config file"));
+        QCOMPARE(files.seen().value(2).title, QStringLiteral("Select Device Config file"));
         QCOMPARE(boxes.boxes().last().text, SMSG_DevCfg_ImportConfirm);
         QVERIFY(!read->isEnabled());
         const QList<QByteArray> packets = withCommand(pump(*w.window, sim), 0x35);

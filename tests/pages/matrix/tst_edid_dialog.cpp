@@ -344,6 +344,14 @@ void tst_EdidDialog::fullReadEqualsSavedFile()
     QCOMPARE(files.seen().at(0).folder, QDir(home_.path() + QStringLiteral("/UserDefaultEDID")).absolutePath());
     QCOMPARE(files.seen().at(0).filters, QStringList{QStringLiteral("Bin File(*.bin)")});
     QCOMPARE(apptest::readAll(path), display);
+
+    // A name typed without a suffix is saved with the filter's, so that the
+    // Load dialog, which lists "*.bin" only, shows it.
+    files.queuePath(QStringLiteral("out1"));
+    child<QPushButton>(dialog, "saveButton")->click();
+    QCOMPARE(files.seen().size(), 2);
+    QCOMPARE(apptest::readAll(home_.path() + QStringLiteral("/UserDefaultEDID/out1.bin")), display);
+    QVERIFY(!QFileInfo::exists(home_.path() + QStringLiteral("/UserDefaultEDID/out1")));
 }
 
 void tst_EdidDialog::writeLandsByteExact()

@@ -42,7 +42,9 @@
 #include <QWheelEvent>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QToolTip>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -162,6 +164,8 @@ private slots:
     void renameWritesNameTables_data();
     void renameWritesNameTables();
     void renameKeepsTheClickedPortAcrossPaging();
+    void longNamesShowWholeAsTooltip_data();
+    void longNamesShowWholeAsTooltip();
     void renameReachesLanguageFile();
 
     void layoutDialogFillsBothCombos();
@@ -850,6 +854,51 @@ void tst_MatrixPage::renameWritesNameTables()
     QTest::keyClick(edit, Qt::Key_Return);
     QCOMPARE(table[entry], stored);
     QVERIFY(takeFrames().isEmpty());
+}
+
+void tst_MatrixPage::longNamesShowWholeAsTooltip_data()
+{
+    QTest::addColumn<int>("label"); // 1: input 1's name, 33: output 1's name
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("tooltip");
+    QTest::newRow("input, long") << 1 << "Conference Room Camera Left" << true;
+    QTest::newRow("input, one long word") << 1 << "Supercalifragilistic" << true;
+    QTest::newRow("input, two short lines") << 1 << "Cam Left" << false;
+    QTest::newRow("output, long") << 33 << "Conference Room Projector" << true;
+    QTest::newRow("output, short") << 33 << "Desk" << false;
+}
+
+// A name longer than its label is cut short there and shown whole when the
+// pointer rests on it; a name that fits has no tooltip.
+void tst_MatrixPage::longNamesShowWholeAsTooltip()
+{
+    QFETCH(int, label);
+    QFETCH(QString, name);
+    QFETCH(bool, tooltip);
+    Ui_Matrix page;
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QLabel *shown = page.labels().at(label);
+    doubleClick(shown);
+    auto *edit = page.findChild<QLineEdit *>("renameEdit");
+    QVERIFY(edit && edit->isVisible());
+    QTest::keyClicks(edit, name);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(shown->text(), name);
+
+    QToolTip::hideText();
+    QTRY_VERIFY(!QToolTip::isVisible()); // a tip fades out
+    const QPoint at = shown->rect().center();
+    QHelpEvent help(QEvent::ToolTip, at, shown->mapToGlobal(at));
+    QApplication::sendEvent(shown, &help);
+    if (tooltip) {
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), name);
+    } else {
+        QTest::qWait(50);
+        QVERIFY(!QToolTip::isVisible());
+    }
+    QToolTip::hideText();
 }
 
 void tst_MatrixPage::renameKeepsTheClickedPortAcrossPaging()

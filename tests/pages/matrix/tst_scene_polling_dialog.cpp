@@ -115,6 +115,7 @@ private slots:
 
     void listsTheDeviceScenes();
     void groupBytesAndExportRoundTrip();
+    void reopenedDialogStartsOnTheLastGroup();
     void importRefusal_data();
     void importRefusal();
     void editRefusals();
@@ -155,6 +156,7 @@ void tst_ScenePollingDialog::init()
     QVERIFY(QDir().mkpath(folder()));
     switchertest::resetQueuesAndState();
     deviceState.sceneCount = 6;
+    scenePollingGroupIndex() = -1; // as at the start of a run
 }
 
 void tst_ScenePollingDialog::cleanup()
@@ -216,6 +218,11 @@ void tst_ScenePollingDialog::groupBytesAndExportRoundTrip()
     expected[5] = 6;
     expected[33] = 0x1E;
     QCOMPARE(apptest::readAll(exported), expected);
+    // A name typed without a suffix is saved with the filter's.
+    files.queuePath(QStringLiteral("groups1"));
+    press(dialog.get(), "exportButton");
+    QCOMPARE(apptest::readAll(folder() + QStringLiteral("/groups1.bin")), expected);
+    QVERIFY(!QFileInfo::exists(folder() + QStringLiteral("/groups1")));
 
     // Emptied, then the export imported: the view shows it at once.
     tick(polling(dialog.get()), {0, 1});
@@ -224,7 +231,7 @@ void tst_ScenePollingDialog::groupBytesAndExportRoundTrip()
     child<QLineEdit>(dialog.get(), "timeEdit")->setText(QStringLiteral("7"));
     files.queuePath(exported);
     press(dialog.get(), "importButton");
-    QCOMPARE(files.seen().at(1).title, QStringLiteral("Select Scene Polling file"));
+    QCOMPARE(files.seen().at(2).title, QStringLiteral("Select Scene Polling file"));
     QCOMPARE(numbers(polling(dialog.get())), (QStringList{"3", "6"}));
     QCOMPARE(child<QLineEdit>(dialog.get(), "timeEdit")->text(), QStringLiteral("30"));
 
@@ -333,6 +340,40 @@ void tst_ScenePollingDialog::moveThenRefreshListsAscending()
     QCOMPARE(groups->currentIndex(), 1);
     dialog.SLT_SelectGroup(0);
     QCOMPARE(numbers(polling(&dialog)), (QStringList{"1", "3", "5"}));
+}
+
+void tst_ScenePollingDialog::reopenedDialogStartsOnTheLastGroup()
+{
+    ScenePollingGroups groups = groupsWith(0, {0, 1}, 5);
+    groups[3].members[2] = 3;
+    groups[3].members[4] = 5;
+    groups[3].setSeconds(12);
+    QVERIFY(apptest::writeAll(base(), serialiseScenePollingFile(groups)));
+    {
+        Ui_ScenePolling dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto *combo = child<QComboBox>(&dialog, "groupCombo");
+        QCOMPARE(combo->currentIndex(), 0);
+        // Group 4 chosen from the keyboard, as the operator may.
+        combo->setFocus();
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(combo, Qt::Key_Down);
+        QCOMPARE(combo->currentIndex(), 3);
+        QCOMPARE(numbers(polling(&dialog)), (QStringList{"3", "5"}));
+        dialog.close();
+    }
+    // Opened again: on Group 4, with its scenes and time.
+    Ui_ScenePolling again;
+    QCOMPARE(child<QComboBox>(&again, "groupCombo")->currentIndex(), 3);
+    QCOMPARE(again.pollingGroupIndex(), 3);
+    QCOMPARE(numbers(polling(&again)), (QStringList{"3", "5"}));
+    QCOMPARE(child<QLineEdit>(&again, "timeEdit")->text(), QStringLiteral("12"));
+    // Back to Group 1 there: the next dialog starts on it.
+    again.SLT_SelectGroup(0);
+    Ui_ScenePolling third;
+    QCOMPARE(child<QComboBox>(&third, "groupCombo")->currentIndex(), 0);
+    QCOMPARE(numbers(polling(&third)), (QStringList{"1", "2"}));
 }
 
 void tst_ScenePollingDialog::headerTicksAll()

@@ -592,6 +592,16 @@ void tst_PeripheralPage::fileRoundTrip()
     QVERIFY(bytes.contains(QString::fromUtf8("SingleSend=Beamer \u4e2d\r\n").toUtf8()));
     QCOMPARE(bytes.count("\r\n"), 19);
     QCOMPARE(bytes.count('\n'), 19);
+    // A name typed without a suffix is saved with the filter's, so that the
+    // Import dialog, which lists "*.txt" only, shows it.
+    {
+        FileDialogAnswer answer(dir_.filePath("cmds1"));
+        child<QPushButton>(page, "exportButton")->click();
+    }
+    QVERIFY(!QFileInfo::exists(dir_.filePath("cmds1")));
+    QFile suffixed(dir_.filePath("cmds1.txt"));
+    QVERIFY(suffixed.open(QIODevice::ReadOnly));
+    QCOMPARE(suffixed.readAll(), bytes);
 
     setRows(page, 5); // defaults everywhere
     {

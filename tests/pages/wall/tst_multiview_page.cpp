@@ -271,7 +271,9 @@ void tst_MultiviewPage::drawAWindow()
     // Each drawn window takes the next free layer: no two windows share one.
     QCOMPARE((QVector<int>{rig.scene()->windowLayer(0), rig.scene()->windowLayer(1), rig.scene()->windowLayer(2)}),
              (QVector<int>{0, 1, 2}));
-    const auto &device = rig.sim.model().multiview[int(kPort)].windows;
+    // model() hands out a copy: keep it while its windows are read.
+    const sim::SimDeviceModel model = rig.sim.model();
+    const auto &device = model.multiview[int(kPort)].windows;
     QCOMPARE((QVector<int>{device[0].layer, device[1].layer, device[2].layer}), (QVector<int>{0, 1, 2}));
 }
 
