@@ -653,7 +653,8 @@ void Ui_System::SLT_GetFirmwareVersion(int)
                                                  deviceState.audioCard.in7FeedOutputPort, S_AudioCardPort));
         // 80 pixels wide, or wider for the audio card's entry.
         portCombo_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-        MyUiLayout::placeWidget(portCombo_, boardCombo_, MyUiLayout::kRightOf, 5, 0, qMax(80, portCombo_->sizeHint().width()), 26);
+        MyUiLayout::placeWidget(portCombo_, boardCombo_, MyUiLayout::kRightOf, 5, 0,
+                                qMax(80, portCombo_->sizeHint().width()), 26);
         MyUiLayout::placeWidget(versionEdit_, portCombo_, MyUiLayout::kRightOf, 5, 0, 180, 26);
         portCombo_->show();
         return;
