@@ -1,17 +1,25 @@
 // The live preview of a 1080p30 H.264 stream from a real RTSP server on
 // loopback: CPU time per picture of the player thread plus the page's
-// scaling, pictures delivered and dropped, time to the first picture and
-// resident memory over the run; then, in the same run and on the same
-// stream, the CPU time per picture of ffplay -fflags nobuffer, and the ratio.
+// drawing, split by stage (reading, decoding, conversion with scaling, the
+// GUI's drawing), pictures delivered and dropped, time to the first picture
+// and resident memory over the run; then, in the same run and on the same
+// stream, the CPU time per picture of ffmpeg decoding to nothing, and the
+// ratio.
 //
-//   bench_preview [--seconds 60] [--width 1920 --height 1080 --fps 30] [--no-ffplay] [--short]
+// --full-size has the player hand over pictures at the stream's size and
+// the GUI scale them, as the page did before it told the player the size it
+// shows pictures at: the two ways side by side on one machine.
+//
+//   bench_preview [--seconds 60] [--width 1920 --height 1080 --fps 30] [--full-size] [--no-ffmpeg] [--short]
 //
 // A short run plays 4 s per player unless --seconds says otherwise.
 #include "decoder/media/playThread.h"
 
 #include "BenchShort.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPixmap>
 #include <QMutex>
 #include <QVector>
 
@@ -134,6 +142,13 @@ private:
     QVector<qint64> ends_;
 };
 
+quint64 threadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return quint64(t.tv_sec) * 1000000000ull + quint64(t.tv_nsec);
+}
+
 int arg(const QStringList &args, const QString &name, int fallback)
 {
     const int at = args.indexOf(name);
@@ -144,8 +159,12 @@ int arg(const QStringList &args, const QString &name, int fallback)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // Pixmaps need a GUI; nothing is shown.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
+    const bool fullSize = args.contains(QStringLiteral("--full-size"));
     const int seconds = arg(args, QStringLiteral("--seconds"), bench::shortMode(argc, argv) ? 4 : 60);
     const int width = arg(args, QStringLiteral("--width"), 1920);
     const int height = arg(args, QStringLiteral("--height"), 1080);
@@ -178,22 +197,37 @@ int main(int argc, char **argv)
     const QString url = QStringLiteral("rtsp://127.0.0.1:%1/ch0/2").arg(port);
     std::printf("stream %dx%d@%d H.264 8000 kbit/s, %d s per player\n", width, height, fps, seconds);
 
-    // Our player, with the page's work per picture: take it, scale it to the
-    // 720x576 video label.
+    // Our player, with the page's work per picture: take it, make it the
+    // pixmap of the 720x576 video label (718x574 inside its border) and
+    // draw that as the label does.
     RtpWatch watch;
     const bool watching = watch.start();
     QVector<double> latencyMs;
     playThread player;
+    const QSize area(718, 574);
+    if (!fullSize)
+        player.setPictureSize(area);
+    QImage window(720, 576, QImage::Format_RGB32); // stands in for the window's backing store
+    quint64 paintNs = 0;
     quint64 shown = 0;
     qint64 firstMs = -1;
     double cpuAtFirst = 0;
     QElapsedTimer clock;
     QObject::connect(&player, &playThread::frameReady, &app, [&] {
-        const QImage image = player.takeFrame();
+        const quint64 before = threadCpuNs();
+        QImage image = player.takeFrame();
         if (image.isNull())
             return;
-        const QImage scaled = image.scaled(720, 576, Qt::KeepAspectRatio, Qt::FastTransformation);
-        Q_UNUSED(scaled);
+        const QPixmap pixmap = fullSize ? QPixmap::fromImage(image).scaled(area, Qt::KeepAspectRatio,
+                                                                           Qt::FastTransformation)
+                                        : QPixmap::fromImage(std::move(image));
+        {
+            QPainter painter(&window);
+            painter.drawPixmap((window.width() - pixmap.width()) / 2, (window.height() - pixmap.height()) / 2,
+                               pixmap);
+        }
+        if (firstMs >= 0)
+            paintNs += threadCpuNs() - before;
         if (watching) {
             const qint64 at = nowNs();
             const qint64 end = watch.lastEndBefore(at);
@@ -217,6 +251,7 @@ int main(int argc, char **argv)
     const double cpu = cpuSeconds() - cpuAtFirst;
     const quint64 shownAtEnd = shown;
     const quint64 decoded = player.decodedFrames();
+    const preview::StageTimes stages = player.stageTimes();
     player.stopVideo();
     player.wait();
     sampler.stop();
@@ -226,7 +261,16 @@ int main(int argc, char **argv)
                 static_cast<long long>(firstMs), static_cast<unsigned long long>(decoded),
                 static_cast<unsigned long long>(shownAtEnd), static_cast<unsigned long long>(player.droppedFrames()),
                 shownAtEnd / playedSeconds);
-    std::printf("player: CPU %.2f ms per picture (%.1f %% of one core)\n", ourMsPerFrame, 100.0 * cpu / playedSeconds);
+    std::printf("player (%s): CPU %.2f ms per picture (%.1f %% of one core)\n",
+                fullSize ? "full-size pictures scaled by the GUI" : "pictures scaled to the label by the player",
+                ourMsPerFrame, 100.0 * cpu / playedSeconds);
+    if (stages.pictures > 0 && shownAtEnd > 0) {
+        const double n = double(stages.pictures);
+        std::printf("player stages, CPU ms per picture: read %.2f, decode %.2f, convert and scale %.2f, "
+                    "GUI pixmap and draw %.2f\n",
+                    stages.readNs / n / 1e6, stages.decodeNs / n / 1e6, stages.convertNs / n / 1e6,
+                    paintNs / double(shownAtEnd) / 1e6);
+    }
     if (latencyMs.size() > 10) {
         std::sort(latencyMs.begin(), latencyMs.end());
         auto at = [&](double q) { return latencyMs.at(qMin(latencyMs.size() - 1, int(q * latencyMs.size()))); };
@@ -245,37 +289,32 @@ int main(int argc, char **argv)
                     memory.first(), memory.at(mid), memory.last(), peak);
     }
 
-    if (!args.contains(QStringLiteral("--no-ffplay")) && !QStandardPaths::findExecutable(QStringLiteral("ffplay")).isEmpty()) {
-        // ffplay decodes and shows every picture; SDL's dummy video driver
-        // keeps it off any screen. Its CPU counts from its start, so the
-        // set-up time is included (a small bias in its favour is ruled out
-        // by measuring the same length after the first second).
-        QProcess ffplay;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("SDL_VIDEODRIVER"), QStringLiteral("dummy"));
-        env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
-        ffplay.setProcessEnvironment(env);
-        ffplay.setProcessChannelMode(QProcess::MergedChannels);
-        ffplay.start(QStringLiteral("ffplay"), {QStringLiteral("-fflags"), QStringLiteral("nobuffer"),
-                                                QStringLiteral("-an"), QStringLiteral("-loglevel"),
-                                                QStringLiteral("error"), QStringLiteral("-x"), QStringLiteral("720"),
-                                                QStringLiteral("-y"), QStringLiteral("576"), url});
-        if (ffplay.waitForStarted(5000)) {
+    if (!args.contains(QStringLiteral("--no-ffmpeg")) && !QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty()) {
+        // FFmpeg decoding the same stream to nothing: the cost of decoding
+        // alone, the floor for any player. Its CPU counts from the end of
+        // its first second, so its set-up is left out as ours is.
+        QProcess ffmpeg;
+        ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
+        ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-nostdin"), QStringLiteral("-loglevel"),
+                                                QStringLiteral("error"), QStringLiteral("-an"), QStringLiteral("-i"), url,
+                                                QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
+        if (ffmpeg.waitForStarted(5000)) {
             QThread::sleep(1);
-            const double start = processCpuSeconds(ffplay.processId());
-            QThread::sleep(unsigned(qMax(1.0, playedSeconds)));
-            const double end = processCpuSeconds(ffplay.processId());
-            ffplay.kill();
-            ffplay.waitForFinished(3000);
+            const double start = processCpuSeconds(ffmpeg.processId());
+            const double span = qMax(1.0, playedSeconds);
+            QThread::msleep(ulong(span * 1000));
+            const double end = processCpuSeconds(ffmpeg.processId());
+            ffmpeg.kill();
+            ffmpeg.waitForFinished(3000);
             if (start >= 0 && end >= start) {
-                const double frames = qMax(1.0, playedSeconds) * fps;
+                const double frames = span * fps;
                 const double theirs = 1000.0 * (end - start) / frames;
-                std::printf("ffplay -fflags nobuffer: CPU %.2f ms per picture (%.1f %% of one core, at %d pictures/s)\n",
-                            theirs, 100.0 * (end - start) / qMax(1.0, playedSeconds), fps);
-                std::printf("ratio (player / ffplay): %.2f\n", theirs > 0 ? ourMsPerFrame / theirs : 0.0);
+                std::printf("ffmpeg -f null: CPU %.2f ms per picture (%.1f %% of one core, at %d pictures/s)\n",
+                            theirs, 100.0 * (end - start) / span, fps);
+                std::printf("ratio (player / ffmpeg -f null): %.2f\n", theirs > 0 ? ourMsPerFrame / theirs : 0.0);
             }
         } else {
-            std::printf("ffplay did not start\n");
+            std::printf("ffmpeg did not start\n");
         }
     }
     server.terminate();

@@ -958,6 +958,20 @@ QString SMSG_DevCfg_SaveFailed = QStringLiteral("The device configuration was no
 QString M_Tip_RowNotStored = QStringLiteral("The entry could not be stored: the database is missing, damaged or busy. What you typed is still in the form.");
 QString S_AudioCardPort = QStringLiteral("Audio card");
 QString STIP_ResetAdminOnly = QStringLiteral("The factory reset is for the administrator account only.");
+QString M_Preview_StreamLost = QStringLiteral("stream lost");
+QString M_Tip_SelectBoxFirst = QStringLiteral("Please click a box in the list first");
+QString SpushButton_OSD_Banner = QStringLiteral("OSD: Banner");
+QString M_Tip_SubtitleDbMissing = QStringLiteral("The subtitle database cannot be used");
+QString M_Tip_BannerDbMissing = QStringLiteral("The banner database cannot be used");
+QString M_Tip_SubtitleUploadFailed = QStringLiteral("Subtitle upload failed");
+QString M_Up_File = QStringLiteral("Upgrade file");
+QString M_Up_HardVersion = QStringLiteral("Hardware version");
+QString M_Up_DeviceVersion = QStringLiteral("Device version");
+QString M_Up_SoftVersion = QStringLiteral("Software version");
+QString M_Up_Modules = QStringLiteral("Modules");
+QString M_Up_FileSize = QStringLiteral("File size (bytes)");
+QString M_Up_AskDevices = QStringLiteral("Number of devices to upgrade");
+QString M_Up_AskSure = QStringLiteral("Start the upgrade?");
 
 const KeyBinding LanguageKeyTable[kLanguageKeyCount] = {
     {"S_HighLow[0]", &S_HighLow[0]},
@@ -1848,6 +1862,20 @@ const KeyBinding LanguageKeyTable[kLanguageKeyCount] = {
     {"M_Tip_RowNotStored", &M_Tip_RowNotStored},
     {"S_AudioCardPort", &S_AudioCardPort},
     {"STIP_ResetAdminOnly", &STIP_ResetAdminOnly},
+    {"M_Preview_StreamLost", &M_Preview_StreamLost},
+    {"M_Tip_SelectBoxFirst", &M_Tip_SelectBoxFirst},
+    {"SpushButton_OSD_Banner", &SpushButton_OSD_Banner},
+    {"M_Tip_SubtitleDbMissing", &M_Tip_SubtitleDbMissing},
+    {"M_Tip_BannerDbMissing", &M_Tip_BannerDbMissing},
+    {"M_Tip_SubtitleUploadFailed", &M_Tip_SubtitleUploadFailed},
+    {"M_Up_File", &M_Up_File},
+    {"M_Up_HardVersion", &M_Up_HardVersion},
+    {"M_Up_DeviceVersion", &M_Up_DeviceVersion},
+    {"M_Up_SoftVersion", &M_Up_SoftVersion},
+    {"M_Up_Modules", &M_Up_Modules},
+    {"M_Up_FileSize", &M_Up_FileSize},
+    {"M_Up_AskDevices", &M_Up_AskDevices},
+    {"M_Up_AskSure", &M_Up_AskSure},
 };
 
 namespace {
@@ -2740,6 +2768,20 @@ const char16_t *const kBuiltInEnglish[kLanguageKeyCount] = {
     u"The entry could not be stored: the database is missing, damaged or busy. What you typed is still in the form.",
     u"Audio card",
     u"The factory reset is for the administrator account only.",
+    u"stream lost",
+    u"Please click a box in the list first",
+    u"OSD: Banner",
+    u"The subtitle database cannot be used",
+    u"The banner database cannot be used",
+    u"Subtitle upload failed",
+    u"Upgrade file",
+    u"Hardware version",
+    u"Device version",
+    u"Software version",
+    u"Modules",
+    u"File size (bytes)",
+    u"Number of devices to upgrade",
+    u"Start the upgrade?",
 };
 const char16_t *const kBuiltInChinese[kLanguageKeyCount] = {
     u"\u9ad8",
@@ -3630,6 +3672,20 @@ const char16_t *const kBuiltInChinese[kLanguageKeyCount] = {
     u"\u65e0\u6cd5\u4fdd\u5b58\u8be5\u6761\u76ee\uff1a\u6570\u636e\u5e93\u7f3a\u5931\u3001\u635f\u574f\u6216\u6b63\u5fd9\u3002\u5df2\u8f93\u5165\u7684\u5185\u5bb9\u4ecd\u4fdd\u7559\u5728\u8868\u5355\u4e2d\u3002",
     u"\u97f3\u9891\u5361",
     u"\u6062\u590d\u51fa\u5382\u8bbe\u7f6e\u4ec5\u9650\u7ba1\u7406\u5458\u8d26\u6237\u4f7f\u7528\u3002",
+    u"\u89c6\u9891\u6d41\u4e2d\u65ad",
+    u"\u8bf7\u5148\u5728\u5217\u8868\u4e2d\u70b9\u51fb\u4e00\u4e2a\u89e3\u7801\u76d2",
+    u"OSD: \u6761\u5e45",
+    u"\u5b57\u5e55\u6570\u636e\u5e93\u4e0d\u53ef\u7528",
+    u"\u6761\u5e45\u6570\u636e\u5e93\u4e0d\u53ef\u7528",
+    u"\u5b57\u5e55\u4e0a\u4f20\u5931\u8d25",
+    u"\u5347\u7ea7\u6587\u4ef6",
+    u"\u786c\u4ef6\u7248\u672c",
+    u"\u8bbe\u5907\u7248\u672c",
+    u"\u8f6f\u4ef6\u7248\u672c",
+    u"\u6a21\u5757\u6570",
+    u"\u6587\u4ef6\u5927\u5c0f(\u5b57\u8282)",
+    u"\u5347\u7ea7\u8bbe\u5907\u6570",
+    u"\u786e\u5b9a\u5347\u7ea7\u5417\uff1f",
 };
 } // namespace
 

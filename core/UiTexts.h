@@ -471,8 +471,22 @@ extern QString SMSG_DevCfg_SaveFailed;
 extern QString M_Tip_RowNotStored;
 extern QString S_AudioCardPort;
 extern QString STIP_ResetAdminOnly;
+extern QString M_Preview_StreamLost;
+extern QString M_Tip_SelectBoxFirst;
+extern QString SpushButton_OSD_Banner;
+extern QString M_Tip_SubtitleDbMissing;
+extern QString M_Tip_BannerDbMissing;
+extern QString M_Tip_SubtitleUploadFailed;
+extern QString M_Up_File;
+extern QString M_Up_HardVersion;
+extern QString M_Up_DeviceVersion;
+extern QString M_Up_SoftVersion;
+extern QString M_Up_Modules;
+extern QString M_Up_FileSize;
+extern QString M_Up_AskDevices;
+extern QString M_Up_AskSure;
 
-constexpr int kLanguageKeyCount = 888;
+constexpr int kLanguageKeyCount = 902;
 
 // Binds every UI text to its key; the order is the line order of the
 // language files, which are matched by position.
@@ -522,8 +536,9 @@ constexpr LanguageGroup kLanguageGroups[] = {
     {"Admin", 855, 30},
     {"DecoderStorage", 885, 1},
     {"SystemTab", 886, 2},
+    {"PreviewOperator", 888, 14},
 };
-constexpr int kLanguageGroupCount = 28;
+constexpr int kLanguageGroupCount = 29;
 
 enum LanguageGroupStart : int {
     kGroupStartSharedWords = 0,
@@ -554,4 +569,5 @@ enum LanguageGroupStart : int {
     kGroupStartAdmin = 855,
     kGroupStartDecoderStorage = 885,
     kGroupStartSystemTab = 886,
+    kGroupStartPreviewOperator = 888,
 };

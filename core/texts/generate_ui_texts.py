@@ -49,6 +49,7 @@ GROUPS = [
     ('Admin', 'Ui_Admin_AppName', 30),
     ('DecoderStorage', 'M_Tip_RowNotStored', 1),
     ('SystemTab', 'S_AudioCardPort', 2),
+    ('PreviewOperator', 'M_Preview_StreamLost', 14),
 ]
 
 

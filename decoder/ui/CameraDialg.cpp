@@ -59,26 +59,26 @@ tips::tips(QWidget *parent) : QDialog(parent)
 
 QString tips::helpHtml()
 {
-    // Generic forms only: the path and query differ from one camera model to
-    // the next, the camera's manual gives its own.
+    // The URL forms the common cameras and recorders answer to, all for one
+    // example address; the password is an example too.
     return QStringLiteral(
         "<h3>RTSP 地址示例</h3>"
-        "<p><b>网络摄像机</b>(用户名 admin,密码 Exampl3Pass,地址 192.168.1.65,端口 554):</p>"
-        "<p>主码流: rtsp://admin:Exampl3Pass@192.168.1.65:554/stream/main/101<br>"
-        "子码流: rtsp://admin:Exampl3Pass@192.168.1.65:554/stream/main/102</p>"
-        "<p><b>带查询参数的摄像机</b>:</p>"
-        "<p>主码流: rtsp://admin:Exampl3Pass@192.168.1.65:554/live?channel=1&amp;subtype=0<br>"
-        "子码流: rtsp://admin:Exampl3Pass@192.168.1.65:554/live?channel=1&amp;subtype=1</p>"
-        "<p><b>网络录像机</b>(通道 1 与通道 2):</p>"
-        "<p>通道1 主码流: rtsp://admin:Exampl3Pass@192.168.1.65:554/channel/101<br>"
-        "通道1 子码流: rtsp://admin:Exampl3Pass@192.168.1.65:554/channel/102<br>"
-        "通道2 主码流: rtsp://admin:Exampl3Pass@192.168.1.65:554/channel/201<br>"
-        "通道2 子码流: rtsp://admin:Exampl3Pass@192.168.1.65:554/channel/202</p>"
+        "<p><b>第一类网络摄像机</b>(用户名 admin,密码 Exampl3Pass,地址 192.168.1.65,端口 554):</p>"
+        "<p>主码流: rtsp://admin:Exampl3Pass@192.168.1.65:554/Streaming/Channels/101?transportmode=unicast&amp;profile=Profile_1<br>"
+        "子码流: rtsp://admin:Exampl3Pass@192.168.1.65:554/Streaming/Channels/102?transportmode=unicast&amp;profile=Profile_1</p>"
+        "<p><b>第一类网络录像机</b>(通道 1 与通道 2):</p>"
+        "<p>通道1 主码流: rtsp://admin:Exampl3Pass@192.168.1.65:554/Streaming/Channels/101<br>"
+        "通道1 子码流: rtsp://admin:Exampl3Pass@192.168.1.65:554/Streaming/Channels/102<br>"
+        "通道2 主码流: rtsp://admin:Exampl3Pass@192.168.1.65:554/Streaming/Channels/201<br>"
+        "通道2 子码流: rtsp://admin:Exampl3Pass@192.168.1.65:554/Streaming/Channels/202<br>"
+        "通道1 录像回放: rtsp://admin:Exampl3Pass@192.168.1.65:554/Streaming/tracks/101?starttime=20240101t080000z&amp;endtime=20240101t090000z</p>"
+        "<p><b>第二类网络摄像机</b>:</p>"
+        "<p>主码流: rtsp://admin:Exampl3Pass@192.168.1.65:554/cam/realmonitor?channel=1&amp;subtype=0<br>"
+        "子码流: rtsp://admin:Exampl3Pass@192.168.1.65:554/cam/realmonitor?channel=1&amp;subtype=1</p>"
         "<p><b>编码器节点</b>(无用户名和密码,端口 8554):</p>"
         "<p>主码流: rtsp://192.168.1.65:8554/ch0/0<br>"
         "子码流: rtsp://192.168.1.65:8554/ch0/1</p>"
-        "<p>提示: 拖放预览请添加分辨率较低的子码流,高分辨率码流播放会卡顿。"
-        "子码流地址为主码流地址的最后一个字符加一。</p>");
+        "<p>提示: 拖放预览请添加分辨率较低的子码流,高分辨率码流播放会卡顿。</p>");
 }
 
 CameraDialg::CameraDialg(QWidget *parent) : QDialog(parent)

@@ -1,7 +1,10 @@
 #include "decoder/ui/EditorForm.h"
 
+#include "core/AppPaths.h"
+
 #include <QColor>
 #include <QComboBox>
+#include <QIcon>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -78,6 +81,8 @@ EditorFrame buildEditorFrame(QFrame *editor)
     top->addStretch(1);
     f.close = named(new QToolButton(editor), "newSFrameExBtn");
     f.close->setFixedSize(28, 28);
+    f.close->setIcon(QIcon(programPath(QStringLiteral("/TitleBar/Image/Close.png"))));
+    f.close->setIconSize(QSize(20, 20));
     top->addWidget(f.close);
     outer->addLayout(top);
     f.groups = new QHBoxLayout;

@@ -38,10 +38,12 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QPainter>
 #include <QMessageBox>
 #include <QMovie>
 #include <QPushButton>
 #include <QTimer>
+#include <QApplication>
 
 #include <algorithm>
 #include <cstring>
@@ -66,6 +68,23 @@ bool addressBefore(const SearchNodeVencAttrNode &a, const SearchNodeVencAttrNode
 }
 
 QByteArray fieldBytes(const char *field, int size) { return QByteArray(field, int(qstrnlen(field, uint(size)))); }
+
+// The longest prefix of text, cut between characters, whose UTF-8 form
+// fits maxBytes.
+QString cutToBytes(const QString &text, int maxBytes)
+{
+    int bytes = 0;
+    int i = 0;
+    while (i < text.size()) {
+        const int step = (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) ? 2 : 1;
+        const int size = text.mid(i, step).toUtf8().size();
+        if (bytes + size > maxBytes)
+            break;
+        bytes += size;
+        i += step;
+    }
+    return text.left(i);
+}
 
 constexpr int kRates[] = {128, 256, 512, 1000, 2000, 4000, 6000, 8000, 10000, 12000};
 
@@ -118,7 +137,31 @@ Ui_Preview::Ui_Preview() : QWidget(nullptr)
     connect(search_, &SearchThread::searchFinish, this, &Ui_Preview::onfinish, Qt::QueuedConnection);
     connect(list_, &QListWidget::itemClicked, this, &Ui_Preview::onitemclick);
     connect(list_, &QListWidget::itemDoubleClicked, this, &Ui_Preview::playvideo);
-    connect(player_, &playThread::frameReady, this, &Ui_Preview::onFrameReady, Qt::QueuedConnection);
+    // A row reached with the keys does what a click does (a click is
+    // already served by itemClicked, with its Shift choice).
+    connect(list_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem *current) {
+        if (current && QGuiApplication::mouseButtons() == Qt::NoButton
+            && current->data(Qt::UserRole).toString() != selectedIp())
+            onitemclick(current);
+    });
+    list_->installEventFilter(this);
+    // Key presses reach the focused field first; the page watches them on
+    // their way there to count only a Ctrl pressed and released alone.
+    qApp->installEventFilter(this);
+    connect(dev_, &QLineEdit::textChanged, this, [this](const QString &text) {
+        const QString fits = cutToBytes(text, int(sizeof selected_.node.userDefInfo.name) - 1);
+        if (fits != text) {
+            const int cursor = dev_->cursorPosition();
+            dev_->setText(fits);
+            dev_->setCursorPosition(qMin(cursor, fits.size()));
+        }
+    });
+    player_->setPictureSize(video_->contentsRect().size());
+    // The player's signals come from the GUI thread already, in the order
+    // its run produced them: a picture is never shown after the word that
+    // the stream was lost.
+    connect(player_, &playThread::frameReady, this, &Ui_Preview::onFrameReady);
+    connect(player_, &playThread::streamLost, this, &Ui_Preview::onStreamLost);
     connect(player_, &playThread::threadFinished, this, &Ui_Preview::onchangethread, Qt::QueuedConnection);
     connect(json_, &JsonChannel::datagramReceived, this, &Ui_Preview::recvjson);
     connect(this, &Ui_Preview::freshrate, this, &Ui_Preview::onfreshrate);
@@ -137,6 +180,7 @@ Ui_Preview::Ui_Preview() : QWidget(nullptr)
 
 Ui_Preview::~Ui_Preview()
 {
+    qApp->removeEventFilter(this);
     disconnect(search_, nullptr, this, nullptr);
     disconnect(player_, nullptr, this, nullptr);
     search_->stopSearch();
@@ -185,6 +229,15 @@ void Ui_Preview::buildForm()
     video_->setStyleSheet(QStringLiteral("QLabel { border: 1px solid black; }"));
     video_->setAlignment(Qt::AlignCenter);
     L::placeWidget(video_, title_, L::kBelow, 0, 10, 720, 576);
+    // Said over the last picture when the stream breaks off.
+    streamState_ = new QLabel(video_);
+    streamState_->setObjectName(QStringLiteral("label_StreamState"));
+    streamState_->setTextFormat(Qt::PlainText);
+    streamState_->setAlignment(Qt::AlignCenter);
+    streamState_->setStyleSheet(QStringLiteral("QLabel { color: white; background-color: rgba(0, 0, 0, 160); "
+                                               "border: none; font-size: 16pt; padding: 12px; }"));
+    streamState_->setGeometry(0, video_->height() / 2 - 30, video_->width(), 60);
+    streamState_->hide();
 
     group_ = new QGroupBox(this);
     group_->setObjectName(QStringLiteral("groupBox_Boxes"));
@@ -273,6 +326,13 @@ void Ui_Preview::buildForm()
     encIn_->setCurrentIndex(4);
     devOut_->setCurrentIndex(2);
     rate_->setCurrentIndex(10);
+    // Tab walks the form as it is read: the list, its buttons row by row,
+    // then the fields top to bottom.
+    QWidget *order[] = {previewSelect_, list_,  searchButton_, modifyButton_, pictureButton_, osdButton_,
+                        upgradeButton_, resetButton_, dev_,    ip_,           mask_,          mac_,
+                        gate_,          encIn_, encOut_,       rate_,         devOut_};
+    for (int i = 0; i + 1 < int(std::size(order)); ++i)
+        setTabOrder(order[i], order[i + 1]);
 
     title_->setText(QStringLiteral("Player"));
     tip_->setText(QStringLiteral("doubleclick to preview"));
@@ -293,11 +353,13 @@ void Ui_Preview::applyLanguageTexts(bool, bool)
     searchButton_->setText(SpushButton_Search);
     modifyButton_->setText(SpushButton_Modify1);
     pictureButton_->setText(SpushButton_Picture);
-    osdButton_->setText(SpushButton_OSD);
+    osdButton_->setText(bannerToggle_ ? SpushButton_OSD_Banner : SpushButton_OSD);
     cameraButton_->setText(SpushButton_Camera);
     upgradeButton_->setText(SpushButton_Upgrade);
     resetButton_->setText(SpushButton_Reset);
-    title_->setText(Slabel_Preview_Player);
+    title_->setText(showingPictures_ ? playingIp_ : Slabel_Preview_Player);
+    if (streamState_->isVisible())
+        streamState_->setText(M_Preview_StreamLost + QStringLiteral(": ") + playingIp_);
     fieldLabels_[0]->setText(Slabel_Preview_Dev);
     fieldLabels_[2]->setText(Slabel_Preview_Mask);
     fieldLabels_[4]->setText(Slabel_Preview_Gate);
@@ -345,12 +407,17 @@ void Ui_Preview::chooseFormat(FormatChoices &choices, const QString &text)
 
 void Ui_Preview::searchip()
 {
+    // A second press while boxes are answering leaves the list and the
+    // running search alone; its end lists what answered.
+    if (search_->isSearching())
+        return;
     list_->clear();
     boxes_.clear();
     boxIndex_.clear();
     boxLimitNoted_ = false;
     std::memset(&selected_, 0, sizeof selected_);
     json_->setPeer(QHostAddress());
+    clearFields();
     const int mode = PREVIEW_Searchmode.toInt();
     search_->startSearch(mode);
     qDebug() << "searchmode" << mode;
@@ -442,18 +509,28 @@ void Ui_Preview::onitemclick(QListWidgetItem *item)
     if (auto *row = qobject_cast<itemformat *>(list_->itemWidget(item)))
         row->setChecked(true);
 
+    readBox(address);
+}
+
+void Ui_Preview::clearFields()
+{
+    dev_->clear();
+    ip_->clear();
+    mac_->clear();
+    mask_->clear();
+    gate_->clear();
+    rate_->setCurrentIndex(rate_->count() - 1);
+    encOut_->setCurrentIndex(encOut_->findText(QString()));
+    encIn_->setCurrentIndex(encIn_->findText(QString()));
+    devOut_->setCurrentIndex(devOut_->findText(QString()));
+}
+
+void Ui_Preview::readBox(const QString &address)
+{
     for (const SearchNodeVencAttrNode &b : qAsConst(boxes_)) {
         if (boxText(b.node.ip) != address)
             continue;
-        dev_->clear();
-        ip_->clear();
-        mac_->clear();
-        mask_->clear();
-        gate_->clear();
-        rate_->setCurrentIndex(rate_->count() - 1);
-        encOut_->setCurrentIndex(encOut_->findText(QString()));
-        encIn_->setCurrentIndex(encIn_->findText(QString()));
-        devOut_->setCurrentIndex(devOut_->findText(QString()));
+        clearFields();
         // A format no box can have is not shown, so Modify never sends it back.
         const bool formatOk = boxFormatInRange(b.attr.width, b.attr.height, b.attr.rate);
         const QString format = formatOk ? formatText(int(b.attr.width), int(b.attr.height), int(b.attr.rate)) : QString();
@@ -493,14 +570,51 @@ void Ui_Preview::playvideo(QListWidgetItem *item)
     qDebug() << "double click";
     if (player_->isReceiving() && player_->url() == url)
         return;
-    if (player_->isStopped()) {
-        player_->startVideo(url);
-        title_->setText(ip);
-        qDebug() << "startVideo";
-    } else {
+    if (!player_->isStopped() && player_->url() == url) {
+        // The box is still being reached: a double click gives up.
         player_->stopVideo();
         qDebug() << "stopVideo";
+        return;
     }
+    // Another box, or none playing: one step from the old picture to the
+    // new stream. The title names the box once its first picture is shown.
+    player_->stopVideo();
+    showNoPicture();
+    player_->setPictureSize(video_->contentsRect().size());
+    player_->startVideo(url);
+    playingIp_ = ip;
+    qDebug() << "startVideo";
+}
+
+void Ui_Preview::showNoPicture()
+{
+    video_->clear();
+    streamState_->hide();
+    title_->setText(Slabel_Preview_Player);
+    playingIp_.clear();
+    showingPictures_ = false;
+}
+
+void Ui_Preview::onStreamLost(const QString &url)
+{
+    if (url != playThread::previewUrl(playingIp_))
+        return;
+    // The last picture stays, dimmed, under what happened; the title no
+    // longer names a box that sends nothing. A new double click retries.
+    player_->takeFrame(); // a last picture still waiting is not shown any more
+    const QPixmap last = video_->pixmap(Qt::ReturnByValue);
+    if (!last.isNull()) {
+        QPixmap dimmed = last;
+        QPainter painter(&dimmed);
+        painter.fillRect(dimmed.rect(), QColor(0, 0, 0, 150));
+        painter.end();
+        video_->setPixmap(dimmed);
+    }
+    streamState_->setText(M_Preview_StreamLost + QStringLiteral(": ") + playingIp_);
+    streamState_->show();
+    streamState_->raise();
+    title_->setText(Slabel_Preview_Player);
+    showingPictures_ = false;
 }
 
 void Ui_Preview::onchangethread()
@@ -509,17 +623,28 @@ void Ui_Preview::onchangethread()
     if (!isValidIPv4(ip))
         return;
     const QString url = playThread::previewUrl(ip);
+    showNoPicture();
     player_->startVideo(url);
-    title_->setText(ip);
+    playingIp_ = ip;
     qDebug() << "startVideo on changethread" << url;
 }
 
 void Ui_Preview::onFrameReady()
 {
-    const QImage image = player_->takeFrame();
+    QImage image = player_->takeFrame();
     if (image.isNull())
         return;
-    video_->setPixmap(QPixmap::fromImage(image).scaled(video_->size(), Qt::KeepAspectRatio, Qt::FastTransformation));
+    if (!showingPictures_) {
+        showingPictures_ = true;
+        streamState_->hide();
+        title_->setText(playingIp_);
+    }
+    // The player scaled the picture to the label already; the pixmap takes
+    // over the image's pixels without a copy.
+    const QSize area = video_->contentsRect().size();
+    if (image.width() > area.width() || image.height() > area.height())
+        image = image.scaled(area, Qt::KeepAspectRatio, Qt::FastTransformation);
+    video_->setPixmap(QPixmap::fromImage(std::move(image)));
 }
 
 void Ui_Preview::onosdsend(const QJsonObject &object)
@@ -592,8 +717,10 @@ void Ui_Preview::onfreshrate()
 void Ui_Preview::modifyclick()
 {
     const QString boxIp = selectedIp();
-    if (!isValidIPv4(boxIp))
+    if (!isValidIPv4(boxIp)) {
+        showInfoBox(M_Tip, M_Tip_SelectBoxFirst);
         return;
+    }
     qDebug() << "modifyclick";
     if (ip_->text().isEmpty() || mask_->text().isEmpty() || mac_->text().isEmpty() || gate_->text().isEmpty())
         return;
@@ -646,6 +773,12 @@ void Ui_Preview::modifyclick()
         boundedCopy(info.name, int(sizeof info.name), dev_->text().toUtf8());
         boundedCopy(info.extraText, int(sizeof info.extraText), QByteArrayLiteral("N/A"));
         search_->sendSetUserDefInfo(ip, mac, info, viaBroadcast);
+        // The name now stored in the box: the next Modify sends it only when
+        // it changes again.
+        std::memcpy(selected_.node.userDefInfo.name, info.name, sizeof info.name);
+        for (SearchNodeVencAttrNode &b : boxes_)
+            if (std::strcmp(b.node.ip, selected_.node.ip) == 0)
+                std::memcpy(b.node.userDefInfo.name, info.name, sizeof info.name);
     }
     if (networkChanged) {
         search_->sendSetNetwork(mac, ip_->text().toUtf8(), mask_->text().toUtf8(), gate_->text().toUtf8(),
@@ -676,6 +809,9 @@ void Ui_Preview::onreset()
     // is known to have failed.
     const bool sent = json_->send(jsonCommand(boxjson::kReset), ip);
     showInfoBox(M_Tip, sent ? M_Success : M_Fail);
+    // What the box holds now, read as a click on its row reads it.
+    if (sent && selectedIp() == ip)
+        readBox(ip);
 }
 
 void Ui_Preview::onpicturechange()
@@ -711,8 +847,7 @@ void Ui_Preview::onosdchange()
     }
     if (GlobalData::instance()->previewDbPath().isEmpty()) {
         // Without the file every subtitle would be lost at once.
-        showInfoBox(M_Tip, QStringLiteral("字幕数据库不可用: ")
-                               + QDir::toNativeSeparators(GlobalData::databaseFilePath()));
+        showInfoBox(M_Tip, M_Tip_SubtitleDbMissing + QStringLiteral(": ") + QDir::toNativeSeparators(GlobalData::databaseFilePath()));
         return;
     }
     osdDlg_->exec();
@@ -724,8 +859,7 @@ void Ui_Preview::openBannerDialog()
         return;
     if (GlobalData::instance()->previewDbPath().isEmpty()) {
         // Without the file every banner would be lost at once.
-        showInfoBox(M_Tip, QStringLiteral("条幅数据库不可用: ")
-                               + QDir::toNativeSeparators(GlobalData::databaseFilePath()));
+        showInfoBox(M_Tip, M_Tip_BannerDbMissing + QStringLiteral(": ") + QDir::toNativeSeparators(GlobalData::databaseFilePath()));
         return;
     }
     banner_->exec();
@@ -866,9 +1000,6 @@ void Ui_Preview::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Shift)
         shiftHeld_ = true;
-    // A held key repeats; only a fresh press flips the choice.
-    if (event->key() == Qt::Key_Control && !event->isAutoRepeat())
-        bannerToggle_ = !bannerToggle_;
     QWidget::keyPressEvent(event);
 }
 
@@ -877,4 +1008,44 @@ void Ui_Preview::keyReleaseEvent(QKeyEvent *event)
     if (event->key() == Qt::Key_Shift)
         shiftHeld_ = false;
     QWidget::keyReleaseEvent(event);
+}
+
+bool Ui_Preview::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
+        return QWidget::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (watched == list_ && type == QEvent::KeyPress
+        && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+        // Return on a row does what a double click does.
+        if (QListWidgetItem *item = list_->currentItem()) {
+            if (item->data(Qt::UserRole).toString() != selectedIp())
+                onitemclick(item);
+            playvideo(item);
+        }
+        return true;
+    }
+    // A key event passes every widget from the focused one up to the
+    // window; it is counted once, where it was sent first.
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (!widget || widget != QApplication::focusWidget() || (widget != this && !isAncestorOf(widget)))
+        return QWidget::eventFilter(watched, event);
+    if (key->isAutoRepeat())
+        return QWidget::eventFilter(watched, event);
+    if (type == QEvent::KeyPress) {
+        // Ctrl+A and the like are shortcuts, not the choice of the editor.
+        ctrlAlone_ = key->key() == Qt::Key_Control && (key->modifiers() & ~Qt::ControlModifier) == 0;
+    } else if (key->key() == Qt::Key_Control) {
+        if (ctrlAlone_)
+            setBannerToggle(!bannerToggle_);
+        ctrlAlone_ = false;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Ui_Preview::setBannerToggle(bool on)
+{
+    bannerToggle_ = on;
+    osdButton_->setText(on ? SpushButton_OSD_Banner : SpushButton_OSD);
 }

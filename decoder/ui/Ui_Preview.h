@@ -68,7 +68,8 @@ public:
     // Formats a box's replies may add to one of the format lists.
     static constexpr int kMaxAddedFormats = 64;
 
-    // Which editor OSD opens: flipped by every press of Ctrl on the page.
+    // Which editor OSD opens: flipped by a Ctrl pressed and released alone
+    // while the page has the focus; the OSD button's caption shows it.
     bool bannerToggle() const { return bannerToggle_; }
 
 signals:
@@ -98,6 +99,7 @@ public slots:
     void onfileselect(const QString &path);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
 
@@ -119,6 +121,13 @@ private:
     void chooseFormat(FormatChoices &choices, const QString &text);
 
     void buildForm();
+    void clearFields();
+    // Reads a listed box's settings into the fields and makes it the
+    // selected box, as a click on its row does.
+    void readBox(const QString &address);
+    void showNoPicture();
+    void onStreamLost(const QString &url);
+    void setBannerToggle(bool on);
     void stopBusy();
     void openBannerDialog();
     QString selectedIp() const;
@@ -151,11 +160,16 @@ private:
     int bitrate_ = 0;
     bool shiftHeld_ = false;
     bool bannerToggle_ = false;
+    bool ctrlAlone_ = false;
+    // The box whose stream was last started, and whether its pictures show.
+    QString playingIp_;
+    bool showingPictures_ = false;
 
     QLabel *title_ = nullptr;
     QLabel *previewSelectLabel_ = nullptr;
     MyComboBox *previewSelect_ = nullptr;
     QLabel *video_ = nullptr;
+    QLabel *streamState_ = nullptr;
     QLabel *tip_ = nullptr;
     QGroupBox *group_ = nullptr;
     QListWidget *list_ = nullptr;

@@ -3,12 +3,14 @@
 #include "ui_UpdateDlg.h"
 
 #include "core/ui/MessageBoxes.h"
+#include "core/AppPaths.h"
 #include "core/UiTexts.h"
 #include "decoder/ui/ProgressDialog.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QIcon>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -79,6 +81,11 @@ UpdateDlg::UpdateDlg(const UpgradeTargetList &targets, QWidget *parent, quint16 
 {
     ui->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setWindowIcon(QIcon(programPath(QStringLiteral("/APP/Image/update.png"))));
+    // Long version texts wrap inside the line, and the SHA-256 may break
+    // anywhere: the dialog keeps its size whatever the image holds.
+    ui->imageInfo->setWordWrap(true);
+    ui->imageInfo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     QTableWidget *table = ui->tableWidget;
     QHeaderView *header = table->horizontalHeader();
@@ -196,23 +203,27 @@ void UpdateDlg::onOpenFile()
 bool UpdateDlg::confirmImage(const FirmwareImage &image, const QByteArray &sha256)
 {
     const bool two = image.format == FirmwareFormat::Format2;
-    const QString summary = tr("硬件版本：%1  设备版本：%2  软件版本：%3  模块数：%4  SHA-256：%5")
-                                .arg(two ? versionText(image.hardVersion) : QStringLiteral("-"),
-                                     two ? versionText(image.deviceVersion) : QStringLiteral("-"),
-                                     two ? versionText(image.softVersion) : QStringLiteral("-"))
-                                .arg(image.moduleNum)
-                                .arg(QString::fromLatin1(sha256.toHex()));
+    const auto labelled = [](const QString &label, const QString &value) {
+        return label + QStringLiteral(": ") + value;
+    };
+    const QString hard = two ? versionText(image.hardVersion) : QStringLiteral("-");
+    const QString device = two ? versionText(image.deviceVersion) : QStringLiteral("-");
+    const QString soft = two ? versionText(image.softVersion) : QStringLiteral("-");
+    const QString sha = QString::fromLatin1(sha256.toHex());
+    const QString summary = QStringList{labelled(M_Up_HardVersion, hard), labelled(M_Up_DeviceVersion, device),
+                                        labelled(M_Up_SoftVersion, soft),
+                                        labelled(M_Up_Modules, QString::number(image.moduleNum)),
+                                        labelled(QStringLiteral("SHA-256"), sha)}
+                                .join(QStringLiteral("  "));
     ui->imageInfo->setText(summary);
-    const QString question = tr("升级文件：%1\r\n硬件版本：%2\r\n设备版本：%3\r\n软件版本：%4\r\n"
-                                "模块数：%5，文件大小：%6 字节\r\nSHA-256：%7\r\n\r\n确定升级 %8 台设备吗？")
-                                 .arg(QFileInfo(imagePath_).fileName(),
-                                      two ? versionText(image.hardVersion) : QStringLiteral("-"),
-                                      two ? versionText(image.deviceVersion) : QStringLiteral("-"),
-                                      two ? versionText(image.softVersion) : QStringLiteral("-"))
-                                 .arg(image.moduleNum)
-                                 .arg(image.fileSize)
-                                 .arg(QString::fromLatin1(sha256.toHex()))
-                                 .arg(rows_.size());
+    const QString question =
+        QStringList{labelled(M_Up_File, QFileInfo(imagePath_).fileName()), labelled(M_Up_HardVersion, hard),
+                    labelled(M_Up_DeviceVersion, device), labelled(M_Up_SoftVersion, soft),
+                    labelled(M_Up_Modules, QString::number(image.moduleNum)) + QStringLiteral(", ")
+                        + labelled(M_Up_FileSize, QString::number(image.fileSize)),
+                    labelled(QStringLiteral("SHA-256"), sha), QString(),
+                    labelled(M_Up_AskDevices, QString::number(rows_.size())), M_Up_AskSure}
+            .join(QStringLiteral("\r\n"));
     return askYesNo(question, this);
 }
 

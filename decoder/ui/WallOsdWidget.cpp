@@ -59,7 +59,7 @@ QString tipTitle()
 // may not have: the operator hears of it instead.
 QString uploadFailedText(const QString &ip)
 {
-    return QStringLiteral("字幕上传失败: ") + ip;
+    return M_Tip_SubtitleUploadFailed + QStringLiteral(": ") + ip;
 }
 
 } // namespace

@@ -1,21 +1,24 @@
 #include "decoder/ui/bgpicture.h"
 
+#include "core/AppPaths.h"
 #include "core/FileRead.h"
+#include "core/FileSave.h"
 #include "core/UiTexts.h"
 #include "core/ui/WidgetKit.h"
 #include "decoder/protocol/JsonMessages.h"
 
+#include <QBuffer>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImage>
-#include <QFile>
 #include <QImageReader>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTemporaryFile>
 #include <QVBoxLayout>
 
 bgpicture::bgpicture(QWidget *parent) : QWidget(parent)
@@ -85,31 +88,53 @@ void bgpicture::loadPicture(const QString &path)
     }
     QString sendPath = path;
     if (format != "jpeg") {
-        // Re-encoded as 24-bit JPEG into a file of our own, which lives as
-        // long as it is the picture to send.
-        auto copy = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/bgpicture-XXXXXX.jpg"));
-        const bool saved = copy->open() && image.convertToFormat(QImage::Format_RGB888).save(copy.get(), "JPG")
-                           && copy->flush();
-        copy->close();
-        qDebug() << "converted" << copy->fileName();
-        if (!saved) {
+        // Re-encoded as 24-bit JPEG, kept where the operator finds it again.
+        const QString saved = saveConverted(path, image);
+        qDebug() << "converted" << saved;
+        if (saved.isEmpty()) {
             message(M_Tip, M_Tip_Saveconvertedfailed);
             return;
         }
-        message(M_Tip, M_Tip_Saveconvertedsuccess);
-        image = QImage(copy->fileName(), "JPG");
+        message(M_Tip, M_Tip_Saveconvertedsuccess + QStringLiteral(": ") + QDir::toNativeSeparators(saved));
+        image = QImage(saved, "JPG");
         if (image.isNull()) {
             message(M_Tip, M_Tip_Loadsavedfailed);
             return;
         }
-        sendPath = copy->fileName();
-        converted_ = std::move(copy);
-    } else {
-        converted_.reset();
+        sendPath = saved;
     }
     label_picture_->setPixmap(
         QPixmap::fromImage(image).scaled(label_picture_->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     picturePath_ = sendPath;
+}
+
+QString bgpicture::saveConverted(const QString &path, const QImage &image)
+{
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.convertToFormat(QImage::Format_RGB888).save(&buffer, "JPG"))
+        return QString();
+    const QFileInfo chosen(path);
+    const QString name = chosen.completeBaseName() + QStringLiteral("-24bit");
+    // Beside the chosen file; where that folder takes no file, in the
+    // program's own picture folder. A file already there under that name
+    // is the operator's and is never replaced: the next free name is taken.
+    const QString pictures = programPath(QStringLiteral("/Preview/picture"));
+    const QString folders[] = {chosen.absolutePath(), pictures};
+    for (const QString &folder : folders) {
+        if (folder == pictures && !makeFolderInside(folder, programPath(QString())))
+            break;
+        for (int n = 0; n < 100; ++n) {
+            const QString target = QDir(folder).filePath(
+                name + (n == 0 ? QString() : QStringLiteral("-%1").arg(n)) + QStringLiteral(".jpg"));
+            if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
+                continue;
+            if (saveFileWhole(target, jpeg, nullptr, folder))
+                return target;
+            break; // the folder takes no file: try the next one
+        }
+    }
+    return QString();
 }
 
 void bgpicture::on_pushButton_apply_clicked()
@@ -141,5 +166,4 @@ void bgpicture::on_pushButton_delete_clicked()
     emit signaldelbg(jsonCommand(boxjson::kClearBgImage));
     label_picture_->clear();
     picturePath_.clear();
-    converted_.reset();
 }

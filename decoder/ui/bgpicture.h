@@ -8,7 +8,7 @@
 
 class QLabel;
 class QPushButton;
-class QTemporaryFile;
+class QImage;
 
 // The background-picture window: the operator picks a picture, sees it, and
 // sends it to the box chosen on the preview page (Apply hands its path to
@@ -46,11 +46,13 @@ public slots:
 
 private:
     void message(const QString &title, const QString &text);
+    // Writes the converted picture as <name>-24bit.jpg; its path, or empty
+    // when no folder takes it.
+    static QString saveConverted(const QString &path, const QImage &image);
 
     QLabel *label_picture_ = nullptr;
     QPushButton *pushButton_load_ = nullptr;
     QPushButton *pushButton_apply_ = nullptr;
     QPushButton *pushButton_delete_ = nullptr;
     QString picturePath_;
-    std::unique_ptr<QTemporaryFile> converted_;
 };

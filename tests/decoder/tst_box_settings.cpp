@@ -4,6 +4,7 @@
 // background picture upload (success, failure, a picture re-encoded to
 // JPEG) and the camera list (refresh, add, delete, start and stop).
 #include <QtTest>
+#include <QImageReader>
 
 #include "BoxNetKit.h"
 #include "core/Settings.h"
@@ -210,7 +211,10 @@ private slots:
         QTest::mouseClick(w<QPushButton>("pushButton_Reset"), Qt::LeftButton);
         QCOMPARE(boxes->boxes().size(), 3);
         QCOMPARE(boxes->boxes().at(2).text, M_Success);
-        QTRY_COMPARE(jsonSince(before), QStringList{R"({"cmd":"lytchcmdreset"})"});
+        // Then the box's fields are read again, as a click on its row reads them.
+        QTRY_COMPARE(jsonSince(before),
+                     (QStringList{R"({"cmd":"lytchcmdreset"})", R"({"cmd":"getuserboardinfo"})",
+                                  R"({"cmd":"getvencattr"})", R"({"cmd":"getviinfo"})"}));
     }
 
     void backgroundPictureUploads()
@@ -269,16 +273,18 @@ private slots:
         QVERIFY(t.open(QIODevice::WriteOnly));
         t.write("the operator's own file");
         t.close();
-        const QStringList folder = QDir(dir.path()).entryList(QDir::Files);
         boxes->queueAnswer(MessageBoxDriver::Ok);
         bg->loadPicture(png);
+        // The converted copy lies beside the chosen file, under the next
+        // free name, and the message says where.
+        const QString beside = dir.path() + QStringLiteral("/photo-24bit-1.jpg");
         QCOMPARE(boxes->boxes().size(), 1);
-        QCOMPARE(boxes->boxes().at(0).text, M_Tip_Saveconvertedsuccess);
-        QVERIFY(bg->picturePath() != png);
-        QVERIFY(!bg->picturePath().startsWith(dir.path()));
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), folder);
+        QCOMPARE(boxes->boxes().at(0).text, M_Tip_Saveconvertedsuccess + QStringLiteral(": ") + QDir::toNativeSeparators(beside));
+        QCOMPARE(bg->picturePath(), beside);
+        QCOMPARE(QImageReader(beside).format(), QByteArray("jpeg"));
         QVERIFY(t.open(QIODevice::ReadOnly));
         QCOMPARE(t.readAll(), QByteArray("the operator's own file"));
+        t.close();
 
         const int sent = uploads().size();
         boxes->queueAnswer(MessageBoxDriver::Ok);
@@ -291,7 +297,13 @@ private slots:
         QCOMPARE(QImage::fromData(u.data).size(), QSize(1920, 1080));
         const QString converted = bg->picturePath();
         bg->on_pushButton_delete_clicked();
-        QVERIFY(!QFile::exists(converted)); // the temporary copy goes with it
+        QVERIFY(QFile::exists(converted)); // the operator's copy stays
+
+        // Without another file of its name, the copy takes the plain name.
+        const QString other = picture(QStringLiteral("hall.png"), QSize(1920, 1080), QImage::Format_ARGB32, "PNG");
+        boxes->queueAnswer(MessageBoxDriver::Ok);
+        bg->loadPicture(other);
+        QCOMPARE(bg->picturePath(), dir.path() + QStringLiteral("/hall-24bit.jpg"));
     }
 
     void uploadFailureIsReported()

@@ -11,9 +11,11 @@
 #include "core/Settings.h"
 #include "core/StatusWarnings.h"
 #include "core/UiTexts.h"
+#include "decoder/media/playThread.h"
 #include "decoder/net/JsonChannel.h"
 #include "decoder/net/SearchThread.h"
 #include "decoder/protocol/JsonMessages.h"
+#include "decoder/storage/DecoderDatabase.h"
 #include "decoder/ui/CameraDialg.h"
 #include "decoder/ui/Ui_Preview.h"
 #include "decoder/ui/UpdateDlg.h"
@@ -26,6 +28,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QProcess>
+#include <QLabel>
 #include <QJsonDocument>
 #include <QMessageBox>
 #include <QPointer>
@@ -414,9 +418,9 @@ private slots:
         QCOMPARE(got.size(), 1); // ENC-Out is empty: no format
         QCOMPARE(QJsonDocument(got.at(0)).toJson(QJsonDocument::Compact),
                  QByteArray(R"({"bitrate":4000,"cmd":"setvencattr","enctype":0,"id":0})"));
-        // With no box selected Modify sends nothing.
+        // With no box selected Modify sends nothing and says why.
         Ui_Preview empty;
-        empty.modifyclick();
+        QCOMPARE(modalOpenedBy([&] { empty.modifyclick(); }), M_Tip_SelectBoxFirst);
         QCOMPARE(heard(1).size(), 0);
     }
 
@@ -542,6 +546,67 @@ private slots:
         resetDeviceState();
     }
 
+    // A double click on another box while one plays switches in one step:
+    // the old picture goes, the new stream is asked for, and the title
+    // names a box only once its picture shows. The first box streams from
+    // a real RTSP server on 127.0.0.1; nothing serves the second.
+    void doubleClickAnotherBoxSwitchesInOneStep()
+    {
+        QProcess probe;
+        probe.start(QStringLiteral("/usr/bin/python3"),
+                    {QStringLiteral("-c"), QStringLiteral("import gi; gi.require_version('GstRtspServer', '1.0'); "
+                                                          "from gi.repository import GstRtspServer")});
+        if (!probe.waitForFinished(10000) || probe.exitCode() != 0)
+            QSKIP("GStreamer's RTSP server is missing (scripts/deps installs it)");
+        QProcess server;
+        server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        server.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral(MC_SOURCE_DIR "/tools/rtsp-server/rtsp_server.py"), QStringLiteral("--address"),
+                      QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QStringLiteral("8554"),
+                      QStringLiteral("--width"), QStringLiteral("640"), QStringLiteral("--height"),
+                      QStringLiteral("360")});
+        QVERIFY(server.waitForStarted(5000));
+        QByteArray out;
+        for (int i = 0; i < 75 && !out.contains("ready") && server.state() != QProcess::NotRunning; ++i) {
+            server.waitForReadyRead(200);
+            out += server.readAllStandardOutput();
+        }
+        QVERIFY2(out.contains("ready"), "the RTSP server did not come up");
+
+        Ui_Preview page;
+        page.resize(1500, 700);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QListWidget *list = listWith(page, {"127.0.0.1", "127.0.0.9"});
+        auto *title = page.findChild<QLabel *>(QStringLiteral("label_Title"));
+        auto *video = page.findChild<QLabel *>(QStringLiteral("label_Video"));
+        auto *player = page.findChild<playThread *>();
+        QVERIFY(player);
+        auto doubleClick = [&](int row) {
+            const QPoint at = list->visualItemRect(list->item(row)).center();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        };
+        doubleClick(0);
+        QTRY_VERIFY_WITH_TIMEOUT(!video->pixmap(Qt::ReturnByValue).isNull(), 15000);
+        QCOMPARE(title->text(), QStringLiteral("127.0.0.1"));
+
+        doubleClick(1);
+        QVERIFY(video->pixmap(Qt::ReturnByValue).isNull());
+        QVERIFY(title->text() != QStringLiteral("127.0.0.1"));
+        QCOMPARE(player->url(), playThread::previewUrl(QStringLiteral("127.0.0.9")));
+        QVERIFY(!player->isStopped()); // reaching the second box already
+        QTest::qWait(500);
+        QVERIFY(video->pixmap(Qt::ReturnByValue).isNull()); // nothing of the first box comes back
+
+        doubleClick(0);
+        QCOMPARE(player->url(), playThread::previewUrl(QStringLiteral("127.0.0.1")));
+        QTRY_VERIFY_WITH_TIMEOUT(!video->pixmap(Qt::ReturnByValue).isNull(), 15000);
+        QCOMPARE(title->text(), QStringLiteral("127.0.0.1"));
+        server.terminate();
+        server.waitForFinished(5000);
+    }
+
     void rowClickPointsTheSubtitleEditor()
     {
         Ui_Preview page;
@@ -570,18 +635,35 @@ private slots:
         page.onitemclick(list->item(0));
         QCOMPARE(osd(), editor);
         QVERIFY(!page.findChild<WallOsdDlg *>()->isVisible());
-        // Each Ctrl press flips the choice to the banner editor and back; a
-        // repeat of a held key flips nothing.
-        QTest::keyPress(&page, Qt::Key_Control);
-        QVERIFY(page.bannerToggle());
+        // A Ctrl pressed and released alone while the page has the focus
+        // flips the choice to the banner editor and back; a repeat of a
+        // held key, or Ctrl used for a shortcut, flips nothing.
+        page.show();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        auto *dev = page.findChild<QLineEdit *>(QStringLiteral("lineEdit_Dev"));
+        dev->setFocus();
+        QTRY_VERIFY(dev->hasFocus());
+        QTest::keyPress(dev, Qt::Key_Control);
         QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier, QString(), true);
-        QApplication::sendEvent(&page, &repeat);
+        QApplication::sendEvent(dev, &repeat);
+        QVERIFY(!page.bannerToggle());
+        QTest::keyRelease(dev, Qt::Key_Control);
         QVERIFY(page.bannerToggle());
+        QCOMPARE(page.findChild<QPushButton *>(QStringLiteral("pushButton_OSD"))->text(), SpushButton_OSD_Banner);
         QCOMPARE(osd(), QStringLiteral("WallTableLogoDlg"));
         QCOMPARE(page.bannerDialog()->editor()->ip(), QStringLiteral("127.0.0.1"));
-        QTest::keyRelease(&page, Qt::Key_Control);
-        QTest::keyPress(&page, Qt::Key_Control);
+        page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        dev->setFocus();
+        QTRY_VERIFY(dev->hasFocus());
+        QTest::keyPress(dev, Qt::Key_Control);
+        QTest::keyClick(dev, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyRelease(dev, Qt::Key_Control);
+        QVERIFY(page.bannerToggle());
+        QTest::keyPress(dev, Qt::Key_Control);
+        QTest::keyRelease(dev, Qt::Key_Control);
         QVERIFY(!page.bannerToggle());
+        QCOMPARE(page.findChild<QPushButton *>(QStringLiteral("pushButton_OSD"))->text(), SpushButton_OSD);
         QCOMPARE(osd(), editor);
     }
 
@@ -637,7 +719,9 @@ private slots:
             QListWidget *list = listWith(page, {"127.0.0.1"});
             page.onitemclick(list->item(0));
             const QString said = modalOpenedBy([&] { page.onosdchange(); });
-            QVERIFY2(said.startsWith(QStringLiteral("字幕数据库不可用")), qPrintable(said));
+            // In the language chosen (English here), naming the file.
+            QCOMPARE(said, M_Tip_SubtitleDbMissing + QStringLiteral(": ") + QDir::toNativeSeparators(GlobalData::databaseFilePath()));
+            QVERIFY2(said.startsWith(QStringLiteral("The subtitle database")), qPrintable(said));
             return;
         }
         QTemporaryDir bare;

@@ -7,6 +7,9 @@
 #include "decoder/media/playThread.h"
 
 #include <QProcess>
+#include <QSignalSpy>
+
+#include <signal.h>
 #include <QTcpServer>
 
 namespace {
@@ -112,9 +115,13 @@ private slots:
         QVERIFY(!later.isNull());
         QVERIFY(later != first);
 
-        // The server goes away: the stalled read gives up and the run ends.
+        // The server goes away: the stalled read gives up and the run ends,
+        // saying the stream was lost (a stop request says nothing).
+        QSignalSpy lost(&p, &playThread::streamLost);
         stopServer();
         QTRY_VERIFY_WITH_TIMEOUT(!p.isRunning(), 10000);
+        QTRY_COMPARE(lost.size(), 1);
+        QCOMPARE(lost.at(0).at(0).toString(), url());
         QVERIFY(!p.isReceiving());
         QVERIFY(p.isStopped()); // so the next double click starts it again
 
@@ -127,6 +134,26 @@ private slots:
         p.stopVideo();
         QTRY_VERIFY_WITH_TIMEOUT(!p.isRunning(), 2000);
         QVERIFY(p.decodedFrames() >= 14);
+        QTest::qWait(200);
+        QCOMPARE(lost.size(), 1);
+    }
+
+    // A server that hangs (stopped, its connections left open) sends
+    // nothing more: the stalled read gives up after the I/O time-out and
+    // the run says the stream was lost.
+    void hungServerIsLost()
+    {
+        QVERIFY(startServer(640, 360));
+        playThread p;
+        p.setIoTimeout(std::chrono::milliseconds(1500));
+        QSignalSpy lost(&p, &playThread::streamLost);
+        p.startVideo(url());
+        QVERIFY(!pictures(p, 2).isNull());
+        QVERIFY(::kill(pid_t(server.processId()), SIGSTOP) == 0);
+        QTRY_COMPARE_WITH_TIMEOUT(lost.size(), 1, 10000);
+        QVERIFY(!p.isReceiving());
+        QVERIFY(p.isStopped());
+        ::kill(pid_t(server.processId()), SIGCONT);
     }
 
     void stopEndsConnectingAtOnce()

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QtTest>
 
 class tst_BannerCameraScreenshot : public QObject
@@ -57,6 +58,11 @@ private slots:
         QCOMPARE(table->rowCount(), 3);
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(0, 3)).center());
         QCOMPARE(id->text(), QStringLiteral("1"));
+        // The editor's close button shows its glyph, not an empty square.
+        auto *close = dlg.findChild<QToolButton *>("newSFrameExBtn");
+        QVERIFY(close);
+        QVERIFY(!close->icon().isNull());
+        QVERIFY(!close->icon().pixmap(20, 20).isNull());
         const QImage shot = screenshots::grabScreenWith(dlg);
         QVERIFY(!shot.isNull());
         QVERIFY(screenshots::distinctColours(shot, dlg.frameGeometry()) > 8);
@@ -77,10 +83,24 @@ private slots:
         QVERIFY(!shot.isNull());
         QVERIFY(shot.save(screenshots::artifactPath(QStringLiteral("camera-list.png"))));
 
-        // The help page: generic addresses only.
+        // The help page: the URL forms an operator types for cameras,
+        // recorders and encoder nodes, then the note on sub streams.
         const QString help = tips::helpHtml();
-        QVERIFY(help.contains(QStringLiteral("rtsp://192.168.1.65:8554/ch0/0")));
-        QVERIFY(help.contains(QStringLiteral("rtsp://192.168.1.65:8554/ch0/1")));
+        const QStringList forms = {
+            QStringLiteral("/Streaming/Channels/101?transportmode=unicast&amp;profile=Profile_1"),
+            QStringLiteral("/Streaming/Channels/102?transportmode=unicast&amp;profile=Profile_1"),
+            QStringLiteral("/Streaming/Channels/201"),
+            QStringLiteral("/Streaming/Channels/202"),
+            QStringLiteral("/Streaming/tracks/101?starttime="),
+            QStringLiteral("&amp;endtime="),
+            QStringLiteral("/cam/realmonitor?channel=1&amp;subtype=0"),
+            QStringLiteral("/cam/realmonitor?channel=1&amp;subtype=1"),
+            QStringLiteral("rtsp://192.168.1.65:8554/ch0/0"),
+            QStringLiteral("rtsp://192.168.1.65:8554/ch0/1"),
+            QStringLiteral("子码流"),
+        };
+        for (const QString &form : forms)
+            QVERIFY2(help.contains(form), qPrintable(form));
         QTimer::singleShot(0, &dlg, [] {
             (void)QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 5000);
             QWidget *page = QApplication::activeModalWidget();

@@ -17,6 +17,7 @@
 #include "SimFirmwareImage.h"
 #include "SimUpgradeServer.h"
 
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
@@ -28,6 +29,7 @@ class tst_ScreenUpdateDialog : public QObject
     Q_OBJECT
 private slots:
     void dialogWithProgress();
+    void longVersionTextsKeepTheSize();
 };
 
 void tst_ScreenUpdateDialog::dialogWithProgress()
@@ -98,6 +100,52 @@ void tst_ScreenUpdateDialog::dialogWithProgress()
     qInfo("screenshot: %s", qPrintable(file));
     QCOMPARE(driver.unexpectedCount(), 0);
     // The dialog goes with the box still silent: its upgrade is stopped.
+}
+
+// An image whose version texts fill their fields: the information line
+// wraps inside the dialog, which keeps its size (and Browse and Upgrade stay
+// on screen). The question is asked in the language chosen (English here),
+// and the window has its icon.
+void tst_ScreenUpdateDialog::longVersionTextsKeepTheSize()
+{
+    if (!screenshots::onXServer())
+        QSKIP("needs an X server (CTest runs this test under xvfb-run)");
+    QTemporaryDir dir;
+    const QString path = dir.filePath("long-versions.bin");
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(sim::makeFirmwareImage2("HW-REVISION-C-WITH-LONG-NAME-01", "DECODER-4K-ENCODER-NODE-TYPE-02",
+                                        "SOFTWARE-2.4.1-BUILD-20240101-03", {{"kernel", sim::patternBytes(4000, 2), 2}}));
+    }
+    UpgradeTargetList targets{{"127.0.0.2", "", 3, 1}};
+    UpdateDlg dlg(targets, nullptr);
+    dlg.applyLanguageTexts();
+    QVERIFY(dlg.fillUpgradeTable());
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    const QSize size = dlg.size();
+    QCOMPARE(size, QSize(1070, 553));
+    QVERIFY(!dlg.windowIcon().isNull());
+
+    upgradetest::chooseInNextFileDialog(path);
+    QTest::mouseClick(dlg.findChild<QPushButton *>("pushButton_2"), Qt::LeftButton);
+    MessageBoxDriver driver;
+    driver.queueAnswer(MessageBoxDriver::No);
+    QTest::mouseClick(dlg.findChild<QPushButton *>("pushButton"), Qt::LeftButton);
+    QTRY_COMPARE(driver.boxes().size(), 1);
+    const QString question = driver.boxes().at(0).text;
+    QVERIFY2(question.startsWith(QStringLiteral("Upgrade file: long-versions.bin")), qPrintable(question));
+    QVERIFY2(question.endsWith(QStringLiteral("Number of devices to upgrade: 1\r\nStart the upgrade?")),
+             qPrintable(question));
+    QVERIFY(!dlg.isUpgrading());
+    auto *info = dlg.findChild<QLabel *>("imageInfo");
+    QVERIFY(info->text().startsWith(QStringLiteral("Hardware version: HW-REVISION-C-WITH-LONG-NAME-01")));
+    QTest::qWait(300);
+    QCOMPARE(dlg.size(), size);
+    QVERIFY(dlg.findChild<QPushButton *>("pushButton")->geometry().right() < dlg.width());
+    const QImage shot = screenshots::grabScreenWith(dlg);
+    QVERIFY(shot.copy(dlg.frameGeometry()).save(screenshots::artifactPath(QStringLiteral("upgrade-dialog-long-versions.png"))));
 }
 
 QTEST_MAIN(tst_ScreenUpdateDialog)

@@ -511,7 +511,8 @@ void tst_SubtitleEditor::applyToUnreachableBoxReportsAndTellsNothing()
     boxes_->queueAnswer(MessageBoxDriver::Ok);
     QTest::mouseClick(w<QPushButton>("applyBtn"), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(boxes_->boxes().size(), 1, 5000);
-    QCOMPARE(boxes_->boxes().at(0).text, QString::fromUtf8("字幕上传失败: ") + nobody);
+    QCOMPARE(boxes_->boxes().at(0).text, M_Tip_SubtitleUploadFailed + QStringLiteral(": ") + nobody);
+    QCOMPARE(boxes_->boxes().at(0).text, QStringLiteral("Subtitle upload failed: ") + nobody); // English chosen
     QVERIFY(!QApplication::activeModalWidget() || !qobject_cast<ProgressDialog *>(QApplication::activeModalWidget()));
     QTest::qWait(1500);
     QCOMPARE(json.datagrams().size(), 0);
@@ -529,7 +530,7 @@ void tst_SubtitleEditor::applyToABoxThatTakesNothingReportsAndTellsNothing()
     boxes_->queueAnswer(MessageBoxDriver::Ok);
     QTest::mouseClick(w<QPushButton>("applyBtn"), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(boxes_->boxes().size(), 1, 20000);
-    QCOMPARE(boxes_->boxes().at(0).text, QString::fromUtf8("字幕上传失败: ") + ip_);
+    QCOMPARE(boxes_->boxes().at(0).text, M_Tip_SubtitleUploadFailed + QStringLiteral(": ") + ip_);
     upload_.setStalled(false);
     QTest::qWait(1500);
     for (const auto &d : json_.datagrams())

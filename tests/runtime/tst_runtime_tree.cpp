@@ -83,6 +83,7 @@ private slots:
         QTest::newRow("message icon") << "/APP/Image/MessageShow_pic.png" << 32 << 128;
         QTest::newRow("success") << "/APP/Image/success.png" << 16 << 256;
         QTest::newRow("fail") << "/APP/Image/fail.png" << 16 << 256;
+        QTest::newRow("upgrade window") << "/APP/Image/update.png" << 16 << 256;
         QTest::newRow("title app") << "/TitleBar/Image/App.png" << 32 << 512;
         QTest::newRow("title min") << "/TitleBar/Image/MinSize.png" << 16 << 96;
         QTest::newRow("title max") << "/TitleBar/Image/MaxSize.png" << 16 << 96;
@@ -251,6 +252,7 @@ private slots:
         QTest::newRow("command lines") << "/UserCmdConfig";
         QTest::newRow("scene polling") << "/UserScenePollingConfig";
         QTest::newRow("bitmaps") << "/Preview/bmp";
+        QTest::newRow("converted pictures") << "/Preview/picture";
         QTest::newRow("database") << "/Preview/database";
         QTest::newRow("fonts") << "/Preview/font";
     }

@@ -244,6 +244,26 @@ QImage closeGlyph(int size)
     return img;
 }
 
+// An arrow pointing up out of a tray: the firmware upgrade window.
+QImage upgradeGlyph(int size)
+{
+    QImage img = canvas(size, size);
+    QPainter p(&img);
+    prepare(p);
+    QPen pen = glyphPen(size);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    pen.setColor(QColor(Accent));
+    p.setPen(pen);
+    const qreal mid = size * 0.5;
+    p.drawLine(QPointF(mid, size * 0.18), QPointF(mid, size * 0.62));
+    p.drawLine(QPointF(mid, size * 0.18), QPointF(size * 0.32, size * 0.38));
+    p.drawLine(QPointF(mid, size * 0.18), QPointF(size * 0.68, size * 0.38));
+    p.drawPolyline(QPolygonF({QPointF(size * 0.2, size * 0.6), QPointF(size * 0.2, size * 0.8),
+                              QPointF(size * 0.8, size * 0.8), QPointF(size * 0.8, size * 0.6)}));
+    return img;
+}
+
 QVector<GifFrame> spinnerFrames(int size, QVector<QRgb> *palette, int *transparentIndex)
 {
     // Index 0 is transparent; 1..255 run from the surface colour to the
@@ -304,6 +324,7 @@ QStringList writeAll(const QString &outDir, QString *error)
         {"APP/Image/MessageShow_pic.png", infoIcon(48)},
         {"APP/Image/success.png", successIcon(64)},
         {"APP/Image/fail.png", failIcon(64)},
+        {"APP/Image/update.png", upgradeGlyph(64)},
         {"TitleBar/Image/App.png", logo(96)},
         {"TitleBar/Image/MinSize.png", minimiseGlyph(40)},
         {"TitleBar/Image/MaxSize.png", maximiseGlyph(40)},

@@ -28,6 +28,7 @@ QImage minimiseGlyph(int size);
 QImage maximiseGlyph(int size);
 QImage restoreGlyph(int size);
 QImage closeGlyph(int size);
+QImage upgradeGlyph(int size);
 
 // The busy spinner as GIF frames over the application's surface colour.
 QVector<GifFrame> spinnerFrames(int size, QVector<QRgb> *palette, int *transparentIndex);
