@@ -6,13 +6,13 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 
 #include "core/AppPaths.h"
 #include "core/ui/Pictures.h"
+#include "core/ui/WidgetKit.h"
 #include "core/Passwords.h"
 #include "core/Settings.h"
 #include "core/UiTexts.h"
@@ -53,13 +53,11 @@ Ui_Login::Ui_Login() : MyFramelessDialog(nullptr)
     languageLabel_ = new QLabel(frame_);
     userNameLabel_ = new QLabel(frame_);
     passwordLabel_ = new QLabel(frame_);
-    languageCombo_ = new QComboBox(frame_);
-    languageCombo_->setView(new QListView(languageCombo_));
-    accountCombo_ = new QComboBox(frame_);
-    accountCombo_->setView(new QListView(accountCombo_));
-    passwordField_ = new QLineEdit(frame_);
-    loginButton_ = new QPushButton(frame_);
-    editButton_ = new QPushButton(frame_);
+    languageCombo_ = makeListBox(frame_, "comboBox_Language");
+    accountCombo_ = makeListBox(frame_, "comboBox_Account");
+    passwordField_ = makeNamed<QLineEdit>(frame_, "lineEdit_Password");
+    loginButton_ = makeNamed<QPushButton>(frame_, "pushButton_Login");
+    editButton_ = makeNamed<QPushButton>(frame_, "pushButton_Edit");
 
     content_->setMinimumSize(kFrameWidth, kFrameHeight);
     frame_->setGeometry(0, 0, kFrameWidth, kFrameHeight);

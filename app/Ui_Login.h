@@ -23,12 +23,6 @@ public:
     // build true: size, position, icon and language entries as well.
     void applyLanguageTexts(bool build);
 
-    QComboBox *languageCombo() const { return languageCombo_; }
-    QComboBox *accountCombo() const { return accountCombo_; }
-    QLineEdit *passwordField() const { return passwordField_; }
-    QPushButton *loginButton() const { return loginButton_; }
-    QPushButton *editButton() const { return editButton_; }
-
     // The account of the last valid login: 0 administrator, 1 user, -1 none.
     int loggedInAccount() const { return loggedInAccount_; }
 

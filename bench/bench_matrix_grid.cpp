@@ -43,7 +43,7 @@ public:
     {
         page.refreshMatrixPage(inputsChanged, outputsChanged);
     }
-    void matrixRefreshExpandInputRow(bool relabel) override { page.refreshExpandInputRow(relabel); }
+    void refreshExpandInputRow(bool relabel) override { page.refreshExpandInputRow(relabel); }
 
 private:
     Ui_Matrix &page;

@@ -214,28 +214,28 @@ FramelessFrame<Base>::FramelessFrame(QWidget *parent,
 {
     placeInitially(this);
 
-    centralWidget = new QWidget(this);
-    centralWidget->setObjectName(QStringLiteral("CentralWidget"));
-    titleBar = new QWidget(centralWidget);
-    titleIcon = new QLabel(titleBar);
-    titleIcon->setObjectName(QStringLiteral("TitleBarIcon"));
-    titleText = new QLabel(titleBar);
-    titleText->setObjectName(QStringLiteral("TitleBarText"));
+    centralWidget_ = new QWidget(this);
+    centralWidget_->setObjectName(QStringLiteral("CentralWidget"));
+    titleBar_ = new QWidget(centralWidget_);
+    titleIcon_ = new QLabel(titleBar_);
+    titleIcon_->setObjectName(QStringLiteral("TitleBarIcon"));
+    titleText_ = new QLabel(titleBar_);
+    titleText_->setObjectName(QStringLiteral("TitleBarText"));
     for (const FramelessTitleButton &button : buttons)
-        titleButtons.append(titleButton(titleBar, button.objectName));
-    closeButton = titleButtons.isEmpty() ? nullptr : titleButtons.last();
-    contentWidget = new QWidget(centralWidget);
-    contentLayout = new QGridLayout(contentWidget);
+        titleButtons_.append(titleButton(titleBar_, button.objectName));
+    closeButton_ = titleButtons_.isEmpty() ? nullptr : titleButtons_.last();
+    contentWidget_ = new QWidget(centralWidget_);
+    contentLayout_ = new QGridLayout(contentWidget_);
 
     layoutTitleBar();
     this->setWindowFlags(kFramelessFlags);
-    setTitlePicture(this, titleIcon, titleBarPicture(QStringLiteral("App.png")));
+    setTitlePicture(this, titleIcon_, titleBarPicture(QStringLiteral("App.png")));
     int i = 0;
     for (const FramelessTitleButton &button : buttons)
-        setButtonPicture(titleButtons.at(i++), QLatin1String(button.picture));
+        setButtonPicture(titleButtons_.at(i++), QLatin1String(button.picture));
     applyTitleBarStyleSheet(this);
 
-    border = new FramelessBorder(this);
+    border_ = new FramelessBorder(this);
 }
 
 template <class Base>
@@ -244,13 +244,13 @@ FramelessFrame<Base>::~FramelessFrame() = default;
 template <class Base>
 void FramelessFrame<Base>::setTitleIcon(const QString &path)
 {
-    setTitlePicture(this, titleIcon, path);
+    setTitlePicture(this, titleIcon_, path);
 }
 
 template <class Base>
 void FramelessFrame<Base>::setTitleText(const QString &text)
 {
-    titleText->setText(text);
+    titleText_->setText(text);
     // The drawn title bar has no system frame: the window system learns the
     // title from here (the texts carry a leading blank for the drawn bar).
     this->setWindowTitle(text.trimmed());
@@ -261,15 +261,15 @@ void FramelessFrame<Base>::addContentWidget(QWidget *page)
 {
     if (!page)
         return;
-    const int row = contentLayout->count() == 0 ? 0 : contentLayout->rowCount();
-    contentLayout->addWidget(page, row, 0);
-    contentLayout->setContentsMargins(0, 0, 0, 0);
+    const int row = contentLayout_->count() == 0 ? 0 : contentLayout_->rowCount();
+    contentLayout_->addWidget(page, row, 0);
+    contentLayout_->setContentsMargins(0, 0, 0, 0);
 }
 
 template <class Base>
 bool FramelessFrame<Base>::onTitleBar(const QPoint &windowPos) const
 {
-    return titleBar->rect().contains(titleBar->mapFrom(this, windowPos));
+    return titleBar_->rect().contains(titleBar_->mapFrom(this, windowPos));
 }
 
 // A left press starts a drag. Dragged from the title bar past the drag
@@ -283,35 +283,35 @@ void FramelessFrame<Base>::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    dragging = true;
-    pressPos = event->pos();
-    systemMovePending = onTitleBar(event->pos());
+    dragging_ = true;
+    pressPos_ = event->pos();
+    systemMovePending_ = onTitleBar(event->pos());
 }
 
 template <class Base>
 void FramelessFrame<Base>::mouseReleaseEvent(QMouseEvent *)
 {
-    dragging = false;
-    systemMovePending = false;
+    dragging_ = false;
+    systemMovePending_ = false;
 }
 
 template <class Base>
 void FramelessFrame<Base>::mouseMoveEvent(QMouseEvent *event)
 {
-    if (!dragging)
+    if (!dragging_)
         return;
-    if (systemMovePending) {
-        if ((event->pos() - pressPos).manhattanLength() < QApplication::startDragDistance())
+    if (systemMovePending_) {
+        if ((event->pos() - pressPos_).manhattanLength() < QApplication::startDragDistance())
             return;
-        systemMovePending = false;
+        systemMovePending_ = false;
         QWindow *handle = this->windowHandle();
         if (handle && handle->startSystemMove()) {
-            dragging = false;
+            dragging_ = false;
             return;
         }
     }
     if (onTitleBar(event->pos()))
-        this->move(this->pos() + (event->pos() - pressPos));
+        this->move(this->pos() + (event->pos() - pressPos_));
 }
 
 template <class Base>
@@ -326,25 +326,25 @@ void FramelessFrame<Base>::showEvent(QShowEvent *event)
 {
     Base::showEvent(event);
     layoutTitleBar();
-    border->attach();
+    border_->attach();
 }
 
 template <class Base>
 void FramelessFrame<Base>::layoutTitleBar()
 {
-    if (!contentWidget)
+    if (!contentWidget_)
         return; // a resize during construction, before the title bar exists
     const int w = this->width();
     const int h = this->height();
     const int b = kTitleBarHeight;
-    const int buttons = titleButtons.size();
-    centralWidget->setGeometry(0, 0, w, h);
-    titleBar->setGeometry(0, 0, w, b);
-    titleIcon->setGeometry(0, 0, b, b);
-    titleText->setGeometry(b, 0, w - (buttons + 1) * b, b);
+    const int buttons = titleButtons_.size();
+    centralWidget_->setGeometry(0, 0, w, h);
+    titleBar_->setGeometry(0, 0, w, b);
+    titleIcon_->setGeometry(0, 0, b, b);
+    titleText_->setGeometry(b, 0, w - (buttons + 1) * b, b);
     for (int i = 0; i < buttons; ++i)
-        titleButtons.at(i)->setGeometry(w - (buttons - i) * b, 0, b, b);
-    contentWidget->setGeometry(0, b, w, h - b);
+        titleButtons_.at(i)->setGeometry(w - (buttons - i) * b, 0, b, b);
+    contentWidget_->setGeometry(0, b, w, h - b);
 }
 
 template class FramelessFrame<QWidget>;
@@ -357,12 +357,12 @@ MyFramelessWindow::MyFramelessWindow(QWidget *parent)
                                        {"TitleBarMax", "MaxSize.png"},
                                        {"TitleBarClose", "Close.png"}})
 {
-    minButton = titleButtons.at(0);
-    maxButton = titleButtons.at(1);
+    minButton_ = titleButtons_.at(0);
+    maxButton_ = titleButtons_.at(1);
 
-    connect(minButton, &QPushButton::clicked, this, &MyFramelessWindow::SLOT_WindowMin);
-    connect(maxButton, &QPushButton::clicked, this, &MyFramelessWindow::SLOT_WindowMax);
-    connect(closeButton, &QPushButton::clicked, this, &MyFramelessWindow::SLOT_WindowClose);
+    connect(minButton_, &QPushButton::clicked, this, &MyFramelessWindow::SLOT_WindowMin);
+    connect(maxButton_, &QPushButton::clicked, this, &MyFramelessWindow::SLOT_WindowMax);
+    connect(closeButton_, &QPushButton::clicked, this, &MyFramelessWindow::SLOT_WindowClose);
 }
 
 MyFramelessWindow::~MyFramelessWindow() = default;
@@ -374,8 +374,8 @@ void MyFramelessWindow::SLOT_WindowMin()
 
 void MyFramelessWindow::SLOT_WindowMax()
 {
-    maximized = !maximized;
-    if (maximized) {
+    maximized_ = !maximized_;
+    if (maximized_) {
         setMaxButtonPicture(QStringLiteral("NormalSize.png"));
         showMaximized();
     } else {
@@ -396,12 +396,12 @@ void MyFramelessWindow::mouseDoubleClickEvent(QMouseEvent *event)
         return;
     showNormal();
     setMaxButtonPicture(QStringLiteral("MaxSize.png"));
-    maximized = false;
+    maximized_ = false;
 }
 
 void MyFramelessWindow::setMaxButtonPicture(const QString &name)
 {
-    setButtonPicture(maxButton, name);
+    setButtonPicture(maxButton_, name);
 }
 
 // ---- MyFramelessDialog ----------------------------------------------------------
@@ -409,7 +409,7 @@ void MyFramelessWindow::setMaxButtonPicture(const QString &name)
 MyFramelessDialog::MyFramelessDialog(QWidget *parent)
     : FramelessFrame<QDialog>(parent, {{"TitleBarClose", "Close.png"}})
 {
-    connect(closeButton, &QPushButton::clicked, this, &MyFramelessDialog::SLOT_WindowClose);
+    connect(closeButton_, &QPushButton::clicked, this, &MyFramelessDialog::SLOT_WindowClose);
 }
 
 MyFramelessDialog::~MyFramelessDialog() = default;

@@ -82,22 +82,22 @@ protected:
     void layoutTitleBar();
     bool onTitleBar(const QPoint &windowPos) const;
 
-    QWidget *centralWidget = nullptr;   // "CentralWidget", covers the window
-    QWidget *titleBar = nullptr;
-    QLabel *titleIcon = nullptr;        // "TitleBarIcon"
-    QLabel *titleText = nullptr;        // "TitleBarText"
-    QList<QPushButton *> titleButtons;  // as given, left to right
-    QPushButton *closeButton = nullptr; // "TitleBarClose", the last button
-    QWidget *contentWidget = nullptr;
-    QGridLayout *contentLayout = nullptr;
-    bool dragging = false;              // a left press not yet released
-    QPoint pressPos;                    // where the left press happened, window coordinates
+    QWidget *centralWidget_ = nullptr;   // "CentralWidget", covers the window
+    QWidget *titleBar_ = nullptr;
+    QLabel *titleIcon_ = nullptr;        // "TitleBarIcon"
+    QLabel *titleText_ = nullptr;        // "TitleBarText"
+    QList<QPushButton *> titleButtons_;  // as given, left to right
+    QPushButton *closeButton_ = nullptr; // "TitleBarClose", the last button
+    QWidget *contentWidget_ = nullptr;
+    QGridLayout *contentLayout_ = nullptr;
+    bool dragging_ = false;              // a left press not yet released
+    QPoint pressPos_;                    // where the left press happened, window coordinates
     // The press was on the title bar: once the pointer has moved past the
     // drag distance the window system is asked to move the window.
-    bool systemMovePending = false;
+    bool systemMovePending_ = false;
 
 private:
-    FramelessBorder *border = nullptr;
+    FramelessBorder *border_ = nullptr;
 };
 
 extern template class FramelessFrame<QWidget>;
@@ -125,9 +125,9 @@ public slots:
 protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
-    QPushButton *minButton = nullptr;   // "TitleBarMin"
-    QPushButton *maxButton = nullptr;   // "TitleBarMax", shows what a click leads to
-    bool maximized = false;             // maximised by the maximise button
+    QPushButton *minButton_ = nullptr;   // "TitleBarMin"
+    QPushButton *maxButton_ = nullptr;   // "TitleBarMax", shows what a click leads to
+    bool maximized_ = false;             // maximised by the maximise button
 
 private:
     void setMaxButtonPicture(const QString &name);

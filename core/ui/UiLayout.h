@@ -17,6 +17,10 @@ public:
     // vertical one (1 above, 2 tops aligned, 4 below); kAbsolute puts the
     // widget at (dx, dy) of its parent.
     static constexpr quint32 kAbsolute = 0x88;
+    // The relations the forms use, by name.
+    static constexpr quint32 kRightOf = 0x42; // right of the anchor, tops aligned
+    static constexpr quint32 kBelow = 0x24;   // below the anchor, left edges aligned
+    static constexpr quint32 kAbove = 0x21;   // above the anchor, left edges aligned
 
     // Moves widget by the relation to anchor (read now, in the common
     // parent's coordinates) with gaps dx and dy, then resizes it to w x h.

@@ -1,6 +1,7 @@
 #include "decoder/ui/CameraDialg.h"
 
 #include "core/UiTexts.h"
+#include "core/ui/WidgetKit.h"
 #include "decoder/net/DatagramReader.h"
 #include "decoder/protocol/JsonMessages.h"
 
@@ -91,8 +92,7 @@ CameraDialg::CameraDialg(QWidget *parent) : QDialog(parent)
     layout->addWidget(listWidget_);
     auto *row = new QHBoxLayout;
     auto button = [this](const QString &text, const char *name) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(QLatin1String(name));
+        QPushButton *b = makeButton(this, text, name);
         b->setMinimumSize(84, 32);
         return b;
     };

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "core/ui/WidgetKit.h"
+
 class QColor;
 class QComboBox;
 class QFrame;
@@ -15,14 +17,8 @@ class QValidator;
 class QObject;
 class QWidget;
 
-// Pieces the subtitle and banner editors' forms share.
-
-template <typename T>
-T *named(T *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
+// Pieces the subtitle and banner editors' forms share (named widgets come
+// from the widget kit).
 
 // Decimal number of a text field; text that is no number counts as 0.
 int formNumber(const QString &text);

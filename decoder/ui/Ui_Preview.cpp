@@ -4,6 +4,7 @@
 #include "core/Settings.h"
 #include "core/StatusWarnings.h"
 #include "core/ui/UiLayout.h"
+#include "core/ui/WidgetKit.h"
 #include "core/UiTexts.h"
 #include "decoder/media/playThread.h"
 #include "core/FileRead.h"
@@ -217,17 +218,17 @@ void Ui_Preview::buildForm()
 
     previewSelectLabel_ = new QLabel(this);
     previewSelectLabel_->setObjectName(QStringLiteral("label_PreviewSelect"));
-    L::placeWidget(previewSelectLabel_, title_, 0x42, 4, 0, 100, kRow);
+    L::placeWidget(previewSelectLabel_, title_, L::kRightOf, 4, 0, 100, kRow);
     previewSelect_ = new MyComboBox(this);
     previewSelect_->setObjectName(QStringLiteral("comboBox_PreviewSelect"));
     previewSelect_->setView(new QListView(previewSelect_));
-    L::placeWidget(previewSelect_, previewSelectLabel_, 0x42, 0, 0, 200, kRow);
+    L::placeWidget(previewSelect_, previewSelectLabel_, L::kRightOf, 0, 0, 200, kRow);
 
     video_ = new QLabel(this);
     video_->setObjectName(QStringLiteral("label_Video"));
     video_->setStyleSheet(QStringLiteral("QLabel { border: 1px solid black; }"));
     video_->setAlignment(Qt::AlignCenter);
-    L::placeWidget(video_, title_, 0x24, 0, 10, 720, 576);
+    L::placeWidget(video_, title_, L::kBelow, 0, 10, 720, 576);
     // Said over the last picture when the stream breaks off.
     streamState_ = new QLabel(video_);
     streamState_->setObjectName(QStringLiteral("label_StreamState"));
@@ -242,36 +243,31 @@ void Ui_Preview::buildForm()
     group_->setObjectName(QStringLiteral("groupBox_Boxes"));
     // The tip stands above the group box, in line with the video's top, so
     // it stays clear of the preview-source choice on the title's row.
-    L::placeWidget(group_, video_, 0x42, 10, 0, 700, 576);
+    L::placeWidget(group_, video_, L::kRightOf, 10, 0, 700, 576);
     group_->move(group_->x(), video_->y() + 36);
     tip_ = new QLabel(this);
     tip_->setObjectName(QStringLiteral("label_Tip"));
-    L::placeWidget(tip_, group_, 0x21, 0, 10, 700, kRow);
+    L::placeWidget(tip_, group_, L::kAbove, 0, 10, 700, kRow);
 
     list_ = new QListWidget(group_);
     list_->setObjectName(QStringLiteral("listWidget_Boxes"));
     L::placeWidget(list_, nullptr, L::kAbsolute, 4, 10, 340, 320);
 
-    auto button = [this](const char *name, const QString &text) {
-        auto *b = new QPushButton(text, group_);
-        b->setObjectName(QLatin1String(name));
-        return b;
-    };
-    searchButton_ = button("pushButton_Search", QStringLiteral("Search"));
-    modifyButton_ = button("pushButton_Modify", QStringLiteral("Modify"));
-    osdButton_ = button("pushButton_OSD", QStringLiteral("OSD"));
-    pictureButton_ = button("pushButton_Picture", QStringLiteral("BGpicture"));
-    upgradeButton_ = button("pushButton_Upgrade", QStringLiteral("Upgrade"));
-    resetButton_ = button("pushButton_Reset", QStringLiteral("Reset"));
-    cameraButton_ = button("pushButton_Camera", QStringLiteral("IP Camera"));
+    searchButton_ = makeButton(group_, QStringLiteral("Search"), "pushButton_Search");
+    modifyButton_ = makeButton(group_, QStringLiteral("Modify"), "pushButton_Modify");
+    osdButton_ = makeButton(group_, QStringLiteral("OSD"), "pushButton_OSD");
+    pictureButton_ = makeButton(group_, QStringLiteral("BGpicture"), "pushButton_Picture");
+    upgradeButton_ = makeButton(group_, QStringLiteral("Upgrade"), "pushButton_Upgrade");
+    resetButton_ = makeButton(group_, QStringLiteral("Reset"), "pushButton_Reset");
+    cameraButton_ = makeButton(group_, QStringLiteral("IP Camera"), "pushButton_Camera");
     cameraButton_->hide();
-    L::placeWidget(searchButton_, list_, 0x24, 0, 10, 160, kRow);
-    L::placeWidget(modifyButton_, searchButton_, 0x42, 20, 0, 160, kRow);
-    L::placeWidget(pictureButton_, searchButton_, 0x24, 0, 10, 160, kRow);
-    L::placeWidget(osdButton_, modifyButton_, 0x24, 0, 10, 160, kRow);
-    L::placeWidget(upgradeButton_, pictureButton_, 0x24, 0, 10, 160, kRow);
-    L::placeWidget(resetButton_, upgradeButton_, 0x42, 20, 0, 160, kRow);
-    L::placeWidget(cameraButton_, osdButton_, 0x24, 0, 10, 160, kRow);
+    L::placeWidget(searchButton_, list_, L::kBelow, 0, 10, 160, kRow);
+    L::placeWidget(modifyButton_, searchButton_, L::kRightOf, 20, 0, 160, kRow);
+    L::placeWidget(pictureButton_, searchButton_, L::kBelow, 0, 10, 160, kRow);
+    L::placeWidget(osdButton_, modifyButton_, L::kBelow, 0, 10, 160, kRow);
+    L::placeWidget(upgradeButton_, pictureButton_, L::kBelow, 0, 10, 160, kRow);
+    L::placeWidget(resetButton_, upgradeButton_, L::kRightOf, 20, 0, 160, kRow);
+    L::placeWidget(cameraButton_, osdButton_, L::kBelow, 0, 10, 160, kRow);
 
     static const char *const kLabelNames[9] = {"label_Dev",   "label_Ip",    "label_Mask",
                                                "label_Mac",   "label_Gate",  "label_EncIn",
@@ -313,10 +309,10 @@ void Ui_Preview::buildForm()
         fieldLabels_[i] = new QLabel(QLatin1String(kLabelTexts[i]), group_);
         fieldLabels_[i]->setObjectName(QLatin1String(kLabelNames[i]));
         if (i == 0)
-            L::placeWidget(fieldLabels_[i], list_, 0x42, kFieldGap, 0, 100, kRow);
+            L::placeWidget(fieldLabels_[i], list_, L::kRightOf, kFieldGap, 0, 100, kRow);
         else
-            L::placeWidget(fieldLabels_[i], fieldLabels_[i - 1], 0x24, 0, kFieldGap, 100, kRow);
-        L::placeWidget(fields[i], fieldLabels_[i], 0x42, 0, 0, 160, kRow);
+            L::placeWidget(fieldLabels_[i], fieldLabels_[i - 1], L::kBelow, 0, kFieldGap, 100, kRow);
+        L::placeWidget(fields[i], fieldLabels_[i], L::kRightOf, 0, 0, 160, kRow);
     }
     const QStringList formats = {QStringLiteral("1920X1080@60"), QStringLiteral("1920X1080@50"),
                                  QStringLiteral("1280X720@60"), QStringLiteral("1280X720@50"), QString()};
@@ -1053,11 +1049,3 @@ void Ui_Preview::setBannerToggle(bool on)
     bannerToggle_ = on;
     osdButton_->setText(on ? SpushButton_OSD_Banner : SpushButton_OSD);
 }
-
-// ---- replies of the switcher ----------------------------------------------------
-
-void Ui_Preview::previewFillSources() { fillPreviewSources(); }
-
-void Ui_Preview::previewRequestSource() { requestPreviewSource(); }
-
-void Ui_Preview::previewShowSource(quint32 source) { showPreviewSource(source); }

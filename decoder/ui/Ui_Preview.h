@@ -42,9 +42,6 @@ class Ui_Preview : public QWidget, public PreviewReplies
     Q_OBJECT
 public:
     // ---- replies of the switcher (PreviewReplies) ----
-    void previewFillSources() override;
-    void previewRequestSource() override;
-    void previewShowSource(quint32 source) override;
 
     Ui_Preview();
     ~Ui_Preview() override;
@@ -53,9 +50,9 @@ public:
     // arguments are ignored.
     void applyLanguageTexts(bool firstTime, bool keepContents);
 
-    void fillPreviewSources();
-    void requestPreviewSource();
-    void showPreviewSource(quint32 source);
+    void fillPreviewSources() override;
+    void requestPreviewSource() override;
+    void showPreviewSource(quint32 source) override;
 
     // The boxes found by the last search, sorted once it ended.
     const QList<SearchNodeVencAttrNode> &boxes() const { return boxes_; }

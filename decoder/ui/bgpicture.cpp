@@ -4,6 +4,7 @@
 #include "core/FileRead.h"
 #include "core/FileSave.h"
 #include "core/UiTexts.h"
+#include "core/ui/WidgetKit.h"
 #include "decoder/protocol/JsonMessages.h"
 
 #include <QBuffer>
@@ -33,14 +34,9 @@ bgpicture::bgpicture(QWidget *parent) : QWidget(parent)
     layout->addWidget(label_picture_);
     layout->addStretch(1);
     auto *row = new QHBoxLayout;
-    auto button = [this](const QString &text, const char *name) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(QLatin1String(name));
-        return b;
-    };
-    pushButton_load_ = button(QStringLiteral("导入"), "pushButton_load");
-    pushButton_apply_ = button(QStringLiteral("应用"), "pushButton_apply");
-    pushButton_delete_ = button(QStringLiteral("删除"), "pushButton_delete");
+    pushButton_load_ = makeButton(this, QStringLiteral("导入"), "pushButton_load");
+    pushButton_apply_ = makeButton(this, QStringLiteral("应用"), "pushButton_apply");
+    pushButton_delete_ = makeButton(this, QStringLiteral("删除"), "pushButton_delete");
     row->addStretch(1);
     row->addWidget(pushButton_load_);
     row->addWidget(pushButton_apply_);

@@ -216,7 +216,7 @@ void ReplyDecoder::decodeModuleReply(const QByteArray &datagram)
         pages_.toConnection().connectionShowModuleConfig(networkModuleConfig);
         pages_.toSystem().systemShowModuleConfig(networkModuleConfig);
         break;
-    case NetworkModuleReply::Kind::Ack: pages_.toSystem().systemModuleAck(r.command, r.ok); break;
+    case NetworkModuleReply::Kind::Ack: pages_.toSystem().showNetworkModuleAck(r.command, r.ok); break;
     case NetworkModuleReply::Kind::SendQueued: pages_.toMain().unifyUpdateEmit(); break;
     }
 }
@@ -228,7 +228,7 @@ void ReplyDecoder::decodeAudio(const QByteArray &frame)
     if (r.line != AudioSyncLine::None)
         pages_.toConnection().audioSyncEvent(r.line);
     if (r.refresh == AudioRefresh::ReadAllAudio)
-        pages_.toAudio().audioReadAll();
+        pages_.toAudio().readAllAudio();
     else if (r.refresh != AudioRefresh::None)
         pages_.toAudio().audioRefresh(r.refresh, r.a, r.b);
 }

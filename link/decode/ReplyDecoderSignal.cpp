@@ -23,9 +23,9 @@ void ReplyDecoder::routeTableReply(const ReplyFrame &f)
         ::wallLayout.wallCells[i].routedInput = f.u8(4 + i);
     }
     pages_.toMatrix().matrixRefreshPage(true, true);
-    pages_.toMatrix().matrixRefreshExpandInputRow(true);
+    pages_.toMatrix().refreshExpandInputRow(true);
     if (deviceState.audioProcessorCount == 1)
-        pages_.toAudio().audioSyncIn7Source();
+        pages_.toAudio().syncIn7Source();
     pages_.toConnection().syncEvent(SyncEvent::Matrix, 0, false);
 }
 
@@ -49,7 +49,7 @@ void ReplyDecoder::portInformation(const ReplyFrame &f)
         s.secondHeight = f.u16(19);
         s.secondInterlaced = f.u8(21) == 0 ? 1 : 0;
         s.secondRate = f.u8(22);
-        pages_.toSignal().signalRefreshPortRow(true, port);
+        pages_.toSignal().refreshPortRow(true, port);
         pages_.toConnection().syncEvent(SyncEvent::InputPort, port, false);
         return;
     }
@@ -65,9 +65,9 @@ void ReplyDecoder::portInformation(const ReplyFrame &f)
     s.mute = f.u8(17);
     s.freeze = f.u8(18);
     s.black = f.u8(19);
-    pages_.toSignal().signalRefreshPortRow(false, port);
+    pages_.toSignal().refreshPortRow(false, port);
     pages_.toConnection().syncEvent(SyncEvent::OutputPort, port, true);
-    pages_.toSignal().signalUpdateOutputMultiviewState(false, port);
+    pages_.toSignal().updateOutputMultiviewState(false, port);
 }
 
 void ReplyDecoder::inputBinds(const ReplyFrame &f)
@@ -83,7 +83,7 @@ void ReplyDecoder::inputBinds(const ReplyFrame &f)
                 deviceState.inputPortStates[input].bind = (b >> k) & 1;
         }
     }
-    pages_.toSignal().signalRefreshBindBoxes();
+    pages_.toSignal().refreshBindBoxes();
     pages_.toConnection().syncEvent(SyncEvent::InputBinds, 0, false);
 }
 
@@ -106,19 +106,19 @@ void ReplyDecoder::switches(const ReplyFrame &f)
     case 2: deviceState.reportOn = value; pages_.toSignal().signalReportOn(); break;
     case 3:
         deviceState.outputPortStates[port].freeze = value;
-        pages_.toSignal().signalRefreshFreezeBox(port);
+        pages_.toSignal().refreshFreezeBox(port);
         logOutput(SyncEvent::OutputFreeze);
         break;
     case 4: deviceState.irOn = value; pages_.toSignal().signalIr(); break;
     case 5:
         deviceState.outputPortStates[port].mute = value;
-        pages_.toSignal().signalRefreshMuteBox(port);
+        pages_.toSignal().refreshMuteBox(port);
         logOutput(SyncEvent::OutputMute);
         break;
     case 6: deviceState.nAdd1BackupOn = value; pages_.toSignal().signalNAdd1Backup(); break;
     case 7:
         deviceState.outputPortStates[port].black = value;
-        pages_.toSignal().signalRefreshBlackBox(port);
+        pages_.toSignal().refreshBlackBox(port);
         logOutput(SyncEvent::OutputBlack);
         break;
     default: break;
@@ -145,8 +145,8 @@ void ReplyDecoder::outputMode(quint32 port, quint32 mode)
         } else {
             o.flags &= ~quint32(OutputPortState::FlagMultiview);
         }
-        pages_.toSignal().signalRefreshPortRow(false, port + i);
-        pages_.toSignal().signalUpdateOutputMultiviewState(false, port + i);
+        pages_.toSignal().refreshPortRow(false, port + i);
+        pages_.toSignal().updateOutputMultiviewState(false, port + i);
     }
 }
 
@@ -186,13 +186,13 @@ void ReplyDecoder::portType(const ReplyFrame &f)
     if (f.inputSide()) {
         deviceState.inputPortStates[port].inputType = f.u8(6);
         deviceState.inputPortStates[port].boardKind = f.u8(7);
-        pages_.toSignal().signalRefreshPortRow(true, port);
+        pages_.toSignal().refreshPortRow(true, port);
         return;
     }
     deviceState.outputPortStates[port].outputType = f.u8(6);
     deviceState.outputPortStates[port].boardKind = f.u8(7);
-    pages_.toSignal().signalRefreshPortRow(false, port);
-    pages_.toSignal().signalUpdateOutputMultiviewState(false, port);
+    pages_.toSignal().refreshPortRow(false, port);
+    pages_.toSignal().updateOutputMultiviewState(false, port);
 }
 
 void ReplyDecoder::portFormat(const ReplyFrame &f)
@@ -204,12 +204,12 @@ void ReplyDecoder::portFormat(const ReplyFrame &f)
         return;
     if (f.inputSide()) {
         deviceState.inputPortStates[port].inputFormat = f.u8(6);
-        pages_.toSignal().signalRefreshPortRow(true, port);
+        pages_.toSignal().refreshPortRow(true, port);
         return;
     }
     deviceState.outputPortStates[port].formatIndex = f.u8(6);
-    pages_.toSignal().signalRefreshPortRow(false, port);
-    pages_.toSignal().signalUpdateOutputMultiviewState(false, port);
+    pages_.toSignal().refreshPortRow(false, port);
+    pages_.toSignal().updateOutputMultiviewState(false, port);
 }
 
 void ReplyDecoder::outputRotation(const ReplyFrame &f)
@@ -239,7 +239,7 @@ void ReplyDecoder::previewSource(const ReplyFrame &f)
     if (!f.lenAtLeast(3))
         return;
     deviceState.expandInputCard.previewSource = f.u16(5);
-    pages_.toPreview().previewShowSource(deviceState.expandInputCard.previewSource);
+    pages_.toPreview().showPreviewSource(deviceState.expandInputCard.previewSource);
 }
 
 // ---- EDID and configuration transfers --------------------------------------------

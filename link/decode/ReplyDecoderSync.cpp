@@ -86,22 +86,22 @@ void ReplyDecoder::identification(const ReplyFrame &f)
 
     // Rebuild every page for the new counts, then let each read its state;
     // the device answers in this order, one command at a time.
-    pages_.toMatrix().matrixRebuild();
-    pages_.toSignal().signalRebuildRows();
-    pages_.toWall().wallFillCombos();
-    pages_.toOsd().osdResetPage();
+    pages_.toMatrix().rebuildMatrix();
+    pages_.toSignal().rebuildSignalRows();
+    pages_.toWall().fillWallCombos();
+    pages_.toOsd().resetPage();
     if (deviceState.expandInputCount == 1)
-        pages_.toPreview().previewFillSources();
-    pages_.toMatrix().matrixRequestRouteTable();
-    pages_.toSignal().signalReadAllPorts();
-    pages_.toWall().wallRequestTvWall();
-    pages_.toPeripheral().peripheralReadAllIoStates();
+        pages_.toPreview().fillPreviewSources();
+    pages_.toMatrix().requestRouteTable();
+    pages_.toSignal().readAllPorts();
+    pages_.toWall().requestTvWall();
+    pages_.toPeripheral().readAllIoStates();
     if (deviceState.audioProcessorCount == 1) {
         pages_.toAudio().audioReadMatrix();
-        pages_.toAudio().audioReadAll();
+        pages_.toAudio().readAllAudio();
     }
     if (deviceState.expandInputCount == 1)
-        pages_.toPreview().previewRequestSource();
+        pages_.toPreview().requestPreviewSource();
 }
 
 void ReplyDecoder::firmwareVersion(const ReplyFrame &f)
@@ -118,7 +118,7 @@ void ReplyDecoder::firmwareVersion(const ReplyFrame &f)
     default: break;
     }
     const QString text = formatBcdDateTime(f.span(6, f.len - 2), f.len - 2);
-    pages_.toSystem().systemShowFirmwareVersion(f.u8(4), kind, text);
+    pages_.toSystem().showFirmwareVersion(f.u8(4), kind, text);
 }
 
 void ReplyDecoder::boardAddress(const ReplyFrame &f)
@@ -211,6 +211,6 @@ void ReplyDecoder::networkModuleWriteAck(const ReplyFrame &f)
     if (prefix < 4 || prefix > sent.size() || !f.bytes.startsWith(sent.left(prefix)))
         return;
     outstanding_[slot].clear();
-    pages_.toSystem().systemShowUartWriteResult(true);
+    pages_.toSystem().showUartWriteResult(true);
 }
 

@@ -47,7 +47,7 @@ void ReplyDecoder::wallLayoutReply(const ReplyFrame &f)
         o.bezelBottom = f.u8(e + 6);
         o.routedInput = f.u8(e + 7);
     }
-    pages_.toWall().wallSetSize(rows, columns);
+    pages_.toWall().setWallSize(rows, columns);
     pages_.toWall().wallUpdateContent();
     pages_.toConnection().syncEvent(SyncEvent::TvWall, 0, false);
 }

@@ -78,7 +78,7 @@ public:
     {
         Q_UNUSED(name) Q_UNUSED(ip) Q_UNUSED(mac) Q_UNUSED(version)
     }
-    virtual void systemShowFirmwareVersion(quint32 port, quint32 kind, const QString &text)
+    virtual void showFirmwareVersion(quint32 port, quint32 kind, const QString &text)
     {
         Q_UNUSED(port) Q_UNUSED(kind) Q_UNUSED(text)
     }
@@ -86,7 +86,7 @@ public:
     {
         Q_UNUSED(ipType) Q_UNUSED(ip) Q_UNUSED(mask) Q_UNUSED(gateway)
     }
-    virtual void systemShowUartWriteResult(bool ok) { Q_UNUSED(ok) }
+    virtual void showUartWriteResult(bool ok) { Q_UNUSED(ok) }
     virtual void systemSerialNumber(const QString &text) { Q_UNUSED(text) }        // SGL_Update_SN
     virtual void systemDeviceName(const QString &text) { Q_UNUSED(text) }          // SGL_Update_DeviceName
     virtual void systemFrontPanel(const QString &line1, const QString &line2) { Q_UNUSED(line1) Q_UNUSED(line2) }
@@ -97,7 +97,7 @@ public:
     virtual void systemDevCfgProgress(bool ok, quint32 index) { Q_UNUSED(ok) Q_UNUSED(index) }
     virtual void systemDevCfgStatus(quint8 status) { Q_UNUSED(status) }            // SGL_Update_DevCfg_Status
     virtual void systemShowModuleConfig(const NetworkModuleConfig &block) { Q_UNUSED(block) }
-    virtual void systemModuleAck(quint8 command, bool ok) { Q_UNUSED(command) Q_UNUSED(ok) }
+    virtual void showNetworkModuleAck(quint8 command, bool ok) { Q_UNUSED(command) Q_UNUSED(ok) }
 };
 
 // Ui_Matrix (and its EDID dialog).
@@ -105,10 +105,10 @@ class MatrixReplies
 {
 public:
     virtual ~MatrixReplies() = default;
-    virtual void matrixRebuild() {}
+    virtual void rebuildMatrix() {}
     virtual void matrixRefreshPage(bool inputsChanged, bool outputsChanged) { Q_UNUSED(inputsChanged) Q_UNUSED(outputsChanged) }
-    virtual void matrixRefreshExpandInputRow(bool relabel) { Q_UNUSED(relabel) }
-    virtual void matrixRequestRouteTable() {}
+    virtual void refreshExpandInputRow(bool relabel) { Q_UNUSED(relabel) }
+    virtual void requestRouteTable() {}
     virtual void matrixInEdidMode(quint32 input, int mode) { Q_UNUSED(input) Q_UNUSED(mode) }  // SGL_Update_InEdidMode
     virtual void matrixEdidMessage(DeviceMessage message) { Q_UNUSED(message) }                // SGL_Update_EdidMessage
     virtual void matrixOutEdid(quint32 port, const QString &hexText, quint32 length)           // SGL_Update_OutEdid
@@ -122,14 +122,14 @@ class SignalReplies
 {
 public:
     virtual ~SignalReplies() = default;
-    virtual void signalRebuildRows() {}
-    virtual void signalReadAllPorts() {}
-    virtual void signalRefreshPortRow(bool isInput, quint32 port) { Q_UNUSED(isInput) Q_UNUSED(port) }
-    virtual void signalRefreshBindBoxes() {}
-    virtual void signalRefreshMuteBox(quint32 port) { Q_UNUSED(port) }
-    virtual void signalRefreshFreezeBox(quint32 port) { Q_UNUSED(port) }
-    virtual void signalRefreshBlackBox(quint32 port) { Q_UNUSED(port) }
-    virtual void signalUpdateOutputMultiviewState(bool isInput, quint32 port) { Q_UNUSED(isInput) Q_UNUSED(port) }
+    virtual void rebuildSignalRows() {}
+    virtual void readAllPorts() {}
+    virtual void refreshPortRow(bool isInput, quint32 port) { Q_UNUSED(isInput) Q_UNUSED(port) }
+    virtual void refreshBindBoxes() {}
+    virtual void refreshMuteBox(quint32 port) { Q_UNUSED(port) }
+    virtual void refreshFreezeBox(quint32 port) { Q_UNUSED(port) }
+    virtual void refreshBlackBox(quint32 port) { Q_UNUSED(port) }
+    virtual void updateOutputMultiviewState(bool isInput, quint32 port) { Q_UNUSED(isInput) Q_UNUSED(port) }
     virtual void signalAllBind() {}      // SGL_Update_AllBind
     virtual void signalReportOn() {}     // SGL_Update_ReportOn
     virtual void signalIr() {}           // SGL_Update_IR
@@ -147,11 +147,11 @@ class WallReplies
 {
 public:
     virtual ~WallReplies() = default;
-    virtual void wallFillCombos() {}
-    virtual void wallRequestTvWall() {}
-    virtual void wallSetSize(quint32 rows, quint32 columns) { Q_UNUSED(rows) Q_UNUSED(columns) }
+    virtual void fillWallCombos() {}
+    virtual void requestTvWall() {}
+    virtual void setWallSize(quint32 rows, quint32 columns) { Q_UNUSED(rows) Q_UNUSED(columns) }
     virtual void wallUpdateContent() {}  // SGL_UpdateContent_TvWall
-    virtual void wallSendMultiPanelResolutions() {}
+    virtual void sendMultiPanelResolutions() {}
 };
 
 // Ui_Multiview.
@@ -173,7 +173,7 @@ class OsdReplies
 public:
     enum class OsdRefresh { Text, Status, Transparency, TextColor, BackgroundColor, Font, Position, Attributes };
     virtual ~OsdReplies() = default;
-    virtual void osdResetPage() {}
+    virtual void resetPage() {}
     virtual void osdRefresh(OsdRefresh what, quint32 port, bool output) { Q_UNUSED(what) Q_UNUSED(port) Q_UNUSED(output) }
 };
 
@@ -182,7 +182,7 @@ class PeripheralReplies
 {
 public:
     virtual ~PeripheralReplies() = default;
-    virtual void peripheralReadAllIoStates() {}
+    virtual void readAllIoStates() {}
     virtual void peripheralUpdate(quint8 group, quint8 mask) { Q_UNUSED(group) Q_UNUSED(mask) } // 1 IO-IN, 2 IO-OUT, 3 relay
 };
 
@@ -192,8 +192,8 @@ class AudioReplies
 public:
     virtual ~AudioReplies() = default;
     virtual void audioReadMatrix() {}    // SLT_BTN_ReadMatrix(true)
-    virtual void audioReadAll() {}       // readAllAudio
-    virtual void audioSyncIn7Source() {}
+    virtual void readAllAudio() {}
+    virtual void syncIn7Source() {}
     virtual void audioRefresh(AudioRefresh what, int a, int b) { Q_UNUSED(what) Q_UNUSED(a) Q_UNUSED(b) }
 };
 
@@ -202,9 +202,9 @@ class PreviewReplies
 {
 public:
     virtual ~PreviewReplies() = default;
-    virtual void previewFillSources() {}
-    virtual void previewRequestSource() {}
-    virtual void previewShowSource(quint32 source) { Q_UNUSED(source) }
+    virtual void fillPreviewSources() {}
+    virtual void requestPreviewSource() {}
+    virtual void showPreviewSource(quint32 source) { Q_UNUSED(source) }
 };
 
 namespace decode {

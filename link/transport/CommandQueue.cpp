@@ -33,13 +33,6 @@ void CommandDescriptor::setPattern0(const quint8 *data, quint32 len)
     patternCount = std::max<quint32>(patternCount, 1);
 }
 
-void CommandDescriptor::setPattern1(const quint8 *data, quint32 len)
-{
-    pattern1 = boundedPattern(data, len);
-    len1 = quint32(pattern1.size());
-    patternCount = 2;
-}
-
 bool CommandDescriptor::operator==(const CommandDescriptor &o) const
 {
     return pattern0 == o.pattern0 && pattern1 == o.pattern1 && len0 == o.len0 && len1 == o.len1
@@ -50,57 +43,53 @@ bool CommandDescriptor::operator==(const CommandDescriptor &o) const
 
 bool TransportQueues::open()
 {
-    if (ready.load())
+    if (ready_.load())
         return true;
     {
-        QMutexLocker l(&sendLock);
-        sendList.clear();
-        sendOpen = true;
+        QMutexLocker l(&sendLock_);
+        sendList_.clear();
+        sendOpen_ = true;
     }
     {
-        QMutexLocker l(&recvLock);
+        QMutexLocker l(&recvLock_);
         clearReceived();
-        recvOpen = true;
+        recvOpen_ = true;
     }
     current = CommandDescriptor();
-    std::fill(std::begin(rxBuf), std::end(rxBuf), quint8(0));
-    rxLen = 0;
-    ready.store(true);
+    ready_.store(true);
     return true;
 }
 
 void TransportQueues::close()
 {
-    if (!ready.load())
+    if (!ready_.load())
         return;
-    ready.store(false);
+    ready_.store(false);
     {
-        QMutexLocker l(&sendLock);
-        sendOpen = false;
-        sendList.clear();
+        QMutexLocker l(&sendLock_);
+        sendOpen_ = false;
+        sendList_.clear();
     }
     {
-        QMutexLocker l(&recvLock);
-        recvOpen = false;
+        QMutexLocker l(&recvLock_);
+        recvOpen_ = false;
         clearReceived();
     }
     current = CommandDescriptor();
-    std::fill(std::begin(rxBuf), std::end(rxBuf), quint8(0));
-    rxLen = 0;
 }
 
 void TransportQueues::clearReceived()
 {
-    recvList.clear();
-    recvFrames = 0;
-    recvWoken = false;
+    recvList_.clear();
+    recvFrames_ = 0;
+    recvWoken_ = false;
 }
 
 bool TransportQueues::wakeAfterAppend()
 {
-    if (recvWoken)
+    if (recvWoken_)
         return false;
-    recvWoken = true;
+    recvWoken_ = true;
     return true;
 }
 
@@ -116,21 +105,21 @@ void TransportQueues::enqueue(List list, const quint8 *bytes, quint32 size,
         QueueNode node;
         node.data = data;
         node.descriptor = descriptor ? *descriptor : CommandDescriptor::raw(gapMs);
-        QMutexLocker l(&sendLock);
-        if (sendOpen)
-            sendList.push_back(std::move(node));
+        QMutexLocker l(&sendLock_);
+        if (sendOpen_)
+            sendList_.push_back(std::move(node));
         return;
     }
-    QMutexLocker l(&recvLock);
-    if (!recvOpen)
+    QMutexLocker l(&recvLock_);
+    if (!recvOpen_)
         return;
-    if (recvFrames >= kMaxReceivedFrames) {
-        dropped.fetch_add(1);
+    if (recvFrames_ >= kMaxReceivedFrames) {
+        dropped_.fetch_add(1);
         droppedTotal_.fetch_add(1);
         return;
     }
-    recvList.push_back({data, descriptor ? *descriptor : CommandDescriptor::raw(gapMs), false});
-    ++recvFrames;
+    recvList_.push_back({data, descriptor ? *descriptor : CommandDescriptor::raw(gapMs), false});
+    ++recvFrames_;
     receivedTotal_.fetch_add(1);
     const bool w = wakeAfterAppend();
     if (wake)
@@ -139,15 +128,15 @@ void TransportQueues::enqueue(List list, const quint8 *bytes, quint32 size,
 
 bool TransportQueues::tryTakeSend(QueueNode &out)
 {
-    if (!sendLock.tryLock())
+    if (!sendLock_.tryLock())
         return false;
     bool taken = false;
-    if (sendOpen && !sendList.empty()) {
-        out = std::move(sendList.front());
-        sendList.pop_front();
+    if (sendOpen_ && !sendList_.empty()) {
+        out = std::move(sendList_.front());
+        sendList_.pop_front();
         taken = true;
     }
-    sendLock.unlock();
+    sendLock_.unlock();
     return taken;
 }
 
@@ -156,10 +145,10 @@ bool TransportQueues::takeReceived(std::deque<QueueNode> &out, bool withEchoes)
     // Waits for the lock: a missed take would leave the list non-empty, and
     // no wake-up follows until it has been emptied. The transport holds the
     // lock only for an append.
-    recvLock.lock();
+    recvLock_.lock();
     bool taken = false;
-    if (recvOpen) {
-        for (auto &n : recvList) {
+    if (recvOpen_) {
+        for (auto &n : recvList_) {
             if (n.sentEcho && !withEchoes)
                 continue;
             out.push_back(std::move(n));
@@ -167,31 +156,31 @@ bool TransportQueues::takeReceived(std::deque<QueueNode> &out, bool withEchoes)
         }
         clearReceived();
     }
-    recvLock.unlock();
+    recvLock_.unlock();
     return taken;
 }
 
 int TransportQueues::tryTakeReceived(std::deque<QueueNode> &out, int max, bool &more)
 {
-    if (!recvLock.tryLock()) {
+    if (!recvLock_.tryLock()) {
         more = true;
         return 0;
     }
     int taken = 0;
-    if (recvOpen) {
-        while (taken < max && !recvList.empty()) {
-            QueueNode &n = recvList.front();
+    if (recvOpen_) {
+        while (taken < max && !recvList_.empty()) {
+            QueueNode &n = recvList_.front();
             if (!n.sentEcho)
-                --recvFrames;
+                --recvFrames_;
             out.push_back(std::move(n));
-            recvList.pop_front();
+            recvList_.pop_front();
             ++taken;
         }
-        if (recvList.empty())
-            recvWoken = false; // the next frame wakes the GUI again
+        if (recvList_.empty())
+            recvWoken_ = false; // the next frame wakes the GUI again
     }
-    more = recvOpen && !recvList.empty();
-    recvLock.unlock();
+    more = recvOpen_ && !recvList_.empty();
+    recvLock_.unlock();
     return taken;
 }
 
@@ -209,15 +198,15 @@ bool TransportQueues::noteSent(const QByteArray &frame, bool *wake)
 {
     if (wake)
         *wake = false;
-    if (!sentEchoes.load() || frame.isEmpty())
+    if (!sentEchoes_.load() || frame.isEmpty())
         return false;
     QueueNode node;
     node.data = frame;
     node.sentEcho = true;
-    QMutexLocker l(&recvLock);
-    if (!recvOpen)
+    QMutexLocker l(&recvLock_);
+    if (!recvOpen_)
         return false;
-    recvList.push_back(std::move(node));
+    recvList_.push_back(std::move(node));
     const bool w = wakeAfterAppend();
     if (wake)
         *wake = w;
@@ -226,14 +215,14 @@ bool TransportQueues::noteSent(const QByteArray &frame, bool *wake)
 
 int TransportQueues::sendCount()
 {
-    QMutexLocker l(&sendLock);
-    return int(sendList.size());
+    QMutexLocker l(&sendLock_);
+    return int(sendList_.size());
 }
 
 int TransportQueues::receiveCount()
 {
-    QMutexLocker l(&recvLock);
-    return int(recvList.size());
+    QMutexLocker l(&recvLock_);
+    return int(recvList_.size());
 }
 
 bool openTransportQueues(TransportQueues &q) { return q.open(); }

@@ -36,7 +36,6 @@ struct CommandDescriptor
     // Sets pattern0 to the first len bytes of data (len is clamped to the
     // data size and to kMaxPattern) and patternCount to at least 1.
     void setPattern0(const quint8 *data, quint32 len);
-    void setPattern1(const quint8 *data, quint32 len);
 
     bool operator==(const CommandDescriptor &o) const;
 };
@@ -79,7 +78,7 @@ public:
     bool open();
     // Closes both lists, dropping every queued command and unread frame.
     void close();
-    bool isOpen() const { return ready.load(); }
+    bool isOpen() const { return ready_.load(); }
 
     // Appends a copy of the bytes with a copy of the descriptor (or a raw
     // descriptor with gapMs when none is given). Blocks for the list's lock.
@@ -108,7 +107,7 @@ public:
 
     // Received frames dropped because the list was full, since the last call
     // (GUI side; the count restarts at zero).
-    quint64 takeDroppedCount() { return dropped.exchange(0); }
+    quint64 takeDroppedCount() { return dropped_.exchange(0); }
     // Frames put on the receive list since the record was made (echoes not
     // counted), and frames dropped in all; for diagnostics and benchmarks.
     quint64 receivedTotal() const { return receivedTotal_.load(); }
@@ -118,7 +117,7 @@ public:
     // the receive list. Writes and replies then reach the GUI in the order
     // they happened, even when the GUI falls behind: a reply is never decoded
     // before the command it answers is known to have been sent.
-    void setSentEchoes(bool on) { sentEchoes.store(on); }
+    void setSentEchoes(bool on) { sentEchoes_.store(on); }
     // Transport side: appends the echo of a written frame when echoes are on;
     // returns whether it did. wake as for enqueue.
     bool noteSent(const QByteArray &frame, bool *wake = nullptr);
@@ -126,31 +125,29 @@ public:
     int sendCount();
     int receiveCount();
 
-    // Transport-thread state: descriptor of the command in flight and the
-    // frame being assembled. Only the transport thread touches these.
+    // Transport-thread state: descriptor of the command in flight. Only the
+    // transport thread touches it.
     CommandDescriptor current;
-    quint8 rxBuf[2048] = {};
-    quint32 rxLen = 0;
 
 private:
-    QMutex sendLock;
-    QMutex recvLock;
-    std::deque<QueueNode> sendList;
-    std::deque<QueueNode> recvList;
-    int recvFrames = 0;        // received frames on recvList (echoes not counted)
-    bool recvWoken = false;    // a wake-up went out and the list was not emptied since
-    bool sendOpen = false;
-    bool recvOpen = false;
-    std::atomic<bool> ready{false};
-    std::atomic<bool> sentEchoes{false};
-    std::atomic<quint64> dropped{0};
+    QMutex sendLock_;
+    QMutex recvLock_;
+    std::deque<QueueNode> sendList_;
+    std::deque<QueueNode> recvList_;
+    int recvFrames_ = 0;        // received frames on recvList_ (echoes not counted)
+    bool recvWoken_ = false;    // a wake-up went out and the list was not emptied since
+    bool sendOpen_ = false;
+    bool recvOpen_ = false;
+    std::atomic<bool> ready_{false};
+    std::atomic<bool> sentEchoes_{false};
+    std::atomic<quint64> dropped_{0};
     std::atomic<quint64> receivedTotal_{0};
     std::atomic<quint64> droppedTotal_{0};
 
     bool takeReceived(std::deque<QueueNode> &out, bool withEchoes);
-    // Under recvLock: empties the list and forgets that a wake-up went out.
+    // Under recvLock_: empties the list and forgets that a wake-up went out.
     void clearReceived();
-    // Under recvLock, after an append: whether this append must wake the GUI.
+    // Under recvLock_, after an append: whether this append must wake the GUI.
     bool wakeAfterAppend();
 };
 

@@ -189,7 +189,6 @@ void Framer::feed(const quint8 *bytes, quint32 size, const FrameHandler &onFrame
             const quint32 n = len_;
             state_ = State::Idle;
             len_ = 0;
-            ++completed_;
             if (onFrame)
                 onFrame(buf_, n);
         }

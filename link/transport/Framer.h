@@ -54,7 +54,6 @@ public:
 
     State state() const { return state_; }
     quint32 heldBytes() const { return len_; }
-    quint64 framesCompleted() const { return completed_; }
     quint64 framesDropped() const { return dropped_; }
 
 private:
@@ -67,7 +66,6 @@ private:
     quint8 audioClass_ = 0;
     quint8 audioGroup_ = 0;
     quint32 len_ = 0;
-    quint64 completed_ = 0;
     quint64 dropped_ = 0;
     quint8 buf_[kMaxFrame] = {};
 };

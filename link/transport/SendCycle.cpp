@@ -8,7 +8,7 @@ SendCycle::~SendCycle()
 {
     delete matchTimer;
     delete waitTimer;
-    delete pauseTimer;
+    delete pauseTimer_;
 }
 
 void SendCycle::start()
@@ -23,63 +23,63 @@ void SendCycle::start()
         waitTimer->setSingleShot(true);
         waitTimer->setTimerType(Qt::PreciseTimer);
     }
-    if (!pauseTimer) {
-        pauseTimer = new QTimer;
-        pauseTimer->setSingleShot(true);
+    if (!pauseTimer_) {
+        pauseTimer_ = new QTimer;
+        pauseTimer_->setSingleShot(true);
         // A coarse timer may fire up to 5 % early; the pause is a minimum.
-        pauseTimer->setTimerType(Qt::PreciseTimer);
-        pauseTimer->setInterval(kPauseBeforeWriteMs);
-        QObject::connect(pauseTimer, &QTimer::timeout, pauseTimer, [this] { pauseOver(); });
+        pauseTimer_->setTimerType(Qt::PreciseTimer);
+        pauseTimer_->setInterval(kPauseBeforeWriteMs);
+        QObject::connect(pauseTimer_, &QTimer::timeout, pauseTimer_, [this] { pauseOver(); });
     }
     matchTimer->stop();
     waitTimer->stop();
-    pauseTimer->stop();
+    pauseTimer_->stop();
     forgetCommand();
-    connected = true;
+    connected_ = true;
 }
 
 void SendCycle::stop()
 {
-    connected = false;
+    connected_ = false;
     if (matchTimer && matchTimer->isActive())
         matchTimer->stop();
     else if (waitTimer && waitTimer->isActive())
         waitTimer->stop();
     delete matchTimer;
     delete waitTimer;
-    delete pauseTimer;
+    delete pauseTimer_;
     matchTimer = nullptr;
     waitTimer = nullptr;
-    pauseTimer = nullptr;
+    pauseTimer_ = nullptr;
     forgetCommand();
 }
 
 void SendCycle::forgetCommand()
 {
-    pending = QueueNode();
-    lastSentFrame.clear();
-    matchActive = false;
-    waitActive = false;
-    pausing = false;
-    sendRequested = false;
+    pending_ = QueueNode();
+    lastSentFrame_.clear();
+    matchActive_ = false;
+    waitActive_ = false;
+    pausing_ = false;
+    sendRequested_ = false;
 }
 
 SendCycle::Busy::~Busy()
 {
-    if (--c_.busyDepth == 0 && c_.sendRequested) {
-        c_.sendRequested = false;
+    if (--c_.busyDepth_ == 0 && c_.sendRequested_) {
+        c_.sendRequested_ = false;
         c_.sendAttempt();
     }
 }
 
 void SendCycle::sendAttempt()
 {
-    if (busyDepth > 0) {
-        sendRequested = true;
+    if (busyDepth_ > 0) {
+        sendRequested_ = true;
         return;
     }
     Busy busy(*this);
-    if (!connected)
+    if (!connected_)
         return;
     if (hooks.beforeSend)
         hooks.beforeSend();
@@ -88,27 +88,27 @@ void SendCycle::sendAttempt()
 
 void SendCycle::sendNextCommand()
 {
-    if (!isIdle() || !pauseTimer)
+    if (!isIdle() || !pauseTimer_)
         return;
     // The GUI thread holds the lock only while appending, and every append
     // is followed by a send relay that makes a new attempt.
     QueueNode node;
-    if (!q.tryTakeSend(node))
+    if (!q_.tryTakeSend(node))
         return;
-    pending = std::move(node);
-    pausing = true;
-    pauseTimer->start();
+    pending_ = std::move(node);
+    pausing_ = true;
+    pauseTimer_->start();
 }
 
 void SendCycle::pauseOver()
 {
     Busy busy(*this);
-    pausing = false;
-    QueueNode node = std::move(pending);
-    pending = QueueNode();
-    if (!connected || !matchTimer || !waitTimer)
+    pausing_ = false;
+    QueueNode node = std::move(pending_);
+    pending_ = QueueNode();
+    if (!connected_ || !matchTimer || !waitTimer)
         return;
-    q.current = node.descriptor;
+    q_.current = node.descriptor;
     if (hooks.write)
         hooks.write(node.data);
     if (hooks.sent)
@@ -117,18 +117,18 @@ void SendCycle::pauseOver()
     // woken (unless it still has frames to take) so that it learns of the
     // write even when no reply follows.
     bool wake = false;
-    if (q.noteSent(node.data, &wake) && wake && hooks.received)
+    if (q_.noteSent(node.data, &wake) && wake && hooks.received)
         hooks.received();
-    if (q.current.reportTimeout == 1 && q.current.waitReply == 1)
-        lastSentFrame = node.data;
+    if (q_.current.reportTimeout == 1 && q_.current.waitReply == 1)
+        lastSentFrame_ = node.data;
     else
-        lastSentFrame.clear();
-    if (q.current.waitReply == 1) {
-        matchActive = true;
-        matchTimer->start(int(std::min<quint32>(q.current.replyTimeoutMs, INT_MAX)));
+        lastSentFrame_.clear();
+    if (q_.current.waitReply == 1) {
+        matchActive_ = true;
+        matchTimer->start(int(std::min<quint32>(q_.current.replyTimeoutMs, INT_MAX)));
     } else {
-        waitActive = true;
-        waitTimer->start(int(std::min<quint32>(q.current.gapMs, INT_MAX)));
+        waitActive_ = true;
+        waitTimer->start(int(std::min<quint32>(q_.current.gapMs, INT_MAX)));
     }
 }
 
@@ -159,8 +159,8 @@ void SendCycle::handleFrame(const quint8 *frame, quint32 length)
     // A frame dropped because the GUI is far behind still ends the wait of
     // the command it answers.
     bool wake = false;
-    q.enqueue(TransportQueues::List::Receive, frame, length, nullptr, 0, &wake);
-    if (matches(q.current, frame, length) && matchActive) {
+    q_.enqueue(TransportQueues::List::Receive, frame, length, nullptr, 0, &wake);
+    if (matches(q_.current, frame, length) && matchActive_) {
         endMatch();
         commandFinished();
     }
@@ -171,12 +171,12 @@ void SendCycle::handleFrame(const quint8 *frame, quint32 length)
 void SendCycle::matchTimeout()
 {
     Busy busy(*this);
-    if (!connected)
+    if (!connected_)
         return;
-    if (matchActive) {
+    if (matchActive_) {
         endMatch();
-        if (!lastSentFrame.isEmpty() && hooks.timedOut)
-            hooks.timedOut(QByteArray(lastSentFrame.constData(), lastSentFrame.size()));
+        if (!lastSentFrame_.isEmpty() && hooks.timedOut)
+            hooks.timedOut(QByteArray(lastSentFrame_.constData(), lastSentFrame_.size()));
     }
     commandFinished();
 }
@@ -184,10 +184,10 @@ void SendCycle::matchTimeout()
 void SendCycle::waitTimeout()
 {
     Busy busy(*this);
-    if (!connected)
+    if (!connected_)
         return;
-    if (waitActive) {
-        waitActive = false;
+    if (waitActive_) {
+        waitActive_ = false;
         waitTimer->stop();
     }
     commandFinished();
@@ -197,8 +197,8 @@ void SendCycle::waitTimeout()
 void SendCycle::endMatch()
 {
     matchTimer->stop();
-    matchActive = false;
-    q.current.waitReply = 0;
+    matchActive_ = false;
+    q_.current.waitReply = 0;
 }
 
 void SendCycle::commandFinished()

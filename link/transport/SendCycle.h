@@ -34,7 +34,7 @@ public:
         std::function<void()> tryCheckSend;                // the command in flight is finished
     };
 
-    explicit SendCycle(TransportQueues &queues) : q(queues) {}
+    explicit SendCycle(TransportQueues &queues) : q_(queues) {}
     ~SendCycle();
     SendCycle(const SendCycle &) = delete;
     SendCycle &operator=(const SendCycle &) = delete;
@@ -62,7 +62,7 @@ public:
     class Busy
     {
     public:
-        explicit Busy(SendCycle &c) : c_(c) { ++c_.busyDepth; }
+        explicit Busy(SendCycle &c) : c_(c) { ++c_.busyDepth_; }
         ~Busy();
         Busy(const Busy &) = delete;
         Busy &operator=(const Busy &) = delete;
@@ -73,9 +73,9 @@ public:
     // Whether a received frame matches the descriptor's expected prefixes.
     static bool matches(const CommandDescriptor &d, const quint8 *frame, quint32 length);
 
-    TransportQueues &queues() { return q; }
-    bool isConnected() const { return connected; }
-    bool isIdle() const { return connected && !pausing && !matchActive && !waitActive; }
+    TransportQueues &queues() { return q_; }
+    bool isConnected() const { return connected_; }
+    bool isIdle() const { return connected_ && !pausing_ && !matchActive_ && !waitActive_; }
 
     QTimer *matchTimer = nullptr;
     QTimer *waitTimer = nullptr;
@@ -87,14 +87,14 @@ private:
     void endMatch();
     void commandFinished(); // tells the owner the next command may go
 
-    TransportQueues &q;
-    QTimer *pauseTimer = nullptr;
-    QueueNode pending;          // taken off the send list, written when the pause ends
-    QByteArray lastSentFrame;   // bytes of the command in flight when it reports a time-out
-    bool connected = false;
-    bool matchActive = false;
-    bool waitActive = false;
-    bool pausing = false;
-    bool sendRequested = false;
-    int busyDepth = 0;
+    TransportQueues &q_;
+    QTimer *pauseTimer_ = nullptr;
+    QueueNode pending_;          // taken off the send list, written when the pause ends
+    QByteArray lastSentFrame_;   // bytes of the command in flight when it reports a time-out
+    bool connected_ = false;
+    bool matchActive_ = false;
+    bool waitActive_ = false;
+    bool pausing_ = false;
+    bool sendRequested_ = false;
+    int busyDepth_ = 0;
 };

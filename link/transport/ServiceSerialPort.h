@@ -27,8 +27,8 @@ public:
     // thread finishes (directly, in that thread).
     void attachToThread(QThread *thread);
 
-    bool isConnected() const { return connectedFlag.load(); }
-    int lastErrorCode() const { return lastError.load(); }
+    bool isConnected() const { return connectedFlag_.load(); }
+    int lastErrorCode() const { return lastError_.load(); }
 
 signals:
     void SGL_TryCheckSend();
@@ -53,11 +53,11 @@ public slots:
 private:
     void deleteLink();
 
-    TransportQueues &queues;
-    SendCycle cycle;
-    Framer framer;
-    QSerialPort *serialPort = nullptr;
-    quint8 connectResult = 0;
-    std::atomic<bool> connectedFlag{false};
-    std::atomic<int> lastError{255};
+    TransportQueues &queues_;
+    SendCycle cycle_;
+    Framer framer_;
+    QSerialPort *serialPort_ = nullptr;
+    quint8 connectResult_ = 0;
+    std::atomic<bool> connectedFlag_{false};
+    std::atomic<int> lastError_{255};
 };

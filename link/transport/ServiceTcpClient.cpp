@@ -6,24 +6,24 @@
 #include <QThread>
 
 ServiceTcpClient::ServiceTcpClient(TransportQueues &q, QObject *parent)
-    : QObject(parent), queues(q), cycle(q)
+    : QObject(parent), queues_(q), cycle_(q)
 {
-    cycle.hooks.beforeSend = [this] { reconnectIfNeeded(); };
-    cycle.hooks.write = [this](const QByteArray &bytes) {
-        if (tcpSocket && tcpSocket->state() == QAbstractSocket::ConnectedState)
-            tcpSocket->write(bytes);
+    cycle_.hooks.beforeSend = [this] { reconnectIfNeeded(); };
+    cycle_.hooks.write = [this](const QByteArray &bytes) {
+        if (tcpSocket_ && tcpSocket_->state() == QAbstractSocket::ConnectedState)
+            tcpSocket_->write(bytes);
     };
-    cycle.hooks.sent = [this](const QByteArray &bytes) { emit SGL_UpdateSendData_TcpClient(bytes); };
-    cycle.hooks.received = [this] { emit SGL_UpdateRecvData_TcpClient(); };
-    cycle.hooks.timedOut = [this](const QByteArray &bytes) { emit SGL_WaitReplyTimeout_TcpClient(bytes); };
-    cycle.hooks.tryCheckSend = [this] { emit SGL_TryCheckSend(); };
+    cycle_.hooks.sent = [this](const QByteArray &bytes) { emit SGL_UpdateSendData_TcpClient(bytes); };
+    cycle_.hooks.received = [this] { emit SGL_UpdateRecvData_TcpClient(); };
+    cycle_.hooks.timedOut = [this](const QByteArray &bytes) { emit SGL_WaitReplyTimeout_TcpClient(bytes); };
+    cycle_.hooks.tryCheckSend = [this] { emit SGL_TryCheckSend(); };
 }
 
 ServiceTcpClient::~ServiceTcpClient()
 {
     // Only reached once the thread has finished; its disconnect has run then.
-    delete tcpSocket;
-    queues.close();
+    delete tcpSocket_;
+    queues_.close();
 }
 
 void ServiceTcpClient::attachToThread(QThread *thread)
@@ -33,109 +33,109 @@ void ServiceTcpClient::attachToThread(QThread *thread)
             Qt::DirectConnection);
 }
 
-void ServiceTcpClient::SLT_MatchTimer_Timeout() { cycle.matchTimeout(); }
-void ServiceTcpClient::SLT_WaitTimer_Timeout() { cycle.waitTimeout(); }
+void ServiceTcpClient::SLT_MatchTimer_Timeout() { cycle_.matchTimeout(); }
+void ServiceTcpClient::SLT_WaitTimer_Timeout() { cycle_.waitTimeout(); }
 
 void ServiceTcpClient::SLT_SocketError(QAbstractSocket::SocketError error)
 {
-    lastError.store(int(error));
+    lastError_.store(int(error));
 }
 
 void ServiceTcpClient::deleteLink()
 {
-    if (tcpSocket) {
-        tcpSocket->disconnect(this);
-        tcpSocket->abort();
-        delete tcpSocket;
-        tcpSocket = nullptr;
+    if (tcpSocket_) {
+        tcpSocket_->disconnect(this);
+        tcpSocket_->abort();
+        delete tcpSocket_;
+        tcpSocket_ = nullptr;
     }
-    cycle.stop();
+    cycle_.stop();
 }
 
 bool ServiceTcpClient::connectSocket(int waitMs)
 {
-    const QHostAddress local(localIp);
+    const QHostAddress local(localIp_);
     if (!local.isNull())
-        tcpSocket->bind(local, 0);
-    tcpSocket->setProxy(QNetworkProxy::NoProxy);
-    tcpSocket->connectToHost(remoteIp, quint16(remotePort.trimmed().toUInt()), QIODevice::ReadWrite,
+        tcpSocket_->bind(local, 0);
+    tcpSocket_->setProxy(QNetworkProxy::NoProxy);
+    tcpSocket_->connectToHost(remoteIp_, quint16(remotePort_.trimmed().toUInt()), QIODevice::ReadWrite,
                              QAbstractSocket::IPv4Protocol);
-    return tcpSocket->waitForConnected(waitMs);
+    return tcpSocket_->waitForConnected(waitMs);
 }
 
 void ServiceTcpClient::SLT_SyncConnect_TcpClient(QString local, QString remote, QString port)
 {
-    if (connectedFlag.load()) // a second connect on an open link changes nothing
+    if (connectedFlag_.load()) // a second connect on an open link changes nothing
         return;
-    connectResult = 0;
-    localIp = local;
-    remoteIp = remote;
-    remotePort = port;
+    connectResult_ = 0;
+    localIp_ = local;
+    remoteIp_ = remote;
+    remotePort_ = port;
     deleteLink();
 
-    tcpSocket = new QTcpSocket;
+    tcpSocket_ = new QTcpSocket;
     // A device that sends faster than the link frames is held back by TCP
     // itself instead of growing the socket's buffer without limit; each
     // read is then short, so a stop is seen at once.
-    tcpSocket->setReadBufferSize(kReadBufferBytes);
-    connect(tcpSocket, &QAbstractSocket::errorOccurred, this, &ServiceTcpClient::SLT_SocketError);
-    connect(tcpSocket, &QIODevice::readyRead, this, &ServiceTcpClient::SLT_RealRecvData_TcpClient);
+    tcpSocket_->setReadBufferSize(kReadBufferBytes);
+    connect(tcpSocket_, &QAbstractSocket::errorOccurred, this, &ServiceTcpClient::SLT_SocketError);
+    connect(tcpSocket_, &QIODevice::readyRead, this, &ServiceTcpClient::SLT_RealRecvData_TcpClient);
     connect(this, &ServiceTcpClient::SGL_TryCheckSend, this, &ServiceTcpClient::SLT_RealSendData_TcpClient,
             Qt::UniqueConnection);
 
-    connectResult = connectSocket(kConnectWaitMs) ? 1 : 0;
-    if (!connectResult) {
+    connectResult_ = connectSocket(kConnectWaitMs) ? 1 : 0;
+    if (!connectResult_) {
         deleteLink();
-        queues.close(); // nothing queued before a failed connect is sent later
+        queues_.close(); // nothing queued before a failed connect is sent later
         emit SGL_ConnectStatus_TcpClient(false, 5);
         return;
     }
-    cycle.start();
-    connect(cycle.matchTimer, &QTimer::timeout, this, &ServiceTcpClient::SLT_MatchTimer_Timeout);
-    connect(cycle.waitTimer, &QTimer::timeout, this, &ServiceTcpClient::SLT_WaitTimer_Timeout);
-    queues.open();
-    framer.reset();
-    lastError.store(kNoError);
-    connectedFlag.store(true);
+    cycle_.start();
+    connect(cycle_.matchTimer, &QTimer::timeout, this, &ServiceTcpClient::SLT_MatchTimer_Timeout);
+    connect(cycle_.waitTimer, &QTimer::timeout, this, &ServiceTcpClient::SLT_WaitTimer_Timeout);
+    queues_.open();
+    framer_.reset();
+    lastError_.store(kNoError);
+    connectedFlag_.store(true);
     emit SGL_ConnectStatus_TcpClient(true, 0);
 }
 
 void ServiceTcpClient::reconnectIfNeeded()
 {
-    if (!connectResult || !tcpSocket)
+    if (!connectResult_ || !tcpSocket_)
         return;
-    if (tcpSocket->state() == QAbstractSocket::ConnectedState && lastError.load() == kNoError)
+    if (tcpSocket_->state() == QAbstractSocket::ConnectedState && lastError_.load() == kNoError)
         return;
     // A new connection is a new byte stream: nothing of a half-received
     // frame of the old one may be joined to it.
-    tcpSocket->abort();
-    framer.reset();
+    tcpSocket_->abort();
+    framer_.reset();
     if (connectSocket(kReconnectWaitMs))
-        lastError.store(kNoError);
+        lastError_.store(kNoError);
     else
         emit SGL_ReConnectStatus_TcpClient(false);
 }
 
 void ServiceTcpClient::SLT_SyncDisconnect_TcpClient()
 {
-    if (connectedFlag.exchange(false) && tcpSocket)
-        tcpSocket->disconnectFromHost();
+    if (connectedFlag_.exchange(false) && tcpSocket_)
+        tcpSocket_->disconnectFromHost();
     deleteLink();
-    framer.reset();
-    queues.close();
+    framer_.reset();
+    queues_.close();
 }
 
 void ServiceTcpClient::SLT_RealSendData_TcpClient()
 {
-    cycle.sendAttempt();
+    cycle_.sendAttempt();
 }
 
 void ServiceTcpClient::SLT_RealRecvData_TcpClient()
 {
-    if (!connectedFlag.load() || !tcpSocket)
+    if (!connectedFlag_.load() || !tcpSocket_)
         return;
-    const QByteArray chunk = tcpSocket->readAll();
-    SendCycle::Busy busy(cycle);
-    framer.feed(reinterpret_cast<const quint8 *>(chunk.constData()), quint32(chunk.size()),
-                [this](const quint8 *frame, quint32 n) { cycle.handleFrame(frame, n); });
+    const QByteArray chunk = tcpSocket_->readAll();
+    SendCycle::Busy busy(cycle_);
+    framer_.feed(reinterpret_cast<const quint8 *>(chunk.constData()), quint32(chunk.size()),
+                [this](const quint8 *frame, quint32 n) { cycle_.handleFrame(frame, n); });
 }

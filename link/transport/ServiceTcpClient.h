@@ -33,8 +33,8 @@ public:
     // thread finishes (directly, in that thread).
     void attachToThread(QThread *thread);
 
-    bool isConnected() const { return connectedFlag.load(); }
-    int lastErrorCode() const { return lastError.load(); }
+    bool isConnected() const { return connectedFlag_.load(); }
+    int lastErrorCode() const { return lastError_.load(); }
 
 signals:
     void SGL_TryCheckSend();
@@ -60,14 +60,14 @@ private:
     bool connectSocket(int waitMs);
     void deleteLink();
 
-    TransportQueues &queues;
-    SendCycle cycle;
-    Framer framer;
-    QTcpSocket *tcpSocket = nullptr;
-    quint8 connectResult = 0;
-    std::atomic<bool> connectedFlag{false};
-    std::atomic<int> lastError{kNoError};
-    QString localIp;
-    QString remoteIp;
-    QString remotePort;
+    TransportQueues &queues_;
+    SendCycle cycle_;
+    Framer framer_;
+    QTcpSocket *tcpSocket_ = nullptr;
+    quint8 connectResult_ = 0;
+    std::atomic<bool> connectedFlag_{false};
+    std::atomic<int> lastError_{kNoError};
+    QString localIp_;
+    QString remoteIp_;
+    QString remotePort_;
 };

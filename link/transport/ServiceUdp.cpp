@@ -7,23 +7,23 @@
 #include <QThread>
 #include <QUdpSocket>
 
-ServiceUdp::ServiceUdp(TransportQueues &q, QObject *parent) : QObject(parent), queues(q), cycle(q)
+ServiceUdp::ServiceUdp(TransportQueues &q, QObject *parent) : QObject(parent), queues_(q), cycle_(q)
 {
-    cycle.hooks.write = [this](const QByteArray &bytes) { writeDatagrams(bytes); };
-    cycle.hooks.sent = [this](const QByteArray &bytes) { emit SGL_UpdateSendData_Udp(bytes); };
-    cycle.hooks.received = [this] { emit SGL_UpdateRecvData_Udp(); };
-    cycle.hooks.timedOut = [this](const QByteArray &bytes) { emit SGL_WaitReplyTimeout_Udp(bytes); };
-    cycle.hooks.tryCheckSend = [this] { emit SGL_TryCheckSend(); };
+    cycle_.hooks.write = [this](const QByteArray &bytes) { writeDatagrams(bytes); };
+    cycle_.hooks.sent = [this](const QByteArray &bytes) { emit SGL_UpdateSendData_Udp(bytes); };
+    cycle_.hooks.received = [this] { emit SGL_UpdateRecvData_Udp(); };
+    cycle_.hooks.timedOut = [this](const QByteArray &bytes) { emit SGL_WaitReplyTimeout_Udp(bytes); };
+    cycle_.hooks.tryCheckSend = [this] { emit SGL_TryCheckSend(); };
     // Network-module commands may be queued from start-up on.
-    queues.open();
+    queues_.open();
 }
 
 ServiceUdp::~ServiceUdp()
 {
     // Only reached once the thread has finished; its disconnect has run then.
-    for (const auto &s : sockets)
+    for (const auto &s : sockets_)
         delete s.data();
-    queues.close();
+    queues_.close();
 }
 
 void ServiceUdp::attachToThread(QThread *thread)
@@ -32,26 +32,26 @@ void ServiceUdp::attachToThread(QThread *thread)
     connect(thread, &QThread::finished, this, &ServiceUdp::SLT_SyncDisconnect_Udp, Qt::DirectConnection);
 }
 
-void ServiceUdp::SLT_MatchTimer_Timeout() { cycle.matchTimeout(); }
-void ServiceUdp::SLT_WaitTimer_Timeout() { cycle.waitTimeout(); }
+void ServiceUdp::SLT_MatchTimer_Timeout() { cycle_.matchTimeout(); }
+void ServiceUdp::SLT_WaitTimer_Timeout() { cycle_.waitTimeout(); }
 
 void ServiceUdp::SLT_SyncConnect_Udp()
 {
-    if (connectedFlag.load())
+    if (connectedFlag_.load())
         return;
-    cycle.start();
-    connect(cycle.matchTimer, &QTimer::timeout, this, &ServiceUdp::SLT_MatchTimer_Timeout);
-    connect(cycle.waitTimer, &QTimer::timeout, this, &ServiceUdp::SLT_WaitTimer_Timeout);
-    queues.open();
+    cycle_.start();
+    connect(cycle_.matchTimer, &QTimer::timeout, this, &ServiceUdp::SLT_MatchTimer_Timeout);
+    connect(cycle_.waitTimer, &QTimer::timeout, this, &ServiceUdp::SLT_WaitTimer_Timeout);
+    queues_.open();
     destination = QStringLiteral("255.255.255.255");
-    socketsReadyFlag.store(false);
-    connectedFlag.store(true);
+    socketsReadyFlag_.store(false);
+    connectedFlag_.store(true);
 }
 
 void ServiceUdp::collectLocalAddresses(bool broadcast, const QString &moduleAddress)
 {
-    localAddresses.clear();
-    localInterfaces.clear();
+    localAddresses_.clear();
+    localInterfaces_.clear();
     const auto interfaces = QNetworkInterface::allInterfaces();
     for (const QNetworkInterface &iface : interfaces) {
         // Linux gives the loopback address a broadcast address of its own;
@@ -67,8 +67,8 @@ void ServiceUdp::collectLocalAddresses(bool broadcast, const QString &moduleAddr
             if (ip.toString().isEmpty() || entry.netmask().toString().isEmpty()
                 || entry.broadcast().toString().isEmpty())
                 continue;
-            localAddresses << ip.toString();
-            localInterfaces << iface.index();
+            localAddresses_ << ip.toString();
+            localInterfaces_ << iface.index();
         }
     }
     destination = broadcast ? QStringLiteral("255.255.255.255") : moduleAddress;
@@ -78,15 +78,15 @@ void ServiceUdp::dropSockets()
 {
     // A socket may be in use by a handler further up the stack: it is
     // detached now and deleted once control is back in the event loop.
-    for (const auto &s : sockets) {
+    for (const auto &s : sockets_) {
         if (!s)
             continue;
         s->disconnect(this);
         s->abort();
         s->deleteLater();
     }
-    sockets.clear();
-    boundPortNumber.store(0);
+    sockets_.clear();
+    boundPortNumber_.store(0);
 }
 
 void ServiceUdp::SLT_Startover_Udp(bool broadcast, QString moduleAddress)
@@ -94,34 +94,34 @@ void ServiceUdp::SLT_Startover_Udp(bool broadcast, QString moduleAddress)
     collectLocalAddresses(broadcast, moduleAddress);
     dropSockets();
     disconnect(this, &ServiceUdp::SGL_TryCheckSend, this, &ServiceUdp::SLT_RealSendData_Udp);
-    socketsReadyFlag.store(false);
+    socketsReadyFlag_.store(false);
 
     auto *socket = new QUdpSocket;
     connect(socket, &QUdpSocket::readyRead, this, &ServiceUdp::SLT_RealRecvData_Udp);
     if (socket->bind(QHostAddress(QHostAddress::AnyIPv4), 0)) {
-        sockets << socket;
-        boundPortNumber.store(socket->localPort());
+        sockets_ << socket;
+        boundPortNumber_.store(socket->localPort());
     } else {
         qDebug() << "IP:" << QHostAddress(QHostAddress::AnyIPv4).toString() << "bind fail";
         delete socket;
     }
 
-    socketsReadyFlag.store(true);
+    socketsReadyFlag_.store(true);
     connect(this, &ServiceUdp::SGL_TryCheckSend, this, &ServiceUdp::SLT_RealSendData_Udp, Qt::UniqueConnection);
 }
 
 void ServiceUdp::writeDatagrams(const QByteArray &bytes)
 {
     const QHostAddress to(destination);
-    for (const auto &s : sockets) {
+    for (const auto &s : sockets_) {
         if (!s)
             continue;
         // One datagram per usable local address, each leaving through the
         // interface that owns that address.
-        for (int i = 0; i < localAddresses.size(); ++i) {
+        for (int i = 0; i < localAddresses_.size(); ++i) {
             QNetworkDatagram datagram(bytes, to, kModulePort);
-            datagram.setInterfaceIndex(uint(localInterfaces.at(i)));
-            datagram.setSender(QHostAddress(localAddresses.at(i)));
+            datagram.setInterfaceIndex(uint(localInterfaces_.at(i)));
+            datagram.setSender(QHostAddress(localAddresses_.at(i)));
             s->writeDatagram(datagram);
         }
     }
@@ -129,10 +129,10 @@ void ServiceUdp::writeDatagrams(const QByteArray &bytes)
 
 void ServiceUdp::SLT_SyncDisconnect_Udp()
 {
-    if (!connectedFlag.exchange(false))
+    if (!connectedFlag_.exchange(false))
         return;
-    if (socketsReadyFlag.exchange(false)) {
-        for (const auto &s : sockets) {
+    if (socketsReadyFlag_.exchange(false)) {
+        for (const auto &s : sockets_) {
             if (!s)
                 continue;
             s->disconnect(this);
@@ -141,28 +141,28 @@ void ServiceUdp::SLT_SyncDisconnect_Udp()
         }
         dropSockets();
     }
-    cycle.stop();
-    queues.close();
+    cycle_.stop();
+    queues_.close();
 }
 
 void ServiceUdp::SLT_RealSendData_Udp()
 {
-    cycle.sendAttempt();
+    cycle_.sendAttempt();
 }
 
 void ServiceUdp::handleDatagram(const QByteArray &datagram)
 {
     if (datagram.isEmpty() || datagram.size() > kMaxDatagram)
         return;
-    cycle.handleFrame(reinterpret_cast<const quint8 *>(datagram.constData()), quint32(datagram.size()));
+    cycle_.handleFrame(reinterpret_cast<const quint8 *>(datagram.constData()), quint32(datagram.size()));
 }
 
 void ServiceUdp::SLT_RealRecvData_Udp()
 {
-    if (!connectedFlag.load())
+    if (!connectedFlag_.load())
         return;
-    SendCycle::Busy busy(cycle);
-    const auto current = sockets; // a start-over may not run meanwhile, but stay safe
+    SendCycle::Busy busy(cycle_);
+    const auto current = sockets_; // a start-over may not run meanwhile, but stay safe
     bool more = false;
     for (const auto &s : current) {
         for (int n = 0; s && s->hasPendingDatagrams(); ++n) {
@@ -176,5 +176,5 @@ void ServiceUdp::SLT_RealRecvData_Udp()
         }
     }
     if (more)
-        QMetaObject::invokeMethod(this, "SLT_RealRecvData_Udp", Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &ServiceUdp::SLT_RealRecvData_Udp, Qt::QueuedConnection);
 }

@@ -39,12 +39,12 @@ public:
     // thread finishes (directly, in that thread).
     void attachToThread(QThread *thread);
 
-    bool isConnected() const { return connectedFlag.load(); }
-    bool areSocketsReady() const { return socketsReadyFlag.load(); }
+    bool isConnected() const { return connectedFlag_.load(); }
+    bool areSocketsReady() const { return socketsReadyFlag_.load(); }
     // The addresses of the last start-over; read it from the service's thread
     // or once that thread has finished.
-    QStringList usedLocalAddresses() const { return localAddresses; }
-    quint16 boundPort() const { return boundPortNumber.load(); }
+    QStringList usedLocalAddresses() const { return localAddresses_; }
+    quint16 boundPort() const { return boundPortNumber_.load(); }
 
 signals:
     void SGL_TryCheckSend();
@@ -67,13 +67,13 @@ private:
     void writeDatagrams(const QByteArray &bytes);
     void dropSockets();
 
-    TransportQueues &queues;
-    SendCycle cycle;
-    QStringList localAddresses;       // usable local IPv4 addresses, in interface order
-    QList<int> localInterfaces;       // interface index of each of them
-    QList<QPointer<QUdpSocket>> sockets;
+    TransportQueues &queues_;
+    SendCycle cycle_;
+    QStringList localAddresses_;       // usable local IPv4 addresses, in interface order
+    QList<int> localInterfaces_;       // interface index of each of them
+    QList<QPointer<QUdpSocket>> sockets_;
     QString destination = QStringLiteral("255.255.255.255");
-    std::atomic<bool> connectedFlag{false};
-    std::atomic<bool> socketsReadyFlag{false};
-    std::atomic<quint16> boundPortNumber{0};
+    std::atomic<bool> connectedFlag_{false};
+    std::atomic<bool> socketsReadyFlag_{false};
+    std::atomic<quint16> boundPortNumber_{0};
 };

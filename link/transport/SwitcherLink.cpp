@@ -74,7 +74,7 @@ void SwitcherLink::reportDrops()
 
 SwitcherLink::~SwitcherLink()
 {
-    endSwitcherLink();
+    disconnectLink();
     stopThread(udpThread_);
 }
 
@@ -93,14 +93,15 @@ void SwitcherLink::startModuleLink()
     connect(udp, &ServiceUdp::SGL_UpdateSendData_Udp, this, &SwitcherLink::frameSent);
     connect(udp, &ServiceUdp::SGL_WaitReplyTimeout_Udp, this, &SwitcherLink::replyTimedOut);
     udpThread_ = startServiceThread(this, udp, "module link");
-    QMetaObject::invokeMethod(udp, "SLT_SyncConnect_Udp", Qt::QueuedConnection);
+    QMetaObject::invokeMethod(udp, &ServiceUdp::SLT_SyncConnect_Udp, Qt::QueuedConnection);
 }
 
 void SwitcherLink::startOverModuleLink(bool broadcast, const QString &moduleAddress)
 {
     if (udp_)
-        QMetaObject::invokeMethod(udp_, "SLT_Startover_Udp", Qt::QueuedConnection, Q_ARG(bool, broadcast),
-                                  Q_ARG(QString, moduleAddress));
+        QMetaObject::invokeMethod(
+            udp_, [udp = udp_.data(), broadcast, moduleAddress] { udp->SLT_Startover_Udp(broadcast, moduleAddress); },
+            Qt::QueuedConnection);
 }
 
 void SwitcherLink::connectSerial(const QString &name, const QString &baudRate, const QString &dataBits,
@@ -121,9 +122,12 @@ void SwitcherLink::connectSerial(const QString &name, const QString &baudRate, c
     relay(this, generation, serial, &ServiceSerialPort::SGL_WaitReplyTimeout_SerialPort,
           &SwitcherLink::replyTimedOut);
     serialThread_ = startServiceThread(this, serial, "serial link");
-    QMetaObject::invokeMethod(serial, "SLT_SyncConnect_SerialPort", Qt::QueuedConnection, Q_ARG(QString, name),
-                              Q_ARG(QString, baudRate), Q_ARG(QString, dataBits), Q_ARG(QString, parity),
-                              Q_ARG(QString, stopBits), Q_ARG(QString, flowControl));
+    QMetaObject::invokeMethod(
+        serial,
+        [serial, name, baudRate, dataBits, parity, stopBits, flowControl] {
+            serial->SLT_SyncConnect_SerialPort(name, baudRate, dataBits, parity, stopBits, flowControl);
+        },
+        Qt::QueuedConnection);
 }
 
 void SwitcherLink::connectTcp(const QString &localIp, const QString &remoteIp, const QString &remotePort)
@@ -141,11 +145,12 @@ void SwitcherLink::connectTcp(const QString &localIp, const QString &remoteIp, c
     relay(this, generation, tcp, &ServiceTcpClient::SGL_UpdateSendData_TcpClient, &SwitcherLink::frameSent);
     relay(this, generation, tcp, &ServiceTcpClient::SGL_WaitReplyTimeout_TcpClient, &SwitcherLink::replyTimedOut);
     tcpThread_ = startServiceThread(this, tcp, "tcp link");
-    QMetaObject::invokeMethod(tcp, "SLT_SyncConnect_TcpClient", Qt::QueuedConnection, Q_ARG(QString, localIp),
-                              Q_ARG(QString, remoteIp), Q_ARG(QString, remotePort));
+    QMetaObject::invokeMethod(
+        tcp, [tcp, localIp, remoteIp, remotePort] { tcp->SLT_SyncConnect_TcpClient(localIp, remoteIp, remotePort); },
+        Qt::QueuedConnection);
 }
 
-void SwitcherLink::endSwitcherLink()
+void SwitcherLink::disconnectLink()
 {
     // The service's disconnect slot runs in its thread as the thread ends;
     // whatever is still queued is dropped with the queues, and the service
@@ -161,27 +166,22 @@ void SwitcherLink::endSwitcherLink()
     setState(LinkState::None);
 }
 
-void SwitcherLink::disconnectLink()
-{
-    endSwitcherLink();
-}
-
 void SwitcherLink::requestSend()
 {
     switch (state()) {
     case LinkState::Tcp:
         if (tcp_)
-            QMetaObject::invokeMethod(tcp_, "SLT_RealSendData_TcpClient", Qt::QueuedConnection);
+            QMetaObject::invokeMethod(tcp_, &ServiceTcpClient::SLT_RealSendData_TcpClient, Qt::QueuedConnection);
         break;
     case LinkState::Serial:
         if (serial_)
-            QMetaObject::invokeMethod(serial_, "SLT_RealSendData_SerialPort", Qt::QueuedConnection);
+            QMetaObject::invokeMethod(serial_, &ServiceSerialPort::SLT_RealSendData_SerialPort, Qt::QueuedConnection);
         break;
     case LinkState::None:
         break;
     }
     if (udp_)
-        QMetaObject::invokeMethod(udp_, "SLT_RealSendData_Udp", Qt::QueuedConnection);
+        QMetaObject::invokeMethod(udp_, &ServiceUdp::SLT_RealSendData_Udp, Qt::QueuedConnection);
 }
 
 void SwitcherLink::setSentEchoes(bool on)

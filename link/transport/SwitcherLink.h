@@ -115,7 +115,6 @@ signals:
     void framesDropped(quint64 count);
 
 private:
-    void endSwitcherLink();
     void reportDrops();
     void setState(LinkState state);
 

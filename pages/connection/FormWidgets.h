@@ -6,24 +6,10 @@
 #include <QStringList>
 #include <QTreeWidget>
 
-// Small pieces the connection folder's absolutely laid-out forms share.
+#include "core/ui/WidgetKit.h"
 
-// A child widget with its object name (tests and style sheets find it by it).
-template <class Widget>
-Widget *makeNamed(QWidget *parent, const char *name)
-{
-    auto *widget = new Widget(parent);
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-// A label that shows its text as plain text.
-inline QLabel *makeLabel(QWidget *parent, const char *name)
-{
-    auto *label = makeNamed<QLabel>(parent, name);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
+// Small pieces the connection folder's absolutely laid-out forms share;
+// named widgets and labels come from the widget kit.
 
 // The network-module search list both the Connect and the System tab show:
 // Number, Device Name, IP, MAC, Version. A module heard on several

@@ -17,6 +17,7 @@
 #include "core/ui/MessageBoxes.h"
 #include "core/ui/Pictures.h"
 #include "core/ui/UiLayout.h"
+#include "core/ui/WidgetKit.h"
 #include "link/transport/SwitcherLink.h"
 #include "link/protocol/NetworkModule.h"
 
@@ -32,12 +33,7 @@ constexpr int kMaxRawBytes = 2048;
 
 void appendFrameText(QPlainTextEdit *box, const QString &text)
 {
-    QTextCursor cursor = box->textCursor();
-    cursor.movePosition(QTextCursor::End);
-    box->setTextCursor(cursor);
-    box->insertPlainText(box->document()->isEmpty() ? text : QStringLiteral("\r\n") + text);
-    box->moveCursor(QTextCursor::StartOfLine);
-    box->ensureCursorVisible();
+    appendToLog(box, box->document()->isEmpty() ? text : QStringLiteral("\r\n") + text);
 }
 
 } // namespace
@@ -55,15 +51,13 @@ Ui_Debug::Ui_Debug() : QWidget(nullptr)
     recvLabel_->setObjectName(QStringLiteral("label_Recv"));
     sendLabel_ = new QLabel(this);
     sendLabel_->setObjectName(QStringLiteral("label_Send"));
-    recvBox_ = new QPlainTextEdit(this);
-    recvBox_->setObjectName(QStringLiteral("textEdit_Recv"));
+    recvBox_ = makeLogView(this, "textEdit_Recv", kBoxLines);
+    recvBox_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // The send box is typed into, and bounded like the log above it.
     sendBox_ = new QPlainTextEdit(this);
     sendBox_->setObjectName(QStringLiteral("textEdit_Send"));
-    for (QPlainTextEdit *box : {recvBox_, sendBox_}) {
-        box->setLineWrapMode(QPlainTextEdit::NoWrap);
-        box->setMaximumBlockCount(kBoxLines);
-    }
-    recvBox_->setReadOnly(true);
+    sendBox_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    sendBox_->setMaximumBlockCount(kBoxLines);
     recvClear_ = new QPushButton(SDebug_Clear, this);
     recvClear_->setObjectName(QStringLiteral("pushButton_ClearRecv"));
     sendClear_ = new QPushButton(SDebug_Clear, this);
@@ -109,14 +103,14 @@ void Ui_Debug::placeForm()
     constexpr int kGap = 4;
     const int boxH = qMax(40, (height() - 3 * kMargin - 2 * kLabelH - 2 * kButtonH - 4 * kGap) / 2);
     MyUiLayout::placeWidget(recvLabel_, nullptr, MyUiLayout::kAbsolute, kMargin, kMargin, boxW, kLabelH);
-    MyUiLayout::placeWidget(recvBox_, recvLabel_, 0x24, 0, kGap, boxW, boxH);
-    MyUiLayout::placeWidget(recvClear_, recvBox_, 0x24, 0, kGap, kButtonW, kButtonH);
-    MyUiLayout::placeWidget(sendLabel_, recvClear_, 0x24, 0, kMargin, boxW, kLabelH);
-    MyUiLayout::placeWidget(sendBox_, sendLabel_, 0x24, 0, kGap, boxW, boxH);
-    MyUiLayout::placeWidget(sendClear_, sendBox_, 0x24, 0, kGap, kButtonW, kButtonH);
-    MyUiLayout::placeWidget(sendButton_, sendClear_, 0x42, kMargin, 0, kButtonW, kButtonH);
-    MyUiLayout::placeWidget(hexButton_, sendButton_, 0x42, kMargin, 0, kButtonW + 20, kButtonH);
-    MyUiLayout::placeWidget(asciiButton_, hexButton_, 0x42, kMargin, 0, kButtonW + 20, kButtonH);
+    MyUiLayout::placeWidget(recvBox_, recvLabel_, MyUiLayout::kBelow, 0, kGap, boxW, boxH);
+    MyUiLayout::placeWidget(recvClear_, recvBox_, MyUiLayout::kBelow, 0, kGap, kButtonW, kButtonH);
+    MyUiLayout::placeWidget(sendLabel_, recvClear_, MyUiLayout::kBelow, 0, kMargin, boxW, kLabelH);
+    MyUiLayout::placeWidget(sendBox_, sendLabel_, MyUiLayout::kBelow, 0, kGap, boxW, boxH);
+    MyUiLayout::placeWidget(sendClear_, sendBox_, MyUiLayout::kBelow, 0, kGap, kButtonW, kButtonH);
+    MyUiLayout::placeWidget(sendButton_, sendClear_, MyUiLayout::kRightOf, kMargin, 0, kButtonW, kButtonH);
+    MyUiLayout::placeWidget(hexButton_, sendButton_, MyUiLayout::kRightOf, kMargin, 0, kButtonW + 20, kButtonH);
+    MyUiLayout::placeWidget(asciiButton_, hexButton_, MyUiLayout::kRightOf, kMargin, 0, kButtonW + 20, kButtonH);
 }
 
 void Ui_Debug::resizeEvent(QResizeEvent *event)

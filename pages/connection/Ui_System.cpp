@@ -55,7 +55,7 @@ void placeColumn(std::initializer_list<std::pair<QLabel *, QWidget *>> rows, int
     int y = kGroupTop;
     for (const auto &row : rows) {
         MyUiLayout::placeWidget(row.first, nullptr, MyUiLayout::kAbsolute, x, y, labelW, kRowH);
-        MyUiLayout::placeWidget(row.second, row.first, 0x42, 6, 0, fieldW, kRowH);
+        MyUiLayout::placeWidget(row.second, row.first, MyUiLayout::kRightOf, 6, 0, fieldW, kRowH);
         y += kRowStep;
     }
 }
@@ -206,10 +206,10 @@ void Ui_System::placeForm()
     const int treeW = searchW - 3 * kInner - kSideButtonW;
     MyUiLayout::placeWidget(searchList_, nullptr, MyUiLayout::kAbsolute, kInner, kGroupTop, treeW,
                             kSearchGroupH - kGroupTop - kInner);
-    MyUiLayout::placeWidget(searchButton_, searchList_, 0x42, kInner, 0, kSideButtonW, kSideButtonH);
-    MyUiLayout::placeWidget(webButton_, searchButton_, 0x24, 0, kSideButtonGap, kSideButtonW, kSideButtonH);
-    MyUiLayout::placeWidget(defaultButton_, webButton_, 0x24, 0, kSideButtonGap, kSideButtonW, kSideButtonH);
-    MyUiLayout::placeWidget(uartReadButton_, defaultButton_, 0x24, 0, kSideButtonGap, kSideButtonW, kSideButtonH);
+    MyUiLayout::placeWidget(searchButton_, searchList_, MyUiLayout::kRightOf, kInner, 0, kSideButtonW, kSideButtonH);
+    MyUiLayout::placeWidget(webButton_, searchButton_, MyUiLayout::kBelow, 0, kSideButtonGap, kSideButtonW, kSideButtonH);
+    MyUiLayout::placeWidget(defaultButton_, webButton_, MyUiLayout::kBelow, 0, kSideButtonGap, kSideButtonW, kSideButtonH);
+    MyUiLayout::placeWidget(uartReadButton_, defaultButton_, MyUiLayout::kBelow, 0, kSideButtonGap, kSideButtonW, kSideButtonH);
     searchList_->setColumnWidth(0, 80);
     for (int c = 1; c < 5; ++c)
         searchList_->setColumnWidth(c, 160);
@@ -217,7 +217,7 @@ void Ui_System::placeForm()
     // Basic Config and, to its right, Port Config.
     const int configTop = kGroupTop + kSearchGroupH + 8;
     MyUiLayout::placeWidget(basicGroup_, nullptr, MyUiLayout::kAbsolute, kInner, configTop, kConfigGroupW, configH);
-    MyUiLayout::placeWidget(portGroup_, basicGroup_, 0x42, 10, 0, kConfigGroupW, configH);
+    MyUiLayout::placeWidget(portGroup_, basicGroup_, MyUiLayout::kRightOf, 10, 0, kConfigGroupW, configH);
 
     constexpr int basicLabelW = 90, basicFieldW = 130, basicLabel2W = 100, basicField2W = 110;
     const int basicCol2 = kInner + basicLabelW + 6 + basicFieldW + 12;
@@ -239,9 +239,9 @@ void Ui_System::placeForm()
                 portCol2, portLabel2W, portField2W);
     const int paramY = kGroupTop + kConfigRows * kRowStep;
     MyUiLayout::placeWidget(baudParamLabel_, nullptr, MyUiLayout::kAbsolute, kInner, paramY, portLabel1W, kRowH);
-    MyUiLayout::placeWidget(dataBitsCombo_, baudParamLabel_, 0x42, 6, 0, 60, kRowH);
-    MyUiLayout::placeWidget(parityCombo_, dataBitsCombo_, 0x42, 6, 0, 90, kRowH);
-    MyUiLayout::placeWidget(stopBitsCombo_, parityCombo_, 0x42, 6, 0, 70, kRowH);
+    MyUiLayout::placeWidget(dataBitsCombo_, baudParamLabel_, MyUiLayout::kRightOf, 6, 0, 60, kRowH);
+    MyUiLayout::placeWidget(parityCombo_, dataBitsCombo_, MyUiLayout::kRightOf, 6, 0, 90, kRowH);
+    MyUiLayout::placeWidget(stopBitsCombo_, parityCombo_, MyUiLayout::kRightOf, 6, 0, 70, kRowH);
 
     const int writeY = paramY + kRowStep + 4;
     MyUiLayout::placeWidget(basicWriteButton_, nullptr, MyUiLayout::kAbsolute,
@@ -253,13 +253,13 @@ void Ui_System::placeForm()
     // Admin button at its right, then the firmware row.
     MyUiLayout::placeWidget(resetLabel_, nullptr, MyUiLayout::kAbsolute, kPageMargin + kInner,
                             networkGroup_->geometry().bottom() + 9, 130, 26);
-    MyUiLayout::placeWidget(adminButton_, resetLabel_, 0x02, 0, 0, 100, 26);
-    adminButton_->move(networkGroup_->geometry().right() - 100, resetLabel_->y());
-    MyUiLayout::placeWidget(resetButton_, resetLabel_, 0x42, 5, 0, 120, 26);
-    MyUiLayout::placeWidget(firmwareLabel_, resetLabel_, 0x24, 0, 8, 130, 26);
-    MyUiLayout::placeWidget(boardCombo_, firmwareLabel_, 0x42, 5, 0, 160, 26);
-    MyUiLayout::placeWidget(versionEdit_, boardCombo_, 0x42, 5, 0, 180, 26);
-    MyUiLayout::placeWidget(portCombo_, boardCombo_, 0x42, 5, 0, 80, 26);
+    MyUiLayout::placeWidget(adminButton_, nullptr, MyUiLayout::kAbsolute, networkGroup_->geometry().right() - 100,
+                            resetLabel_->y(), 100, 26);
+    MyUiLayout::placeWidget(resetButton_, resetLabel_, MyUiLayout::kRightOf, 5, 0, 120, 26);
+    MyUiLayout::placeWidget(firmwareLabel_, resetLabel_, MyUiLayout::kBelow, 0, 8, 130, 26);
+    MyUiLayout::placeWidget(boardCombo_, firmwareLabel_, MyUiLayout::kRightOf, 5, 0, 160, 26);
+    MyUiLayout::placeWidget(versionEdit_, boardCombo_, MyUiLayout::kRightOf, 5, 0, 180, 26);
+    MyUiLayout::placeWidget(portCombo_, boardCombo_, MyUiLayout::kRightOf, 5, 0, 80, 26);
 
     setMinimumSize(kNetworkGroupW + 2 * kPageMargin, firmwareLabel_->geometry().bottom() + kPageMargin + 4);
 }
@@ -658,12 +658,13 @@ void Ui_System::SLT_GetFirmwareVersion(int)
                                                  deviceState.audioCard.in7FeedOutputPort, S_AudioCardPort));
         // 80 pixels wide, or wider for the audio card's entry.
         portCombo_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-        MyUiLayout::placeWidget(portCombo_, boardCombo_, 0x42, 5, 0, qMax(80, portCombo_->sizeHint().width()), 26);
-        MyUiLayout::placeWidget(versionEdit_, portCombo_, 0x42, 5, 0, 180, 26);
+        MyUiLayout::placeWidget(portCombo_, boardCombo_, MyUiLayout::kRightOf, 5, 0,
+                                qMax(80, portCombo_->sizeHint().width()), 26);
+        MyUiLayout::placeWidget(versionEdit_, portCombo_, MyUiLayout::kRightOf, 5, 0, 180, 26);
         portCombo_->show();
         return;
     }
-    MyUiLayout::placeWidget(versionEdit_, boardCombo_, 0x42, 5, 0, 180, 26);
+    MyUiLayout::placeWidget(versionEdit_, boardCombo_, MyUiLayout::kRightOf, 5, 0, 180, 26);
     portCombo_->hide();
     cmdReadFirmwareVersion(255, quint32(kind));
     emit SGL_UpdateEmit();
@@ -764,18 +765,11 @@ void Ui_System::systemAddFoundDevice(const QString &name, const QString &ip, con
     addFoundDevice(name, ip, mac, version);
 }
 
-void Ui_System::systemShowFirmwareVersion(quint32 port, quint32 kind, const QString &text)
-{
-    showFirmwareVersion(port, kind, text);
-}
-
 void Ui_System::systemShowUartIpConfig(quint8 ipType, const QString &ip, const QString &mask,
                                        const QString &gateway)
 {
     showUartIpConfig(ipType, ip, mask, gateway);
 }
-
-void Ui_System::systemShowUartWriteResult(bool ok) { showUartWriteResult(ok); }
 
 void Ui_System::systemSerialNumber(const QString &text) { emit SGL_Update_SN(text); }
 
@@ -803,4 +797,3 @@ void Ui_System::systemDevCfgStatus(quint8 status) { emit SGL_Update_DevCfg_Statu
 
 void Ui_System::systemShowModuleConfig(const NetworkModuleConfig &block) { showNetworkModuleConfig(block); }
 
-void Ui_System::systemModuleAck(quint8 command, bool ok) { showNetworkModuleAck(command, ok); }

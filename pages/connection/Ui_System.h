@@ -28,9 +28,7 @@ class Ui_System : public QWidget, public SystemReplies
 public:
     // ---- replies of the switcher (SystemReplies) ----
     void systemAddFoundDevice(const QString &name, const QString &ip, const QString &mac, const QString &version) override;
-    void systemShowFirmwareVersion(quint32 port, quint32 kind, const QString &text) override;
     void systemShowUartIpConfig(quint8 ipType, const QString &ip, const QString &mask, const QString &gateway) override;
-    void systemShowUartWriteResult(bool ok) override;
     void systemSerialNumber(const QString &text) override;
     void systemDeviceName(const QString &text) override;
     void systemFrontPanel(const QString &line1, const QString &line2) override;
@@ -41,7 +39,6 @@ public:
     void systemDevCfgProgress(bool ok, quint32 index) override;
     void systemDevCfgStatus(quint8 status) override;
     void systemShowModuleConfig(const NetworkModuleConfig &block) override;
-    void systemModuleAck(quint8 command, bool ok) override;
 
     Ui_System();
 
@@ -51,10 +48,10 @@ public:
 
     void addFoundDevice(const QString &name, const QString &ip, const QString &mac, const QString &version);
     void showNetworkModuleConfig(NetworkModuleConfig block);
-    void showFirmwareVersion(quint32 port, quint32 kind, const QString &text);
+    void showFirmwareVersion(quint32 port, quint32 kind, const QString &text) override;
     void showUartIpConfig(quint8 ipType, const QString &ip, const QString &mask, const QString &gateway);
-    void showUartWriteResult(bool ok);
-    void showNetworkModuleAck(quint8 command, bool ok);
+    void showUartWriteResult(bool ok) override;
+    void showNetworkModuleAck(quint8 command, bool ok) override;
 
     // Alt+C shows or hides the Admin button, and the factory reset and the
     // administrator dialog act, only for the administrator account (the

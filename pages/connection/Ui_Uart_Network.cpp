@@ -99,10 +99,10 @@ void placeFormRows(std::initializer_list<std::pair<QLabel *, QWidget *>> rows)
     QLabel *above = nullptr;
     for (const auto &row : rows) {
         if (above)
-            MyUiLayout::placeWidget(row.first, above, 0x24, 0, kRowGap, kLabelW, kRowH);
+            MyUiLayout::placeWidget(row.first, above, MyUiLayout::kBelow, 0, kRowGap, kLabelW, kRowH);
         else
             MyUiLayout::placeWidget(row.first, nullptr, MyUiLayout::kAbsolute, kMargin, kTop, kLabelW, kRowH);
-        MyUiLayout::placeWidget(row.second, row.first, 0x42, 10, 0, kFieldW, kRowH);
+        MyUiLayout::placeWidget(row.second, row.first, MyUiLayout::kRightOf, 10, 0, kFieldW, kRowH);
         above = row.first;
     }
 }
@@ -181,7 +181,7 @@ void Ui_Uart_Network::buildForm()
 
     placeFormRows({{uartLabel_, portCombo_}, {baudLabel_, baudCombo_}, {dataBitLabel_, dataBitCombo_},
                    {parityLabel_, parityCombo_}, {stopBitLabel_, stopBitCombo_}, {flowLabel_, flowCombo_}});
-    MyUiLayout::placeWidget(uartButton_, flowCombo_, 0x24, 0, kRowGap + 4, kButtonW, kButtonH);
+    MyUiLayout::placeWidget(uartButton_, flowCombo_, MyUiLayout::kBelow, 0, kRowGap + 4, kButtonW, kButtonH);
 
     // Network: mode combo, four edits and the connect button.
     networkLabel_ = makeLabel(networkGroup_, "label_Network");
@@ -198,16 +198,13 @@ void Ui_Uart_Network::buildForm()
 
     placeFormRows({{networkLabel_, modeCombo_}, {ipLabel_, ipEdit_}, {portLabel_, portEdit_},
                    {maskLabel_, maskEdit_}, {gatewayLabel_, gatewayEdit_}});
-    MyUiLayout::placeWidget(networkButton_, gatewayEdit_, 0x24, 0, kRowH + 2 * kRowGap + 4, kButtonW, kButtonH);
+    MyUiLayout::placeWidget(networkButton_, gatewayEdit_, MyUiLayout::kBelow, 0, kRowH + 2 * kRowGap + 4, kButtonW, kButtonH);
 
     // Status: the sync log and its Clear button, sized with the group.
-    statusLog_ = new QPlainTextEdit(statusGroup_);
-    statusLog_->setObjectName(QStringLiteral("textEdit_Status"));
-    statusLog_->setReadOnly(true);
+    statusLog_ = makeLogView(statusGroup_, "textEdit_Status", kStatusLogLines);
     statusLog_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     // Lines break between words; only a word longer than the line is cut.
     statusLog_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    statusLog_->setMaximumBlockCount(kStatusLogLines);
     clearButton_ = new QPushButton(statusGroup_);
     clearButton_->setObjectName(QStringLiteral("pushButton_ClearStatus"));
     statusGroup_->installEventFilter(this);
@@ -249,10 +246,10 @@ void Ui_Uart_Network::buildForm()
     myPortEdit_->setEnabled(false);
 
     MyUiLayout::placeWidget(myIpLabel_, nullptr, MyUiLayout::kAbsolute, kMargin, kTop, kLabelW, kRowH);
-    MyUiLayout::placeWidget(localIpCombo_, myIpLabel_, 0x42, 10, 0, 2 * kFieldW, kRowH);
-    MyUiLayout::placeWidget(statusIcon_, localIpCombo_, 0x42, 30, 0, 2 * kRowH + kRowGap, 2 * kRowH + kRowGap);
-    MyUiLayout::placeWidget(myPortLabel_, myIpLabel_, 0x24, 0, kRowGap, kLabelW, kRowH);
-    MyUiLayout::placeWidget(myPortEdit_, myPortLabel_, 0x42, 10, 0, kFieldW, kRowH);
+    MyUiLayout::placeWidget(localIpCombo_, myIpLabel_, MyUiLayout::kRightOf, 10, 0, 2 * kFieldW, kRowH);
+    MyUiLayout::placeWidget(statusIcon_, localIpCombo_, MyUiLayout::kRightOf, 30, 0, 2 * kRowH + kRowGap, 2 * kRowH + kRowGap);
+    MyUiLayout::placeWidget(myPortLabel_, myIpLabel_, MyUiLayout::kBelow, 0, kRowGap, kLabelW, kRowH);
+    MyUiLayout::placeWidget(myPortEdit_, myPortLabel_, MyUiLayout::kRightOf, 10, 0, kFieldW, kRowH);
 
     addWidget(topRow_);
     addWidget(searchGroup_);
@@ -269,7 +266,7 @@ void Ui_Uart_Network::placeStatusGroup()
     const int w = qMax(100, statusGroup_->width() - 2 * kMargin);
     const int h = qMax(60, statusGroup_->height() - kTop - kButtonH - 2 * kRowGap);
     MyUiLayout::placeWidget(statusLog_, nullptr, MyUiLayout::kAbsolute, kMargin, kTop, w, h);
-    MyUiLayout::placeWidget(clearButton_, statusLog_, 0x24, 0, kRowGap, kButtonW, kButtonH);
+    MyUiLayout::placeWidget(clearButton_, statusLog_, MyUiLayout::kBelow, 0, kRowGap, kButtonW, kButtonH);
 }
 
 void Ui_Uart_Network::placeSearchListGroup()
@@ -277,8 +274,8 @@ void Ui_Uart_Network::placeSearchListGroup()
     const int w = qMax(200, searchGroup_->width() - 3 * kMargin - kButtonW - 20);
     const int h = qMax(60, searchGroup_->height() - kTop - kRowGap);
     MyUiLayout::placeWidget(searchList_, nullptr, MyUiLayout::kAbsolute, kMargin, kTop, w, h);
-    MyUiLayout::placeWidget(searchButton_, searchList_, 0x42, kMargin, 0, kButtonW + 20, kButtonH);
-    MyUiLayout::placeWidget(uartReadButton_, searchButton_, 0x24, 0, kRowGap, kButtonW + 20, kButtonH);
+    MyUiLayout::placeWidget(searchButton_, searchList_, MyUiLayout::kRightOf, kMargin, 0, kButtonW + 20, kButtonH);
+    MyUiLayout::placeWidget(uartReadButton_, searchButton_, MyUiLayout::kBelow, 0, kRowGap, kButtonW + 20, kButtonH);
 }
 
 bool Ui_Uart_Network::eventFilter(QObject *watched, QEvent *event)
@@ -685,10 +682,7 @@ void Ui_Uart_Network::showNetworkModuleConfig(NetworkModuleConfig block)
 
 void Ui_Uart_Network::appendStatusLine(const QString &line)
 {
-    statusLog_->moveCursor(QTextCursor::End);
-    statusLog_->insertPlainText(line + QStringLiteral("\r\n"));
-    statusLog_->moveCursor(QTextCursor::StartOfLine);
-    statusLog_->ensureCursorVisible();
+    appendToLog(statusLog_, line + QStringLiteral("\r\n"));
 }
 
 void Ui_Uart_Network::SLT_ClearStatus()

@@ -6,6 +6,7 @@
 #include "core/ui/MessageBoxes.h"
 #include "core/ui/PageDialog.h"
 #include "core/ui/UiLayout.h"
+#include "core/ui/WidgetKit.h"
 #include "link/protocol/SwitcherCommands.h"
 #include "link/state/DeviceState.h"
 #include "pages/matrix/EdidDialogModel.h"
@@ -41,13 +42,6 @@ QComboBox *portCombo(QWidget *parent, quint32 count)
     return combo;
 }
 
-QPushButton *button(QWidget *parent, const QString &text, const char *name)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    return b;
-}
-
 } // namespace
 
 Ui_Edid::Ui_Edid(QWidget *parent) : MyFramelessDialog(parent)
@@ -61,9 +55,9 @@ Ui_Edid::Ui_Edid(QWidget *parent) : MyFramelessDialog(parent)
     outputCombo_ = portCombo(form, qMin(deviceState.outputCount, DeviceLimits::kPorts));
     outputCombo_->setObjectName(QStringLiteral("outputCombo"));
     MyUiLayout::placeWidget(outputCombo_, nullptr, kAt, 168, 4, 80, 26);
-    QPushButton *read = button(form, S_ReadWrite[0], "readButton");
+    QPushButton *read = makeButton(form, S_ReadWrite[0], "readButton");
     MyUiLayout::placeWidget(read, nullptr, kAt, 252, 4, 80, 26);
-    QPushButton *save = button(form, S_SaveLoad[0], "saveButton");
+    QPushButton *save = makeButton(form, S_SaveLoad[0], "saveButton");
     MyUiLayout::placeWidget(save, nullptr, kAt, 336, 4, 80, 26);
 
     auto *writeLabel = new QLabel(Slabel_EdidWritePort, form);
@@ -75,9 +69,9 @@ Ui_Edid::Ui_Edid(QWidget *parent) : MyFramelessDialog(parent)
     modeCombo_->setObjectName(QStringLiteral("modeCombo"));
     modeCombo_->setView(new QListView(modeCombo_));
     MyUiLayout::placeWidget(modeCombo_, nullptr, kAt, 252, 50, 120, 26);
-    QPushButton *write = button(form, S_ReadWrite[1], "writeButton");
+    QPushButton *write = makeButton(form, S_ReadWrite[1], "writeButton");
     MyUiLayout::placeWidget(write, nullptr, kAt, 376, 50, 80, 26);
-    QPushButton *load = button(form, S_SaveLoad[1], "loadButton");
+    QPushButton *load = makeButton(form, S_SaveLoad[1], "loadButton");
     MyUiLayout::placeWidget(load, nullptr, kAt, 460, 50, 80, 26);
 
     auto *columnHeader = new QLabel(kColumnHeader, form);

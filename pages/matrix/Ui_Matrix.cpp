@@ -4,6 +4,7 @@
 #include "core/ui/MessageBoxes.h"
 #include "core/ui/PageDialog.h"
 #include "core/ui/UiLayout.h"
+#include "core/ui/WidgetKit.h"
 #include "link/transport/LinkStatus.h"
 #include "link/state/DeviceState.h"
 #include "link/protocol/SwitcherCommands.h"
@@ -38,8 +39,8 @@ constexpr char kNumberProperty[] = "number";
 constexpr char kNameKindProperty[] = "nameKind";
 enum NameKind { NoName = 0, InputNameLabel = 1, OutputNameLabel = 2, ExpandNameLabel = 3 };
 
-constexpr quint32 Right = 0x42;        // right of the anchor, tops aligned
-constexpr quint32 Below = 0x24;        // below the anchor, left edges aligned
+constexpr quint32 Right = MyUiLayout::kRightOf;
+constexpr quint32 Below = MyUiLayout::kBelow;
 
 // Counts as the page uses them: never beyond the name tables.
 quint32 knownInputs() { return qMin(deviceState.inputCount, DeviceLimits::kPorts); }
@@ -53,12 +54,11 @@ QString &expandInputName(quint32 index)
     return S_ExpandInputName[index < held ? index : 0];
 }
 
-QLabel *makeLabel(QWidget *parent, Qt::Alignment alignment)
+// Names are the operator's text and may take two lines.
+QLabel *makeWrappedLabel(QWidget *parent, Qt::Alignment alignment)
 {
-    auto *label = new QLabel(parent);
-    label->setAlignment(alignment);
+    QLabel *label = makeLabel(parent, nullptr, alignment);
     label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText); // names are the operator's text
     return label;
 }
 
@@ -211,7 +211,7 @@ void Ui_Matrix::buildUi()
     expandNameLabel = makeNameLabel(expandGroup, Qt::AlignCenter);
     expandNameLabel->setProperty(kNameKindProperty, int(ExpandNameLabel));
     expandNameLabel->installEventFilter(this);
-    expandNumberLabel = makeLabel(expandGroup, Qt::AlignCenter);
+    expandNumberLabel = makeWrappedLabel(expandGroup, Qt::AlignCenter);
     expandPrevious = makeArrow(this);
     expandNext = makeArrow(this);
     moveUp = makeArrow(this);
@@ -326,7 +326,7 @@ void Ui_Matrix::buildMatrixGrid(quint32 inputs, quint32 outputs)
 
     if (!gridBuilt) {
         gridLabels.reserve(int(2 * c + 2 * r + 1));
-        QLabel *corner = makeLabel(gridGroup, Qt::AlignCenter);
+        QLabel *corner = makeWrappedLabel(gridGroup, Qt::AlignCenter);
         MyUiLayout::placeWidget(corner, nullptr, MyUiLayout::kAbsolute, 4, 20, 128, 60);
         corner->show();
         gridLabels.append(corner);
@@ -339,7 +339,7 @@ void Ui_Matrix::buildMatrixGrid(quint32 inputs, quint32 outputs)
             gridLabels.append(name);
         }
         for (quint32 j = 0; j < c; ++j) {
-            QLabel *number = makeLabel(gridGroup, Qt::AlignCenter);
+            QLabel *number = makeWrappedLabel(gridGroup, Qt::AlignCenter);
             MyUiLayout::placeWidget(number, gridLabels.at(int(1 + j)), Below, 0, 0, kCellWidth, kCellHeight);
             gridLabels.append(number);
         }
@@ -353,7 +353,7 @@ void Ui_Matrix::buildMatrixGrid(quint32 inputs, quint32 outputs)
             gridLabels.append(name);
         }
         for (quint32 k = 0; k < r; ++k) {
-            QLabel *number = makeLabel(gridGroup, Qt::AlignLeft | Qt::AlignVCenter);
+            QLabel *number = makeWrappedLabel(gridGroup, Qt::AlignLeft | Qt::AlignVCenter);
             MyUiLayout::placeWidget(number, gridLabels.at(int(2 * c + 1 + k)), Right, 0, 0, 30, kCellHeight);
             gridLabels.append(number);
         }
@@ -888,18 +888,12 @@ void Ui_Matrix::SLT_ConnectStatus(bool connected)
 
 // ---- replies of the switcher ----------------------------------------------------
 
-void Ui_Matrix::matrixRebuild() { rebuildMatrix(); }
-
 void Ui_Matrix::matrixRefreshPage(bool inputsChanged, bool outputsChanged)
 {
     // Only a stored route table refreshes the grid from the decoder.
     routeTableArrived();
     refreshMatrixPage(inputsChanged, outputsChanged);
 }
-
-void Ui_Matrix::matrixRefreshExpandInputRow(bool relabel) { refreshExpandInputRow(relabel); }
-
-void Ui_Matrix::matrixRequestRouteTable() { requestRouteTable(); }
 
 void Ui_Matrix::matrixInEdidMode(quint32 input, int mode) { emit SGL_Update_InEdidMode(input, mode); }
 

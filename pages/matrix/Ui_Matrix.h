@@ -27,10 +27,7 @@ class Ui_Matrix : public QWidget, public MatrixReplies
     Q_OBJECT
 public:
     // ---- replies of the switcher (MatrixReplies) ----
-    void matrixRebuild() override;
     void matrixRefreshPage(bool inputsChanged, bool outputsChanged) override;
-    void matrixRefreshExpandInputRow(bool relabel) override;
-    void matrixRequestRouteTable() override;
     void matrixInEdidMode(quint32 input, int mode) override;
     void matrixEdidMessage(DeviceMessage message) override;
     void matrixOutEdid(quint32 port, const QString &hexText, quint32 length) override;
@@ -45,12 +42,12 @@ public:
 
     // Grid and expand column for the device's counts (inputCount,
     // outputCount, expandInputCount), then both refreshed.
-    void rebuildMatrix();
+    void rebuildMatrix() override;
     void buildMatrixGrid(quint32 inputs, quint32 outputs);
     void buildExpandInputRow(quint32 count);
     void refreshMatrixPage(bool inputsChanged, bool outputsChanged);
-    void refreshExpandInputRow(bool apply);
-    void requestRouteTable();
+    void refreshExpandInputRow(bool apply) override;
+    void requestRouteTable() override;
     // A route table from the current device has been stored: from now on
     // the grid marks its routes (until the link goes down).
     void routeTableArrived();

@@ -4,6 +4,7 @@
 #include "core/ui/MessageBoxes.h"
 #include "core/ui/PageDialog.h"
 #include "core/ui/UiLayout.h"
+#include "core/ui/WidgetKit.h"
 #include "link/protocol/SwitcherCommands.h"
 #include "link/state/DeviceState.h"
 #include "pages/matrix/SignalRows.h"
@@ -28,35 +29,31 @@ constexpr int kLeftButtonX = 71;
 constexpr int kRightButtonX = 201;
 
 
-QPushButton *makeButton(QWidget *parent, const char *name, const QString &text, int x, int y)
+QPushButton *placeButton(QWidget *parent, const char *name, const QString &text, int x, int y)
 {
-    auto *button = new QPushButton(text, parent);
-    button->setObjectName(QLatin1String(name));
+    QPushButton *button = makeButton(parent, text, name);
     MyUiLayout::placeWidget(button, nullptr, MyUiLayout::kAbsolute, x, y, kButtonWidth, kRowHeight);
     return button;
 }
 
-QComboBox *makeBox(QWidget *parent, const char *name, int x, int y, int w)
+QComboBox *placeBox(QWidget *parent, const char *name, int x, int y, int w)
 {
-    auto *box = new QComboBox(parent);
-    box->setObjectName(QLatin1String(name));
-    box->setView(new QListView(box));
+    QComboBox *box = makeListBox(parent, name);
     MyUiLayout::placeWidget(box, nullptr, MyUiLayout::kAbsolute, x, y, w, kRowHeight);
     return box;
 }
 
-QLabel *makeLabel(QWidget *parent, const QString &text, int x, int y, int w, Qt::Alignment alignment)
+QLabel *placeLabel(QWidget *parent, const QString &text, int x, int y, int w, Qt::Alignment alignment)
 {
-    auto *label = new QLabel(text, parent);
-    label->setAlignment(alignment);
+    QLabel *label = makeLabel(parent, nullptr, alignment);
+    label->setText(text);
     MyUiLayout::placeWidget(label, nullptr, MyUiLayout::kAbsolute, x, y, w, kRowHeight);
     return label;
 }
 
-QLineEdit *makeNumberEdit(QWidget *parent, const char *name, int x, int y, int w)
+QLineEdit *placeNumberEdit(QWidget *parent, const char *name, int x, int y, int w)
 {
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(QLatin1String(name));
+    auto *edit = makeNamed<QLineEdit>(parent, name);
     edit->setMaxLength(4);
     edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]+$")), edit));
     MyUiLayout::placeWidget(edit, nullptr, MyUiLayout::kAbsolute, x, y, w, kRowHeight);
@@ -83,23 +80,23 @@ Ui_More::Ui_More(QWidget *parent) : MyFramelessDialog(parent)
     setObjectName(QStringLiteral("Ui_More"));
     QWidget *page = makePageDialogContent(kContentWidth, kContentHeight);
 
-    allBindOn = makeButton(page, "allBindOn", SpushButton_AllBindOn, kLeftButtonX, 10);
-    allBindOff = makeButton(page, "allBindOff", SpushButton_AllBindOff, kRightButtonX, 10);
-    reportOn = makeButton(page, "reportOn", SpushButton_ReportOn, kLeftButtonX, 44);
-    reportOff = makeButton(page, "reportOff", SpushButton_ReportOff, kRightButtonX, 44);
-    irOn = makeButton(page, "irOn", SpushButton_IR_On, kLeftButtonX, 78);
-    irOff = makeButton(page, "irOff", SpushButton_IR_Off, kRightButtonX, 78);
+    allBindOn = placeButton(page, "allBindOn", SpushButton_AllBindOn, kLeftButtonX, 10);
+    allBindOff = placeButton(page, "allBindOff", SpushButton_AllBindOff, kRightButtonX, 10);
+    reportOn = placeButton(page, "reportOn", SpushButton_ReportOn, kLeftButtonX, 44);
+    reportOff = placeButton(page, "reportOff", SpushButton_ReportOff, kRightButtonX, 44);
+    irOn = placeButton(page, "irOn", SpushButton_IR_On, kLeftButtonX, 78);
+    irOff = placeButton(page, "irOff", SpushButton_IR_Off, kRightButtonX, 78);
 
-    makeLabel(page, Slabel_NAdd1_Backup, kLeftButtonX - 40, 112, 150, Qt::AlignRight | Qt::AlignVCenter);
-    backupBox = makeBox(page, "backupBox", kRightButtonX, 112, kButtonWidth);
+    placeLabel(page, Slabel_NAdd1_Backup, kLeftButtonX - 40, 112, 150, Qt::AlignRight | Qt::AlignVCenter);
+    backupBox = placeBox(page, "backupBox", kRightButtonX, 112, kButtonWidth);
     addNumbers(backupBox, knownInputs());
-    nAdd1On = makeButton(page, "nAdd1On", SpushButton_NAdd1_On, kLeftButtonX, 146);
-    nAdd1Off = makeButton(page, "nAdd1Off", SpushButton_NAdd1_Off, kRightButtonX, 146);
+    nAdd1On = placeButton(page, "nAdd1On", SpushButton_NAdd1_On, kLeftButtonX, 146);
+    nAdd1Off = placeButton(page, "nAdd1Off", SpushButton_NAdd1_Off, kRightButtonX, 146);
 
-    makeLabel(page, Slabel_InputNoSignal_OutputMode, 4, 180, 220, Qt::AlignRight | Qt::AlignVCenter);
-    inputNoSignalBox = makeBox(page, "inputNoSignalBox", 228, 180, 150);
-    makeLabel(page, Slabel_OutputNoSignal_OutputMode, 4, 214, 220, Qt::AlignRight | Qt::AlignVCenter);
-    outputNoSignalBox = makeBox(page, "outputNoSignalBox", 228, 214, 150);
+    placeLabel(page, Slabel_InputNoSignal_OutputMode, 4, 180, 220, Qt::AlignRight | Qt::AlignVCenter);
+    inputNoSignalBox = placeBox(page, "inputNoSignalBox", 228, 180, 150);
+    placeLabel(page, Slabel_OutputNoSignal_OutputMode, 4, 214, 220, Qt::AlignRight | Qt::AlignVCenter);
+    outputNoSignalBox = placeBox(page, "outputNoSignalBox", 228, 214, 150);
     for (int i = 0; i < 3; ++i) {
         inputNoSignalBox->addItem(ScomboBox_InputNoSignal_OutputMode[i]);
         outputNoSignalBox->addItem(ScomboBox_OutputNoSignal_OutputMode[i]);
@@ -109,24 +106,24 @@ Ui_More::Ui_More(QWidget *parent) : MyFramelessDialog(parent)
     auto *outputGroup = new QGroupBox(SgroupBox_Output, page);
     outputGroup->setObjectName(QStringLiteral("outputGroup"));
     MyUiLayout::placeWidget(outputGroup, nullptr, MyUiLayout::kAbsolute, (kContentWidth - 274) / 2, 248, 274, 76);
-    makeLabel(outputGroup, S_Port, 6, 18, 84, Qt::AlignCenter);
-    makeLabel(outputGroup, S_Rotate, 95, 18, 84, Qt::AlignCenter);
-    makeLabel(outputGroup, S_TestPattern, 184, 18, 84, Qt::AlignCenter);
-    portBox = makeBox(outputGroup, "portBox", 6, 44, 84);
-    rotateBox = makeBox(outputGroup, "rotateBox", 95, 44, 84);
-    patternBox = makeBox(outputGroup, "patternBox", 184, 44, 84);
+    placeLabel(outputGroup, S_Port, 6, 18, 84, Qt::AlignCenter);
+    placeLabel(outputGroup, S_Rotate, 95, 18, 84, Qt::AlignCenter);
+    placeLabel(outputGroup, S_TestPattern, 184, 18, 84, Qt::AlignCenter);
+    portBox = placeBox(outputGroup, "portBox", 6, 44, 84);
+    rotateBox = placeBox(outputGroup, "rotateBox", 95, 44, 84);
+    patternBox = placeBox(outputGroup, "patternBox", 184, 44, 84);
     addNumbers(portBox, knownOutputs());
 
     // User-defined resolution of one output.
     resolutionGroup = new QGroupBox(SgroupBox_UserDefineResolution, page);
     resolutionGroup->setObjectName(QStringLiteral("resolutionGroup"));
     MyUiLayout::placeWidget(resolutionGroup, nullptr, MyUiLayout::kAbsolute, (kContentWidth - 354) / 2, 332, 354, 76);
-    makeLabel(resolutionGroup, S_Port, 6, 18, 64, Qt::AlignCenter);
-    makeLabel(resolutionGroup, Slabel_HWidth, 74, 18, 64, Qt::AlignCenter);
-    makeLabel(resolutionGroup, Slabel_VHeight, 142, 18, 64, Qt::AlignCenter);
-    resPortBox = makeBox(resolutionGroup, "resPortBox", 6, 44, 64);
-    widthEdit = makeNumberEdit(resolutionGroup, "widthEdit", 74, 44, 64);
-    heightEdit = makeNumberEdit(resolutionGroup, "heightEdit", 142, 44, 64);
+    placeLabel(resolutionGroup, S_Port, 6, 18, 64, Qt::AlignCenter);
+    placeLabel(resolutionGroup, Slabel_HWidth, 74, 18, 64, Qt::AlignCenter);
+    placeLabel(resolutionGroup, Slabel_VHeight, 142, 18, 64, Qt::AlignCenter);
+    resPortBox = placeBox(resolutionGroup, "resPortBox", 6, 44, 64);
+    widthEdit = placeNumberEdit(resolutionGroup, "widthEdit", 74, 44, 64);
+    heightEdit = placeNumberEdit(resolutionGroup, "heightEdit", 142, 44, 64);
     writeRes = new QPushButton(S_ReadWrite[1], resolutionGroup);
     writeRes->setObjectName(QStringLiteral("writeRes"));
     MyUiLayout::placeWidget(writeRes, nullptr, MyUiLayout::kAbsolute, 212, 44, 64, kRowHeight);
@@ -139,10 +136,10 @@ Ui_More::Ui_More(QWidget *parent) : MyFramelessDialog(parent)
     auto *multiviewGroup = new QGroupBox(SgroupBox_MultiviewConfig, page);
     multiviewGroup->setObjectName(QStringLiteral("multiviewGroup"));
     MyUiLayout::placeWidget(multiviewGroup, nullptr, MyUiLayout::kAbsolute, (kContentWidth - 192) / 2, 416, 192, 76);
-    makeLabel(multiviewGroup, S_Port, 6, 18, 84, Qt::AlignCenter);
-    makeLabel(multiviewGroup, Slabel_OutputMode, 98, 18, 88, Qt::AlignCenter);
-    mvPortBox = makeBox(multiviewGroup, "mvPortBox", 6, 44, 84);
-    modeBox = makeBox(multiviewGroup, "modeBox", 98, 44, 88);
+    placeLabel(multiviewGroup, S_Port, 6, 18, 84, Qt::AlignCenter);
+    placeLabel(multiviewGroup, Slabel_OutputMode, 98, 18, 88, Qt::AlignCenter);
+    mvPortBox = placeBox(multiviewGroup, "mvPortBox", 6, 44, 84);
+    modeBox = placeBox(multiviewGroup, "modeBox", 98, 44, 88);
     const quint32 outputs = knownOutputs();
     for (quint32 o = 0; o < outputs; o += 4) {
         if (isMultiviewBoard(outputPort(o).boardKind))

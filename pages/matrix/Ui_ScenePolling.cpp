@@ -5,6 +5,7 @@
 #include "core/ui/MessageBoxes.h"
 #include "core/ui/PageDialog.h"
 #include "core/ui/UiLayout.h"
+#include "core/ui/WidgetKit.h"
 #include "link/protocol/SwitcherCommands.h"
 #include "link/state/DeviceState.h"
 #include "pages/matrix/ScenePollingStore.h"
@@ -59,8 +60,7 @@ QStyle *tickStyle()
 
 QTableWidget *makeTable(QWidget *parent, const char *name)
 {
-    auto *table = new QTableWidget(0, 3, parent);
-    table->setObjectName(QLatin1String(name));
+    auto *table = named(new QTableWidget(0, 3, parent), name);
     table->setHorizontalHeaderLabels({S_SelectAll, S_Id, S_SceneName});
     table->horizontalHeader()->setMinimumSectionSize(50);
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -150,10 +150,9 @@ void toggleAll(QTableWidget *table, int section)
         setTicked(table, r, !all);
 }
 
-QPushButton *makeButton(QWidget *parent, const QString &text, const char *name, int y)
+QPushButton *placeButton(QWidget *parent, const QString &text, const char *name, int y)
 {
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
+    QPushButton *b = makeButton(parent, text, name);
     MyUiLayout::placeWidget(b, nullptr, kAt, 384, y, 120, 26);
     return b;
 }
@@ -174,12 +173,12 @@ Ui_ScenePolling::Ui_ScenePolling(QWidget *parent) : MyFramelessDialog(parent)
     groupCombo_->setObjectName(QStringLiteral("groupCombo"));
     groupCombo_->setView(new QListView(groupCombo_));
     MyUiLayout::placeWidget(groupCombo_, nullptr, kAt, 384, 4, 120, 26);
-    QPushButton *add = makeButton(form, S_AddDelete[0], "addButton", 50);
-    QPushButton *remove = makeButton(form, S_AddDelete[1], "deleteButton", 96);
-    QPushButton *up = makeButton(form, S_MoveUpDown[0], "moveUpButton", 142);
-    QPushButton *down = makeButton(form, S_MoveUpDown[1], "moveDownButton", 188);
-    QPushButton *exportButton = makeButton(form, S_ImportExport[1], "exportButton", 234);
-    QPushButton *importButton = makeButton(form, S_ImportExport[0], "importButton", 280);
+    QPushButton *add = placeButton(form, S_AddDelete[0], "addButton", 50);
+    QPushButton *remove = placeButton(form, S_AddDelete[1], "deleteButton", 96);
+    QPushButton *up = placeButton(form, S_MoveUpDown[0], "moveUpButton", 142);
+    QPushButton *down = placeButton(form, S_MoveUpDown[1], "moveDownButton", 188);
+    QPushButton *exportButton = placeButton(form, S_ImportExport[1], "exportButton", 234);
+    QPushButton *importButton = placeButton(form, S_ImportExport[0], "importButton", 280);
     auto *timeLabel = new QLabel(QStringLiteral("%1(s)").arg(S_PollingTime), form);
     timeLabel->setAlignment(Qt::AlignCenter);
     MyUiLayout::placeWidget(timeLabel, nullptr, kAt, 384, 346, 120, 26);
@@ -188,8 +187,8 @@ Ui_ScenePolling::Ui_ScenePolling(QWidget *parent) : MyFramelessDialog(parent)
     timeEdit_->setAlignment(Qt::AlignCenter);
     timeEdit_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]+$")), timeEdit_));
     MyUiLayout::placeWidget(timeEdit_, nullptr, kAt, 384, 382, 120, 26);
-    startStop_ = makeButton(form, S_StartStop[0], "startStopButton", 448);
-    QPushButton *minimise = makeButton(form, SpushButton_MinWin, "minimizeButton", 554);
+    startStop_ = placeButton(form, S_StartStop[0], "startStopButton", 448);
+    QPushButton *minimise = placeButton(form, SpushButton_MinWin, "minimizeButton", 554);
     pollingTable_ = makeTable(form, "pollingTable");
     MyUiLayout::placeWidget(pollingTable_, nullptr, kAt, 524, 4, 360, 600);
     // After the buttons in Tab order, as in reading order of the right half.

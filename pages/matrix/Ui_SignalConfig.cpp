@@ -4,6 +4,7 @@
 #include "core/ui/MessageBoxes.h"
 #include "core/ui/PageDialog.h"
 #include "core/ui/UiLayout.h"
+#include "core/ui/WidgetKit.h"
 #include "link/protocol/SwitcherCommands.h"
 #include "link/state/DeviceState.h"
 #include "link/transport/LinkStatus.h"
@@ -126,8 +127,7 @@ void setChecked(QCheckBox *box, bool on)
 
 QPushButton *makeArrow(QWidget *parent, const char *name, const char *text)
 {
-    auto *button = new QPushButton(QString::fromUtf8(text), parent);
-    button->setObjectName(QLatin1String(name));
+    QPushButton *button = makeButton(parent, QString::fromUtf8(text), name);
     button->setStyleSheet(QStringLiteral("padding: 0px;"));
     return button;
 }
@@ -317,11 +317,11 @@ void Ui_SignalConfig::layoutPage()
     const int inHeight = int(signalInputRows) * kRowPitch + 50;
     const int outHeight = int(signalOutputRows) * kRowPitch + 50;
     MyUiLayout::placeWidget(inputGroup, nullptr, MyUiLayout::kAbsolute, 4, 4, kInputGroupWidth, inHeight);
-    MyUiLayout::placeWidget(outputGroup, inputGroup, 0x42, 5, 0, kOutputGroupWidth, outHeight);
+    MyUiLayout::placeWidget(outputGroup, inputGroup, MyUiLayout::kRightOf, 5, 0, kOutputGroupWidth, outHeight);
     const int below = 4 + qMax(inHeight, outHeight) + 10;
     MyUiLayout::placeWidget(readAllInput, nullptr, MyUiLayout::kAbsolute, 4, below, 120, 26);
     MyUiLayout::placeWidget(readAllOutput, nullptr, MyUiLayout::kAbsolute, outputGroup->x(), below, 120, 26);
-    MyUiLayout::placeWidget(moreButton, readAllOutput, 0x42, 10, 0, 100, 26);
+    MyUiLayout::placeWidget(moreButton, readAllOutput, MyUiLayout::kRightOf, 10, 0, 100, 26);
     inputUp->setVisible(deviceState.inputCount > kRowsPerPage);
     inputDown->setVisible(deviceState.inputCount > kRowsPerPage);
     outputUp->setVisible(deviceState.outputCount > kRowsPerPage);
@@ -773,28 +773,6 @@ void Ui_SignalConfig::SLT_BTN_MoreWin(bool)
 }
 
 // ---- replies of the switcher ----------------------------------------------------
-
-void Ui_SignalConfig::signalRebuildRows() { rebuildSignalRows(); }
-
-void Ui_SignalConfig::signalReadAllPorts() { readAllPorts(); }
-
-void Ui_SignalConfig::signalRefreshPortRow(bool isInput, quint32 port)
-{
-    refreshPortRow(isInput, port);
-}
-
-void Ui_SignalConfig::signalRefreshBindBoxes() { refreshBindBoxes(); }
-
-void Ui_SignalConfig::signalRefreshMuteBox(quint32 port) { refreshMuteBox(port); }
-
-void Ui_SignalConfig::signalRefreshFreezeBox(quint32 port) { refreshFreezeBox(port); }
-
-void Ui_SignalConfig::signalRefreshBlackBox(quint32 port) { refreshBlackBox(port); }
-
-void Ui_SignalConfig::signalUpdateOutputMultiviewState(bool isInput, quint32 port)
-{
-    updateOutputMultiviewState(isInput, port);
-}
 
 void Ui_SignalConfig::signalAllBind() { emit SGL_Update_AllBind(); }
 

@@ -23,14 +23,6 @@ class Ui_SignalConfig : public QWidget, public SignalReplies
     Q_OBJECT
 public:
     // ---- replies of the switcher (SignalReplies) ----
-    void signalRebuildRows() override;
-    void signalReadAllPorts() override;
-    void signalRefreshPortRow(bool isInput, quint32 port) override;
-    void signalRefreshBindBoxes() override;
-    void signalRefreshMuteBox(quint32 port) override;
-    void signalRefreshFreezeBox(quint32 port) override;
-    void signalRefreshBlackBox(quint32 port) override;
-    void signalUpdateOutputMultiviewState(bool isInput, quint32 port) override;
     void signalAllBind() override;
     void signalReportOn() override;
     void signalIr() override;
@@ -47,16 +39,16 @@ public:
     void applyLanguageTexts(bool firstTime, bool keepContents);
 
     void buildSignalRows(quint32 inputs, quint32 outputs);
-    void rebuildSignalRows();
-    void readAllPorts();
+    void rebuildSignalRows() override;
+    void readAllPorts() override;
     void refreshSignalPage(bool inputs, bool outputs);
-    void refreshPortRow(bool isInput, quint32 port);
+    void refreshPortRow(bool isInput, quint32 port) override;
     void fillPortRow(bool isInput, quint32 port, quint32 row);
-    void refreshBindBoxes();
-    void refreshMuteBox(quint32 port);
-    void refreshFreezeBox(quint32 port);
-    void refreshBlackBox(quint32 port);
-    void updateOutputMultiviewState(bool isInput, quint32 port);
+    void refreshBindBoxes() override;
+    void refreshMuteBox(quint32 port) override;
+    void refreshFreezeBox(quint32 port) override;
+    void refreshBlackBox(quint32 port) override;
+    void updateOutputMultiviewState(bool isInput, quint32 port) override;
 
     // Read-only view of the page state, for the window and for tests.
     quint32 inputPage() const { return signalInputPage; }

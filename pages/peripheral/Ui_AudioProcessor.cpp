@@ -3,6 +3,7 @@
 #include "core/UiTexts.h"
 #include "core/ui/MessageBoxes.h"
 #include "core/ui/UiLayout.h"
+#include "core/ui/WidgetKit.h"
 #include "link/protocol/AudioProcessor.h"
 #include "link/protocol/SwitcherCommands.h"
 #include "link/state/DeviceState.h"
@@ -25,8 +26,8 @@ using namespace audiovalues;
 
 namespace {
 
-constexpr quint32 Right = 0x42;        // right of the anchor, tops aligned
-constexpr quint32 Below = 0x24;        // below the anchor, left edges aligned
+constexpr quint32 Right = MyUiLayout::kRightOf;
+constexpr quint32 Below = MyUiLayout::kBelow;
 
 // Every widget made in a loop carries its number here; the shared slots read
 // it back from their sender.
@@ -43,14 +44,6 @@ constexpr int kStripHeight = 24;
 constexpr int kPageMargin = 4;         // right of and below the last widget
 
 AudioCard &card() { return deviceState.audioCard; }
-
-QLabel *makeLabel(QWidget *parent, Qt::Alignment alignment)
-{
-    auto *label = new QLabel(parent);
-    label->setAlignment(alignment);
-    label->setTextFormat(Qt::PlainText); // names are the operator's text
-    return label;
-}
 
 void setFlatIfChanged(QPushButton *b, bool flat)
 {
@@ -106,9 +99,9 @@ void Ui_AudioProcessor::buildUi()
     layoutGroup_ = new QGroupBox(this);
     layoutGroup_->setObjectName(QStringLiteral("layoutGroup"));
     MyUiLayout::placeWidget(layoutGroup_, matrixGroup_, Right, 10, 0, 656, 96);
-    saveLabel_ = makeLabel(layoutGroup_, Qt::AlignCenter);
-    loadLabel_ = makeLabel(layoutGroup_, Qt::AlignCenter);
-    layoutNameLabel_ = makeLabel(layoutGroup_, Qt::AlignCenter);
+    saveLabel_ = makeLabel(layoutGroup_, nullptr, Qt::AlignCenter);
+    loadLabel_ = makeLabel(layoutGroup_, nullptr, Qt::AlignCenter);
+    layoutNameLabel_ = makeLabel(layoutGroup_, nullptr, Qt::AlignCenter);
     saveCombo_ = new QComboBox(layoutGroup_);
     saveCombo_->setObjectName(QStringLiteral("savePreset"));
     saveCombo_->setView(new QListView(saveCombo_));
@@ -127,7 +120,7 @@ void Ui_AudioProcessor::buildUi()
     renameGroup_ = new QGroupBox(this);
     renameGroup_->setObjectName(QStringLiteral("renameGroup"));
     MyUiLayout::placeWidget(renameGroup_, layoutGroup_, Below, 0, 10, 168, 80);
-    renameLabel_ = makeLabel(renameGroup_, Qt::AlignLeft | Qt::AlignVCenter);
+    renameLabel_ = makeLabel(renameGroup_, nullptr, Qt::AlignLeft | Qt::AlignVCenter);
     renameEdit_ = new QLineEdit(renameGroup_);
     renameEdit_->setObjectName(QStringLiteral("renameEdit"));
     MyUiLayout::placeWidget(renameLabel_, nullptr, MyUiLayout::kAbsolute, 4, 20, 160, 24);
@@ -154,12 +147,12 @@ void Ui_AudioProcessor::buildUi()
 
     const struct { int x; int width; } inputColumns[] = {{132, 210}, {402, 90}, {492, 90}, {582, 120}};
     for (const auto &c : inputColumns) {
-        QLabel *l = makeLabel(inputGroup_, Qt::AlignCenter);
+        QLabel *l = makeLabel(inputGroup_, nullptr, Qt::AlignCenter);
         MyUiLayout::placeWidget(l, nullptr, MyUiLayout::kAbsolute, c.x, 20, c.width, 22);
         inputColumnLabels_.append(l);
     }
     for (int i = 0; i < 2; ++i) {
-        QLabel *l = makeLabel(outputGroup_, Qt::AlignCenter);
+        QLabel *l = makeLabel(outputGroup_, nullptr, Qt::AlignCenter);
         MyUiLayout::placeWidget(l, nullptr, MyUiLayout::kAbsolute, inputColumns[i].x, 20, inputColumns[i].width, 22);
         outputColumnLabels_.append(l);
     }
@@ -211,12 +204,12 @@ void Ui_AudioProcessor::buildChannelWidgets()
     if (audioWidgetsBuilt_)
         deleteChannelWidgets();
 
-    QLabel *corner = makeLabel(matrixGroup_, Qt::AlignCenter);
+    QLabel *corner = makeLabel(matrixGroup_, nullptr, Qt::AlignCenter);
     corner->setWordWrap(true);
     MyUiLayout::placeWidget(corner, nullptr, MyUiLayout::kAbsolute, 4, 20, 128, 60);
     matrixLabels_.append(corner);
     for (int i = 0; i < kAudioInputCount; ++i) {
-        QLabel *name = makeLabel(matrixGroup_, Qt::AlignCenter);
+        QLabel *name = makeLabel(matrixGroup_, nullptr, Qt::AlignCenter);
         name->setWordWrap(true);
         name->setText(S_AudioProcessor_InputName[i]);
         name->setObjectName(QStringLiteral("matrixInputName-%1").arg(i));
@@ -228,13 +221,13 @@ void Ui_AudioProcessor::buildChannelWidgets()
         matrixInputNames_.append(name);
     }
     for (int i = 0; i < kAudioInputCount; ++i) {
-        QLabel *number = makeLabel(matrixGroup_, Qt::AlignCenter);
+        QLabel *number = makeLabel(matrixGroup_, nullptr, Qt::AlignCenter);
         number->setText(QString::number(i + 1));
         MyUiLayout::placeWidget(number, nullptr, MyUiLayout::kAbsolute, 132 + kCellWidth * i, 58, kCellWidth, kCellHeight);
         matrixLabels_.append(number);
     }
     for (int o = 0; o < kAudioOutputCount; ++o) {
-        QLabel *name = makeLabel(matrixGroup_, Qt::AlignLeft | Qt::AlignVCenter);
+        QLabel *name = makeLabel(matrixGroup_, nullptr, Qt::AlignLeft | Qt::AlignVCenter);
         name->setText(S_AudioProcessor_OutputName[o]);
         name->setObjectName(QStringLiteral("matrixOutputName-%1").arg(o));
         name->setProperty(kNumberProperty, o);
@@ -245,7 +238,7 @@ void Ui_AudioProcessor::buildChannelWidgets()
         matrixOutputNames_.append(name);
     }
     for (int o = 0; o < kAudioOutputCount; ++o) {
-        QLabel *number = makeLabel(matrixGroup_, Qt::AlignCenter);
+        QLabel *number = makeLabel(matrixGroup_, nullptr, Qt::AlignCenter);
         number->setText(QString::number(o + 1));
         MyUiLayout::placeWidget(number, nullptr, MyUiLayout::kAbsolute, 102, 80 + kCellHeight * o, 30, kCellHeight);
         matrixLabels_.append(number);
@@ -279,9 +272,9 @@ void Ui_AudioProcessor::buildStrips(QGroupBox *group, QList<Strip> &strips, int 
             w->setObjectName(prefix + QString::number(i));
             w->setProperty(kNumberProperty, i);
         };
-        s.name = makeLabel(group, Qt::AlignLeft | Qt::AlignVCenter);
+        s.name = makeLabel(group, nullptr, Qt::AlignLeft | Qt::AlignVCenter);
         s.name->setText(inputs ? S_AudioProcessor_InputName[i] : S_AudioProcessor_OutputName[i]);
-        s.number = makeLabel(group, Qt::AlignCenter);
+        s.number = makeLabel(group, nullptr, Qt::AlignCenter);
         s.number->setText(QString::number(i + 1));
         s.slider = new QSlider(Qt::Horizontal, group);
         number(s.slider, QStringLiteral("slider_Volume-%1").arg(side));
@@ -800,10 +793,6 @@ void Ui_AudioProcessor::refreshMatrixButtons()
 // ---- replies of the switcher ----------------------------------------------------
 
 void Ui_AudioProcessor::audioReadMatrix() { SLT_BTN_ReadMatrix(true); }
-
-void Ui_AudioProcessor::audioReadAll() { readAllAudio(); }
-
-void Ui_AudioProcessor::audioSyncIn7Source() { syncIn7Source(); }
 
 void Ui_AudioProcessor::audioRefresh(AudioRefresh what, int a, int b)
 {

@@ -26,8 +26,6 @@ class Ui_AudioProcessor : public QWidget, public AudioReplies
 public:
     // ---- replies of the switcher (AudioReplies) ----
     void audioReadMatrix() override;
-    void audioReadAll() override;
-    void audioSyncIn7Source() override;
     void audioRefresh(AudioRefresh what, int a, int b) override;
 
     Ui_AudioProcessor();
@@ -36,8 +34,8 @@ public:
     // The second argument is ignored.
     void applyLanguageTexts(bool firstTime, bool keepContents);
 
-    void readAllAudio();
-    void syncIn7Source();
+    void readAllAudio() override;
+    void syncIn7Source() override;
     void clearMatrixButtons();
     // Channel numbers beyond the card are ignored.
     void refreshInputVolume(quint32 input);

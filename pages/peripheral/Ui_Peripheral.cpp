@@ -30,8 +30,8 @@ enum PeripheralFunction : quint8 { SerialLine = 0, IoIn = 1, IoOut = 2, Relay = 
 constexpr quint8 kRead = 0x80;
 constexpr quint8 kWrite = 0x00;
 
-constexpr quint32 Right = 0x42;        // right of the anchor, tops aligned
-constexpr quint32 Below = 0x24;        // below the anchor, left edges aligned
+constexpr quint32 Right = MyUiLayout::kRightOf;
+constexpr quint32 Below = MyUiLayout::kBelow;
 
 // Every widget made in a loop carries its row here; the shared slots read it
 // back from their sender.
@@ -678,8 +678,6 @@ void Ui_Peripheral::SLT_ConfigImport()
 }
 
 // ---- replies of the switcher ----------------------------------------------------
-
-void Ui_Peripheral::peripheralReadAllIoStates() { readAllIoStates(); }
 
 void Ui_Peripheral::peripheralUpdate(quint8 group, quint8 mask)
 {

@@ -24,7 +24,6 @@ class Ui_Peripheral : public QWidget, public PeripheralReplies
     Q_OBJECT
 public:
     // ---- replies of the switcher (PeripheralReplies) ----
-    void peripheralReadAllIoStates() override;
     void peripheralUpdate(quint8 group, quint8 mask) override;
 
     Ui_Peripheral();
@@ -33,7 +32,7 @@ public:
     // Both arguments are ignored.
     void applyLanguageTexts(bool firstTime, bool keepContents);
 
-    void readAllIoStates();
+    void readAllIoStates() override;
     void updateIoInStates(quint8 mask);
     void updateIoOutStates(quint8 mask);
     void updateRelayStates(quint8 mask);

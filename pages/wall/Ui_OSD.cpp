@@ -5,6 +5,7 @@
 #include "core/UiTexts.h"
 #include "core/ui/MessageBoxes.h"
 #include "core/ui/UiLayout.h"
+#include "core/ui/WidgetKit.h"
 #include "link/protocol/SwitcherCommands.h"
 #include "link/state/DeviceState.h"
 #include "pages/wall/WallForm.h"
@@ -23,7 +24,6 @@
 namespace {
 
 using wallform::Below;
-using wallform::makeListBox;
 using wallform::Right;
 
 constexpr quint32 kAllPorts = 255;
@@ -35,22 +35,12 @@ constexpr quint32 kMaxEditValue = 9999; // X and Y edits: four digits
 
 QLabel *makeRowLabel(QWidget *parent)
 {
-    auto *label = new QLabel(parent);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return label;
-}
-
-QPushButton *makeButton(QWidget *parent, const char *name)
-{
-    auto *button = new QPushButton(parent);
-    button->setObjectName(QLatin1String(name));
-    return button;
+    return makeLabel(parent, nullptr, Qt::AlignRight | Qt::AlignVCenter);
 }
 
 QLineEdit *makeNumberEdit(QWidget *parent, const char *name, const QString &pattern, int maxLength)
 {
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(QLatin1String(name));
+    auto *edit = makeNamed<QLineEdit>(parent, name);
     edit->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), edit));
     edit->setMaxLength(maxLength);
     return edit;
@@ -102,7 +92,7 @@ void Ui_OSD::buildUi()
     MyUiLayout::placeWidget(statusLabel_, portBox_, Right, 20, 0, 90, kRowHeight);
     statusBox_ = makeListBox(this, "statusBox");
     MyUiLayout::placeWidget(statusBox_, statusLabel_, Right, 4, 0, 100, kRowHeight);
-    jumpButton_ = makeButton(this, "jumpButton");
+    jumpButton_ = makeNamed<QPushButton>(this, "jumpButton");
     MyUiLayout::placeWidget(jumpButton_, statusBox_, Right, 20, 0, 240, kRowHeight);
 
     // Content: the text box with its Read and Write.
@@ -114,8 +104,8 @@ void Ui_OSD::buildUi()
     // Tab moves on to the buttons, as in every other field of the page.
     textEdit_->setTabChangesFocus(true);
     MyUiLayout::placeWidget(textEdit_, nullptr, MyUiLayout::kAbsolute, 4, 18, 640, 480);
-    textRead_ = makeButton(contentGroup_, "textRead");
-    textWrite_ = makeButton(contentGroup_, "textWrite");
+    textRead_ = makeNamed<QPushButton>(contentGroup_, "textRead");
+    textWrite_ = makeNamed<QPushButton>(contentGroup_, "textWrite");
     MyUiLayout::placeWidget(textRead_, textEdit_, Below, 0, 4, 100, kRowHeight);
     MyUiLayout::placeWidget(textWrite_, textRead_, Right, 8, 0, 100, kRowHeight);
 
@@ -164,11 +154,11 @@ void Ui_OSD::buildUi()
     yEdit_ = makeNumberEdit(g, "yEdit", QStringLiteral("[0-9]+"), 4);
     row(yLabel_, xLabel_, yEdit_, 80);
 
-    attributeRead_ = makeButton(g, "attributeRead");
+    attributeRead_ = makeNamed<QPushButton>(g, "attributeRead");
     MyUiLayout::placeWidget(attributeRead_, verticalBox_, Below, 0, 16, 100, kRowHeight);
-    attributeWrite_ = makeButton(g, "attributeWrite");
+    attributeWrite_ = makeNamed<QPushButton>(g, "attributeWrite");
     MyUiLayout::placeWidget(attributeWrite_, attributeRead_, Right, 8, 0, 100, kRowHeight);
-    allPortsWrite_ = makeButton(g, "allPortsWrite");
+    allPortsWrite_ = makeNamed<QPushButton>(g, "allPortsWrite");
     MyUiLayout::placeWidget(allPortsWrite_, attributeRead_, Below, 0, 8, 300, kRowHeight);
 
     // Everything placed needs its room: a smaller window scrolls the page.
@@ -220,7 +210,7 @@ void Ui_OSD::applyLanguageTexts(bool, bool keepContents)
     fillList(horizontalBox_, ScomboBox_PositionH, osd::kAlignmentCount);
     fillList(verticalBox_, ScomboBox_PositionV, osd::kAlignmentCount);
     if (!keepContents || entryOfPick() < 0) {
-        resetPage();
+        clearPick();
         return;
     }
     // A language switch keeps the picked port and shows again what the
@@ -232,7 +222,7 @@ void Ui_OSD::applyLanguageTexts(bool, bool keepContents)
     refreshAttributes(osdCurrentPort_, output);
 }
 
-void Ui_OSD::resetPage()
+void Ui_OSD::clearPick()
 {
     portBox_->clear();
     portPicked_ = false;
@@ -274,7 +264,7 @@ void Ui_OSD::SLT_OSD_AutoAddSource()
         names << S_InputName[i];
     const int entry = entryOfPick();
     if (portPicked_ && entry < 0)
-        resetPage(); // the picked port left with the device's new counts
+        clearPick(); // the picked port left with the device's new counts
     portBox_->clear();
     portBox_->addItems(names);
     portBox_->setCurrentIndex(entry);
@@ -563,16 +553,16 @@ void Ui_OSD::refreshAttributes(quint32 port, bool output)
 void Ui_OSD::SLT_ConnectStatus(bool connected)
 {
     if (!connected)
-        resetPage();
+        clearPick();
 }
 
-void Ui_OSD::osdResetPage()
+void Ui_OSD::resetPage()
 {
     // An identification on the same link (a language switch asks for one):
     // a picked port the device still has stays picked with what was read for
     // it; any other pick is dropped. A new link starts with no pick.
     if (entryOfPick() < 0) {
-        resetPage();
+        clearPick();
         return;
     }
     SLT_OSD_AutoAddSource();

@@ -26,7 +26,6 @@ class Ui_OSD : public QWidget, public OsdReplies
     Q_OBJECT
 public:
     // ---- replies of the switcher (OsdReplies) ----
-    void osdResetPage() override;
     void osdRefresh(OsdRefresh what, quint32 port, bool output) override;
 
     Ui_OSD();
@@ -36,7 +35,7 @@ public:
     void applyLanguageTexts(bool firstTime, bool keepContents);
 
     // No port picked; every group hidden until the operator picks one.
-    void resetPage();
+    void resetPage() override;
 
     // Each does nothing unless the port and side are the ones picked.
     void refreshText(quint32 port, bool output);
@@ -78,6 +77,7 @@ private:
     // The list entry of the picked port, or -1 when none is picked or the
     // list no longer holds it.
     int entryOfPick() const;
+    void clearPick();
     static void chooseEntry(QComboBox *box, int entry);
 
     QLabel *selectLabel_ = nullptr;

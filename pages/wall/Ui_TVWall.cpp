@@ -263,12 +263,5 @@ void Ui_TVWall::sendMultiPanelResolutions()
 
 // ---- replies of the switcher ----------------------------------------------------
 
-void Ui_TVWall::wallFillCombos() { fillWallCombos(); }
-
-void Ui_TVWall::wallRequestTvWall() { requestTvWall(); }
-
-void Ui_TVWall::wallSetSize(quint32 rows, quint32 columns) { setWallSize(rows, columns); }
-
 void Ui_TVWall::wallUpdateContent() { emit SGL_UpdateContent_TvWall(); }
 
-void Ui_TVWall::wallSendMultiPanelResolutions() { sendMultiPanelResolutions(); }

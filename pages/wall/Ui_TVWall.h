@@ -22,11 +22,7 @@ class Ui_TVWall : public QWidget, public WallReplies
     Q_OBJECT
 public:
     // ---- replies of the switcher (WallReplies) ----
-    void wallFillCombos() override;
-    void wallRequestTvWall() override;
-    void wallSetSize(quint32 rows, quint32 columns) override;
     void wallUpdateContent() override;
-    void wallSendMultiPanelResolutions() override;
 
     Ui_TVWall();
     ~Ui_TVWall() override;
@@ -35,10 +31,10 @@ public:
     // keepContents false also refills the lists for the device's outputs.
     void applyLanguageTexts(bool firstTime, bool keepContents);
 
-    void fillWallCombos();
-    void requestTvWall();
-    void setWallSize(quint32 rows, quint32 columns);
-    void sendMultiPanelResolutions();
+    void fillWallCombos() override;
+    void requestTvWall() override;
+    void setWallSize(quint32 rows, quint32 columns) override;
+    void sendMultiPanelResolutions() override;
 
     // Alt+Q / Alt+E (the grid's service entries) belong to the administrator
     // account only; the window tells the page who logged in.

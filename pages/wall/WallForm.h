@@ -1,33 +1,20 @@
 #pragma once
 
-// Small pieces of the absolutely placed forms of the wall folder's pages.
+// Small pieces of the absolutely placed forms of the wall folder's pages;
+// named widgets, labels and list boxes come from the widget kit.
 
 #include <QComboBox>
 #include <QLabel>
-#include <QListView>
 #include <QString>
 #include <QStringList>
 
+#include "core/ui/UiLayout.h"
+#include "core/ui/WidgetKit.h"
+
 namespace wallform {
 
-constexpr quint32 Right = 0x42;  // right of the anchor, tops aligned
-constexpr quint32 Below = 0x24;  // below the anchor, left edges aligned
-
-// A combo box with a plain list view, so the style sheet reaches its pop-up.
-inline QComboBox *makeListBox(QWidget *parent, const char *name)
-{
-    auto *box = new QComboBox(parent);
-    box->setObjectName(QLatin1String(name));
-    box->setView(new QListView(box));
-    return box;
-}
-
-inline QLabel *makeLabel(QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    return label;
-}
+constexpr quint32 Right = MyUiLayout::kRightOf;
+constexpr quint32 Below = MyUiLayout::kBelow;
 
 // Items "1" .. last, the first one shown.
 inline void fillNumbers(QComboBox *box, quint32 last)

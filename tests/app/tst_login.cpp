@@ -14,6 +14,21 @@
 #include "app/Ui_Login.h"
 #include "tests/support/AppTestHome.h"
 
+QComboBox *languageCombo(const Ui_Login &login)
+{
+    return login.findChild<QComboBox *>(QStringLiteral("comboBox_Language"));
+}
+
+QComboBox *accountCombo(const Ui_Login &login)
+{
+    return login.findChild<QComboBox *>(QStringLiteral("comboBox_Account"));
+}
+
+QLineEdit *passwordField(const Ui_Login &login)
+{
+    return login.findChild<QLineEdit *>(QStringLiteral("lineEdit_Password"));
+}
+
 class tst_Login : public QObject
 {
     Q_OBJECT
@@ -85,8 +100,8 @@ private slots:
         login.show();
         QSignalSpy shown(&login, &Ui_Login::SGL_SETUP_UI_MAIN);
         QSignalSpy who(&login, &Ui_Login::SGL_AccountLoggedIn);
-        login.accountCombo()->setCurrentIndex(account);
-        login.passwordField()->setText(typed);
+        accountCombo(login)->setCurrentIndex(account);
+        passwordField(login)->setText(typed);
         login.login_JudgePassword();
         QCOMPARE(shown.count(), accepted ? 1 : 0);
         QCOMPARE(login.isVisible(), !accepted);
@@ -95,7 +110,7 @@ private slots:
             QVERIFY(messages.isEmpty());
         } else {
             QCOMPARE(messages, QStringList{SMSG_InputPasswordError});
-            QCOMPARE(login.passwordField()->text(), typed); // the field keeps its text
+            QCOMPARE(passwordField(login)->text(), typed); // the field keeps its text
         }
     }
 
@@ -104,8 +119,8 @@ private slots:
         Spassword_User = QStringLiteral("246810");
         Ui_Login login;
         QSignalSpy shown(&login, &Ui_Login::SGL_SETUP_UI_MAIN);
-        login.accountCombo()->setCurrentIndex(1);
-        login.passwordField()->setText("246810");
+        accountCombo(login)->setCurrentIndex(1);
+        passwordField(login)->setText("246810");
         login.login_JudgePassword();
         QCOMPARE(shown.count(), 1);
     }
@@ -113,8 +128,8 @@ private slots:
     void adminPasswordCannotBeChanged()
     {
         Ui_Login login;
-        login.accountCombo()->setCurrentIndex(0);
-        login.passwordField()->setText(initialPassword());
+        accountCombo(login)->setCurrentIndex(0);
+        passwordField(login)->setText(initialPassword());
         login.modify_PasswordGet();
         QCOMPARE(messages, QStringList{SMSG_AdminModidy});
         QVERIFY(!passwordChangePending);
@@ -146,12 +161,12 @@ private slots:
         QFETCH(QStringList, expectedMessages);
         QFETCH(bool, changed);
         Ui_Login login;
-        login.accountCombo()->setCurrentIndex(1);
-        login.passwordField()->setText(current);
+        accountCombo(login)->setCurrentIndex(1);
+        passwordField(login)->setText(current);
         login.modify_PasswordGet();
         if (passwordChangePending) {
-            QVERIFY(login.passwordField()->text().isEmpty());
-            login.passwordField()->setText(replacement);
+            QVERIFY(passwordField(login)->text().isEmpty());
+            passwordField(login)->setText(replacement);
             login.modify_PasswordGet();
         }
         QCOMPARE(messages, expectedMessages);
@@ -165,12 +180,12 @@ private slots:
     void secondStepIgnoresAccountChoice()
     {
         Ui_Login login;
-        login.accountCombo()->setCurrentIndex(1);
-        login.passwordField()->setText(initialPassword());
+        accountCombo(login)->setCurrentIndex(1);
+        passwordField(login)->setText(initialPassword());
         login.modify_PasswordGet();
         QVERIFY(passwordChangePending);
-        login.accountCombo()->setCurrentIndex(0);
-        login.passwordField()->setText("112233");
+        accountCombo(login)->setCurrentIndex(0);
+        passwordField(login)->setText("112233");
         login.modify_PasswordGet();
         QVERIFY(verifyPassword("112233", Spassword_User));
         QVERIFY(verifyPassword(initialPassword(), Spassword_Admin));
@@ -179,10 +194,10 @@ private slots:
     void newPasswordSurvivesRestart()
     {
         Ui_Login login;
-        login.accountCombo()->setCurrentIndex(1);
-        login.passwordField()->setText(initialPassword());
+        accountCombo(login)->setCurrentIndex(1);
+        passwordField(login)->setText(initialPassword());
         login.modify_PasswordGet();
-        login.passwordField()->setText("908172");
+        passwordField(login)->setText("908172");
         login.modify_PasswordGet();
         QCOMPARE(messages.last(), SMSG_UserModifyPasswordOK);
 
@@ -195,11 +210,11 @@ private slots:
 
         Ui_Login restarted;
         QSignalSpy shown(&restarted, &Ui_Login::SGL_SETUP_UI_MAIN);
-        restarted.accountCombo()->setCurrentIndex(1);
-        restarted.passwordField()->setText(initialPassword());
+        accountCombo(restarted)->setCurrentIndex(1);
+        passwordField(restarted)->setText(initialPassword());
         restarted.login_JudgePassword();
         QCOMPARE(shown.count(), 0);
-        restarted.passwordField()->setText("908172");
+        passwordField(restarted)->setText("908172");
         restarted.login_JudgePassword();
         QCOMPARE(shown.count(), 1);
     }
@@ -214,7 +229,7 @@ private slots:
         login.show();
         bool nextShown = false;
         QTimer::singleShot(0, &login, [&] {
-            login.passwordField()->setText(initialPassword());
+            passwordField(login)->setText(initialPassword());
             login.login_JudgePassword();
         });
         QTimer::singleShot(300, &login, [&] {
@@ -253,7 +268,7 @@ private slots:
         QSignalSpy shown(&login, &Ui_Login::SGL_SETUP_UI_MAIN);
         login.show();
         QVERIFY(QTest::qWaitForWindowActive(&login));
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(login.passwordField()));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(passwordField(login)));
         for (const QChar c : typed)
             QTest::keyClick(login.windowHandle(), c.toLatin1());
         QTest::keyClick(login.windowHandle(), Qt::Key(key));
@@ -276,15 +291,15 @@ private slots:
         Key_LanguageIsEnglish = QStringLiteral("1");
         loadSettingsAndLanguage(true);
         Ui_Login login;
-        QCOMPARE(login.languageCombo()->count(), 2);
-        login.accountCombo()->setCurrentIndex(1);
+        QCOMPARE(languageCombo(login)->count(), 2);
+        accountCombo(login)->setCurrentIndex(1);
         QFile::remove(configFilePath());
-        login.languageCombo()->setCurrentIndex(1);
+        languageCombo(login)->setCurrentIndex(1);
         QVERIFY(QFile::exists(configFilePath()));
         QVERIFY(apptest::readAll(configFilePath()).startsWith("Key_LanguageIsEnglish=1\r\n"));
         QCOMPARE(Key_LanguageIsEnglish, QStringLiteral("0"));
-        QCOMPARE(login.accountCombo()->currentIndex(), 0);
-        login.languageCombo()->setCurrentIndex(0);
+        QCOMPARE(accountCombo(login)->currentIndex(), 0);
+        languageCombo(login)->setCurrentIndex(0);
         QCOMPARE(Key_LanguageIsEnglish, QStringLiteral("1"));
     }
 };

@@ -170,11 +170,11 @@ std::vector<Case> cases()
                          w.wl.wallCells[i].routedInput = v[i];
                      }
                  },
-                 {"matrixRefreshPage(1,1)", "matrixRefreshExpandInputRow(1)", line("Sync Matrix Message.")}});
+                 {"matrixRefreshPage(1,1)", "refreshExpandInputRow(1)", line("Sync Matrix Message.")}});
     c.push_back({"route table with audio card syncs IN7",
                  [](ReplyDecoder &) { deviceState.audioProcessorCount = 1; }, frame(0x11, "03"),
                  [](World &w) { w.route[0] = 3; w.wl.wallCells[0].routedInput = 3; },
-                 {"matrixRefreshPage(1,1)", "matrixRefreshExpandInputRow(1)", "audioSyncIn7Source()",
+                 {"matrixRefreshPage(1,1)", "refreshExpandInputRow(1)", "syncIn7Source()",
                   line("Sync Matrix Message.")}});
     c.push_back({"route table of 200 outputs keeps 160",
                  {}, frameOf(0x11, QByteArray(200, '\x04')),
@@ -184,7 +184,7 @@ std::vector<Case> cases()
                          w.wl.wallCells[i].routedInput = 4;
                      }
                  },
-                 {"matrixRefreshPage(1,1)", "matrixRefreshExpandInputRow(1)", line("Sync Matrix Message.")}});
+                 {"matrixRefreshPage(1,1)", "refreshExpandInputRow(1)", line("Sync Matrix Message.")}});
 
     // ---- 0x7F port information ----
     const char *inInfo = "03c0" "07" "00" "02" "00" "01" "0780" "0438" "00" "3c" "0500" "02d0" "01" "32" "000000";
@@ -203,7 +203,7 @@ std::vector<Case> cases()
                      s.secondInterlaced = 0;
                      s.secondRate = 50;
                  },
-                 {"signalRefreshPortRow(1,3)", line("Sync Input-4 Message.")}});
+                 {"refreshPortRow(1,3)", line("Sync Input-4 Message.")}});
     const char *outInfo = "0080" "02" "03" "00" "04" "0f00" "0870" "01" "1e" "05" "01" "00" "01" "000000" "000000";
     c.push_back({"output port information", {}, frame(0x7F, outInfo),
                  [](World &w) {
@@ -220,8 +220,8 @@ std::vector<Case> cases()
                      s.freeze = 0;
                      s.black = 1;
                  },
-                 {"signalRefreshPortRow(0,0)", line("Sync Output-1 Message."),
-                  "signalUpdateOutputMultiviewState(0,0)"}});
+                 {"refreshPortRow(0,0)", line("Sync Output-1 Message."),
+                  "updateOutputMultiviewState(0,0)"}});
     c.push_back({"port information LEN 21", {}, frameOf(0x7F, hex(outInfo).left(21)), {}, {}});
     c.push_back({"port information write answer", {}, frameOf(0x7F, hex(outInfo).replace(1, 1, "\x00")), {}, {}});
     c.push_back({"port information for port 200", {}, frameOf(0x7F, hex(outInfo).replace(0, 1, "\xc8")), {}, {}});
@@ -239,7 +239,7 @@ std::vector<Case> cases()
                      s.secondHeight = 720;
                      s.secondRate = 50;
                  },
-                 {"signalRefreshPortRow(1,3)", line("Sync Input-4 Message.")}});
+                 {"refreshPortRow(1,3)", line("Sync Input-4 Message.")}});
 
     // ---- 0x45 binds ----
     c.push_back({"bind bitmap of ten bytes", {}, frame(0x45, "00f0ff0100000000000000" "80"),
@@ -249,14 +249,14 @@ std::vector<Case> cases()
                      w.ds.inputPortStates[8].bind = 1;
                      w.ds.inputPortStates[79].bind = 1;
                  },
-                 {"signalRefreshBindBoxes()", line("Sync <InputBind>Message.")}});
+                 {"refreshBindBoxes()", line("Sync <InputBind>Message.")}});
     c.push_back({"bind bitmap too short", {}, frame(0x45, "00"), {}, {}});
     c.push_back({"bind bitmap of 30 bytes stops at input 159", {}, frameOf(0x45, hex("00f0") + QByteArray(30, '\xff')),
                  [](World &w) {
                      for (int i = 0; i < 160; ++i)
                          w.ds.inputPortStates[i].bind = 1;
                  },
-                 {"signalRefreshBindBoxes()", line("Sync <InputBind>Message.")}});
+                 {"refreshBindBoxes()", line("Sync <InputBind>Message.")}});
 
     // ---- 0x49 switches ----
     c.push_back({"switch item 1 all bind", {}, frame(0x49, "00f00101"), [](World &w) { w.ds.allBindOn = 1; },
@@ -268,15 +268,15 @@ std::vector<Case> cases()
                  {"signalNAdd1Backup()"}});
     c.push_back({"freeze read answer", {}, frame(0x49, "00b00301"),
                  [](World &w) { w.ds.outputPortStates[0].freeze = 1; },
-                 {"signalRefreshFreezeBox(0)", line("Sync Output-1 <Freeze>Message.")}});
+                 {"refreshFreezeBox(0)", line("Sync Output-1 <Freeze>Message.")}});
     c.push_back({"freeze write acknowledgement writes no line", {}, frame(0x49, "02300301"),
-                 [](World &w) { w.ds.outputPortStates[2].freeze = 1; }, {"signalRefreshFreezeBox(2)"}});
+                 [](World &w) { w.ds.outputPortStates[2].freeze = 1; }, {"refreshFreezeBox(2)"}});
     c.push_back({"mute read answer", {}, frame(0x49, "09b00501"),
                  [](World &w) { w.ds.outputPortStates[9].mute = 1; },
-                 {"signalRefreshMuteBox(9)", line("Sync Output-10 <Mute>Message.")}});
+                 {"refreshMuteBox(9)", line("Sync Output-10 <Mute>Message.")}});
     c.push_back({"black read answer", {}, frame(0x49, "9fb00701"),
                  [](World &w) { w.ds.outputPortStates[159].black = 1; },
-                 {"signalRefreshBlackBox(159)", line("Sync Output-160 <Black>Message.")}});
+                 {"refreshBlackBox(159)", line("Sync Output-160 <Black>Message.")}});
     c.push_back({"black for output 160 is ignored", {}, frame(0x49, "a0b00701"), {}, {}});
     c.push_back({"switch item 8 is ignored", {}, frame(0x49, "00f00801"), {}, {}});
     c.push_back({"switch item 0 is ignored", {}, frame(0x49, "00f00001"), {}, {}});
@@ -292,10 +292,10 @@ std::vector<Case> cases()
                          w.ds.outputPortStates[i].formatIndex = 7;
                      }
                  },
-                 {"signalOutputMode(4,1)", "signalRefreshPortRow(0,4)", "signalUpdateOutputMultiviewState(0,4)",
-                  "signalRefreshPortRow(0,5)", "signalUpdateOutputMultiviewState(0,5)",
-                  "signalRefreshPortRow(0,6)", "signalUpdateOutputMultiviewState(0,6)",
-                  "signalRefreshPortRow(0,7)", "signalUpdateOutputMultiviewState(0,7)"}});
+                 {"signalOutputMode(4,1)", "refreshPortRow(0,4)", "updateOutputMultiviewState(0,4)",
+                  "refreshPortRow(0,5)", "updateOutputMultiviewState(0,5)",
+                  "refreshPortRow(0,6)", "updateOutputMultiviewState(0,6)",
+                  "refreshPortRow(0,7)", "updateOutputMultiviewState(0,7)"}});
     c.push_back({"output mode 0 on output 156 clears the group",
                  [](ReplyDecoder &) {
                      for (int i = 156; i < 160; ++i)
@@ -308,10 +308,10 @@ std::vector<Case> cases()
                      for (int i = 156; i < 160; ++i)
                          w.ds.outputPortStates[i].flags = 1;
                  },
-                 {"signalOutputMode(156,0)", "signalRefreshPortRow(0,156)", "signalUpdateOutputMultiviewState(0,156)",
-                  "signalRefreshPortRow(0,157)", "signalUpdateOutputMultiviewState(0,157)",
-                  "signalRefreshPortRow(0,158)", "signalUpdateOutputMultiviewState(0,158)",
-                  "signalRefreshPortRow(0,159)", "signalUpdateOutputMultiviewState(0,159)"}});
+                 {"signalOutputMode(156,0)", "refreshPortRow(0,156)", "updateOutputMultiviewState(0,156)",
+                  "refreshPortRow(0,157)", "updateOutputMultiviewState(0,157)",
+                  "refreshPortRow(0,158)", "updateOutputMultiviewState(0,158)",
+                  "refreshPortRow(0,159)", "updateOutputMultiviewState(0,159)"}});
     c.push_back({"output mode on output 5 changes only output 5", {}, frame(0xA1, "058001"),
                  [](World &w) { w.ds.outputPortStates[5].outputMode = 1; }, {"signalOutputMode(5,1)"}});
     c.push_back({"output mode on output 160 is ignored", {}, frame(0xA1, "a08001"), {}, {}});
@@ -339,19 +339,19 @@ std::vector<Case> cases()
                      w.ds.inputPortStates[3].inputType = 5;
                      w.ds.inputPortStates[3].boardKind = 9;
                  },
-                 {"signalRefreshPortRow(1,3)"}});
+                 {"refreshPortRow(1,3)"}});
     c.push_back({"output port type", {}, frame(0xB0, "03000509"),
                  [](World &w) {
                      w.ds.outputPortStates[3].outputType = 5;
                      w.ds.outputPortStates[3].boardKind = 9;
                  },
-                 {"signalRefreshPortRow(0,3)", "signalUpdateOutputMultiviewState(0,3)"}});
+                 {"refreshPortRow(0,3)", "updateOutputMultiviewState(0,3)"}});
     c.push_back({"port type LEN 3", {}, frame(0xB0, "036005"), {}, {}});
     c.push_back({"input port format", {}, frame(0xB1, "074006"),
-                 [](World &w) { w.ds.inputPortStates[7].inputFormat = 6; }, {"signalRefreshPortRow(1,7)"}});
+                 [](World &w) { w.ds.inputPortStates[7].inputFormat = 6; }, {"refreshPortRow(1,7)"}});
     c.push_back({"output port format", {}, frame(0xB1, "070006"),
                  [](World &w) { w.ds.outputPortStates[7].formatIndex = 6; },
-                 {"signalRefreshPortRow(0,7)", "signalUpdateOutputMultiviewState(0,7)"}});
+                 {"refreshPortRow(0,7)", "updateOutputMultiviewState(0,7)"}});
     c.push_back({"port format for port 255", {}, frame(0xB1, "ff0006"), {}, {}});
     c.push_back({"rotation read answer", {}, frame(0xBA, "018002"),
                  [](World &w) { w.ds.outputPortStates[1].rotation = 2; }, {"signalOutputRotate(1,2)"}});
@@ -360,7 +360,7 @@ std::vector<Case> cases()
                  [](World &w) { w.ds.inputPortStates[2].edidMode = 3; }, {"matrixInEdidMode(2,3)"}});
     c.push_back({"input EDID mode LEN 2", {}, frame(0xC2, "02c0"), {}, {}});
     c.push_back({"preview source", {}, frame(0xC3, "000102"),
-                 [](World &w) { w.ds.expandInputCard.previewSource = 0x0102; }, {"previewShowSource(258)"}});
+                 [](World &w) { w.ds.expandInputCard.previewSource = 0x0102; }, {"showPreviewSource(258)"}});
     c.push_back({"preview source LEN 2", {}, frame(0xC3, "0001"), {}, {}});
 
     // ---- 0x33 peripheral ----
@@ -486,9 +486,9 @@ std::vector<Case> cases()
                      w.ds.sceneCount = 30;
                      w.ds.osdSupported = 1;
                  },
-                 {"setLinkStatusIcon(1)", "updateOptionalTabs()", "matrixRebuild()", "signalRebuildRows()",
-                  "wallFillCombos()", "osdResetPage()", "matrixRequestRouteTable()", "signalReadAllPorts()",
-                  "wallRequestTvWall()", "peripheralReadAllIoStates()"}});
+                 {"setLinkStatusIcon(1)", "updateOptionalTabs()", "rebuildMatrix()", "rebuildSignalRows()",
+                  "fillWallCombos()", "resetPage()", "requestRouteTable()", "readAllPorts()",
+                  "requestTvWall()", "readAllIoStates()"}});
     c.push_back({"identification limits the counts", {},
                  frame(0x95, "00" "08" "c8" "08" "c8" "28" "01020304" "00" "00" "00" "00"),
                  [](World &w) {
@@ -501,9 +501,9 @@ std::vector<Case> cases()
                      for (int i = 0; i < 4; ++i)
                          w.ds.deviceCapabilities[i] = quint32(i + 1);
                  },
-                 {"setLinkStatusIcon(1)", "updateOptionalTabs()", "matrixRebuild()", "signalRebuildRows()",
-                  "wallFillCombos()", "osdResetPage()", "matrixRequestRouteTable()", "signalReadAllPorts()",
-                  "wallRequestTvWall()", "peripheralReadAllIoStates()"}});
+                 {"setLinkStatusIcon(1)", "updateOptionalTabs()", "rebuildMatrix()", "rebuildSignalRows()",
+                  "fillWallCombos()", "resetPage()", "requestRouteTable()", "readAllPorts()",
+                  "requestTvWall()", "readAllIoStates()"}});
     c.push_back({"identification with two expand cards and an audio card over TCP",
                  [](ReplyDecoder &) { activeTransport.store(2); },
                  frame(0x95, "00" "a0" "a0" "a0" "a0" "1e" "00000000" "02" "00050600" "00a09f00" "01" "00000700"
@@ -519,10 +519,10 @@ std::vector<Case> cases()
                      w.ds.audioProcessorCount = 1;
                      w.ds.audioCard.in7FeedOutputPort = 7;
                  },
-                 {"setLinkStatusIcon(1)", "updateOptionalTabs()", "matrixRebuild()", "signalRebuildRows()",
-                  "wallFillCombos()", "osdResetPage()", "previewFillSources()", "matrixRequestRouteTable()",
-                  "signalReadAllPorts()", "wallRequestTvWall()", "peripheralReadAllIoStates()", "audioReadMatrix()",
-                  "audioReadAll()", "previewRequestSource()"}});
+                 {"setLinkStatusIcon(1)", "updateOptionalTabs()", "rebuildMatrix()", "rebuildSignalRows()",
+                  "fillWallCombos()", "resetPage()", "fillPreviewSources()", "requestRouteTable()",
+                  "readAllPorts()", "requestTvWall()", "readAllIoStates()", "audioReadMatrix()",
+                  "readAllAudio()", "requestPreviewSource()"}});
     c.push_back({"identification over the serial link drops the expand card",
                  [](ReplyDecoder &) {
                      activeTransport.store(1);
@@ -535,9 +535,9 @@ std::vector<Case> cases()
                      w.ds.sceneCount = 30;
                      w.ds.deviceCapabilities[0] = 1;
                  },
-                 {"setLinkStatusIcon(1)", "updateOptionalTabs()", "matrixRebuild()", "signalRebuildRows()",
-                  "wallFillCombos()", "osdResetPage()", "matrixRequestRouteTable()", "signalReadAllPorts()",
-                  "wallRequestTvWall()", "peripheralReadAllIoStates()"}});
+                 {"setLinkStatusIcon(1)", "updateOptionalTabs()", "rebuildMatrix()", "rebuildSignalRows()",
+                  "fillWallCombos()", "resetPage()", "requestRouteTable()", "readAllPorts()",
+                  "requestTvWall()", "readAllIoStates()"}});
     c.push_back({"identification whose card entries run past the payload", {},
                  frame(0x95, "00" "10" "10" "10" "10" "1e" "00000000" "03" "000506"),
                  [](World &w) {
@@ -546,9 +546,9 @@ std::vector<Case> cases()
                      w.ds.sceneCount = 30;
                      w.ds.osdSupported = 1;
                  },
-                 {"setLinkStatusIcon(1)", "updateOptionalTabs()", "matrixRebuild()", "signalRebuildRows()",
-                  "wallFillCombos()", "osdResetPage()", "matrixRequestRouteTable()", "signalReadAllPorts()",
-                  "wallRequestTvWall()", "peripheralReadAllIoStates()"}});
+                 {"setLinkStatusIcon(1)", "updateOptionalTabs()", "rebuildMatrix()", "rebuildSignalRows()",
+                  "fillWallCombos()", "resetPage()", "requestRouteTable()", "readAllPorts()",
+                  "requestTvWall()", "readAllIoStates()"}});
     c.push_back({"identification with Stop Sync pressed", [](ReplyDecoder &) { stopSyncRequested = 1; },
                  frame(0x95, "00" "10" "10" "10" "10" "1e" "00000000" "00" "00" "00" "00"),
                  [](World &w) {
@@ -570,11 +570,11 @@ std::vector<Case> cases()
                  frame(0x95, "00" "10" "10" "10" "10" "1e" "00000000" "00" "00" "00" "00"), {}, {}});
 
     c.push_back({"firmware version of an input board", {}, frame(0x96, "03" "34" "20250714090530"), {},
-                 {"systemShowFirmwareVersion(3,2,2025/07/14-09:05:30)"}});
+                 {"showFirmwareVersion(3,2,2025/07/14-09:05:30)"}});
     c.push_back({"firmware version of an unknown board", {}, frame(0x96, "00" "03" "20250714090530"), {},
-                 {"systemShowFirmwareVersion(0,255,2025/07/14-09:05:30)"}});
+                 {"showFirmwareVersion(0,255,2025/07/14-09:05:30)"}});
     c.push_back({"firmware version with six date bytes", {}, frame(0x96, "00" "00" "202507140905"), {},
-                 {"systemShowFirmwareVersion(0,0,)"}});
+                 {"showFirmwareVersion(0,0,)"}});
     c.push_back({"firmware version LEN 1", {}, frame(0x96, "00"), {}, {}});
 
     const QByteArray front = hex("0081") + QByteArray("LINE ONE").leftJustified(20, '\0') + QByteArray(1, '\0')
@@ -601,7 +601,7 @@ std::vector<Case> cases()
                  {"connectionAddFoundDevice(M,,,)", "systemAddFoundDevice(M,,,)", "systemShowUartIpConfig(1,,,)"}});
     c.push_back({"network module write acknowledgement while outstanding",
                  [](ReplyDecoder &d) { d.commandSent(kNetworkAddressCommand); }, kNetworkAddressCommand, {},
-                 {"systemShowUartWriteResult(1)"}});
+                 {"showUartWriteResult(1)"}});
     c.push_back({"network module write acknowledgement not asked for", {}, kNetworkAddressCommand, {}, {}});
     c.push_back({"network module acknowledgement that differs",
                  [](ReplyDecoder &d) { d.commandSent(kNetworkAddressCommand); },
@@ -649,7 +649,7 @@ std::vector<Case> cases()
                          o.routedInput = 5;
                      }
                  },
-                 {"wallSetSize(2,2)", "wallUpdateContent()", line("Sync TV Wall Message.")}});
+                 {"setWallSize(2,2)", "wallUpdateContent()", line("Sync TV Wall Message.")}});
     c.push_back({"wall LEN 34", {}, frameOf(0x93, wallPayload(2, 2, 4).left(34)), {}, {}});
     c.push_back({"wall cell count 5 for 2x2", {}, frameOf(0x93, wallPayload(2, 2, 4).replace(0, 1, "\x05")), {}, {}});
     c.push_back({"wall LEN 3", {}, frame(0x93, "000000"), {}, {}});
@@ -675,7 +675,7 @@ std::vector<Case> cases()
                      o.bezelBottom = 4;
                      o.routedInput = 5;
                  },
-                 {"wallSetSize(1,2)", "wallUpdateContent()", line("Sync TV Wall Message.")}});
+                 {"setWallSize(1,2)", "wallUpdateContent()", line("Sync TV Wall Message.")}});
 
     // ---- 0x9C .. 0xA2 multiview ----
     c.push_back({"multiview read answer with window count 6 stores 4", oneMultiviewCard,
@@ -1098,10 +1098,10 @@ void tst_ReplyDecoding::multiPanelCountsEachOutputOnce()
     decoder->decodeDeviceReply(frame(0xA4, "07800500030000")); // not in the list: stored, not counted
     decoder->decodeDeviceReply(frame(0xA4, "05800f0008700000"));
     QCOMPARE(multiPanelReplies, quint8(2));
-    QVERIFY(targets->named("wallSendMultiPanelResolutions").isEmpty());
+    QVERIFY(targets->named("sendMultiPanelResolutions").isEmpty());
     QCOMPARE(deviceState.outputPortStates[7].userWidth, 0x500u);
     decoder->decodeDeviceReply(frame(0xA4, "09800400030000"));
-    QCOMPARE(targets->named("wallSendMultiPanelResolutions").size(), 1);
+    QCOMPARE(targets->named("sendMultiPanelResolutions").size(), 1);
     QCOMPARE(multiPanelBusy, quint8(0));
     QCOMPARE(multiPanelReplies, quint8(0));
     QCOMPARE(deviceState.outputPortStates[2].userWidth, 1920u);
@@ -1122,7 +1122,7 @@ void tst_ReplyDecoding::multiPanelEndsOnLateRead()
     QTRY_COMPARE(multiPanelBusy, quint8(0));
     QCOMPARE(multiPanelReplies, quint8(0));
     decoder->decodeDeviceReply(frame(0xA4, "05800780043800"));
-    QVERIFY(targets->named("wallSendMultiPanelResolutions").isEmpty());
+    QVERIFY(targets->named("sendMultiPanelResolutions").isEmpty());
     QCOMPARE(deviceState.outputPortStates[5].userWidth, 0u);
 }
 
@@ -1143,7 +1143,7 @@ void tst_ReplyDecoding::multiPanelClearedOnLinkDown()
     multiPanelBusy = 1;
     decoder->decodeDeviceReply(frame(0xA4, "02800780043800"));
     decoder->decodeDeviceReply(frame(0xA4, "05800780043800"));
-    QCOMPARE(targets->named("wallSendMultiPanelResolutions").size(), 1);
+    QCOMPARE(targets->named("sendMultiPanelResolutions").size(), 1);
 }
 
 // Reads go out for outputs 2, 5 and 9; `answered` lists the ones that get a
@@ -1170,7 +1170,7 @@ void tst_ReplyDecoding::multiPanelEndsAfterItsLastRead()
         decoder->decodeDeviceReply(frameOf(0xA4, QByteArray(1, o) + hex("800780043800")));
     QTRY_COMPARE(multiPanelBusy, quint8(0));
     QCOMPARE(multiPanelReplies, quint8(0));
-    QVERIFY(targets->named("wallSendMultiPanelResolutions").isEmpty());
+    QVERIFY(targets->named("sendMultiPanelResolutions").isEmpty());
 }
 
 void tst_ReplyDecoding::configReadTimeoutEndsTheTransfer()
@@ -1218,7 +1218,7 @@ void tst_ReplyDecoding::absentPagesAreSkipped()
     decoder->setPages(onlyMatrix);
     decoder->decodeDeviceReply(frame(0x11, "07"));
     QCOMPARE(routeTable[0], 7u);
-    QCOMPARE(targets->calls, QStringList({"matrixRefreshPage(1,1)", "matrixRefreshExpandInputRow(1)"}));
+    QCOMPARE(targets->calls, QStringList({"matrixRefreshPage(1,1)", "refreshExpandInputRow(1)"}));
 }
 
 void tst_ReplyDecoding::replyNames_data()

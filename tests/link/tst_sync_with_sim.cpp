@@ -125,7 +125,7 @@ void tst_SyncWithSim::synchronises()
     const QStringList expected = expectedOrder(ports, ports, cards, cards);
     QTRY_COMPARE_WITH_TIMEOUT(sw.frames().size(), expected.size(), 60000);
     // The last answer is decoded too.
-    QTRY_VERIFY_WITH_TIMEOUT(targets->calls.last().startsWith(cards ? "previewShowSource" : "peripheralUpdate(3"),
+    QTRY_VERIFY_WITH_TIMEOUT(targets->calls.last().startsWith(cards ? "showPreviewSource" : "peripheralUpdate(3"),
                              5000);
     QCOMPARE(synctest::tokens(sw.frames()), expected);
     QVERIFY(timeouts.isEmpty());
@@ -148,20 +148,20 @@ void tst_SyncWithSim::synchronises()
     // The page steps in their order, each once.
     QStringList steps;
     for (const QString &c : targets->calls) {
-        if (!c.startsWith("appendStatusLine") && !c.startsWith("signalRefresh") && !c.startsWith("signalUpdate")
+        if (!c.startsWith("appendStatusLine") && !c.startsWith("refresh") && !c.startsWith("updateOutputMultiviewState")
             && !c.startsWith("matrixRefresh") && !c.startsWith("peripheralUpdate") && !c.startsWith("audioRefresh")
-            && !c.startsWith("audioSyncIn7Source") && !c.startsWith("wallSetSize") && !c.startsWith("wallUpdate")
-            && !c.startsWith("previewShowSource"))
+            && !c.startsWith("syncIn7Source") && !c.startsWith("setWallSize") && !c.startsWith("wallUpdate")
+            && !c.startsWith("showPreviewSource"))
             steps << c;
     }
-    QStringList expectedSteps{"setLinkStatusIcon(1)", "updateOptionalTabs()", "matrixRebuild()",
-                              "signalRebuildRows()", "wallFillCombos()", "osdResetPage()"};
+    QStringList expectedSteps{"setLinkStatusIcon(1)", "updateOptionalTabs()", "rebuildMatrix()",
+                              "rebuildSignalRows()", "fillWallCombos()", "resetPage()"};
     if (cards)
-        expectedSteps << "previewFillSources()";
-    expectedSteps << "matrixRequestRouteTable()" << "signalReadAllPorts()" << "wallRequestTvWall()"
-                  << "peripheralReadAllIoStates()";
+        expectedSteps << "fillPreviewSources()";
+    expectedSteps << "requestRouteTable()" << "readAllPorts()" << "requestTvWall()"
+                  << "readAllIoStates()";
     if (cards)
-        expectedSteps << "audioReadMatrix()" << "audioReadAll()" << "previewRequestSource()";
+        expectedSteps << "audioReadMatrix()" << "readAllAudio()" << "requestPreviewSource()";
     QCOMPARE(steps, expectedSteps);
     const QStringList lines = targets->named("appendStatusLine");
     QVERIFY(lines.contains("appendStatusLine(Sync Matrix Message.)"));

@@ -77,11 +77,11 @@ public:
     void connectionAddFoundDevice(const QString &name, const QString &ip, const QString &mac, const QString &version) override { note("connectionAddFoundDevice", {arg(name), arg(ip), arg(mac), arg(version)}); }
     void connectionShowModuleConfig(const NetworkModuleConfig &block) override { note("connectionShowModuleConfig", {arg(block)}); }
     void systemShowModuleConfig(const NetworkModuleConfig &block) override { note("systemShowModuleConfig", {arg(block)}); }
-    void systemModuleAck(quint8 command, bool ok) override { note("systemModuleAck", {arg(command), arg(ok)}); }
+    void showNetworkModuleAck(quint8 command, bool ok) override { note("showNetworkModuleAck", {arg(command), arg(ok)}); }
     void systemAddFoundDevice(const QString &name, const QString &ip, const QString &mac, const QString &version) override { note("systemAddFoundDevice", {arg(name), arg(ip), arg(mac), arg(version)}); }
-    void systemShowFirmwareVersion(quint32 port, quint32 kind, const QString &text) override { note("systemShowFirmwareVersion", {arg(port), arg(kind), arg(text)}); }
+    void showFirmwareVersion(quint32 port, quint32 kind, const QString &text) override { note("showFirmwareVersion", {arg(port), arg(kind), arg(text)}); }
     void systemShowUartIpConfig(quint8 ipType, const QString &ip, const QString &mask, const QString &gateway) override { note("systemShowUartIpConfig", {arg(ipType), arg(ip), arg(mask), arg(gateway)}); }
-    void systemShowUartWriteResult(bool ok) override { note("systemShowUartWriteResult", {arg(ok)}); }
+    void showUartWriteResult(bool ok) override { note("showUartWriteResult", {arg(ok)}); }
     void systemSerialNumber(const QString &text) override { note("systemSerialNumber", {arg(text)}); }
     void systemDeviceName(const QString &text) override { note("systemDeviceName", {arg(text)}); }
     void systemFrontPanel(const QString &line1, const QString &line2) override { note("systemFrontPanel", {arg(line1), arg(line2)}); }
@@ -91,21 +91,21 @@ public:
     void systemDevCfgProgressInit(int min, int max) override { note("systemDevCfgProgressInit", {arg(min), arg(max)}); }
     void systemDevCfgProgress(bool ok, quint32 index) override { note("systemDevCfgProgress", {arg(ok), arg(index)}); }
     void systemDevCfgStatus(quint8 status) override { note("systemDevCfgStatus", {arg(status)}); }
-    void matrixRebuild() override { note("matrixRebuild"); }
+    void rebuildMatrix() override { note("rebuildMatrix"); }
     void matrixRefreshPage(bool inputsChanged, bool outputsChanged) override { note("matrixRefreshPage", {arg(inputsChanged), arg(outputsChanged)}); }
-    void matrixRefreshExpandInputRow(bool relabel) override { note("matrixRefreshExpandInputRow", {arg(relabel)}); }
-    void matrixRequestRouteTable() override { note("matrixRequestRouteTable"); }
+    void refreshExpandInputRow(bool relabel) override { note("refreshExpandInputRow", {arg(relabel)}); }
+    void requestRouteTable() override { note("requestRouteTable"); }
     void matrixInEdidMode(quint32 input, int mode) override { note("matrixInEdidMode", {arg(input), arg(mode)}); }
     void matrixEdidMessage(DeviceMessage message) override { note("matrixEdidMessage", {deviceMessageText(message)}); }
     void matrixOutEdid(quint32 port, const QString &hexText, quint32 length) override { note("matrixOutEdid", {arg(port), arg(hexText), arg(length)}); }
-    void signalRebuildRows() override { note("signalRebuildRows"); }
-    void signalReadAllPorts() override { note("signalReadAllPorts"); }
-    void signalRefreshPortRow(bool isInput, quint32 port) override { note("signalRefreshPortRow", {arg(isInput), arg(port)}); }
-    void signalRefreshBindBoxes() override { note("signalRefreshBindBoxes"); }
-    void signalRefreshMuteBox(quint32 port) override { note("signalRefreshMuteBox", {arg(port)}); }
-    void signalRefreshFreezeBox(quint32 port) override { note("signalRefreshFreezeBox", {arg(port)}); }
-    void signalRefreshBlackBox(quint32 port) override { note("signalRefreshBlackBox", {arg(port)}); }
-    void signalUpdateOutputMultiviewState(bool isInput, quint32 port) override { note("signalUpdateOutputMultiviewState", {arg(isInput), arg(port)}); }
+    void rebuildSignalRows() override { note("rebuildSignalRows"); }
+    void readAllPorts() override { note("readAllPorts"); }
+    void refreshPortRow(bool isInput, quint32 port) override { note("refreshPortRow", {arg(isInput), arg(port)}); }
+    void refreshBindBoxes() override { note("refreshBindBoxes"); }
+    void refreshMuteBox(quint32 port) override { note("refreshMuteBox", {arg(port)}); }
+    void refreshFreezeBox(quint32 port) override { note("refreshFreezeBox", {arg(port)}); }
+    void refreshBlackBox(quint32 port) override { note("refreshBlackBox", {arg(port)}); }
+    void updateOutputMultiviewState(bool isInput, quint32 port) override { note("updateOutputMultiviewState", {arg(isInput), arg(port)}); }
     void signalAllBind() override { note("signalAllBind"); }
     void signalReportOn() override { note("signalReportOn"); }
     void signalIr() override { note("signalIr"); }
@@ -113,21 +113,21 @@ public:
     void signalOutputRotate(quint32 port, quint32 rotation) override { note("signalOutputRotate", {arg(port), arg(rotation)}); }
     void signalUserResolution(quint32 port, quint32 width, quint32 height) override { note("signalUserResolution", {arg(port), arg(width), arg(height)}); }
     void signalOutputMode(quint32 port, quint32 mode) override { note("signalOutputMode", {arg(port), arg(mode)}); }
-    void wallFillCombos() override { note("wallFillCombos"); }
-    void wallRequestTvWall() override { note("wallRequestTvWall"); }
-    void wallSetSize(quint32 rows, quint32 columns) override { note("wallSetSize", {arg(rows), arg(columns)}); }
+    void fillWallCombos() override { note("fillWallCombos"); }
+    void requestTvWall() override { note("requestTvWall"); }
+    void setWallSize(quint32 rows, quint32 columns) override { note("setWallSize", {arg(rows), arg(columns)}); }
     void wallUpdateContent() override { note("wallUpdateContent"); }
-    void wallSendMultiPanelResolutions() override { note("wallSendMultiPanelResolutions"); }
-    void osdResetPage() override { note("osdResetPage"); }
+    void sendMultiPanelResolutions() override { note("sendMultiPanelResolutions"); }
+    void resetPage() override { note("resetPage"); }
     void osdRefresh(OsdRefresh what, quint32 port, bool output) override { note("osdRefresh", {arg(what), arg(port), arg(output)}); }
     void multiviewRefresh(MultiviewRefresh what, quint32 entry, int window) override { note("multiviewRefresh", {arg(what), arg(entry), arg(window)}); }
-    void peripheralReadAllIoStates() override { note("peripheralReadAllIoStates"); }
+    void readAllIoStates() override { note("readAllIoStates"); }
     void peripheralUpdate(quint8 group, quint8 mask) override { note("peripheralUpdate", {arg(group), arg(mask)}); }
     void audioReadMatrix() override { note("audioReadMatrix"); }
-    void audioReadAll() override { note("audioReadAll"); }
-    void audioSyncIn7Source() override { note("audioSyncIn7Source"); }
+    void readAllAudio() override { note("readAllAudio"); }
+    void syncIn7Source() override { note("syncIn7Source"); }
     void audioRefresh(AudioRefresh what, int a, int b) override { note("audioRefresh", {arg(what), arg(a), arg(b)}); }
-    void previewFillSources() override { note("previewFillSources"); }
-    void previewRequestSource() override { note("previewRequestSource"); }
-    void previewShowSource(quint32 source) override { note("previewShowSource", {arg(source)}); }
+    void fillPreviewSources() override { note("fillPreviewSources"); }
+    void requestPreviewSource() override { note("requestPreviewSource"); }
+    void showPreviewSource(quint32 source) override { note("showPreviewSource", {arg(source)}); }
 };

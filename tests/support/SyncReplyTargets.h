@@ -23,15 +23,15 @@ public:
         RecordingReplyTargets::unifyUpdateEmit();
         kick();
     }
-    void matrixRequestRouteTable() override
+    void requestRouteTable() override
     {
-        RecordingReplyTargets::matrixRequestRouteTable();
+        RecordingReplyTargets::requestRouteTable();
         cmdReadRouteTable();
         kick();
     }
-    void signalReadAllPorts() override
+    void readAllPorts() override
     {
-        RecordingReplyTargets::signalReadAllPorts();
+        RecordingReplyTargets::readAllPorts();
         for (quint32 i = 0; i < deviceState.inputCount; ++i) {
             cmdReadInputInfo(i);
             kick();
@@ -44,15 +44,15 @@ public:
             kick();
         }
     }
-    void wallRequestTvWall() override
+    void requestTvWall() override
     {
-        RecordingReplyTargets::wallRequestTvWall();
+        RecordingReplyTargets::requestTvWall();
         cmdReadTvWall();
         kick();
     }
-    void peripheralReadAllIoStates() override
+    void readAllIoStates() override
     {
-        RecordingReplyTargets::peripheralReadAllIoStates();
+        RecordingReplyTargets::readAllIoStates();
         const quint8 none = 0;
         for (quint8 function = 1; function <= 3; ++function) {
             cmdPeripheralPort(0, 0x80, function, &none, 1, 0);
@@ -66,9 +66,9 @@ public:
         cmdAudioReadMatrix();
         kick();
     }
-    void audioReadAll() override
+    void readAllAudio() override
     {
-        RecordingReplyTargets::audioReadAll();
+        RecordingReplyTargets::readAllAudio();
         resetAudioMatrix();
         cmdAudioReadMatrix();
         kick();
@@ -84,9 +84,9 @@ public:
             kick();
         }
     }
-    void previewRequestSource() override
+    void requestPreviewSource() override
     {
-        RecordingReplyTargets::previewRequestSource();
+        RecordingReplyTargets::requestPreviewSource();
         cmdReadPreviewSource();
         kick();
     }

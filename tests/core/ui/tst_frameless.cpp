@@ -13,17 +13,17 @@ namespace {
 class ProbeWindow : public MyFramelessWindow
 {
 public:
-    using MyFramelessWindow::dragging;
-    using MyFramelessWindow::maximized;
-    using MyFramelessWindow::maxButton;
-    using MyFramelessWindow::titleBar;
+    using MyFramelessWindow::dragging_;
+    using MyFramelessWindow::maximized_;
+    using MyFramelessWindow::maxButton_;
+    using MyFramelessWindow::titleBar_;
 };
 
 class ProbeDialog : public MyFramelessDialog
 {
 public:
-    using MyFramelessDialog::dragging;
-    using MyFramelessDialog::titleBar;
+    using MyFramelessDialog::dragging_;
+    using MyFramelessDialog::titleBar_;
 };
 
 void writePng(const QString &path, QColor colour)
@@ -169,7 +169,7 @@ void tst_Frameless::windowTitleBar()
     auto *central = window.findChild<QWidget *>(QStringLiteral("CentralWidget"));
     QVERIFY(central);
     QCOMPARE(central->geometry(), QRect(0, 0, width, height));
-    QCOMPARE(window.titleBar->geometry(), QRect(0, 0, width, 48));
+    QCOMPARE(window.titleBar_->geometry(), QRect(0, 0, width, 48));
     QCOMPARE(window.findChild<QLabel *>(QStringLiteral("TitleBarIcon"))->geometry(), QRect(0, 0, 48, 48));
     QCOMPARE(window.findChild<QLabel *>(QStringLiteral("TitleBarText"))->geometry(), QRect(48, 0, width - 192, 48));
     QCOMPARE(window.findChild<QPushButton *>(QStringLiteral("TitleBarMin"))->geometry(), QRect(width - 144, 0, 48, 48));
@@ -258,24 +258,24 @@ void tst_Frameless::maximiseAndDoubleClick()
     ProbeWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    const qint64 maxIcon = window.maxButton->icon().cacheKey();
+    const qint64 maxIcon = window.maxButton_->icon().cacheKey();
 
-    QTest::mouseClick(window.maxButton, Qt::LeftButton);
-    QVERIFY(window.maximized);
+    QTest::mouseClick(window.maxButton_, Qt::LeftButton);
+    QVERIFY(window.maximized_);
     QTRY_VERIFY(window.isMaximized());
-    QVERIFY(window.maxButton->icon().cacheKey() != maxIcon);
+    QVERIFY(window.maxButton_->icon().cacheKey() != maxIcon);
 
     // A double-click on the title bar restores and never maximises.
     auto *text = window.findChild<QLabel *>(QStringLiteral("TitleBarText"));
     QTest::mouseDClick(text, Qt::LeftButton);
-    QVERIFY(!window.maximized);
+    QVERIFY(!window.maximized_);
     QTRY_VERIFY(!window.isMaximized());
     QTest::mouseDClick(text, Qt::LeftButton);
-    QVERIFY(!window.maximized);
+    QVERIFY(!window.maximized_);
     QVERIFY(!window.isMaximized());
 
-    QTest::mouseClick(window.maxButton, Qt::LeftButton);
-    QVERIFY(window.maximized);
+    QTest::mouseClick(window.maxButton_, Qt::LeftButton);
+    QVERIFY(window.maximized_);
     QTRY_VERIFY(window.isMaximized());
 }
 
@@ -290,18 +290,18 @@ void tst_Frameless::dragFallback()
     auto *text = window.findChild<QLabel *>(QStringLiteral("TitleBarText"));
 
     QTest::mousePress(text, Qt::RightButton, Qt::NoModifier, QPoint(20, 20));
-    QVERIFY(!window.dragging);
+    QVERIFY(!window.dragging_);
     QTest::mouseRelease(text, Qt::RightButton, Qt::NoModifier, QPoint(20, 20));
 
     QTest::mousePress(text, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
-    if (!window.dragging)
+    if (!window.dragging_)
         QSKIP("the window system moves this window itself");
     QMouseEvent move(QEvent::MouseMove, QPoint(20 + 30, 30), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(text, &move);
     QTRY_COMPARE(window.pos(), start + QPoint(30, 10));
     // A release of any button ends the drag.
     QTest::mouseRelease(text, Qt::RightButton, Qt::NoModifier, QPoint(20, 20));
-    QVERIFY(!window.dragging);
+    QVERIFY(!window.dragging_);
 
     // Presses below the title bar do not move the window when dragged.
     const QPoint now = window.pos();

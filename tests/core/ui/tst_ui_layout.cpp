@@ -35,6 +35,10 @@ void tst_UiLayout::placeWidget_data()
     QTest::newRow("0x44 right, below") << 0x44u << 4 << 3 << QRect(154, 229, w, h);
     QTest::newRow("0x42 negative gap") << 0x42u << -60 << 0 << QRect(90, 200, w, h);
     QTest::newRow("0x88 absolute") << 0x88u << 7 << 9 << QRect(7, 9, w, h);
+    // The names the forms use place as their codes say.
+    QTest::newRow("kRightOf") << MyUiLayout::kRightOf << 4 << 3 << QRect(154, 200, w, h);
+    QTest::newRow("kBelow") << MyUiLayout::kBelow << 4 << 3 << QRect(100, 229, w, h);
+    QTest::newRow("kAbove") << MyUiLayout::kAbove << 4 << 3 << QRect(100, 187, w, h);
     // Codes outside the table keep the position (5, 6) and still resize.
     QTest::newRow("0x00 unknown") << 0x00u << 4 << 3 << QRect(5, 6, w, h);
     QTest::newRow("0x13 unknown") << 0x13u << 4 << 3 << QRect(5, 6, w, h);

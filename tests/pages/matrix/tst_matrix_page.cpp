@@ -79,9 +79,9 @@ class MatrixTargets : public RecordingReplyTargets
 public:
     Ui_Matrix *page = nullptr;
 
-    void matrixRebuild() override
+    void rebuildMatrix() override
     {
-        RecordingReplyTargets::matrixRebuild();
+        RecordingReplyTargets::rebuildMatrix();
         page->rebuildMatrix();
     }
     void matrixRefreshPage(bool inputsChanged, bool outputsChanged) override
@@ -90,14 +90,14 @@ public:
         page->routeTableArrived();
         page->refreshMatrixPage(inputsChanged, outputsChanged);
     }
-    void matrixRefreshExpandInputRow(bool relabel) override
+    void refreshExpandInputRow(bool relabel) override
     {
-        RecordingReplyTargets::matrixRefreshExpandInputRow(relabel);
+        RecordingReplyTargets::refreshExpandInputRow(relabel);
         page->refreshExpandInputRow(relabel);
     }
-    void matrixRequestRouteTable() override
+    void requestRouteTable() override
     {
-        RecordingReplyTargets::matrixRequestRouteTable();
+        RecordingReplyTargets::requestRouteTable();
         page->requestRouteTable();
     }
 };

@@ -44,8 +44,8 @@ class AudioTargets : public RecordingReplyTargets
 public:
     Ui_AudioProcessor *page = nullptr;
     void audioReadMatrix() override { RecordingReplyTargets::audioReadMatrix(); page->audioReadMatrix(); }
-    void audioReadAll() override { RecordingReplyTargets::audioReadAll(); page->audioReadAll(); }
-    void audioSyncIn7Source() override { RecordingReplyTargets::audioSyncIn7Source(); page->audioSyncIn7Source(); }
+    void readAllAudio() override { RecordingReplyTargets::readAllAudio(); page->readAllAudio(); }
+    void syncIn7Source() override { RecordingReplyTargets::syncIn7Source(); page->syncIn7Source(); }
     void audioRefresh(AudioRefresh what, int a, int b) override
     {
         RecordingReplyTargets::audioRefresh(what, a, b);

@@ -45,10 +45,10 @@ class PeripheralTargets : public RecordingReplyTargets
 {
 public:
     Ui_Peripheral *page = nullptr;
-    void peripheralReadAllIoStates() override
+    void readAllIoStates() override
     {
-        RecordingReplyTargets::peripheralReadAllIoStates();
-        page->peripheralReadAllIoStates();
+        RecordingReplyTargets::readAllIoStates();
+        page->readAllIoStates();
     }
     void peripheralUpdate(quint8 group, quint8 mask) override
     {
