@@ -53,7 +53,7 @@ class tst_ConnectE2E : public QObject
         Ui_Main probe;
         probe.setOperatorAccount(OperatorAccount::Administrator);
         probe.applyDirectStartTexts();
-        probe.show();
+        probe.showOnScreen(); // opens as the program's start-up opens it
         if (!QTest::qWaitForWindowExposed(&probe))
             return QRect();
         QTest::qWait(300);
