@@ -191,7 +191,7 @@ class AudioReplies
 {
 public:
     virtual ~AudioReplies() = default;
-    virtual void audioReadMatrix() {}    // SLT_BTN_ReadMatrix(true)
+    virtual void audioReadMatrix() {}    // the crosspoints read again
     virtual void readAllAudio() {}
     virtual void syncIn7Source() {}
     virtual void audioRefresh(AudioRefresh what, int a, int b) { Q_UNUSED(what) Q_UNUSED(a) Q_UNUSED(b) }

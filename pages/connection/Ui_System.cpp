@@ -1,5 +1,6 @@
 #include "pages/connection/Ui_System.h"
 
+#include "pages/LinkGate.h"
 #include "pages/ReplyTexts.h"
 #include "pages/connection/FormWidgets.h"
 #include "pages/connection/Ui_Admin.h"
@@ -702,7 +703,7 @@ void Ui_System::showFirmwareVersion(quint32 port, quint32 kind, const QString &t
 
 void Ui_System::SLT_SetResetDevice(bool)
 {
-    if (!adminAllowed_)
+    if (!adminAllowed_ || !switcherLinkUpOrSay(this))
         return;
     if (!askYesNo(SMSG_ResetMessage, this))
         return;
@@ -725,10 +726,8 @@ void Ui_System::SLT_BTN_AdminWin(bool)
 {
     if (!adminAllowed_)
         return;
-    if (!LinkStatus::isConnected()) {
-        showMessage(SMSG_ConnectFirst, this);
+    if (!switcherLinkUpOrSay(this))
         return;
-    }
     auto *dialog = new Ui_Admin();
     connect(this, &QObject::destroyed, dialog, &Ui_Admin::SLT_CloseMyDialog);
     connect(dialog, &Ui_Admin::SGL_UpdateEmit, this, &Ui_System::SGL_UpdateEmit);

@@ -8,6 +8,7 @@
 #include "link/transport/LinkStatus.h"
 #include "link/state/DeviceState.h"
 #include "link/protocol/SwitcherCommands.h"
+#include "pages/LinkGate.h"
 #include "pages/ReplyTexts.h"
 #include "pages/matrix/Ui_Edid.h"
 #include "pages/matrix/Ui_SaveLoad.h"
@@ -664,6 +665,8 @@ void Ui_Matrix::SLT_EI_Next()
 
 void Ui_Matrix::SLT_BTN_SwitchMatrix(bool)
 {
+    if (!switcherLinkUpOrSay(this))
+        return;
     QObject *button = sender();
     if (!button || pageColumns == 0)
         return;
@@ -676,6 +679,8 @@ void Ui_Matrix::SLT_BTN_SwitchMatrix(bool)
 
 void Ui_Matrix::SLT_Switch_ExpandInput()
 {
+    if (!switcherLinkUpOrSay(this))
+        return;
     QObject *button = sender();
     if (!button || pageRows == 0)
         return;
@@ -838,10 +843,8 @@ void Ui_Matrix::SLT_EI_Rename()
 template <class Dialog>
 Dialog *Ui_Matrix::makePageDialog()
 {
-    if (!LinkStatus::isConnected()) {
-        showMessage(SMSG_ConnectFirst, this);
+    if (!switcherLinkUpOrSay(this))
         return nullptr;
-    }
     auto *dialog = new Dialog();
     connect(this, &QObject::destroyed, dialog, &Dialog::SLT_CloseMyDialog);
     connect(dialog, &Dialog::SGL_UpdateEmit, this, &Ui_Matrix::SGL_UpdateEmit);

@@ -8,6 +8,7 @@
 #include "link/protocol/SwitcherCommands.h"
 #include "link/state/DeviceState.h"
 #include "link/transport/LinkStatus.h"
+#include "pages/LinkGate.h"
 #include "pages/matrix/SignalRows.h"
 #include "pages/matrix/Ui_More.h"
 
@@ -671,6 +672,8 @@ void Ui_SignalConfig::SLT_O_Black(bool checked) { setOutputSwitch(senderRow(), c
 
 void Ui_SignalConfig::SLT_I_Read(bool)
 {
+    if (!switcherLinkUpOrSay(this))
+        return;
     const int r = senderRow();
     if (r < 0 || r >= inputRowWidgets.size())
         return;
@@ -683,6 +686,8 @@ void Ui_SignalConfig::SLT_I_Read(bool)
 
 void Ui_SignalConfig::SLT_O_Read(bool)
 {
+    if (!switcherLinkUpOrSay(this))
+        return;
     const int r = senderRow();
     if (r < 0 || r >= outputRowWidgets.size())
         return;
@@ -695,6 +700,8 @@ void Ui_SignalConfig::SLT_O_Read(bool)
 
 void Ui_SignalConfig::SLT_BTN_ReadAllInput(bool)
 {
+    if (!switcherLinkUpOrSay(this))
+        return;
     const quint32 shown = qMin(rowsShown(knownInputs(), signalInputPage), quint32(inputRowWidgets.size()));
     for (quint32 r = 0; r < shown; ++r)
         clearInputRow(inputRowWidgets.at(int(r)));
@@ -708,6 +715,8 @@ void Ui_SignalConfig::SLT_BTN_ReadAllInput(bool)
 
 void Ui_SignalConfig::SLT_BTN_ReadAllOutput(bool)
 {
+    if (!switcherLinkUpOrSay(this))
+        return;
     // The answers enter the multiview cards again.
     resetMultiviewTable(true);
     const quint32 shown = qMin(rowsShown(knownOutputs(), signalOutputPage), quint32(outputRowWidgets.size()));
@@ -753,10 +762,8 @@ void Ui_SignalConfig::SLT_ConnectStatus(bool connected)
 
 void Ui_SignalConfig::SLT_BTN_MoreWin(bool)
 {
-    if (!LinkStatus::isConnected()) {
-        showMessage(SMSG_ConnectFirst, this);
+    if (!switcherLinkUpOrSay(this))
         return;
-    }
     auto *dialog = new Ui_More();
     connect(this, &QObject::destroyed, dialog, &Ui_More::SLT_CloseMyDialog);
     connect(dialog, &Ui_More::SGL_UpdateEmit, this, &Ui_SignalConfig::SGL_UpdateEmit);

@@ -7,6 +7,7 @@
 #include "link/protocol/AudioProcessor.h"
 #include "link/protocol/SwitcherCommands.h"
 #include "link/state/DeviceState.h"
+#include "pages/LinkGate.h"
 #include "pages/peripheral/AudioValues.h"
 
 #include <QAction>
@@ -410,6 +411,12 @@ void Ui_AudioProcessor::clearMatrixButtons()
 // answer shows as cleared rather than stale.
 void Ui_AudioProcessor::SLT_BTN_ReadMatrix(bool)
 {
+    if (switcherLinkUpOrSay(this))
+        readMatrix();
+}
+
+void Ui_AudioProcessor::readMatrix()
+{
     clearMatrixButtons();
     resetAudioMatrix();
     cmdAudioReadMatrix();
@@ -417,6 +424,12 @@ void Ui_AudioProcessor::SLT_BTN_ReadMatrix(bool)
 }
 
 void Ui_AudioProcessor::SLT_BTN_ReadAllInput(bool)
+{
+    if (switcherLinkUpOrSay(this))
+        readInputs();
+}
+
+void Ui_AudioProcessor::readInputs()
 {
     for (const Strip &s : inputs_) {
         s.slider->setValue(0);
@@ -435,6 +448,12 @@ void Ui_AudioProcessor::SLT_BTN_ReadAllInput(bool)
 
 void Ui_AudioProcessor::SLT_BTN_ReadAllOutput(bool)
 {
+    if (switcherLinkUpOrSay(this))
+        readOutputs();
+}
+
+void Ui_AudioProcessor::readOutputs()
+{
     for (const Strip &s : outputs_) {
         s.slider->setValue(0);
         s.volume->setText(volumeText(0.0f));
@@ -450,9 +469,9 @@ void Ui_AudioProcessor::SLT_BTN_ReadAllOutput(bool)
 // The whole card: crosspoints, then the inputs, then the outputs.
 void Ui_AudioProcessor::readAllAudio()
 {
-    SLT_BTN_ReadMatrix(true);
-    SLT_BTN_ReadAllInput(true);
-    SLT_BTN_ReadAllOutput(true);
+    readMatrix();
+    readInputs();
+    readOutputs();
 }
 
 // ---- Operator's changes ------------------------------------------------------
@@ -468,6 +487,8 @@ int Ui_AudioProcessor::channelOf(QObject *sender, int count) const
 
 void Ui_AudioProcessor::SLT_BTN_SwitchMatrix(bool)
 {
+    if (!switcherLinkUpOrSay(this))
+        return;
     quint32 input = 0, output = 0;
     const int n = channelOf(sender(), kAudioMatrixSize);
     if (!crosspointOf(n, input, output))
@@ -480,6 +501,8 @@ void Ui_AudioProcessor::SLT_BTN_SwitchMatrix(bool)
 
 void Ui_AudioProcessor::SLT_Input_Mute()
 {
+    if (!switcherLinkUpOrSay(this))
+        return;
     const int i = channelOf(sender(), kAudioInputCount);
     if (i < 0)
         return;
@@ -491,6 +514,8 @@ void Ui_AudioProcessor::SLT_Input_Mute()
 
 void Ui_AudioProcessor::SLT_Input_Phantom()
 {
+    if (!switcherLinkUpOrSay(this))
+        return;
     const int i = channelOf(sender(), kAudioInputCount);
     if (i < 0)
         return;
@@ -536,6 +561,8 @@ void Ui_AudioProcessor::SLT_Input_lineEditVolume()
 
 void Ui_AudioProcessor::SLT_Output_Mute()
 {
+    if (!switcherLinkUpOrSay(this))
+        return;
     const int o = channelOf(sender(), kAudioOutputCount);
     if (o < 0)
         return;
@@ -792,7 +819,7 @@ void Ui_AudioProcessor::refreshMatrixButtons()
 
 // ---- replies of the switcher ----------------------------------------------------
 
-void Ui_AudioProcessor::audioReadMatrix() { SLT_BTN_ReadMatrix(true); }
+void Ui_AudioProcessor::audioReadMatrix() { readMatrix(); }
 
 void Ui_AudioProcessor::audioRefresh(AudioRefresh what, int a, int b)
 {

@@ -81,6 +81,10 @@ protected:
 
 private:
     void setDeviceValuesEnabled(bool enabled);
+    // The reads behind the Read buttons; the identification runs them too.
+    void readMatrix();
+    void readInputs();
+    void readOutputs();
     bool linkUp_ = true; // the tab shows only once a device with the card is identified
     // One channel strip; inputs use every widget, outputs not the phantom
     // button and the sensitivity selector.

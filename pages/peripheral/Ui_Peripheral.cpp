@@ -10,6 +10,7 @@
 #include "link/protocol/SwitcherCommands.h"
 #include "link/state/DeviceState.h"
 #include "link/transport/SwitcherLink.h"
+#include "pages/LinkGate.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -249,7 +250,7 @@ void Ui_Peripheral::updateRelayStates(quint8 mask) { showChannelStates(relay_, m
 
 void Ui_Peripheral::SLT_IO_IN_Read()
 {
-    if (!LinkStatus::isConnected())
+    if (!switcherLinkUpOrSay(this))
         return;
     queueIo(kRead, IoIn, 0);
     emit SGL_UpdateEmit();
@@ -257,7 +258,7 @@ void Ui_Peripheral::SLT_IO_IN_Read()
 
 void Ui_Peripheral::SLT_IO_OUT_Read()
 {
-    if (!LinkStatus::isConnected())
+    if (!switcherLinkUpOrSay(this))
         return;
     queueIo(kRead, IoOut, 0);
     emit SGL_UpdateEmit();
@@ -266,7 +267,7 @@ void Ui_Peripheral::SLT_IO_OUT_Read()
 // The radio buttons stay as they are: the switcher's answer sets them.
 void Ui_Peripheral::SLT_IO_OUT_Write()
 {
-    if (!LinkStatus::isConnected())
+    if (!switcherLinkUpOrSay(this))
         return;
     queueIo(kWrite, IoOut, channelMask(ioOut_));
     emit SGL_UpdateEmit();
@@ -274,7 +275,7 @@ void Ui_Peripheral::SLT_IO_OUT_Write()
 
 void Ui_Peripheral::SLT_Relay_Read()
 {
-    if (!LinkStatus::isConnected())
+    if (!switcherLinkUpOrSay(this))
         return;
     queueIo(kRead, Relay, 0);
     emit SGL_UpdateEmit();
@@ -282,7 +283,7 @@ void Ui_Peripheral::SLT_Relay_Read()
 
 void Ui_Peripheral::SLT_Relay_Write()
 {
-    if (!LinkStatus::isConnected())
+    if (!switcherLinkUpOrSay(this))
         return;
     queueIo(kWrite, Relay, channelMask(relay_));
     emit SGL_UpdateEmit();
@@ -493,7 +494,7 @@ void Ui_Peripheral::sendCmdLine(int line, quint32 gapMs, bool quiet)
     case cmdline::DataCheck::Ok:
         break;
     }
-    if (!LinkStatus::isConnected())
+    if (quiet ? !LinkStatus::isConnected() : !switcherLinkUpOrSay(this))
         return;
     const QByteArray data = cmdline::commandData(quint8(qMax(0, baudCombos_.at(line)->currentIndex())), converted);
     cmdPeripheralPort(portByte, cmdline::typeByte(type), SerialLine,
@@ -523,7 +524,7 @@ void Ui_Peripheral::SLT_GroupSend()
     for (int i = 0; i < shownLineCount(); ++i)
         lines.append({cmdEdits_.at(i)->text(), hexBoxes_.at(i)->isChecked(), orderEdits_.at(i)->text(),
                       delayEdits_.at(i)->text()});
-    if (lines.isEmpty())
+    if (lines.isEmpty() || !switcherLinkUpOrSay(this))
         return;
     for (QPushButton *b : sendButtons_)
         b->setFlat(false);

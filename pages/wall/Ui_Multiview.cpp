@@ -6,6 +6,7 @@
 #include "link/protocol/SwitcherCommands.h"
 #include "link/state/DeviceState.h"
 #include "link/transport/LinkStatus.h"
+#include "pages/LinkGate.h"
 #include "pages/wall/MyCustomView.h"
 #include "pages/wall/WallForm.h"
 
@@ -43,6 +44,16 @@ QString sumLimit(const QString &a, const QString &b, const QString &limit)
 QString lowerLimit(const QString &a, quint32 limit)
 {
     return QStringLiteral("%1:\r\n\r\n%2 >= %3").arg(SConditionsLimit, a).arg(limit);
+}
+
+// An entry of the list: the card's number and the first output it drives.
+QString multiviewEntryText(quint32 entry)
+{
+    return QStringLiteral("%1-%2 [%3-%4]")
+        .arg(S_Multiview)
+        .arg(entry + 1)
+        .arg(S_OutPut)
+        .arg(multiviewEntry(entry).firstOutputPort + 1);
 }
 
 } // namespace
@@ -138,9 +149,14 @@ void Ui_Multiview::applyLanguageTexts(bool firstTime, bool keepContents)
     statusBox_->clear();
     statusBox_->addItems({S_OnOff[1], S_OnOff[0]});
     fillNumbers(layerBox_, kWindows);
-    if (!keepContents)
+    if (!keepContents) {
         refreshMultiviewList();
-    else if (shownWindow >= 0)
+        return;
+    }
+    // The entries and the one chosen stay; only their words change.
+    for (int i = 0; i < selectBox_->count(); ++i)
+        selectBox_->setItemText(i, multiviewEntryText(quint32(i)));
+    if (shownWindow >= 0)
         SLT_SyncMV_WinInfo(quint8(shownWindow));
 }
 
@@ -158,11 +174,7 @@ void Ui_Multiview::refreshMultiviewList()
         return;
     }
     for (quint32 i = 0; i < count; ++i)
-        selectBox_->addItem(QStringLiteral("%1-%2 [%3-%4]")
-                                .arg(S_Multiview)
-                                .arg(i + 1)
-                                .arg(S_OutPut)
-                                .arg(multiviewEntry(i).firstOutputPort + 1));
+        selectBox_->addItem(multiviewEntryText(i));
     // The editor's items belong to the entry they were read for: shown under
     // another entry, a drag would write them into that entry's record.
     const bool otherEntryShown = currentMultiview_ != 0;
@@ -252,7 +264,7 @@ void Ui_Multiview::SLT_Refresh_DispalyWindowList() { SLT_SyncMV_WinInfo(quint8(q
 
 void Ui_Multiview::SLT_SetMultiview()
 {
-    if (deviceState.multiviewCount == 0)
+    if (!switcherLinkUpOrSay(this) || deviceState.multiviewCount == 0)
         return;
     const quint32 w = windowIndex(quint32(qMax(0, windowBox_->currentIndex())));
     quint32 v[8];

@@ -8,6 +8,7 @@
 #include "core/ui/WidgetKit.h"
 #include "link/protocol/SwitcherCommands.h"
 #include "link/state/DeviceState.h"
+#include "pages/LinkGate.h"
 #include "pages/wall/WallForm.h"
 #include "pages/wall/model/OsdValues.h"
 
@@ -339,7 +340,7 @@ void Ui_OSD::SLT_JumpToLabelConfig()
 
 void Ui_OSD::SLT_OSD_TextRead()
 {
-    if (!portPicked_)
+    if (!switcherLinkUpOrSay(this) || !portPicked_)
         return;
     textEdit_->clear();
     cmdReadOsdText(osdCurrentPort_, osdCurrentSide_);
@@ -348,7 +349,7 @@ void Ui_OSD::SLT_OSD_TextRead()
 
 void Ui_OSD::SLT_OSD_TextWrite()
 {
-    if (!portPicked_)
+    if (!switcherLinkUpOrSay(this) || !portPicked_)
         return;
     const osd::EncodedText text =
         osd::encodeOsdText(textEdit_->toPlainText(), osdCurrentSide_ != 0, osd::osdTextCodec());
@@ -406,7 +407,7 @@ void Ui_OSD::SLT_PositionInfo(int index)
 
 void Ui_OSD::SLT_AttributeRead()
 {
-    if (!portPicked_)
+    if (!switcherLinkUpOrSay(this) || !portPicked_)
         return;
     cmdReadOsdAttributes(osdCurrentPort_, osdCurrentSide_);
     emit SGL_UpdateEmit();
@@ -414,7 +415,7 @@ void Ui_OSD::SLT_AttributeRead()
 
 void Ui_OSD::SLT_AttributeWrite()
 {
-    if (!portPicked_)
+    if (!switcherLinkUpOrSay(this) || !portPicked_)
         return;
     auto entry = [](const QComboBox *box) { return quint8(qMax(0, box->currentIndex())); };
     osd::OsdAttributes a;
@@ -447,7 +448,7 @@ void Ui_OSD::SLT_AttributeWrite()
 
 void Ui_OSD::SLT_AllPort_AttributeWrite()
 {
-    if (!portPicked_ || !askYesNo(SMSG_AllPort_OSDAttributeSameMessage, this))
+    if (!switcherLinkUpOrSay(this) || !portPicked_ || !askYesNo(SMSG_AllPort_OSDAttributeSameMessage, this))
         return;
     // Port 255 addresses every port of the side; the pick stays.
     const quint32 picked = osdCurrentPort_;

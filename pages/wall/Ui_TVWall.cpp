@@ -5,6 +5,7 @@
 #include "link/protocol/SwitcherCommands.h"
 #include "link/state/DeviceState.h"
 #include "link/transport/LinkStatus.h"
+#include "pages/LinkGate.h"
 #include "pages/wall/MyTableWidget.h"
 #include "pages/wall/WallForm.h"
 
@@ -165,6 +166,8 @@ void Ui_TVWall::SLT_ModifyAvailableShow(int)
 
 void Ui_TVWall::SLT_SetTvWallInfo(bool)
 {
+    if (!switcherLinkUpOrSay(this))
+        return;
     const int r = rowBox_->currentIndex();
     const int c = columnBox_->currentIndex();
     if (r < 0 || c < 0)
@@ -172,7 +175,11 @@ void Ui_TVWall::SLT_SetTvWallInfo(bool)
     grid_->setWallGrid(quint32(r + 1), quint32(c + 1), false);
 }
 
-void Ui_TVWall::SLT_ReadTvWallInfo(bool) { requestTvWall(); }
+void Ui_TVWall::SLT_ReadTvWallInfo(bool)
+{
+    if (switcherLinkUpOrSay(this))
+        requestTvWall();
+}
 
 // The wall reply fills the layout records; the decoder then sets the size
 // lists and asks the grid to rebuild itself from them.
@@ -194,6 +201,8 @@ void Ui_TVWall::setWallSize(quint32 rows, quint32 columns)
 
 void Ui_TVWall::SLT_SetBezelInfo(bool)
 {
+    if (!switcherLinkUpOrSay(this))
+        return;
     uint values[4];
     for (int i = 0; i < 4; ++i) {
         // The validator lets only digits through, at most three.

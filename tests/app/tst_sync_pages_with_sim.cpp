@@ -28,7 +28,9 @@
 #include "pages/matrix/Ui_SignalConfig.h"
 #include "pages/peripheral/Ui_AudioProcessor.h"
 #include "pages/peripheral/Ui_Peripheral.h"
+#include "pages/wall/Ui_Multiview.h"
 #include "pages/wall/Ui_OSD.h"
+#include "pages/wall/Ui_TVWall.h"
 #include "pages/matrix/Ui_Matrix.h"
 #include "pages/matrix/Ui_SaveLoad.h"
 #include "pages/matrix/Ui_ScenePolling.h"
@@ -416,6 +418,25 @@ private slots:
         QTest::newRow("Scene Polling") << "matrix" << "scenePollingButton";
         QTest::newRow("More") << "signal" << "moreButton";
         QTest::newRow("Admin") << "system" << "pushButton_AdminWin";
+        QTest::newRow("Factory reset") << "system" << "pushButton_Reset";
+        QTest::newRow("Signal Read All inputs") << "signal" << "readAllInput";
+        QTest::newRow("Signal Read All outputs") << "signal" << "readAllOutput";
+        QTest::newRow("TV Wall Read") << "tvwall" << "wallRead";
+        QTest::newRow("TV Wall Write") << "tvwall" << "wallWrite";
+        QTest::newRow("Multiview Write") << "multiview" << "mvWrite";
+        QTest::newRow("OSD text Read") << "osd" << "textRead";
+        QTest::newRow("OSD text Write") << "osd" << "textWrite";
+        QTest::newRow("OSD attributes Read") << "osd" << "attributeRead";
+        QTest::newRow("OSD attributes Write") << "osd" << "attributeWrite";
+        QTest::newRow("OSD all ports Write") << "osd" << "allPortsWrite";
+        QTest::newRow("I/O in Read") << "peripheral" << "IO-IN-Read";
+        QTest::newRow("I/O out Read") << "peripheral" << "IO-OUT-Read";
+        QTest::newRow("I/O out Write") << "peripheral" << "IO-OUT-Write";
+        QTest::newRow("Relay Read") << "peripheral" << "Relay-Read";
+        QTest::newRow("Relay Write") << "peripheral" << "Relay-Write";
+        QTest::newRow("Audio crosspoints Read") << "audio" << "readMatrix";
+        QTest::newRow("Audio Read All inputs") << "audio" << "readAllInput";
+        QTest::newRow("Audio Read All outputs") << "audio" << "readAllOutput";
     }
 
     void buttonsThatNeedALinkSaySo()
@@ -424,9 +445,17 @@ private slots:
         QFETCH(QString, button);
         QCOMPARE(activeTransport.load(), 0);
         window->setOperatorAccount(OperatorAccount::Administrator);
-        QWidget *owner = page == QLatin1String("matrix") ? static_cast<QWidget *>(apptest::pageOf<Ui_Matrix>(*window))
-                         : page == QLatin1String("signal") ? static_cast<QWidget *>(apptest::pageOf<Ui_SignalConfig>(*window))
-                                                           : static_cast<QWidget *>(apptest::pageOf<Ui_System>(*window));
+        const QHash<QString, QWidget *> pages{
+            {QStringLiteral("matrix"), apptest::pageOf<Ui_Matrix>(*window)},
+            {QStringLiteral("signal"), apptest::pageOf<Ui_SignalConfig>(*window)},
+            {QStringLiteral("system"), apptest::pageOf<Ui_System>(*window)},
+            {QStringLiteral("tvwall"), apptest::pageOf<Ui_TVWall>(*window)},
+            {QStringLiteral("multiview"), apptest::pageOf<Ui_Multiview>(*window)},
+            {QStringLiteral("osd"), apptest::pageOf<Ui_OSD>(*window)},
+            {QStringLiteral("peripheral"), apptest::pageOf<Ui_Peripheral>(*window)},
+            {QStringLiteral("audio"), apptest::pageOf<Ui_AudioProcessor>(*window)}};
+        QWidget *owner = pages.value(page);
+        QVERIFY(owner);
         const int windowsBefore = QApplication::topLevelWidgets().size();
         MessageBoxDriver boxes;
         boxes.queueAnswer(MessageBoxDriver::Ok);

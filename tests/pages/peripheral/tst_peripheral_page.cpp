@@ -285,9 +285,16 @@ void tst_PeripheralPage::unlinkedQueuesNothing()
     child<QLineEdit>(page, "Peripheral-CmdLine0")->setText("abc");
     activeTransport = 0;
     QSignalSpy emitted(&page, &Ui_Peripheral::SGL_UpdateEmit);
+    // Each button says that a link is needed, and queues nothing.
     for (const char *name : {"IO-IN-Read", "IO-OUT-Read", "IO-OUT-Write", "Relay-Read", "Relay-Write",
-                             "Peripheral-SingleSend0"})
+                             "Peripheral-SingleSend0", "Peripheral-GroupSend0"}) {
+        MessageBoxDriver boxes;
+        boxes.queueAnswer(MessageBoxDriver::Ok);
         child<QPushButton>(page, name)->click();
+        QCOMPARE(boxes.boxes().size(), 1);
+        QCOMPARE(boxes.boxes().at(0).text, SMSG_ConnectFirst);
+        QCOMPARE(boxes.unexpectedCount(), 0);
+    }
     activeTransport = 2;
     QVERIFY(takeNodes().isEmpty());
     QCOMPARE(emitted.count(), 0);

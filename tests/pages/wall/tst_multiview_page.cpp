@@ -32,6 +32,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <memory>
@@ -683,8 +684,30 @@ void tst_MultiviewPage::languageSwitchKeepsTheForm()
     QCOMPARE(rig.find<QComboBox>("winStatus")->currentText(), S_OnOff[0]);
     QCOMPARE(rig.find<QComboBox>("winLayer")->currentIndex(), 2);
 
+    // The switch to Chinese: the words of the list's entries change with it.
+    QString *const words[] = {&S_Multiview, &S_OutPut};
+    const QStringList english{S_Multiview, S_OutPut};
+    const auto restore = qScopeGuard([&] {
+        for (int i = 0; i < 2; ++i)
+            *words[i] = english.at(i);
+    });
+    for (const KeyBinding &b : LanguageKeyTable)
+        for (QString *word : words)
+            if (b.target == word)
+                *word = builtInUiText(int(&b - LanguageKeyTable), UiLanguage::Chinese);
+    QVERIFY(S_Multiview != english.at(0));
+    auto *select = rig.find<QComboBox>("mvSelect");
+    const int entries = select->count();
+    QVERIFY(entries > 0);
+    QVERIFY(select->itemText(0).startsWith(english.at(0)));
+
     rig.page->applyLanguageTexts(false, true);
     QVERIFY(rig.deliver().isEmpty());
+    QCOMPARE(select->count(), entries);
+    QCOMPARE(select->currentIndex(), 0);
+    QCOMPARE(select->itemText(0), QStringLiteral("%1-1 [%2-%3]")
+                                      .arg(S_Multiview, S_OutPut)
+                                      .arg(multiviewEntry(0).firstOutputPort + 1));
     QCOMPARE(rig.find<QComboBox>("winStatus")->currentIndex(), 1);
     QCOMPARE(rig.find<QComboBox>("winStatus")->currentText(), S_OnOff[0]);
     QCOMPARE(rig.find<QComboBox>("winLayer")->currentIndex(), 2);
