@@ -7,6 +7,7 @@
 #include "link/protocol/AudioProcessor.h"
 #include "link/protocol/SwitcherCommands.h"
 #include "link/state/DeviceState.h"
+#include "link/transport/LinkStatus.h"
 #include "pages/peripheral/AudioValues.h"
 
 #include <QAction>
@@ -406,10 +407,20 @@ void Ui_AudioProcessor::clearMatrixButtons()
         setFlatIfChanged(b, false);
 }
 
+bool Ui_AudioProcessor::linkUpOrSay()
+{
+    if (LinkStatus::isConnected())
+        return true;
+    showMessage(SMSG_ConnectFirst, this);
+    return false;
+}
+
 // Each read clears the records it reads first, so a value the card does not
 // answer shows as cleared rather than stale.
 void Ui_AudioProcessor::SLT_BTN_ReadMatrix(bool)
 {
+    if (!linkUpOrSay())
+        return;
     clearMatrixButtons();
     resetAudioMatrix();
     cmdAudioReadMatrix();
@@ -418,6 +429,8 @@ void Ui_AudioProcessor::SLT_BTN_ReadMatrix(bool)
 
 void Ui_AudioProcessor::SLT_BTN_ReadAllInput(bool)
 {
+    if (!linkUpOrSay())
+        return;
     for (const Strip &s : inputs_) {
         s.slider->setValue(0);
         s.volume->setText(volumeText(0.0f));
@@ -435,6 +448,8 @@ void Ui_AudioProcessor::SLT_BTN_ReadAllInput(bool)
 
 void Ui_AudioProcessor::SLT_BTN_ReadAllOutput(bool)
 {
+    if (!linkUpOrSay())
+        return;
     for (const Strip &s : outputs_) {
         s.slider->setValue(0);
         s.volume->setText(volumeText(0.0f));
@@ -574,6 +589,9 @@ void Ui_AudioProcessor::SLT_SetSaveLayout(int layout)
 {
     if (layout < 0 || layout >= AudioFrame::kPresetCount)
         return;
+    // With no link the card stores nothing: the preset keeps its name.
+    if (!linkUpOrSay())
+        return;
     if (!askYesNo(SMSG_SaveMessage, this))
         return;
     cmdAudioSavePreset(quint32(layout));
@@ -590,6 +608,8 @@ void Ui_AudioProcessor::SLT_SetSaveLayout(int layout)
 void Ui_AudioProcessor::SLT_SetLoadLayout(int preset)
 {
     if (preset < 0 || preset >= AudioFrame::kPresetCount)
+        return;
+    if (!linkUpOrSay())
         return;
     if (!askYesNo(SMSG_LoadMessage, this))
         return;

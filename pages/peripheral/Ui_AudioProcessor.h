@@ -80,6 +80,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // True with a link up; otherwise tells the operator to connect first.
+    bool linkUpOrSay();
     void setDeviceValuesEnabled(bool enabled);
     bool linkUp_ = true; // the tab shows only once a device with the card is identified
     // One channel strip; inputs use every widget, outputs not the phantom

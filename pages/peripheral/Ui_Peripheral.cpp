@@ -243,13 +243,27 @@ quint8 Ui_Peripheral::channelMask(const ChannelGroup &g) const
     return mask;
 }
 
+namespace {
+
+// A read or write of the channels with no link would do nothing at all: the
+// operator is told to connect first instead.
+bool linkUpOrSay(QWidget *page)
+{
+    if (LinkStatus::isConnected())
+        return true;
+    showMessage(SMSG_ConnectFirst, page);
+    return false;
+}
+
+} // namespace
+
 void Ui_Peripheral::updateIoInStates(quint8 mask) { showChannelStates(ioIn_, mask); }
 void Ui_Peripheral::updateIoOutStates(quint8 mask) { showChannelStates(ioOut_, mask); }
 void Ui_Peripheral::updateRelayStates(quint8 mask) { showChannelStates(relay_, mask); }
 
 void Ui_Peripheral::SLT_IO_IN_Read()
 {
-    if (!LinkStatus::isConnected())
+    if (!linkUpOrSay(this))
         return;
     queueIo(kRead, IoIn, 0);
     emit SGL_UpdateEmit();
@@ -257,7 +271,7 @@ void Ui_Peripheral::SLT_IO_IN_Read()
 
 void Ui_Peripheral::SLT_IO_OUT_Read()
 {
-    if (!LinkStatus::isConnected())
+    if (!linkUpOrSay(this))
         return;
     queueIo(kRead, IoOut, 0);
     emit SGL_UpdateEmit();
@@ -266,7 +280,7 @@ void Ui_Peripheral::SLT_IO_OUT_Read()
 // The radio buttons stay as they are: the switcher's answer sets them.
 void Ui_Peripheral::SLT_IO_OUT_Write()
 {
-    if (!LinkStatus::isConnected())
+    if (!linkUpOrSay(this))
         return;
     queueIo(kWrite, IoOut, channelMask(ioOut_));
     emit SGL_UpdateEmit();
@@ -274,7 +288,7 @@ void Ui_Peripheral::SLT_IO_OUT_Write()
 
 void Ui_Peripheral::SLT_Relay_Read()
 {
-    if (!LinkStatus::isConnected())
+    if (!linkUpOrSay(this))
         return;
     queueIo(kRead, Relay, 0);
     emit SGL_UpdateEmit();
@@ -282,7 +296,7 @@ void Ui_Peripheral::SLT_Relay_Read()
 
 void Ui_Peripheral::SLT_Relay_Write()
 {
-    if (!LinkStatus::isConnected())
+    if (!linkUpOrSay(this))
         return;
     queueIo(kWrite, Relay, channelMask(relay_));
     emit SGL_UpdateEmit();

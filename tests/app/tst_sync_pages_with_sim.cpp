@@ -416,6 +416,12 @@ private slots:
         QTest::newRow("Scene Polling") << "matrix" << "scenePollingButton";
         QTest::newRow("More") << "signal" << "moreButton";
         QTest::newRow("Admin") << "system" << "pushButton_AdminWin";
+        QTest::newRow("Audio Read") << "audio" << "readMatrix";
+        QTest::newRow("Audio Read All Input") << "audio" << "readAllInput";
+        QTest::newRow("Audio Read All Output") << "audio" << "readAllOutput";
+        QTest::newRow("IO-IN Read") << "peripheral" << "IO-IN-Read";
+        QTest::newRow("IO-OUT Write") << "peripheral" << "IO-OUT-Write";
+        QTest::newRow("Relay Read") << "peripheral" << "Relay-Read";
     }
 
     void buttonsThatNeedALinkSaySo()
@@ -426,7 +432,10 @@ private slots:
         window->setOperatorAccount(OperatorAccount::Administrator);
         QWidget *owner = page == QLatin1String("matrix") ? static_cast<QWidget *>(apptest::pageOf<Ui_Matrix>(*window))
                          : page == QLatin1String("signal") ? static_cast<QWidget *>(apptest::pageOf<Ui_SignalConfig>(*window))
-                                                           : static_cast<QWidget *>(apptest::pageOf<Ui_System>(*window));
+                         : page == QLatin1String("audio") ? static_cast<QWidget *>(apptest::pageOf<Ui_AudioProcessor>(*window))
+                         : page == QLatin1String("peripheral")
+                             ? static_cast<QWidget *>(apptest::pageOf<Ui_Peripheral>(*window))
+                             : static_cast<QWidget *>(apptest::pageOf<Ui_System>(*window));
         const int windowsBefore = QApplication::topLevelWidgets().size();
         MessageBoxDriver boxes;
         boxes.queueAnswer(MessageBoxDriver::Ok);
@@ -437,6 +446,35 @@ private slots:
         QCOMPARE(boxes.unexpectedCount(), 0);
         QTRY_COMPARE(QApplication::topLevelWidgets().size(), windowsBefore);
         QCOMPARE(tcpClientQueues.sendCount(), 0);
+    }
+
+    // With no link, saving an audio preset says so instead of asking and
+    // renaming the preset as if the card had stored it; loading one too.
+    void audioPresetsNeedALink_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::newRow("save") << "savePreset";
+        QTest::newRow("load") << "loadPreset";
+    }
+
+    void audioPresetsNeedALink()
+    {
+        QFETCH(QString, list);
+        QCOMPARE(activeTransport.load(), 0);
+        Ui_AudioProcessor *audio = apptest::pageOf<Ui_AudioProcessor>(*window);
+        auto *combo = child<QComboBox>(audio, qPrintable(list));
+        const QString before = combo->itemText(2);
+        child<QLineEdit>(audio, "presetName")->setText(QStringLiteral("Not stored"));
+        MessageBoxDriver boxes;
+        boxes.queueAnswer(MessageBoxDriver::Ok);
+        combo->setCurrentIndex(2);
+        emit combo->activated(2);
+        QCOMPARE(boxes.boxes().size(), 1);
+        QCOMPARE(boxes.boxes().at(0).text, SMSG_ConnectFirst);
+        QCOMPARE(boxes.unexpectedCount(), 0);
+        QCOMPARE(combo->itemText(2), before);
+        QCOMPARE(tcpClientQueues.sendCount(), 0);
+        child<QLineEdit>(audio, "presetName")->clear();
     }
 
     // A second connection synchronises again from the start.

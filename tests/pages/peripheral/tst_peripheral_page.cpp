@@ -285,10 +285,18 @@ void tst_PeripheralPage::unlinkedQueuesNothing()
     child<QLineEdit>(page, "Peripheral-CmdLine0")->setText("abc");
     activeTransport = 0;
     QSignalSpy emitted(&page, &Ui_Peripheral::SGL_UpdateEmit);
+    // The channel buttons say that a link is needed, once per click.
+    MessageBoxDriver boxes;
+    for (int i = 0; i < 5; ++i)
+        boxes.queueAnswer(MessageBoxDriver::Ok);
     for (const char *name : {"IO-IN-Read", "IO-OUT-Read", "IO-OUT-Write", "Relay-Read", "Relay-Write",
                              "Peripheral-SingleSend0"})
         child<QPushButton>(page, name)->click();
     activeTransport = 2;
+    QCOMPARE(boxes.boxes().size(), 5);
+    for (const auto &box : boxes.boxes())
+        QCOMPARE(box.text, SMSG_ConnectFirst);
+    QCOMPARE(boxes.unexpectedCount(), 0);
     QVERIFY(takeNodes().isEmpty());
     QCOMPARE(emitted.count(), 0);
 }
