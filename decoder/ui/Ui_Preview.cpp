@@ -243,15 +243,11 @@ void Ui_Preview::buildForm()
     group_->setObjectName(QStringLiteral("groupBox_Boxes"));
     // The tip stands above the group box, in line with the video's top, so
     // it stays clear of the preview-source choice on the title's row.
-    // As wide as what it holds (the list, then a label and a field, each
-    // with a gap after it): a wider group made the page 12 pixels wider
-    // than the window opens on a 1920 x 1080 screen, which then scrolled.
-    constexpr int kGroupWidth = 4 + 340 + kFieldGap + 100 + 160 + kFieldGap;
-    L::placeWidget(group_, video_, L::kRightOf, 10, 0, kGroupWidth, 576);
+    L::placeWidget(group_, video_, L::kRightOf, 10, 0, 700, 576);
     group_->move(group_->x(), video_->y() + 36);
     tip_ = new QLabel(this);
     tip_->setObjectName(QStringLiteral("label_Tip"));
-    L::placeWidget(tip_, group_, L::kAbove, 0, 10, kGroupWidth, kRow);
+    L::placeWidget(tip_, group_, L::kAbove, 0, 10, 700, kRow);
 
     list_ = new QListWidget(group_);
     list_->setObjectName(QStringLiteral("listWidget_Boxes"));

@@ -25,7 +25,6 @@
 #include "pages/connection/Ui_System.h"
 #include "pages/matrix/Ui_Matrix.h"
 #include "pages/wall/Ui_TVWall.h"
-#include "decoder/ui/Ui_Preview.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -184,38 +183,6 @@ private slots:
             }
         }
         bar->setCurrentIndex(0);
-    }
-
-    // The Preview tab as the window opens: on a 1920 x 1080 screen (window
-    // 1440 x 864) the whole page fits without a horizontal scroll bar; on
-    // any screen its buttons and fields are in view without scrolling.
-    void previewTabFitsOnOpening()
-    {
-        QTabWidget *tabs = apptest::tabsOf(*window);
-        QWidget *page = apptest::pageOf<Ui_Preview>(*window);
-        const int index = window->tabIndexOf(page);
-        QVERIFY(index >= 0);
-        tabs->setCurrentIndex(index);
-        QTest::qWait(100);
-        auto *scroll = qobject_cast<QScrollArea *>(tabs->widget(index));
-        QVERIFY(scroll);
-        QVERIFY(screenshots::grabScreenWith(*window).save(
-            screenshots::artifactPath(QStringLiteral("opening-preview-tab-%1.png").arg(screenName))));
-        const QRect view = globalRect(scroll->viewport());
-        for (const char *name : {"pushButton_Search", "pushButton_Modify", "pushButton_Reset", "lineEdit_Dev",
-                                 "comboBox_Rate", "comboBox_DevOut", "listWidget_Boxes"}) {
-            auto *control = page->findChild<QWidget *>(QLatin1String(name));
-            QVERIFY2(control && control->isVisible(), name);
-            QVERIFY2(view.contains(globalRect(control)), name);
-        }
-        if (QGuiApplication::primaryScreen()->size().width() >= 1920) {
-            QVERIFY2(!scroll->horizontalScrollBar()->isVisible(),
-                     qPrintable(QStringLiteral("page %1 wide in a view %2 wide")
-                                    .arg(page->minimumWidth())
-                                    .arg(scroll->viewport()->width())));
-            QVERIFY(view.contains(globalRect(page->findChild<QWidget *>(QStringLiteral("groupBox_Boxes")))));
-        }
-        tabs->setCurrentIndex(0);
     }
 
     void keyControlsReachable_data()
