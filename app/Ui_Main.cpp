@@ -247,9 +247,12 @@ QRect Ui_Main::openingGeometry(const QSize &screenSize, const QRect &available, 
     const int height = box.height() * 16 / 20;
     if ((needed.width() <= width && needed.height() <= height) || available.isEmpty())
         return QRect((box.width() - width) / 2, (box.height() - height) / 2, width, height);
-    // On a small screen the usual size cuts off the tab row or the pages:
-    // the window takes the whole available area.
-    return available;
+    // The usual size would cut off the tab row or a page: the window grows to
+    // what they need, as far as the screen's available area allows, and
+    // stands in the middle of that area.
+    const QSize grown = QSize(qMax(width, needed.width()), qMax(height, needed.height())).boundedTo(available.size());
+    return QRect(available.x() + (available.width() - grown.width()) / 2,
+                 available.y() + (available.height() - grown.height()) / 2, grown.width(), grown.height());
 }
 
 int Ui_Main::tabRowWidth() const
@@ -269,7 +272,9 @@ void Ui_Main::showOnScreen()
 {
     // The window's own border and the tab row above the pages.
     constexpr int kSlack = 16;
-    const QSize page = Ui_Matrix::largestPageSize();
+    // The widest and tallest of the pages that need the most room: a full
+    // Matrix page and the Preview page's form.
+    const QSize page = Ui_Matrix::largestPageSize().expandedTo(preview_->minimumSize());
     const QSize needed(qMax(tabRowWidth(), page.width() + kSlack),
                        kTitleBarHeight + tabs_->tabBar()->sizeHint().height() + page.height() + kSlack);
     if (QScreen *screen = QGuiApplication::primaryScreen())

@@ -255,10 +255,17 @@ private slots:
                                          << QRect(160, 102, 960, 819);
         QTest::newRow("1366x768, fits") << QSize(1366, 768) << full768 << QSize(1024, 614)
                                         << QRect(171, 77, 1024, 614);
-        QTest::newRow("1366x768, too wide") << QSize(1366, 768) << full768 << QSize(1025, 600) << full768;
-        QTest::newRow("1366x768, too high") << QSize(1366, 768) << full768 << QSize(1000, 615) << full768;
+        // Grown to what is needed, within the available area and centred in it.
+        QTest::newRow("1366x768, too wide") << QSize(1366, 768) << full768 << QSize(1025, 600)
+                                            << QRect(170, 63, 1025, 614);
+        QTest::newRow("1366x768, too high") << QSize(1366, 768) << full768 << QSize(1000, 615)
+                                            << QRect(171, 62, 1024, 615);
+        QTest::newRow("1366x768, both beyond the screen") << QSize(1366, 768) << full768 << QSize(1480, 760)
+                                                          << full768;
+        QTest::newRow("1920x1080, Preview form wider") << QSize(1920, 1080) << full1080 << QSize(1467, 700)
+                                                       << QRect(226, 88, 1467, 864);
         QTest::newRow("1280x1024, too wide") << QSize(1280, 1024) << QRect(0, 24, 1280, 1000) << QSize(1332, 700)
-                                             << QRect(0, 24, 1280, 1000);
+                                             << QRect(0, 114, 1280, 819);
     }
 
     void openingGeometry()

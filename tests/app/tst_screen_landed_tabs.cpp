@@ -23,6 +23,7 @@
 #include "link/protocol/SwitcherCommands.h"
 #include "pages/connection/Ui_Uart_Network.h"
 #include "pages/connection/Ui_System.h"
+#include "decoder/ui/Ui_Preview.h"
 #include "pages/matrix/Ui_Matrix.h"
 #include "pages/wall/Ui_TVWall.h"
 
@@ -181,6 +182,20 @@ private slots:
                 QVERIFY(!scroll->horizontalScrollBar()->isVisible());
                 QVERIFY(!scroll->verticalScrollBar()->isVisible());
             }
+        }
+        // The Preview form fits the window a 1920 x 1080 screen opens with.
+        if (QGuiApplication::primaryScreen()->size().width() >= 1920) {
+            Ui_Preview *preview = apptest::pageOf<Ui_Preview>(*window);
+            const int index = window->tabIndexOf(preview);
+            QVERIFY(index >= 0);
+            bar->setCurrentIndex(index);
+            QTest::qWait(100);
+            auto *scroll = qobject_cast<QScrollArea *>(tabs->widget(index));
+            QVERIFY(scroll);
+            QVERIFY(screenshots::grabScreenWith(*window).save(
+                screenshots::artifactPath(QStringLiteral("opening-preview-tab-%1.png").arg(screenName))));
+            QVERIFY(!scroll->horizontalScrollBar()->isVisible());
+            QVERIFY(!scroll->verticalScrollBar()->isVisible());
         }
         bar->setCurrentIndex(0);
     }
