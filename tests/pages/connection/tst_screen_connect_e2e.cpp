@@ -53,7 +53,8 @@ class tst_ConnectE2E : public QObject
         Ui_Main probe;
         probe.setOperatorAccount(OperatorAccount::Administrator);
         probe.applyDirectStartTexts();
-        probe.show();
+        // Opened as the program opens it, so that both have the same size.
+        probe.showOnScreen();
         if (!QTest::qWaitForWindowExposed(&probe))
             return QRect();
         QTest::qWait(300);
