@@ -718,8 +718,11 @@ void Ui_System::SLT_ConnectStatus(bool connected)
 {
     connected_ = connected;
     uartReadButton_->setVisible(connected && LinkStatus::isSerial());
-    if (!connected)
+    if (!connected) {
+        // The version came from the device that is gone.
+        versionEdit_->clear();
         emit SGL_LinkDown();
+    }
 }
 
 void Ui_System::SLT_BTN_AdminWin(bool)

@@ -384,8 +384,15 @@ private slots:
             QVERIFY(crosspoint->isEnabled());
             for (QRadioButton *b : apptest::pageOf<Ui_Peripheral>(*window)->findChildren<QRadioButton *>())
                 QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
+            Ui_System *system = apptest::pageOf<Ui_System>(*window);
+            auto *boards = child<QComboBox>(system, "comboBox_FirmwareVersion");
+            auto *version = child<QLineEdit>(system, "lineEdit_FirmwareVersion");
+            boards->setCurrentIndex(0);
+            emit boards->activated(0);
+            QTRY_VERIFY(!version->text().isEmpty());
 
             networkButton()->click();
+            QVERIFY(version->text().isEmpty());
             QCOMPARE(activeTransport.load(), 0);
             QVERIFY(!signal->findChild<QWidget *>(QStringLiteral("SignalConfig-Port-I0")));
             QVERIFY(!signal->findChild<QWidget *>(QStringLiteral("SignalConfig-Port-O0")));
