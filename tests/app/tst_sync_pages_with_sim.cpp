@@ -536,6 +536,8 @@ private slots:
         networkButton()->click();
         QCOMPARE(activeTransport.load(), 0);
         QVERIFY(open && open->isVisible());
+        // The switcher has read everything sent before the link closed.
+        QTRY_COMPARE(sw.connectionCount(), 0);
         sw.clearRecords();
         const int windowsBefore = QApplication::topLevelWidgets().size();
         for (const QString &button : buttons) {
