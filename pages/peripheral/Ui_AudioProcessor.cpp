@@ -601,6 +601,9 @@ void Ui_AudioProcessor::SLT_SetSaveLayout(int layout)
 {
     if (layout < 0 || layout >= AudioFrame::kPresetCount)
         return;
+    // With no link the card stores nothing: the preset keeps its name.
+    if (!switcherLinkUpOrSay(this))
+        return;
     if (!askYesNo(SMSG_SaveMessage, this))
         return;
     cmdAudioSavePreset(quint32(layout));
@@ -617,6 +620,8 @@ void Ui_AudioProcessor::SLT_SetSaveLayout(int layout)
 void Ui_AudioProcessor::SLT_SetLoadLayout(int preset)
 {
     if (preset < 0 || preset >= AudioFrame::kPresetCount)
+        return;
+    if (!switcherLinkUpOrSay(this))
         return;
     if (!askYesNo(SMSG_LoadMessage, this))
         return;

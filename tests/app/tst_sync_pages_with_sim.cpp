@@ -569,6 +569,35 @@ private slots:
         QVERIFY2(messages.isEmpty(), qPrintable(messages.join('|')));
     }
 
+    // With no link, saving an audio preset says so instead of asking and
+    // renaming the preset as if the card had stored it; loading one too.
+    void audioPresetsNeedALink_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::newRow("save") << "savePreset";
+        QTest::newRow("load") << "loadPreset";
+    }
+
+    void audioPresetsNeedALink()
+    {
+        QFETCH(QString, list);
+        QCOMPARE(activeTransport.load(), 0);
+        Ui_AudioProcessor *audio = apptest::pageOf<Ui_AudioProcessor>(*window);
+        auto *combo = child<QComboBox>(audio, qPrintable(list));
+        const QString before = combo->itemText(2);
+        child<QLineEdit>(audio, "presetName")->setText(QStringLiteral("Not stored"));
+        MessageBoxDriver boxes;
+        boxes.queueAnswer(MessageBoxDriver::Ok);
+        combo->setCurrentIndex(2);
+        emit combo->activated(2);
+        QCOMPARE(boxes.boxes().size(), 1);
+        QCOMPARE(boxes.boxes().at(0).text, SMSG_ConnectFirst);
+        QCOMPARE(boxes.unexpectedCount(), 0);
+        QCOMPARE(combo->itemText(2), before);
+        QCOMPARE(tcpClientQueues.sendCount(), 0);
+        child<QLineEdit>(audio, "presetName")->clear();
+    }
+
     // A second connection synchronises again from the start.
     void reconnectSynchronisesAgain()
     {
