@@ -19,6 +19,7 @@
 #include "link/files/DeviceConfigFile.h"
 #include "link/protocol/SwitcherCommands.h"
 #include "link/state/DeviceState.h"
+#include "pages/LinkGate.h"
 
 namespace {
 
@@ -224,6 +225,8 @@ void Ui_Admin::SLT_CloseMyDialog() {}
 
 void Ui_Admin::SLT_BTN_ProductScaleSet(bool)
 {
+    if (!switcherLinkUpOrSay(this))
+        return;
     if (inputCombo_->currentIndex() < 0 || outputCombo_->currentIndex() < 0)
         return;
     // A new scale changes which ports the device uses: the operator sees the
@@ -241,6 +244,8 @@ void Ui_Admin::SLT_BTN_ProductScaleSet(bool)
 
 void Ui_Admin::SLT_BTN_BoardAddrAdjust(bool)
 {
+    if (!switcherLinkUpOrSay(this))
+        return;
     SLT_Update_BoardAddressAdjustStatus(true);
     cmdBoardAddressAdjust();
     emit SGL_UpdateEmit();
@@ -248,12 +253,16 @@ void Ui_Admin::SLT_BTN_BoardAddrAdjust(bool)
 
 void Ui_Admin::SLT_BTN_FrontPanelDispalyRead(bool)
 {
+    if (!switcherLinkUpOrSay(this))
+        return;
     cmdReadFrontPanelDisplay();
     emit SGL_UpdateEmit();
 }
 
 void Ui_Admin::SLT_BTN_FrontPanelDispalyWrite(bool)
 {
+    if (!switcherLinkUpOrSay(this))
+        return;
     const QByteArray l1 = latin1Field(line1Edit_->text(), int(SwitcherBounds::kFrontPanelLineBytes));
     const QByteArray l2 = latin1Field(line2Edit_->text(), int(SwitcherBounds::kFrontPanelLineBytes));
     cmdWriteFrontPanelDisplay(reinterpret_cast<const quint8 *>(l1.constData()), quint32(l1.size()),
@@ -272,12 +281,16 @@ bool Ui_Admin::nameField(const QString &text, QByteArray &field)
 
 void Ui_Admin::SLT_BTN_SNRead(bool)
 {
+    if (!switcherLinkUpOrSay(this))
+        return;
     cmdReadSerialNumber();
     emit SGL_UpdateEmit();
 }
 
 void Ui_Admin::SLT_BTN_SNWrite(bool)
 {
+    if (!switcherLinkUpOrSay(this))
+        return;
     QByteArray field;
     if (!nameField(snEdit_->text(), field))
         return;
@@ -287,12 +300,16 @@ void Ui_Admin::SLT_BTN_SNWrite(bool)
 
 void Ui_Admin::SLT_BTN_DeviceNameRead(bool)
 {
+    if (!switcherLinkUpOrSay(this))
+        return;
     cmdReadDeviceName();
     emit SGL_UpdateEmit();
 }
 
 void Ui_Admin::SLT_BTN_DeviceNameWrite(bool)
 {
+    if (!switcherLinkUpOrSay(this))
+        return;
     QByteArray field;
     if (!nameField(nameEdit_->text(), field))
         return;
@@ -302,6 +319,8 @@ void Ui_Admin::SLT_BTN_DeviceNameWrite(bool)
 
 void Ui_Admin::SLT_BTN_OSDLabelReset(bool)
 {
+    if (!switcherLinkUpOrSay(this))
+        return;
     if (!askYesNo(SMSG_OSDResetMessage, this))
         return;
     osdResetStatus_->setText(STIP_WaitResetOK);
@@ -311,6 +330,8 @@ void Ui_Admin::SLT_BTN_OSDLabelReset(bool)
 
 void Ui_Admin::SLT_BTN_OSDLabelSync(bool)
 {
+    if (!switcherLinkUpOrSay(this))
+        return;
     osdSyncStatus_->setText(STIP_WaitSyncOK);
     cmdOsdLabelResetOrSync(1, 0);
     emit SGL_UpdateEmit();
@@ -327,6 +348,8 @@ void Ui_Admin::setTransferButtonsEnabled(bool enabled)
 
 void Ui_Admin::SLT_BTN_DeviceConfig_Read(bool)
 {
+    if (!switcherLinkUpOrSay(this))
+        return;
     setTransferButtonsEnabled(false);
     deviceState.deviceConfigState = kStateReading;
     started_ = kStateReading;
@@ -359,6 +382,8 @@ void Ui_Admin::SLT_BTN_DeviceConfig_Export(bool)
 
 void Ui_Admin::SLT_BTN_DeviceConfig_Import(bool)
 {
+    if (!switcherLinkUpOrSay(this))
+        return;
     const QString path = askOpenFileName(this, QLatin1String(kOpenTitle),
                                          programPath(QStringLiteral("/UserDeviceConfig/")), QLatin1String(kFilter));
     if (path.isEmpty())

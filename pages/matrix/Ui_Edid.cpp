@@ -9,6 +9,7 @@
 #include "core/ui/WidgetKit.h"
 #include "link/protocol/SwitcherCommands.h"
 #include "link/state/DeviceState.h"
+#include "pages/LinkGate.h"
 #include "pages/matrix/EdidDialogModel.h"
 
 #include <QComboBox>
@@ -137,6 +138,8 @@ void Ui_Edid::SLT_CloseMyDialog()
 
 void Ui_Edid::SLT_OUT_EDID_Read(bool)
 {
+    if (!switcherLinkUpOrSay(this))
+        return;
     if (transferRunning() || outputCombo_->currentIndex() < 0)
         return;
     edidReadBusy = 1;
@@ -199,6 +202,8 @@ void Ui_Edid::SLT_IN_EDID_Load(bool)
 
 void Ui_Edid::SLT_IN_EDID_Write(bool)
 {
+    if (!switcherLinkUpOrSay(this))
+        return;
     EdidImage checked{};
     const EdidFileResult result = parseEdidFile(serialiseEdidFile(image_), checked);
     if (result != EdidFileResult::Ok) {

@@ -7,6 +7,7 @@
 #include "core/ui/WidgetKit.h"
 #include "link/protocol/SwitcherCommands.h"
 #include "link/state/DeviceState.h"
+#include "pages/LinkGate.h"
 #include "pages/matrix/SignalRows.h"
 
 #include <QComboBox>
@@ -174,7 +175,12 @@ Ui_More::Ui_More(QWidget *parent) : MyFramelessDialog(parent)
     connect(mvPortBox, activated, this, &Ui_More::SLT_Output_MVPort);
     connect(modeBox, activated, this, &Ui_More::SLT_Output_OutputMode);
     connect(writeRes, &QPushButton::clicked, this, &Ui_More::SLT_WriteRes);
-    connect(readRes, &QPushButton::clicked, this, &Ui_More::SLT_ReadRes);
+    // The output list reads the resolution silently when picked; only the
+    // button tells the operator that no link is up.
+    connect(readRes, &QPushButton::clicked, this, [this] {
+        if (switcherLinkUpOrSay(this))
+            SLT_ReadRes();
+    });
     // Enter in a size field writes it, as the Write button beside it would.
     connect(widthEdit, &QLineEdit::returnPressed, this, &Ui_More::SLT_WriteRes);
     connect(heightEdit, &QLineEdit::returnPressed, this, &Ui_More::SLT_WriteRes);
@@ -229,14 +235,23 @@ void Ui_More::fillOutputChoices(quint32 output)
 
 // ---- Device switches ------------------------------------------------------------
 
-void Ui_More::SLT_BTN_AllBindOn(bool) { cmdSetAllBind(1); emit SGL_UpdateEmit(); }
-void Ui_More::SLT_BTN_AllBindOff(bool) { cmdSetAllBind(0); emit SGL_UpdateEmit(); }
-void Ui_More::SLT_BTN_ReportOn(bool) { cmdSetReport(1); emit SGL_UpdateEmit(); }
-void Ui_More::SLT_BTN_ReportOff(bool) { cmdSetReport(0); emit SGL_UpdateEmit(); }
-void Ui_More::SLT_BTN_IR_On(bool) { cmdSetIrSwitch(1); emit SGL_UpdateEmit(); }
-void Ui_More::SLT_BTN_IR_Off(bool) { cmdSetIrSwitch(0); emit SGL_UpdateEmit(); }
-void Ui_More::SLT_BTN_NAdd1_On(bool) { cmdSetNPlus1(1); emit SGL_UpdateEmit(); }
-void Ui_More::SLT_BTN_NAdd1_Off(bool) { cmdSetNPlus1(0); emit SGL_UpdateEmit(); }
+// The dialog stays open when the link goes down: its buttons then say so.
+void Ui_More::sendSwitch(bool (*command)(quint32), quint32 on)
+{
+    if (!switcherLinkUpOrSay(this))
+        return;
+    command(on);
+    emit SGL_UpdateEmit();
+}
+
+void Ui_More::SLT_BTN_AllBindOn(bool) { sendSwitch(cmdSetAllBind, 1); }
+void Ui_More::SLT_BTN_AllBindOff(bool) { sendSwitch(cmdSetAllBind, 0); }
+void Ui_More::SLT_BTN_ReportOn(bool) { sendSwitch(cmdSetReport, 1); }
+void Ui_More::SLT_BTN_ReportOff(bool) { sendSwitch(cmdSetReport, 0); }
+void Ui_More::SLT_BTN_IR_On(bool) { sendSwitch(cmdSetIrSwitch, 1); }
+void Ui_More::SLT_BTN_IR_Off(bool) { sendSwitch(cmdSetIrSwitch, 0); }
+void Ui_More::SLT_BTN_NAdd1_On(bool) { sendSwitch(cmdSetNPlus1, 1); }
+void Ui_More::SLT_BTN_NAdd1_Off(bool) { sendSwitch(cmdSetNPlus1, 0); }
 
 void Ui_More::SLT_NAdd1_Backup(int index)
 {
@@ -306,6 +321,8 @@ void Ui_More::SLT_ReadRes()
 
 void Ui_More::SLT_WriteRes()
 {
+    if (!switcherLinkUpOrSay(this))
+        return;
     // The fields take at most four digits; an empty one is 0.
     const quint32 width = widthEdit->text().toUInt();
     const quint32 height = heightEdit->text().toUInt();

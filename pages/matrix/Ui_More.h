@@ -59,6 +59,8 @@ public slots:
     void SLT_Update_OutputMode(uint port, uint mode);
 
 private:
+    // A device switch (bind, report, IR, N+1) sent only while linked.
+    void sendSwitch(bool (*command)(quint32), quint32 on);
     void fillOutputChoices(quint32 output);
     quint32 chosenOutput() const;
     quint32 resolutionOutput() const;

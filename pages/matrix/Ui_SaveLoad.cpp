@@ -6,6 +6,7 @@
 #include "core/ui/UiLayout.h"
 #include "link/state/DeviceState.h"
 #include "link/protocol/SwitcherCommands.h"
+#include "pages/LinkGate.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -120,7 +121,7 @@ void Ui_SaveLoad::SLT_SetSaveLayout(int index)
 {
     if (index < 0 || quint32(index) >= DeviceLimits::kScenes)
         return;
-    if (!askYesNo(SMSG_SaveMessage, this)) {
+    if (!switcherLinkUpOrSay(this) || !askYesNo(SMSG_SaveMessage, this)) {
         saveCombo_->restoreShown();
         return;
     }
@@ -145,7 +146,7 @@ void Ui_SaveLoad::SLT_SetLoadLayout(int index)
 {
     if (index < 0)
         return;
-    if (!askYesNo(SMSG_LoadMessage, this)) {
+    if (!switcherLinkUpOrSay(this) || !askYesNo(SMSG_LoadMessage, this)) {
         loadCombo_->restoreShown();
         return;
     }

@@ -8,6 +8,7 @@
 #include "core/ui/WidgetKit.h"
 #include "link/protocol/SwitcherCommands.h"
 #include "link/state/DeviceState.h"
+#include "pages/LinkGate.h"
 #include "pages/matrix/ScenePollingStore.h"
 
 #include <QApplication>
@@ -395,6 +396,9 @@ void Ui_ScenePolling::SLT_Import()
 
 void Ui_ScenePolling::SLT_StartStop()
 {
+    // Stopping needs no link; starting would recall scenes nobody receives.
+    if (!pollingActive_ && !switcherLinkUpOrSay(this))
+        return;
     quint32 seconds = 0;
     switch (checkPollingStart(pollingGroupIndex_, timeEdit_->text(), pollingTable_->rowCount(), &seconds)) {
     case PollingStartCheck::GroupIdError:

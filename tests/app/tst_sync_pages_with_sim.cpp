@@ -475,6 +475,107 @@ private slots:
         QCOMPARE(tcpClientQueues.sendCount(), 0);
     }
 
+    // A dialog opened while linked stays open when the link goes down; each
+    // of its buttons that talks to the switcher then says so in one box and
+    // sends nothing. File buttons and the layout name need no link.
+    void dialogButtonsSayWhenTheLinkWentDown_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QStringList>("buttons");
+        QTest::newRow("EDID Read and Write") << "matrix" << "edidButton" << "Ui_Edid"
+                                             << QStringList{"readButton", "writeButton"};
+        QTest::newRow("More device switches")
+            << "signal" << "moreButton" << "Ui_More"
+            << QStringList{"allBindOn", "allBindOff", "reportOn", "reportOff", "irOn", "irOff", "nAdd1On", "nAdd1Off"};
+        QTest::newRow("More resolution") << "signal" << "moreButton" << "Ui_More"
+                                         << QStringList{"readRes", "writeRes"};
+        QTest::newRow("Scene Polling Start") << "matrix" << "scenePollingButton" << "Ui_ScenePolling"
+                                             << QStringList{"startStopButton"};
+        QTest::newRow("Save/Load lists") << "matrix" << "saveLoadButton" << "Ui_SaveLoad"
+                                         << QStringList{"save list", "load list"};
+        QTest::newRow("Admin scale and addresses") << "system" << "pushButton_AdminWin" << "Ui_Admin"
+                                                   << QStringList{"pushButton_ProductScaleWrite", "pushButton_AddrAdjust"};
+        QTest::newRow("Admin front panel") << "system" << "pushButton_AdminWin" << "Ui_Admin"
+                                           << QStringList{"pushButton_FrontPanelRead", "pushButton_FrontPanelWrite"};
+        QTest::newRow("Admin serial number and name")
+            << "system" << "pushButton_AdminWin" << "Ui_Admin"
+            << QStringList{"pushButton_SNRead", "pushButton_SNWrite", "pushButton_DeviceNameRead",
+                           "pushButton_DeviceNameWrite"};
+        QTest::newRow("Admin OSD labels") << "system" << "pushButton_AdminWin" << "Ui_Admin"
+                                          << QStringList{"pushButton_OSDReset", "pushButton_OSDSync"};
+        QTest::newRow("Admin configuration") << "system" << "pushButton_AdminWin" << "Ui_Admin"
+                                             << QStringList{"pushButton_DeviceConfigRead", "pushButton_DeviceConfigImport"};
+    }
+
+    void dialogButtonsSayWhenTheLinkWentDown()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, opener);
+        QFETCH(QString, dialog);
+        QFETCH(QStringList, buttons);
+        sim::SimSwitcher sw(sim::SimDeviceModel::make(8, 8));
+        QVERIFY(sw.listenTcp());
+        connectTo(sw);
+        QTRY_COMPARE_WITH_TIMEOUT(sw.frames().size(), synctest::expectedOrder(8, 8, false, false).size(), 20000);
+        QTRY_COMPARE(tcpClientQueues.sendCount(), 0);
+        window->setOperatorAccount(OperatorAccount::Administrator);
+        const QHash<QString, QWidget *> pages{
+            {QStringLiteral("matrix"), apptest::pageOf<Ui_Matrix>(*window)},
+            {QStringLiteral("signal"), apptest::pageOf<Ui_SignalConfig>(*window)},
+            {QStringLiteral("system"), apptest::pageOf<Ui_System>(*window)}};
+        child<QPushButton>(pages.value(page), qPrintable(opener))->click();
+        QPointer<QWidget> open;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->objectName() == dialog)
+                open = w;
+        QVERIFY(open);
+        if (dialog == QLatin1String("Ui_ScenePolling")) {
+            // A group ready to run: only the missing link stops it.
+            auto *scenes = child<QTableWidget>(open, "sceneTable");
+            scenes->cellWidget(2, 0)->findChild<QCheckBox *>()->setChecked(true);
+            child<QPushButton>(open, "addButton")->click();
+            child<QLineEdit>(open, "timeEdit")->setText(QStringLiteral("60"));
+        }
+        QTRY_COMPARE(tcpClientQueues.sendCount(), 0);
+
+        networkButton()->click();
+        QCOMPARE(activeTransport.load(), 0);
+        QVERIFY(open && open->isVisible());
+        // The switcher has read everything sent before the link closed.
+        QTRY_COMPARE(sw.connectionCount(), 0);
+        sw.clearRecords();
+        const int windowsBefore = QApplication::topLevelWidgets().size();
+        for (const QString &button : buttons) {
+            MessageBoxDriver boxes;
+            boxes.queueAnswer(MessageBoxDriver::Ok);
+            if (button.endsWith(QLatin1String(" list"))) {
+                auto *d = qobject_cast<Ui_SaveLoad *>(open.data());
+                QVERIFY(d);
+                QComboBox *list = button.startsWith(QLatin1String("save")) ? d->saveCombo() : d->loadCombo();
+                const int shown = list->currentIndex();
+                pick(list, 2);
+                QTRY_COMPARE(boxes.boxes().size(), 1);
+                // The list goes back to what it showed.
+                QCOMPARE(list->currentIndex(), shown);
+            } else {
+                child<QPushButton>(open, qPrintable(button))->click();
+            }
+            QCOMPARE(boxes.boxes().size(), 1);
+            QCOMPARE(boxes.boxes().at(0).text, SMSG_ConnectFirst);
+            QCOMPARE(boxes.boxes().at(0).buttons, QStringList{QStringLiteral("OK")});
+            QCOMPARE(boxes.unexpectedCount(), 0);
+            QTRY_COMPARE(QApplication::topLevelWidgets().size(), windowsBefore);
+            QCOMPARE(tcpClientQueues.sendCount(), 0);
+        }
+        if (dialog == QLatin1String("Ui_ScenePolling"))
+            QCOMPARE(child<QPushButton>(open, "startStopButton")->text(), S_StartStop[0]);
+        QCOMPARE(sw.frames().size(), 0);
+        delete open.data();
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join('|')));
+    }
+
     // With no link, saving an audio preset says so instead of asking and
     // renaming the preset as if the card had stored it; loading one too.
     void audioPresetsNeedALink_data()
