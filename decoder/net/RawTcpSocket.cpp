@@ -156,20 +156,27 @@ bool RawTcpSocket::connectWithTimeout(int ms)
     return true;
 }
 
+bool RawTcpSocket::stillOpen(TransferResult &res) const
+{
+    if (aborted()) {
+        res.status = TransferResult::Aborted;
+        return false;
+    }
+    if (fd_ < 0) {
+        res.status = TransferResult::Failed;
+        res.error = EBADF;
+        return false;
+    }
+    return true;
+}
+
 TransferResult RawTcpSocket::sendAll(const void *data, qint64 length)
 {
     TransferResult res;
     const char *p = static_cast<const char *>(data);
     while (res.bytes < length) {
-        if (aborted()) {
-            res.status = TransferResult::Aborted;
+        if (!stillOpen(res))
             return res;
-        }
-        if (fd_ < 0) {
-            res.status = TransferResult::Failed;
-            res.error = EBADF;
-            return res;
-        }
         const size_t chunk = size_t(std::min<qint64>(length - res.bytes, 1 << 20));
         const ssize_t n = ::send(fd_, p + res.bytes, chunk, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n >= 0) {
@@ -198,15 +205,8 @@ TransferResult RawTcpSocket::drainOutput(int deadlineMs)
     auto stallEnd = Clock::now() + std::chrono::milliseconds(sendTimeoutMs_);
     int lastQueued = -1;
     for (;;) {
-        if (aborted()) {
-            res.status = TransferResult::Aborted;
+        if (!stillOpen(res))
             return res;
-        }
-        if (fd_ < 0) {
-            res.status = TransferResult::Failed;
-            res.error = EBADF;
-            return res;
-        }
         int pending = 0;
         socklen_t len = sizeof pending;
         if (::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &pending, &len) != 0) {

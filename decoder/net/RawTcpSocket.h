@@ -111,6 +111,9 @@ private:
     // transfer's end and gives false.
     bool waitForTransfer(short events, int ms, TransferResult &res);
     bool aborted() const { return abort_ && abort_->load(); }
+    // False, with the reason in res, once a stop was asked for or the
+    // socket is closed: the transfer loops end there.
+    bool stillOpen(TransferResult &res) const;
 
     QString host_;
     quint16 port_ = 0;
