@@ -274,7 +274,7 @@ void Ui_Main::showOnScreen()
     constexpr int kSlack = 16;
     // The widest and tallest of the pages that need the most room: a full
     // Matrix page and the Preview page's form.
-    const QSize page = Ui_Matrix::largestPageSize().expandedTo(preview_->minimumSize());
+    const QSize page = Ui_Matrix::largestPageSize().expandedTo(preview_->naturalSize());
     const QSize needed(qMax(tabRowWidth(), page.width() + kSlack),
                        kTitleBarHeight + tabs_->tabBar()->sizeHint().height() + page.height() + kSlack);
     if (QScreen *screen = QGuiApplication::primaryScreen())

@@ -42,6 +42,7 @@
 #include <QMessageBox>
 #include <QMovie>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTimer>
 #include <QApplication>
 
@@ -51,6 +52,11 @@
 namespace {
 
 constexpr int kRow = 26;
+// The picture's place at its full size, and the narrowest it gets when the
+// page is narrower than its natural width (the height follows, 5:4).
+constexpr int kVideoWidth = 720;
+constexpr int kVideoHeight = 576;
+constexpr int kMinVideoWidth = 560;
 constexpr int kFieldGap = 10;
 
 // Address order: the dot-separated parts compared as numbers, left to right.
@@ -228,7 +234,7 @@ void Ui_Preview::buildForm()
     video_->setObjectName(QStringLiteral("label_Video"));
     video_->setStyleSheet(QStringLiteral("QLabel { border: 1px solid black; }"));
     video_->setAlignment(Qt::AlignCenter);
-    L::placeWidget(video_, title_, L::kBelow, 0, 10, 720, 576);
+    L::placeWidget(video_, title_, L::kBelow, 0, 10, kVideoWidth, kVideoHeight);
     // Said over the last picture when the stream breaks off.
     streamState_ = new QLabel(video_);
     streamState_->setObjectName(QStringLiteral("label_StreamState"));
@@ -338,8 +344,11 @@ void Ui_Preview::buildForm()
     tip_->setText(QStringLiteral("doubleclick to preview"));
     previewSelectLabel_->setText(Slabel_PreviewSelect);
 
-    // The room the form uses, so the tab scrolls to all of it on a small screen.
-    setMinimumSize(group_->geometry().right() + 11, group_->geometry().bottom() + 11);
+    // The room the form uses with the full picture. On a narrower screen the
+    // picture gives up width first (down to kMinVideoWidth), so the settings
+    // stay in view without scrolling sideways; below that the tab scrolls.
+    naturalSize_ = QSize(group_->geometry().right() + 11, group_->geometry().bottom() + 11);
+    setMinimumSize(naturalSize_.width() - (kVideoWidth - kMinVideoWidth), naturalSize_.height());
 
     busy_ = new QLabel(this);
     busy_->setObjectName(QStringLiteral("label_Busy"));
@@ -645,6 +654,35 @@ void Ui_Preview::onFrameReady()
     if (image.width() > area.width() || image.height() > area.height())
         image = image.scaled(area, Qt::KeepAspectRatio, Qt::FastTransformation);
     video_->setPixmap(QPixmap::fromImage(std::move(image)));
+}
+
+void Ui_Preview::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitPictureToWidth(width());
+}
+
+void Ui_Preview::fitPictureToWidth(int pageWidth)
+{
+    if (naturalSize_.isEmpty())
+        return;
+    const int videoWidth = qBound(kMinVideoWidth, kVideoWidth - (naturalSize_.width() - pageWidth), kVideoWidth);
+    const int videoHeight = videoWidth * kVideoHeight / kVideoWidth;
+    if (video_->width() == videoWidth)
+        return;
+    video_->resize(videoWidth, videoHeight);
+    streamState_->setGeometry(0, videoHeight / 2 - 30, videoWidth, 60);
+    const int shift = videoWidth + 10 - group_->x() + video_->x();
+    group_->move(group_->x() + shift, group_->y());
+    tip_->move(tip_->x() + shift, tip_->y());
+    // The player scales to what the label now holds; a picture already shown
+    // is scaled down with the next one.
+    if (player_)
+        player_->setPictureSize(video_->contentsRect().size());
+    const QPixmap shown = video_->pixmap(Qt::ReturnByValue);
+    if (!shown.isNull() && (shown.width() > video_->contentsRect().width()
+                            || shown.height() > video_->contentsRect().height()))
+        video_->setPixmap(shown.scaled(video_->contentsRect().size(), Qt::KeepAspectRatio, Qt::FastTransformation));
 }
 
 void Ui_Preview::onosdsend(const QJsonObject &object)

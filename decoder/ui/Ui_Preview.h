@@ -98,8 +98,13 @@ public slots:
     void oncamerachange();
     void onfileselect(const QString &path);
 
+    // The room the form takes with the picture at its full 720 x 576; a
+    // narrower page gives the picture less width (and keeps its shape).
+    QSize naturalSize() const { return naturalSize_; }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
 
@@ -107,6 +112,9 @@ private slots:
     void recvjson(const QByteArray &datagram, const QHostAddress &sender);
 
 private:
+    void fitPictureToWidth(int width);
+    QSize naturalSize_;
+
     // A format list fed from box replies: entries found through the hash,
     // at most kMaxAddedFormats added after the built-in ones; the rest are
     // counted in the log.

@@ -29,6 +29,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -183,8 +184,9 @@ private slots:
                 QVERIFY(!scroll->verticalScrollBar()->isVisible());
             }
         }
-        // The Preview form fits the window a 1920 x 1080 screen opens with.
-        if (QGuiApplication::primaryScreen()->size().width() >= 1920) {
+        // The Preview form fits the window as it opens: at 1920 x 1080 with
+        // the full picture, at 1366 x 768 with a narrower one.
+        {
             Ui_Preview *preview = apptest::pageOf<Ui_Preview>(*window);
             const int index = window->tabIndexOf(preview);
             QVERIFY(index >= 0);
@@ -195,7 +197,18 @@ private slots:
             QVERIFY(screenshots::grabScreenWith(*window).save(
                 screenshots::artifactPath(QStringLiteral("opening-preview-tab-%1.png").arg(screenName))));
             QVERIFY(!scroll->horizontalScrollBar()->isVisible());
-            QVERIFY(!scroll->verticalScrollBar()->isVisible());
+            auto *video = preview->findChild<QLabel *>(QStringLiteral("label_Video"));
+            auto *group = preview->findChild<QWidget *>(QStringLiteral("groupBox_Boxes"));
+            QVERIFY(video && group);
+            QVERIFY(globalRect(scroll->viewport()).contains(globalRect(group)));
+            if (QGuiApplication::primaryScreen()->size().width() >= 1920) {
+                QVERIFY(!scroll->verticalScrollBar()->isVisible());
+                QCOMPARE(video->size(), QSize(720, 576));
+            } else {
+                QVERIFY(video->width() < 720);
+                QCOMPARE(video->height(), video->width() * 576 / 720);
+                QCOMPARE(group->x(), video->geometry().right() + 1 + 10);
+            }
         }
         bar->setCurrentIndex(0);
     }
