@@ -24,6 +24,7 @@
 
 #include "BenchShort.h"
 #include "EventWait.h"
+#include "StallMeter.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -96,31 +97,6 @@ QString ownNetwork()
     }
     return QStringLiteral("the veth pair did not come up");
 }
-
-// The worst lateness of a 10 ms timer of the GUI thread.
-struct StallMeter
-{
-    static constexpr qint64 kTickMs = 10;
-    QTimer timer;
-    QElapsedTimer clock;
-    qint64 lastNs = 0;
-    qint64 worstNs = 0;
-    qint64 ticks = 0;
-
-    void start()
-    {
-        timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            const qint64 now = clock.nsecsElapsed();
-            worstNs = qMax(worstNs, now - lastNs - kTickMs * 1000000);
-            lastNs = now;
-            ++ticks;
-        });
-        clock.start();
-        lastNs = 0;
-        timer.start(int(kTickMs));
-    }
-};
 
 SearchNode boxNode(const char *ip)
 {

@@ -25,6 +25,7 @@
 
 #include "BenchShort.h"
 #include "EventWait.h"
+#include "StallMeter.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -48,31 +49,6 @@ long statusKiB(const char *field)
     }
     return -1;
 }
-
-// The worst lateness of a 10 ms timer of the GUI thread.
-struct StallMeter
-{
-    static constexpr qint64 kTickMs = 10;
-    QTimer timer;
-    QElapsedTimer clock;
-    qint64 lastNs = 0;
-    qint64 worstNs = 0;
-    qint64 ticks = 0;
-
-    void start()
-    {
-        timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            const qint64 now = clock.nsecsElapsed();
-            worstNs = qMax(worstNs, now - lastNs - kTickMs * 1000000);
-            lastNs = now;
-            ++ticks;
-        });
-        clock.start();
-        lastNs = 0;
-        timer.start(int(kTickMs));
-    }
-};
 
 } // namespace
 
