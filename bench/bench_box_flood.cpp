@@ -24,7 +24,7 @@
 
 #include "BenchShort.h"
 #include "EventWait.h"
-#include "StallMeter.h"
+#include "FloodMeters.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -43,20 +43,6 @@
 namespace {
 
 const char *const kSearchIp = "10.66.0.1";
-
-// A field of /proc/self/status in KiB (VmHWM: peak resident set size).
-long statusKiB(const char *field)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray name = QByteArray(field) + ':';
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        if (line.startsWith(name))
-            return line.mid(name.size()).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
 
 bool writeFile(const char *path, const QByteArray &text)
 {

@@ -25,7 +25,7 @@
 
 #include "BenchShort.h"
 #include "EventWait.h"
-#include "StallMeter.h"
+#include "FloodMeters.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -35,20 +35,6 @@
 #include <cstdio>
 
 namespace {
-
-// A field of /proc/self/status in KiB (VmHWM: peak resident set size).
-long statusKiB(const char *field)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray name = QByteArray(field) + ':';
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        if (line.startsWith(name))
-            return line.mid(name.size()).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
 
 } // namespace
 
