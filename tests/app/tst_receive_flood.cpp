@@ -68,6 +68,22 @@ struct ListWatch
     }
 };
 
+// Sends this process SIGTERM in 200 ms and runs the event loop until the
+// termination handler ends it; `requested` starts when the signal goes. A
+// hang ends the loop with 1 after 10 s instead of stalling the test.
+int execUntilTerminated(QElapsedTimer &requested)
+{
+    QTimer::singleShot(200, [&requested] {
+        requested.start();
+        ::kill(::getpid(), SIGTERM);
+    });
+    QTimer hang;
+    hang.setSingleShot(true);
+    QObject::connect(&hang, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    hang.start(10000);
+    return QCoreApplication::exec();
+}
+
 } // namespace
 
 class tst_ReceiveFlood : public QObject
@@ -211,16 +227,7 @@ private slots:
         QTest::qWait(500);
 
         QElapsedTimer requested;
-        QTimer::singleShot(200, [&] {
-            requested.start();
-            ::kill(::getpid(), SIGTERM);
-        });
-        QTimer hang; // a hang fails the test instead of stalling it
-        hang.setSingleShot(true);
-        connect(&hang, &QTimer::timeout, [] { QCoreApplication::exit(1); });
-        hang.start(10000);
-        QCOMPARE(QCoreApplication::exec(), 0);
-        hang.stop();
+        QCOMPARE(execUntilTerminated(requested), 0);
         window.reset();
         const qint64 honouredMs = requested.elapsed();
         QVERIFY2(honouredMs < kHonouredWithinMs, qPrintable(QString::number(honouredMs)));
@@ -290,16 +297,7 @@ private slots:
         QTest::qWait(500);
 
         QElapsedTimer requested;
-        QTimer::singleShot(200, [&] {
-            requested.start();
-            ::kill(::getpid(), SIGTERM);
-        });
-        QTimer hang; // a hang fails the test instead of stalling it
-        hang.setSingleShot(true);
-        connect(&hang, &QTimer::timeout, [] { QCoreApplication::exit(1); });
-        hang.start(10000);
-        QCOMPARE(QCoreApplication::exec(), 0);
-        hang.stop();
+        QCOMPARE(execUntilTerminated(requested), 0);
         const quint64 jsonRead = json->readTotal(), searchRead = search->readTotal();
         window.reset();
         const qint64 endedMs = requested.elapsed();

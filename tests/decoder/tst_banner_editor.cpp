@@ -13,6 +13,7 @@
 
 #include "core/UiTexts.h"
 #include "tests/support/MessageBoxDriver.h"
+#include "tests/support/SpoiledDatabase.h"
 #include "tests/support/Utf8TestMain.h"
 
 #include "SimJsonRecorder.h"
@@ -391,24 +392,12 @@ void tst_BannerEditor::unstorableBannerIsReportedAndKept_data()
 void tst_BannerEditor::unstorableBannerIsReportedAndKept()
 {
     QFETCH(QString, state);
-    sqlite3 *other = nullptr;
-    if (state == "locked") {
-        QCOMPARE(sqlite3_open(db_.toUtf8().constData(), &other), SQLITE_OK);
-        QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
-    } else if (state == "missing") {
-        QVERIFY(QFile::remove(db_));
-    } else {
-        QFile f(db_);
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(QByteArray(4096, '\x5a'));
-    }
+    SpoiledDatabase spoiled(db_, state);
+    QVERIFY(spoiled.ok());
     boxes_->queueAnswer(MessageBoxDriver::Ok);
     type(6, QString::fromUtf8("横幅 keep me"));
     click("addBtn");
-    if (other) {
-        sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr);
-        sqlite3_close(other);
-    }
+    spoiled.release();
     QCOMPARE(boxes_->boxes().size(), 1);
     QCOMPARE(boxes_->boxes().at(0).text, M_Tip_RowNotStored);
     QCOMPARE(w<QTableWidget>("osdTable")->rowCount(), 0);

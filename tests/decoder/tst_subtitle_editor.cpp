@@ -13,6 +13,7 @@
 #include "core/UiTexts.h"
 #include "tests/support/Utf8TestMain.h"
 #include "tests/support/MessageBoxDriver.h"
+#include "tests/support/SpoiledDatabase.h"
 
 #include "SimJsonRecorder.h"
 #include "SimUploadServer.h"
@@ -204,26 +205,12 @@ void tst_SubtitleEditor::unstorableRowIsReportedAndKept_data()
 void tst_SubtitleEditor::unstorableRowIsReportedAndKept()
 {
     QFETCH(QString, state);
-    sqlite3 *other = nullptr;
-    if (state == "locked") {
-        QCOMPARE(sqlite3_open(db_.toUtf8().constData(), &other), SQLITE_OK);
-        QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
-    } else {
-        QFile f(db_);
-        if (state == "missing")
-            QVERIFY(f.remove());
-        else
-            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        if (state == "damaged")
-            f.write(QByteArray(4096, '\x5a'));
-    }
+    SpoiledDatabase spoiled(db_, state);
+    QVERIFY(spoiled.ok());
     boxes_->queueAnswer(MessageBoxDriver::Ok);
     typeSubtitle(5, QString::fromUtf8("不要丢失 keep me"));
     QTest::mouseClick(w<QPushButton>("addBtn"), Qt::LeftButton);
-    if (other) {
-        sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr);
-        sqlite3_close(other);
-    }
+    spoiled.release();
     QCOMPARE(boxes_->boxes().size(), 1);
     QCOMPARE(boxes_->boxes().at(0).text, M_Tip_RowNotStored);
     QCOMPARE(w<QTableWidget>("osdTable")->rowCount(), 0);
