@@ -2,7 +2,7 @@
 
 #include "link/protocol/AudioProcessor.h"
 #include "link/state/DeviceState.h"
-#include "link/protocol/NetworkModule.h"
+#include "link/transport/ModuleExchange.h"
 #include "link/decode/ReplyPages.h"
 #include "link/decode/ReplyFrame.h"
 

@@ -3,7 +3,7 @@
 #include "core/Conversions.h"
 #include "link/state/DeviceState.h"
 #include "link/decode/ReplyPages.h"
-#include "link/protocol/SwitcherCommands.h"
+#include "link/transport/SwitcherSend.h"
 #include "link/decode/ReplyFrame.h"
 
 #include <algorithm>

@@ -1,22 +1,24 @@
 #pragma once
 
-#include "link/transport/CommandQueue.h"
+#include "link/protocol/CommandDescriptor.h"
 
 #include <QString>
 #include <QtGlobal>
 
-// Builders of every switcher command. A build* builder is pure: it reads what
-// it needs from the device state tables, forms the payload and returns the
-// frame with its descriptor, or nothing when its guard or its payload bound
-// refuses the input. Each cmd* form builds and then submits: it returns true
-// when it handed the frame to an open send queue of the active link, false
-// when the builder refused or no link is active. The calling page then emits
-// its SGL_UpdateEmit.
+// Builders of every switcher command. A build* builder queues nothing and
+// writes nothing: it forms the payload from its arguments - the values the
+// page wants sent - and returns the frame with its descriptor, or nothing
+// when its guard or its payload bound refuses the input. What it reads of the
+// device state is only what the device reported: the port and scene counts
+// of its guards and the first output that addresses a multiview card.
+// Sending a built command is link/transport/SwitcherSend.h.
 //
 // What each command is on the wire - code, fixed payload bytes, how much of
 // the frame the reply must repeat, wait or gap, and whether a missing reply is
-// reported - is one row of kSwitcherCommands. The builders, the debug echo,
-// the tests and the simulator all read the same rows.
+// reported - is one row of kSwitcherCommands. The builders, the debug
+// console's frame names and the tests read the same rows. The simulator in
+// tools/ includes no program code: it is written from the same byte tables on
+// its own, and tst_sim_crosscheck holds the two against each other.
 
 enum class SwitcherCommand : quint8 {
     // routing, scenes, identification, administration
@@ -259,177 +261,87 @@ constexpr const SwitcherCommandRow &switcherCommandRow(SwitcherCommand id)
 CommandDescriptor switcherDescriptor(const SwitcherCommandRow &row, const quint8 *frame,
                                      quint32 frameLength, quint32 payloadLength);
 
-// A built command: the frame and its descriptor; empty when refused.
-struct SwitcherBuilt
-{
-    QByteArray frame;
-    CommandDescriptor descriptor;
-    bool ok() const { return !frame.isEmpty(); }
-};
-
-// The one submit step: queues a built command on the active link's open send
-// queue. False for a refused command or when no link is up.
-bool submitSwitcherCommand(const SwitcherBuilt &built);
-
 // ---- routing, scenes, identification, administration ----
-bool cmdSwitch(quint32 input, quint32 output);
 SwitcherBuilt buildSwitch(quint32 input, quint32 output);
-bool cmdSwitchToAllOutputs(quint32 input);
 SwitcherBuilt buildSwitchToAllOutputs(quint32 input);
-bool cmdSwitchToOutputs(quint32 input, const quint32 *outputs, quint32 count);
 SwitcherBuilt buildSwitchToOutputs(quint32 input, const quint32 *outputs, quint32 count);
-bool cmdReadRouteTable();
 SwitcherBuilt buildReadRouteTable();
-bool cmdSaveScene(quint32 scene);
 SwitcherBuilt buildSaveScene(quint32 scene);
-bool cmdLoadScene(quint32 scene);
 SwitcherBuilt buildLoadScene(quint32 scene);
-bool cmdIdentifyDevice();
 SwitcherBuilt buildIdentifyDevice();
-bool cmdSetProductScale(quint32 inputs, quint32 outputs);
 SwitcherBuilt buildSetProductScale(quint32 inputs, quint32 outputs);
-bool cmdReadFirmwareVersion(quint32 port, quint32 kind); // kind 0 Main .. 4 Control
 SwitcherBuilt buildReadFirmwareVersion(quint32 port, quint32 kind);
-bool cmdResetDevice();
 SwitcherBuilt buildResetDevice();
-bool cmdBoardAddressAdjust();
 SwitcherBuilt buildBoardAddressAdjust();
-bool cmdReadDeviceConfig();
 SwitcherBuilt buildReadDeviceConfig();
-bool cmdWriteDeviceConfigPacket(quint32 total, quint32 index, const quint8 *bytes, quint32 length);
 SwitcherBuilt buildWriteDeviceConfigPacket(quint32 total, quint32 index, const quint8 *bytes, quint32 length);
-// Cuts a configuration file into 240-byte packets and queues all of them.
-// An empty file, one above 1 MiB or one above 65535 packets queues nothing.
-bool cmdWriteDeviceConfigFile(const quint8 *bytes, quint32 size);
-bool cmdReadSerialNumber();
 SwitcherBuilt buildReadSerialNumber();
-bool cmdReadDeviceName();
 SwitcherBuilt buildReadDeviceName();
-bool cmdWriteSerialNumber(const quint8 *bytes, quint32 length);
 SwitcherBuilt buildWriteSerialNumber(const quint8 *bytes, quint32 length);
-bool cmdWriteDeviceName(const quint8 *bytes, quint32 length);
 SwitcherBuilt buildWriteDeviceName(const quint8 *bytes, quint32 length);
-bool cmdReadFrontPanelDisplay();
 SwitcherBuilt buildReadFrontPanelDisplay();
-bool cmdWriteFrontPanelDisplay(const quint8 *line1, quint32 length1, const quint8 *line2, quint32 length2);
 SwitcherBuilt buildWriteFrontPanelDisplay(const quint8 *line1, quint32 length1, const quint8 *line2, quint32 length2);
-bool cmdReadNetworkModuleOverUart();
 SwitcherBuilt buildReadNetworkModuleOverUart();
 // The three addresses must be dotted IPv4 texts; they are sent rebuilt as
 // plain dotted quads, so nothing the operator types reaches the AT command.
-bool cmdSetNetworkModuleAddress(quint8 isStatic, const QString &ip, const QString &mask,
-                                const QString &gateway);
+SwitcherBuilt buildSetNetworkModuleAddress(quint8 isStatic, const QString &ip, const QString &mask,
+                                           const QString &gateway);
 
 // ---- port signal, EDID, output ----
-bool cmdReadInputInfo(quint32 input);
 SwitcherBuilt buildReadInputInfo(quint32 input);
-bool cmdReadOutputInfo(quint32 output);
 SwitcherBuilt buildReadOutputInfo(quint32 output);
-bool cmdSetInputType(quint32 input, quint32 type);
 SwitcherBuilt buildSetInputType(quint32 input, quint32 type);
-bool cmdSetOutputType(quint32 output, quint32 type);
 SwitcherBuilt buildSetOutputType(quint32 output, quint32 type);
-bool cmdSetOutputFormat(quint32 output, quint32 format);
 SwitcherBuilt buildSetOutputFormat(quint32 output, quint32 format);
-bool cmdSetInputAudioSelect(quint32 input, quint32 selection);
 SwitcherBuilt buildSetInputAudioSelect(quint32 input, quint32 selection);
-bool cmdReadInputEdidMode(quint32 input);
 SwitcherBuilt buildReadInputEdidMode(quint32 input);
-bool cmdSetInputEdidMode(quint32 input, quint32 mode);
 SwitcherBuilt buildSetInputEdidMode(quint32 input, quint32 mode);
-bool cmdReadOutputEdidChunk(quint32 output);                 // offset from edidReadOffset
 SwitcherBuilt buildReadOutputEdidChunk(quint32 output);
-bool cmdWriteInputEdidChunk(quint32 input, const quint8 *edid, quint32 edidLength); // edidWriteOffset
 SwitcherBuilt buildWriteInputEdidChunk(quint32 input, const quint8 *edid, quint32 edidLength);
-bool cmdReadInputBinds();
 SwitcherBuilt buildReadInputBinds();
-bool cmdWriteInputBinds();
 SwitcherBuilt buildWriteInputBinds();
-bool cmdReadOutputMode(quint32 output);
 SwitcherBuilt buildReadOutputMode(quint32 output);
-bool cmdSetOutputMode(quint32 output, quint32 mode);
 SwitcherBuilt buildSetOutputMode(quint32 output, quint32 mode);
-bool cmdReadOutputRotate(quint32 output);
 SwitcherBuilt buildReadOutputRotate(quint32 output);
-bool cmdSetOutputRotate(quint32 output, quint32 rotation);
 SwitcherBuilt buildSetOutputRotate(quint32 output, quint32 rotation);
-bool cmdReadOutputResolution(quint32 output);
 SwitcherBuilt buildReadOutputResolution(quint32 output);
-bool cmdWriteOutputResolution(quint32 output, quint32 width, quint32 height);
 SwitcherBuilt buildWriteOutputResolution(quint32 output, quint32 width, quint32 height);
-bool cmdSetOutputTestPattern(quint32 output, quint32 pattern, quint8 on);
 SwitcherBuilt buildSetOutputTestPattern(quint32 output, quint32 pattern, quint8 on);
-bool cmdSetNoSignalMode(quint8 inputSide, quint32 mode);
 SwitcherBuilt buildSetNoSignalMode(quint8 inputSide, quint32 mode);
-bool cmdSetNPlus1Backup(quint32 input);
 SwitcherBuilt buildSetNPlus1Backup(quint32 input);
-bool cmdReadAllBind();
 SwitcherBuilt buildReadAllBind();
-bool cmdReadReport();
 SwitcherBuilt buildReadReport();
-bool cmdReadIrSwitch();
 SwitcherBuilt buildReadIrSwitch();
-bool cmdReadNPlus1();
 SwitcherBuilt buildReadNPlus1();
-bool cmdSetAllBind(quint32 on);
 SwitcherBuilt buildSetAllBind(quint32 on);
-bool cmdSetReport(quint32 on);
 SwitcherBuilt buildSetReport(quint32 on);
-bool cmdSetIrSwitch(quint32 on);
 SwitcherBuilt buildSetIrSwitch(quint32 on);
-bool cmdSetNPlus1(quint32 on);
 SwitcherBuilt buildSetNPlus1(quint32 on);
-bool cmdSetOutputFreeze(quint32 output, quint32 on);
 SwitcherBuilt buildSetOutputFreeze(quint32 output, quint32 on);
-bool cmdSetOutputAudioMute(quint32 output, quint32 on);
 SwitcherBuilt buildSetOutputAudioMute(quint32 output, quint32 on);
-bool cmdSetOutputBlack(quint32 output, quint32 on);
 SwitcherBuilt buildSetOutputBlack(quint32 output, quint32 on);
 
 // ---- wall, multiview, OSD, preview, peripheral ----
-bool cmdReadTvWall();
 SwitcherBuilt buildReadTvWall();
-bool cmdWriteTvWall(quint32 count);
 SwitcherBuilt buildWriteTvWall(quint32 count);
-bool cmdSetSplicePosition(quint32 cell);
 SwitcherBuilt buildSetSplicePosition(quint32 cell);
-bool cmdSetBezel(quint32 cell);
 SwitcherBuilt buildSetBezel(quint32 cell);
-bool cmdSetScreenAngle(quint32 cell);
 SwitcherBuilt buildSetScreenAngle(quint32 cell);
-bool cmdSetSyncLock(quint32 cell);
 SwitcherBuilt buildSetSyncLock(quint32 cell);
-bool cmdSetMultiPanelResolutions(const quint8 *outputs, quint8 count);
 SwitcherBuilt buildSetMultiPanelResolutions(const quint8 *outputs, quint8 count);
-bool cmdReadMultiview(quint32 entry);
 SwitcherBuilt buildReadMultiview(quint32 entry);
-bool cmdSetMultiviewWindow(quint32 entry, quint32 window);
 SwitcherBuilt buildSetMultiviewWindow(quint32 entry, quint32 window);
-bool cmdSetMultiviewWindowGeometry(quint32 entry, quint32 window);
 SwitcherBuilt buildSetMultiviewWindowGeometry(quint32 entry, quint32 window);
-bool cmdSetMultiviewWindowLayer(quint32 entry, quint32 window);
 SwitcherBuilt buildSetMultiviewWindowLayer(quint32 entry, quint32 window);
-bool cmdSetMultiviewWindowStatus(quint32 entry, quint32 window);
 SwitcherBuilt buildSetMultiviewWindowStatus(quint32 entry, quint32 window);
-bool cmdSetMultiviewAudio(quint32 entry);
 SwitcherBuilt buildSetMultiviewAudio(quint32 entry);
-bool cmdReadOsdText(quint32 port, quint8 outputSide);
 SwitcherBuilt buildReadOsdText(quint32 port, quint8 outputSide);
-bool cmdWriteOsdText(quint32 port, quint8 outputSide, const quint8 *text, quint32 length);
 SwitcherBuilt buildWriteOsdText(quint32 port, quint8 outputSide, const quint8 *text, quint32 length);
-bool cmdReadOsdAttributes(quint32 port, quint8 outputSide);
 SwitcherBuilt buildReadOsdAttributes(quint32 port, quint8 outputSide);
-bool cmdWriteOsdAttributes(quint32 port, quint8 outputSide, const quint8 *attributes, quint32 length);
 SwitcherBuilt buildWriteOsdAttributes(quint32 port, quint8 outputSide, const quint8 *attributes, quint32 length);
-bool cmdSetOsdStatus(quint32 port, quint8 outputSide, quint32 status);
 SwitcherBuilt buildSetOsdStatus(quint32 port, quint8 outputSide, quint32 status);
-bool cmdOsdLabelResetOrSync(quint8 mode, quint32 value);
 SwitcherBuilt buildOsdLabelResetOrSync(quint8 mode, quint32 value);
-bool cmdReadPreviewSource();
 SwitcherBuilt buildReadPreviewSource();
-bool cmdSetPreviewSource(quint32 source);
 SwitcherBuilt buildSetPreviewSource(quint32 source);
-bool cmdPeripheralPort(quint32 port, quint8 byte1, quint8 function, const quint8 *data, quint8 length,
-                       quint32 gapMs);
 SwitcherBuilt buildPeripheralPort(quint32 port, quint8 byte1, quint8 function, const quint8 *data, quint8 length,
                                   quint32 gapMs);

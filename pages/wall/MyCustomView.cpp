@@ -2,7 +2,7 @@
 
 #include "core/Settings.h"
 #include "core/UiTexts.h"
-#include "link/protocol/SwitcherCommands.h"
+#include "link/transport/SwitcherSend.h"
 #include "link/state/DeviceState.h"
 #include "link/transport/LinkStatus.h"
 #include "pages/wall/model/RgbaColor.h"

@@ -1,7 +1,7 @@
 #include <QtTest>
 
 #include "core/UiTexts.h"
-#include "link/protocol/AudioProcessor.h"
+#include "link/transport/AudioSend.h"
 #include "link/transport/CommandQueue.h"
 #include "pages/ReplyTexts.h"
 

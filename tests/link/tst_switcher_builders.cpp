@@ -3,7 +3,7 @@
 #include "link/transport/CommandQueue.h"
 #include "link/state/DeviceState.h"
 #include "link/transport/QueuedCommand.h"
-#include "link/protocol/SwitcherCommands.h"
+#include "link/transport/SwitcherSend.h"
 #include "link/protocol/SwitcherFrame.h"
 #include "tests/support/SwitcherTestKit.h"
 

@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "link/protocol/SwitcherCommands.h"
+#include "link/transport/SwitcherSend.h"
 #include "tests/support/LinkTestKit.h"
 
 using namespace linktest;

@@ -19,7 +19,7 @@
 #include "core/Settings.h"
 #include "core/UiTexts.h"
 #include "link/decode/ReplyDecoder.h"
-#include "link/protocol/SwitcherCommands.h"
+#include "link/transport/SwitcherSend.h"
 #include "link/state/DeviceState.h"
 #include "link/transport/CommandQueue.h"
 #include "pages/wall/MyCustomView.h"

@@ -22,7 +22,7 @@
 #include "core/Settings.h"
 #include "app/Startup.h"
 #include "app/Ui_Main.h"
-#include "link/protocol/SwitcherCommands.h"
+#include "link/transport/SwitcherSend.h"
 #include "link/state/DeviceState.h"
 #include "link/transport/CommandQueue.h"
 #include "link/transport/QueuedCommand.h"

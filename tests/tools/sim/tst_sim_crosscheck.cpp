@@ -8,13 +8,13 @@
 #include "SimNetworkModule.h"
 #include "SimSwitcher.h"
 
-#include "link/protocol/AudioProcessor.h"
+#include "link/transport/AudioSend.h"
 #include "link/transport/CommandQueue.h"
 #include "link/state/DeviceState.h"
-#include "link/protocol/NetworkModule.h"
+#include "link/transport/ModuleExchange.h"
 #include "link/protocol/NetworkModuleLogin.h"
 #include "link/transport/QueuedCommand.h"
-#include "link/protocol/SwitcherCommands.h"
+#include "link/transport/SwitcherSend.h"
 #include "tests/support/SwitcherTestKit.h"
 
 #include <QtTest>
