@@ -72,7 +72,7 @@ void EdidTransfer::onFailure(const ReplyFrame &f)
         onLinkDown();
         return;
     }
-    if (f.u8(5) != 0xB8)
+    if (f.u8(5) != Cmd::EdidChunk)
         return;
     if (f.u8(6) == 0)
         edidWriteBusy = 0;

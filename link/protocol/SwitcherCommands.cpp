@@ -76,6 +76,51 @@ CommandDescriptor switcherDescriptor(const SwitcherCommandRow &row, const quint8
     return d;
 }
 
+const char *switcherCodeName(quint8 code)
+{
+    switch (code) {
+#define MC_SWITCHER_CODE_NAME(name, value) \
+    case value: \
+        return #name;
+        MC_SWITCHER_CODES(MC_SWITCHER_CODE_NAME)
+#undef MC_SWITCHER_CODE_NAME
+    }
+    return nullptr;
+}
+
+const char *switcherFrameName(const QByteArray &frame)
+{
+    const quint32 size = quint32(frame.size());
+    const auto *b = reinterpret_cast<const quint8 *>(frame.constData());
+    if (size < 3 || b[0] != SwitcherFrame::kStart || b[1] != SwitcherFrame::kStart)
+        return nullptr;
+    const quint8 code = b[2];
+    // Payload as far as the frame holds one: after the head, before SUM and
+    // the end bytes.
+    const quint32 head = code == SwitcherFrame::kWideLengthCommand ? 5 : 4;
+    const quint32 payload = size >= head + 3 ? size - head - 3 : 0;
+    // The row whose fixed bytes say most about the frame wins (a switch to
+    // output FF is the switch to all outputs); rows that say as much and are
+    // named apart leave only the code's name.
+    const char *found = nullptr;
+    int foundFixed = -1;
+    bool alike = false;
+    for (const SwitcherCommandRow &row : kSwitcherCommands) {
+        if (row.cmd != code || (row.payloadLength && row.payloadLength != payload)
+            || row.fixedAt + row.fixedCount > payload
+            || !std::equal(row.fixed, row.fixed + row.fixedCount, b + head + row.fixedAt))
+            continue;
+        if (int(row.fixedCount) > foundFixed) {
+            found = row.name;
+            foundFixed = row.fixedCount;
+            alike = false;
+        } else if (int(row.fixedCount) == foundFixed && std::strcmp(found, row.name) != 0) {
+            alike = true;
+        }
+    }
+    return found && !alike ? found : switcherCodeName(code);
+}
+
 // ---------------------------------------------------------------------------
 // Routing, scenes, identification, administration
 

@@ -54,56 +54,71 @@ enum class SwitcherCommand : quint8 {
     Count
 };
 
-// The command byte (the third frame byte) of every switcher command and of
-// the replies that carry another one. Each code is named once, here; the
-// table rows, the builders and the reply decoder use these names.
+// The command byte (the third frame byte) of every switcher command the
+// program sends and of every reply it decodes, the reply-only codes included
+// (0x11 the route table, 0x9E the multiview crop, 0xA3 the output-mode list,
+// 0xFF a command the device refused). Each code is named once, here: the
+// table rows, the builders and the reply decoder use the Cmd:: constants, and
+// the debug console shows the same name (switcherCodeName).
+#define MC_SWITCHER_CODES(X) \
+    X(Switch,                0x01) \
+    X(SaveScene,             0x02) \
+    X(LoadScene,             0x03) \
+    X(RouteTable,            0x11) \
+    X(ReadRouteTable,        0x12) \
+    X(BoardAddressAdjust,    0x20) \
+    X(PeripheralPort,        0x33) \
+    X(DeviceConfig,          0x35) \
+    X(MultiPanelResolutions, 0x40) \
+    X(FrontPanelDisplay,     0x44) \
+    X(InputBinds,            0x45) \
+    X(DeviceNameRecord,      0x47) \
+    X(Switches,              0x49) \
+    X(PortInfo,              0x7F) \
+    X(OsdText,               0x88) \
+    X(OsdAttributes,         0x89) \
+    X(OsdLabels,             0x8A) \
+    X(ScreenAngle,           0x8F) \
+    X(SplicePosition,        0x90) \
+    X(Bezel,                 0x91) \
+    X(SyncLock,              0x92) \
+    X(TvWall,                0x93) \
+    X(SwitchToOutputs,       0x94) \
+    X(IdentifyDevice,        0x95) \
+    X(FirmwareVersion,       0x96) \
+    X(NetworkModuleOverUart, 0x9A) \
+    X(NetworkModuleAddress,  0x9B) \
+    X(Multiview,             0x9C) \
+    X(MultiviewGeometry,     0x9D) \
+    X(MultiviewCrop,         0x9E) \
+    X(MultiviewLayer,        0x9F) \
+    X(MultiviewStatus,       0xA0) \
+    X(OutputMode,            0xA1) \
+    X(MultiviewAudio,        0xA2) \
+    X(OutputModeList,        0xA3) \
+    X(OutputResolution,      0xA4) \
+    X(ResetDevice,           0xAA) \
+    X(PortType,              0xB0) \
+    X(OutputFormat,          0xB1) \
+    X(EdidChunk,             0xB8) \
+    X(OutputRotate,          0xBA) \
+    X(NPlus1Backup,          0xBE) \
+    X(InputEdidMode,         0xC2) \
+    X(PreviewSource,         0xC3) \
+    X(InputAudioSelect,      0xC4) \
+    X(NoSignalMode,          0xD7) \
+    X(TestPattern,           0xD8) \
+    X(CommandFailure,        0xFF)
+
 namespace Cmd {
-constexpr quint8 Switch                = 0x01;
-constexpr quint8 SaveScene             = 0x02;
-constexpr quint8 LoadScene             = 0x03;
-constexpr quint8 RouteTable            = 0x11;
-constexpr quint8 ReadRouteTable        = 0x12;
-constexpr quint8 BoardAddressAdjust    = 0x20;
-constexpr quint8 PeripheralPort        = 0x33;
-constexpr quint8 DeviceConfig          = 0x35;
-constexpr quint8 MultiPanelResolutions = 0x40;
-constexpr quint8 FrontPanelDisplay     = 0x44;
-constexpr quint8 InputBinds            = 0x45;
-constexpr quint8 DeviceNameRecord      = 0x47;
-constexpr quint8 Switches              = 0x49;
-constexpr quint8 PortInfo              = 0x7F;
-constexpr quint8 OsdText               = 0x88;
-constexpr quint8 OsdAttributes         = 0x89;
-constexpr quint8 OsdLabels             = 0x8A;
-constexpr quint8 ScreenAngle           = 0x8F;
-constexpr quint8 SplicePosition        = 0x90;
-constexpr quint8 Bezel                 = 0x91;
-constexpr quint8 SyncLock              = 0x92;
-constexpr quint8 TvWall                = 0x93;
-constexpr quint8 SwitchToOutputs       = 0x94;
-constexpr quint8 IdentifyDevice        = 0x95;
-constexpr quint8 FirmwareVersion       = 0x96;
-constexpr quint8 NetworkModuleOverUart = 0x9A;
-constexpr quint8 NetworkModuleAddress  = 0x9B;
-constexpr quint8 Multiview             = 0x9C;
-constexpr quint8 MultiviewGeometry     = 0x9D;
-constexpr quint8 MultiviewLayer        = 0x9F;
-constexpr quint8 MultiviewStatus       = 0xA0;
-constexpr quint8 OutputMode            = 0xA1;
-constexpr quint8 MultiviewAudio        = 0xA2;
-constexpr quint8 OutputResolution      = 0xA4;
-constexpr quint8 ResetDevice           = 0xAA;
-constexpr quint8 PortType              = 0xB0;
-constexpr quint8 OutputFormat          = 0xB1;
-constexpr quint8 EdidChunk             = 0xB8;
-constexpr quint8 OutputRotate          = 0xBA;
-constexpr quint8 NPlus1Backup          = 0xBE;
-constexpr quint8 InputEdidMode         = 0xC2;
-constexpr quint8 PreviewSource         = 0xC3;
-constexpr quint8 InputAudioSelect      = 0xC4;
-constexpr quint8 NoSignalMode          = 0xD7;
-constexpr quint8 TestPattern           = 0xD8;
-}
+#define MC_SWITCHER_CODE_CONSTANT(name, code) constexpr quint8 name = code;
+MC_SWITCHER_CODES(MC_SWITCHER_CODE_CONSTANT)
+#undef MC_SWITCHER_CODE_CONSTANT
+} // namespace Cmd
+
+// The name of a wire code ("RouteTable"), or nullptr for a code the program
+// neither sends nor decodes.
+const char *switcherCodeName(quint8 code);
 
 // replyPrefix value meaning: the reply repeats the first L bytes of the frame,
 // L being the payload length (the network-module address command only).
@@ -112,7 +127,7 @@ constexpr quint16 kPrefixIsPayloadLength = 0xFFFF;
 struct SwitcherCommandRow
 {
     SwitcherCommand id;
-    const char *name;      // the builder's name, for the debug echo
+    const char *name;      // the builder's name, shown with a sent frame in the debug console
     quint8 cmd;
     quint16 payloadLength; // fixed payload length; 0 when the arguments decide it
     quint16 maxPayload;    // payload bound: larger inputs queue nothing
@@ -253,6 +268,14 @@ constexpr const SwitcherCommandRow &switcherCommandRow(SwitcherCommand id)
 {
     return kSwitcherCommands[size_t(id)];
 }
+
+// The name a sent frame is shown with (debug console): the name of the
+// command row that makes such a frame - its code, its fixed payload bytes and,
+// for a fixed-length command, its payload length - when every row that matches
+// has that name; otherwise the wire code's name. nullptr for anything that is
+// not a switcher frame (shorter than its head, or not starting 7B 7B) or for a
+// code the program does not know.
+const char *switcherFrameName(const QByteArray &frame);
 
 // The descriptor a row gives a frame: one expected-reply prefix (the row's
 // reply command, or the first replyPrefix bytes of the frame), then either a

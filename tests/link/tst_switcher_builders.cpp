@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "link/decode/ReplyDecoder.h"
 #include "link/transport/CommandQueue.h"
 #include "link/state/DeviceState.h"
 #include "link/transport/QueuedCommand.h"
@@ -328,6 +329,57 @@ private slots:
             QCOMPARE(d.gapMs, r.waitMs ? 0u : r.gapMs);
             QVERIFY2(QByteArray(r.name).startsWith("cmd"), r.name);
         }
+    }
+
+    // Every code the program sends or decodes has one name, and no two codes
+    // share one.
+    void everyWireCodeHasItsOwnName()
+    {
+        QSet<QByteArray> names;
+        for (int code = 0; code < 256; ++code) {
+            if (const char *name = switcherCodeName(quint8(code))) {
+                QVERIFY2(!names.contains(name), name);
+                names.insert(name);
+            }
+        }
+        for (const SwitcherCommandRow &r : kSwitcherCommands)
+            QVERIFY2(switcherCodeName(r.cmd), r.name);
+        for (int i = 0; i < ReplyDecoder::kReplyCount; ++i)
+            QVERIFY2(switcherCodeName(ReplyDecoder::kReplies[i].code),
+                     qPrintable(QString::number(ReplyDecoder::kReplies[i].code, 16)));
+        QCOMPARE(QByteArray(switcherCodeName(0x9E)), QByteArray("MultiviewCrop"));
+        QCOMPARE(QByteArray(switcherCodeName(0xA3)), QByteArray("OutputModeList"));
+        QCOMPARE(QByteArray(switcherCodeName(0xFF)), QByteArray("CommandFailure"));
+    }
+
+    // A sent frame is named by the row that makes it; a frame that rows of
+    // different names could make is named by its code only.
+    void sentFramesAreNamedByTheirRow_data()
+    {
+        QTest::addColumn<QByteArray>("frame");
+        QTest::addColumn<QByteArray>("name");
+        const auto built = [](const SwitcherBuilt &b) { return b.frame; };
+        QTest::newRow("switch") << built(buildSwitch(0, 3)) << QByteArray("cmdSwitch");
+        QTest::newRow("switch to all") << built(buildSwitchToAllOutputs(4)) << QByteArray("cmdSwitchToAllOutputs");
+        QTest::newRow("identify") << built(buildIdentifyDevice()) << QByteArray("cmdIdentifyDevice");
+        QTest::newRow("product scale") << built(buildSetProductScale(8, 16)) << QByteArray("cmdSetProductScale");
+        QTest::newRow("osd text read") << built(buildReadOsdText(3, 1)) << QByteArray("cmdReadOsdText");
+        QTest::newRow("freeze") << built(buildSetOutputFreeze(5, 1)) << QByteArray("cmdSetOutputFreeze");
+        QTest::newRow("read or write of 13 attribute bytes")
+            << QByteArray::fromHex("7b7b8910038101ff") + QByteArray(13, '\0') + QByteArray::fromHex("007d7d")
+            << QByteArray("OsdAttributes");
+        QTest::newRow("reply-only code") << QByteArray::fromHex("7b7b1100007d7d") << QByteArray("RouteTable");
+        QTest::newRow("unknown code") << QByteArray::fromHex("7b7bab00007d7d") << QByteArray();
+        QTest::newRow("head only") << QByteArray::fromHex("7b7b95") << QByteArray("IdentifyDevice");
+        QTest::newRow("not a switcher frame") << QByteArray::fromHex("b30100") << QByteArray();
+        QTest::newRow("too short") << QByteArray::fromHex("7b7b") << QByteArray();
+    }
+
+    void sentFramesAreNamedByTheirRow()
+    {
+        QFETCH(QByteArray, frame);
+        QFETCH(QByteArray, name);
+        QCOMPARE(QByteArray(switcherFrameName(frame)), name);
     }
 
     void noActiveLinkQueuesNothing()
