@@ -33,7 +33,7 @@ void EdidTransfer::onReply(const ReplyFrame &f)
         edidWriteOffset = quint8(offset + DeviceLimits::kEdidChunkBytes);
         // A chunk that cannot be queued (no link, a port the device does not
         // have) ends the transfer rather than leave it waiting for ever.
-        if (!cmdWriteInputEdidChunk(port, edidBuffer, DeviceLimits::kEdidBytes)) {
+        if (!cmdWriteInputEdidChunk(port, edidWriteOffset, edidBuffer, DeviceLimits::kEdidBytes)) {
             edidWriteBusy = 0;
             return;
         }
@@ -59,7 +59,7 @@ void EdidTransfer::onReply(const ReplyFrame &f)
         return;
     }
     edidReadOffset = quint8(offset + DeviceLimits::kEdidChunkBytes);
-    if (!cmdReadOutputEdidChunk(port)) {
+    if (!cmdReadOutputEdidChunk(port, edidReadOffset)) {
         edidReadBusy = 0;
         return;
     }

@@ -336,21 +336,21 @@ SwitcherBuilt buildSetInputEdidMode(quint32 input, quint32 mode)
     return portAndValue(SwitcherCommand::SetInputEdidMode, input, mode, 2, 3);
 }
 
-// The chunk offsets are advanced by the reply decoder; an offset past the last
-// chunk would read or write beyond the 256-byte image, so it sends nothing.
-SwitcherBuilt buildReadOutputEdidChunk(quint32 output)
+// An offset past the last chunk would read or write beyond the 256-byte
+// image, so it sends nothing.
+SwitcherBuilt buildReadOutputEdidChunk(quint32 output, quint32 offset)
 {
-    if (output >= deviceState.outputCount || edidReadOffset > DeviceLimits::kEdidLastChunkOffset)
+    if (output >= deviceState.outputCount || offset > DeviceLimits::kEdidLastChunkOffset)
         return {};
     quint8 p[19] = {};
     p[0] = lo(output);
-    p[2] = edidReadOffset;
+    p[2] = quint8(offset);
     return buildRow(SwitcherCommand::ReadOutputEdidChunk, p, sizeof p);
 }
 
-SwitcherBuilt buildWriteInputEdidChunk(quint32 input, const quint8 *edid, quint32 edidLength)
+SwitcherBuilt buildWriteInputEdidChunk(quint32 input, quint32 offset, const quint8 *edid, quint32 edidLength)
 {
-    const quint32 at = edidWriteOffset;
+    const quint32 at = offset;
     if (input >= deviceState.inputCount || !edid || at > DeviceLimits::kEdidLastChunkOffset
         || at + DeviceLimits::kEdidChunkBytes > edidLength)
         return {};

@@ -319,8 +319,9 @@ SwitcherBuilt buildSetOutputFormat(quint32 output, quint32 format);
 SwitcherBuilt buildSetInputAudioSelect(quint32 input, quint32 selection);
 SwitcherBuilt buildReadInputEdidMode(quint32 input);
 SwitcherBuilt buildSetInputEdidMode(quint32 input, quint32 mode);
-SwitcherBuilt buildReadOutputEdidChunk(quint32 output);
-SwitcherBuilt buildWriteInputEdidChunk(quint32 input, const quint8 *edid, quint32 edidLength);
+SwitcherBuilt buildReadOutputEdidChunk(quint32 output, quint32 offset);
+// The 16 bytes of the image from offset on.
+SwitcherBuilt buildWriteInputEdidChunk(quint32 input, quint32 offset, const quint8 *edid, quint32 edidLength);
 SwitcherBuilt buildReadInputBinds();
 SwitcherBuilt buildWriteInputBinds();
 SwitcherBuilt buildReadOutputMode(quint32 output);

@@ -4,6 +4,7 @@
 #include "link/transport/CommandQueue.h"
 
 #include <algorithm>
+#include <cstring>
 
 bool submitSwitcherCommand(const SwitcherBuilt &built)
 {
@@ -90,10 +91,33 @@ bool cmdSetInputEdidMode(quint32 input, quint32 mode)
 {
     return submitSwitcherCommand(buildSetInputEdidMode(input, mode));
 }
-bool cmdReadOutputEdidChunk(quint32 output) { return submitSwitcherCommand(buildReadOutputEdidChunk(output)); }
-bool cmdWriteInputEdidChunk(quint32 input, const quint8 *edid, quint32 edidLength)
+bool cmdReadOutputEdidChunk(quint32 output, quint32 offset)
 {
-    return submitSwitcherCommand(buildWriteInputEdidChunk(input, edid, edidLength));
+    return submitSwitcherCommand(buildReadOutputEdidChunk(output, offset));
+}
+bool cmdWriteInputEdidChunk(quint32 input, quint32 offset, const quint8 *edid, quint32 edidLength)
+{
+    return submitSwitcherCommand(buildWriteInputEdidChunk(input, offset, edid, edidLength));
+}
+
+bool startEdidRead(quint32 output)
+{
+    if (edidReadBusy || edidWriteBusy || !cmdReadOutputEdidChunk(output, 0))
+        return false;
+    edidReadBusy = 1;
+    edidReadOffset = 0;
+    return true;
+}
+
+bool startEdidWrite(quint32 input, const quint8 *image, quint32 length)
+{
+    if (edidReadBusy || edidWriteBusy || !image || length != DeviceLimits::kEdidBytes
+        || !cmdWriteInputEdidChunk(input, 0, image, length))
+        return false;
+    std::memcpy(edidBuffer, image, DeviceLimits::kEdidBytes);
+    edidWriteBusy = 1;
+    edidWriteOffset = 0;
+    return true;
 }
 bool cmdReadInputBinds() { return submitSwitcherCommand(buildReadInputBinds()); }
 bool cmdWriteInputBinds() { return submitSwitcherCommand(buildWriteInputBinds()); }

@@ -48,8 +48,14 @@ bool cmdSetOutputFormat(quint32 output, quint32 format);
 bool cmdSetInputAudioSelect(quint32 input, quint32 selection);
 bool cmdReadInputEdidMode(quint32 input);
 bool cmdSetInputEdidMode(quint32 input, quint32 mode);
-bool cmdReadOutputEdidChunk(quint32 output);                 // offset from edidReadOffset
-bool cmdWriteInputEdidChunk(quint32 input, const quint8 *edid, quint32 edidLength); // edidWriteOffset
+bool cmdReadOutputEdidChunk(quint32 output, quint32 offset);
+bool cmdWriteInputEdidChunk(quint32 input, quint32 offset, const quint8 *edid, quint32 edidLength);
+// An EDID transfer: its first chunk, with the transfer record (edidTransfer)
+// set for the reply decoder, which asks for each further chunk. Nothing
+// starts (false, the record unchanged) while a transfer runs or when the
+// first chunk is refused. A write keeps its own copy of the 256-byte image.
+bool startEdidRead(quint32 output);
+bool startEdidWrite(quint32 input, const quint8 *image, quint32 length);
 bool cmdReadInputBinds();
 bool cmdWriteInputBinds();
 bool cmdReadOutputMode(quint32 output);

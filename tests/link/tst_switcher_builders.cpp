@@ -166,11 +166,11 @@ const std::vector<Golden> &goldenRows()
         {"EDID mode read 159 of 160", [] { setDeviceCounts(160, 160, 160, 160, 30); }, [] { return cmdReadInputEdidMode(159); },
          "7B7BC2039FC000147D7D", 6, nullptr, 1000, 0, false},
         {"EDID mode set", [] { setDeviceCounts(1, 1, 1, 1, 0); }, [] { return cmdSetInputEdidMode(0, 2); }, "7B7BC203004002F77D7D", 6, nullptr, 1000, 0, false},
-        {"EDID chunk read", [] { setDeviceCounts(4, 4, 4, 4, 0); edidReadOffset = 0x20; }, [] { return cmdReadOutputEdidChunk(1); },
+        {"EDID chunk read", [] { setDeviceCounts(4, 4, 4, 4, 0); }, [] { return cmdReadOutputEdidChunk(1, 0x20); },
          "7B7BB813018020000000000000000000000000000000005C7D7D", 7, nullptr, 1000, 0, true},
         {"EDID chunk write at 0x30",
-         [] { setDeviceCounts(4, 4, 4, 4, 0); edidWriteOffset = 0x30; for (int i = 0; i < 256; ++i) edidBuffer[i] = quint8(i); },
-         [] { return cmdWriteInputEdidChunk(3, edidBuffer, sizeof edidBuffer); },
+         [] { setDeviceCounts(4, 4, 4, 4, 0); for (int i = 0; i < 256; ++i) edidBuffer[i] = quint8(i); },
+         [] { return cmdWriteInputEdidChunk(3, 0x30, edidBuffer, sizeof edidBuffer); },
          "7B7BB813034030303132333435363738393A3B3C3D3E3FA67D7D", 0, "7B7BB813034030", 1000, 0, true},
         {"binds read", none, [] { return cmdReadInputBinds(); }, "7B7B450C00F000000000000000000000317D7D", 6, nullptr, 2000, 0, true},
         {"binds write", [] { for (quint32 i : {0u, 3u, 8u, 9u, 15u, 79u, 80u, 159u}) inputPort(i).bind = 1; },
@@ -482,14 +482,14 @@ private slots:
         case 28: setDeviceCounts(0, 0, 0, 0, 0); r = cmdSaveScene(0); break;
         case 29: setDeviceCounts(160, 160, 160, 160, 30); r = cmdReadInputEdidMode(160); break;
         case 30: setDeviceCounts(0, 0, 0, 0, 0); r = cmdSetInputEdidMode(0, 1); break;
-        case 31: r = cmdReadOutputEdidChunk(3); break;
-        case 32: r = cmdReadOutputEdidChunk(4); break;
-        case 33: edidReadOffset = 0xF0; r = cmdReadOutputEdidChunk(0); break;
-        case 34: edidReadOffset = 0xF1; r = cmdReadOutputEdidChunk(0); break;
-        case 35: edidWriteOffset = 0xF0; r = cmdWriteInputEdidChunk(0, edidBuffer, 256); break;
-        case 36: edidWriteOffset = 0xF1; r = cmdWriteInputEdidChunk(0, edidBuffer, 256); break;
-        case 37: edidWriteOffset = 0xF0; r = cmdWriteInputEdidChunk(0, edidBuffer, 255); break;
-        case 38: r = cmdWriteInputEdidChunk(4, edidBuffer, 256); break;
+        case 31: r = cmdReadOutputEdidChunk(3, 0); break;
+        case 32: r = cmdReadOutputEdidChunk(4, 0); break;
+        case 33: r = cmdReadOutputEdidChunk(0, 0xF0); break;
+        case 34: r = cmdReadOutputEdidChunk(0, 0xF1); break;
+        case 35: r = cmdWriteInputEdidChunk(0, 0xF0, edidBuffer, 256); break;
+        case 36: r = cmdWriteInputEdidChunk(0, 0xF1, edidBuffer, 256); break;
+        case 37: r = cmdWriteInputEdidChunk(0, 0xF0, edidBuffer, 255); break;
+        case 38: r = cmdWriteInputEdidChunk(4, 0, edidBuffer, 256); break;
         case 39: setDeviceCounts(16, 16, 16, 16, 0); multiviewEntry(0).firstOutputPort = 15; r = cmdReadMultiview(0); break;
         case 40: setDeviceCounts(16, 16, 16, 16, 0); multiviewEntry(0).firstOutputPort = 16; r = cmdReadMultiview(0); break;
         case 41: setDeviceCounts(160, 160, 160, 160, 0); resetMultiviewTable(true); r = cmdSetMultiviewAudio(0); break;
