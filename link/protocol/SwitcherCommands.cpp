@@ -466,10 +466,10 @@ struct WallCellOutput
     const WallCellRecord &rec;
 };
 
-WallCellOutput wallOutputOf(quint32 cell)
+WallCellOutput wallOutputOf(const WallLayout &wall, quint32 cell)
 {
-    const quint32 x = wallCell(cell).cellOutput;
-    return {x, wallCell(x)};
+    const quint32 x = wall.wallCells[wallIndex(cell)].cellOutput;
+    return {x, wall.wallCells[wallIndex(x)]};
 }
 
 // Screen angle is a two-bit field of the wall entry.
@@ -485,17 +485,17 @@ SwitcherBuilt buildReadTvWall()
 
 // Layouts of more than 31 cells overflow the one-byte LEN; the device takes
 // them as they are.
-SwitcherBuilt buildWriteTvWall(quint32 count)
+SwitcherBuilt buildWriteTvWall(const WallLayout &wall, quint32 count)
 {
     if (count > SwitcherBounds::kMaxWallCells)
         return {};
     quint8 p[SwitcherBounds::kMaxPayload] = {};
-    p[2] = lo(wallLayout.wallCellCount);
-    p[3] = lo(wallLayout.wallRows);
-    p[4] = lo(wallLayout.wallColumns);
+    p[2] = lo(wall.wallCellCount);
+    p[3] = lo(wall.wallRows);
+    p[4] = lo(wall.wallColumns);
     quint32 n = 5;
     for (quint32 c = 0; c < count; ++c) {
-        const WallCellOutput w = wallOutputOf(c);
+        const WallCellOutput w = wallOutputOf(wall, c);
         const WallCellRecord &r = w.rec;
         const bool single = r.singleExit != 0;
         p[n++] = quint8(((angleOf(r) * 2 + flag(r.singleExit)) * 2 + flag(r.syncLock)) * 2 + flag(r.spliced));
@@ -510,9 +510,9 @@ SwitcherBuilt buildWriteTvWall(quint32 count)
     return buildRow(SwitcherCommand::WriteTvWall, p, n);
 }
 
-SwitcherBuilt buildSetSplicePosition(quint32 cell)
+SwitcherBuilt buildSetSplicePosition(const WallLayout &wall, quint32 cell)
 {
-    const WallCellOutput w = wallOutputOf(cell);
+    const WallCellOutput w = wallOutputOf(wall, cell);
     quint8 p[6] = {lo(w.output)};
     if (!w.rec.singleExit) {
         p[2] = lo(w.rec.spliceRows);
@@ -523,24 +523,24 @@ SwitcherBuilt buildSetSplicePosition(quint32 cell)
     return buildRow(SwitcherCommand::SetSplicePosition, p, sizeof p);
 }
 
-SwitcherBuilt buildSetBezel(quint32 cell)
+SwitcherBuilt buildSetBezel(const WallLayout &wall, quint32 cell)
 {
-    const WallCellOutput w = wallOutputOf(cell);
+    const WallCellOutput w = wallOutputOf(wall, cell);
     quint8 p[6] = {lo(w.output), 0, lo(w.rec.bezelLeft), lo(w.rec.bezelRight), lo(w.rec.bezelTop),
                    lo(w.rec.bezelBottom)};
     return buildRow(SwitcherCommand::SetBezel, p, sizeof p);
 }
 
-SwitcherBuilt buildSetScreenAngle(quint32 cell)
+SwitcherBuilt buildSetScreenAngle(const WallLayout &wall, quint32 cell)
 {
-    const WallCellOutput w = wallOutputOf(cell);
+    const WallCellOutput w = wallOutputOf(wall, cell);
     quint8 p[3] = {lo(w.output), 0, angleOf(w.rec)};
     return buildRow(SwitcherCommand::SetScreenAngle, p, sizeof p);
 }
 
-SwitcherBuilt buildSetSyncLock(quint32 cell)
+SwitcherBuilt buildSetSyncLock(const WallLayout &wall, quint32 cell)
 {
-    const WallCellOutput w = wallOutputOf(cell);
+    const WallCellOutput w = wallOutputOf(wall, cell);
     quint8 p[3] = {lo(w.output), 0, w.rec.syncLock};
     return buildRow(SwitcherCommand::SetSyncLock, p, sizeof p);
 }
@@ -585,13 +585,12 @@ SwitcherBuilt buildReadMultiview(quint32 entry)
     return buildRow(SwitcherCommand::ReadMultiview, p, sizeof p);
 }
 
-SwitcherBuilt buildSetMultiviewWindow(quint32 entry, quint32 window)
+SwitcherBuilt buildSetMultiviewWindow(quint32 entry, quint8 windowCount, quint32 window, const MultiviewWindow &w)
 {
     const MultiviewRecord *m = liveMultiview(entry);
     if (!m)
         return {};
-    const MultiviewWindow &w = m->windows[windowIndex(window)];
-    quint8 p[18] = {lo(m->firstOutputPort), 0, m->windowCount, lo(window), w.status, w.layer};
+    quint8 p[18] = {lo(m->firstOutputPort), 0, windowCount, lo(window), w.status, w.layer};
     put16(p + 6, w.x);
     put16(p + 8, w.y);
     put16(p + 10, w.width);
@@ -603,13 +602,13 @@ SwitcherBuilt buildSetMultiviewWindow(quint32 entry, quint32 window)
     return buildRow(SwitcherCommand::SetMultiviewWindow, p, sizeof p);
 }
 
-SwitcherBuilt buildSetMultiviewWindowGeometry(quint32 entry, quint32 window)
+SwitcherBuilt buildSetMultiviewWindowGeometry(quint32 entry, quint8 windowCount, quint32 window,
+                                              const MultiviewWindow &w)
 {
     const MultiviewRecord *m = liveMultiview(entry);
     if (!m)
         return {};
-    const MultiviewWindow &w = m->windows[windowIndex(window)];
-    quint8 p[12] = {lo(m->firstOutputPort), 0, m->windowCount, lo(window)};
+    quint8 p[12] = {lo(m->firstOutputPort), 0, windowCount, lo(window)};
     put16(p + 4, w.x);
     put16(p + 6, w.y);
     put16(p + 8, w.width);
@@ -617,30 +616,30 @@ SwitcherBuilt buildSetMultiviewWindowGeometry(quint32 entry, quint32 window)
     return buildRow(SwitcherCommand::SetMultiviewWindowGeometry, p, sizeof p);
 }
 
-SwitcherBuilt buildSetMultiviewWindowLayer(quint32 entry, quint32 window)
+SwitcherBuilt buildSetMultiviewWindowLayer(quint32 entry, quint8 windowCount, quint32 window, quint8 layer)
 {
     const MultiviewRecord *m = liveMultiview(entry);
     if (!m)
         return {};
-    quint8 p[5] = {lo(m->firstOutputPort), 0, m->windowCount, lo(window), m->windows[windowIndex(window)].layer};
+    quint8 p[5] = {lo(m->firstOutputPort), 0, windowCount, lo(window), layer};
     return buildRow(SwitcherCommand::SetMultiviewWindowLayer, p, sizeof p);
 }
 
-SwitcherBuilt buildSetMultiviewWindowStatus(quint32 entry, quint32 window)
+SwitcherBuilt buildSetMultiviewWindowStatus(quint32 entry, quint8 windowCount, quint32 window, quint8 status)
 {
     const MultiviewRecord *m = liveMultiview(entry);
     if (!m)
         return {};
-    quint8 p[5] = {lo(m->firstOutputPort), 0, m->windowCount, lo(window), m->windows[windowIndex(window)].status};
+    quint8 p[5] = {lo(m->firstOutputPort), 0, windowCount, lo(window), status};
     return buildRow(SwitcherCommand::SetMultiviewWindowStatus, p, sizeof p);
 }
 
-SwitcherBuilt buildSetMultiviewAudio(quint32 entry)
+SwitcherBuilt buildSetMultiviewAudio(quint32 entry, quint8 audioSource)
 {
     const MultiviewRecord *m = liveMultiview(entry);
     if (!m)
         return {};
-    quint8 p[3] = {lo(m->firstOutputPort), 0, m->audioSource};
+    quint8 p[3] = {lo(m->firstOutputPort), 0, audioSource};
     return buildRow(SwitcherCommand::SetMultiviewAudio, p, sizeof p);
 }
 

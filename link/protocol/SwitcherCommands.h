@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/protocol/CommandDescriptor.h"
+#include "link/state/DeviceState.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -347,18 +348,26 @@ SwitcherBuilt buildSetOutputBlack(quint32 output, quint32 on);
 
 // ---- wall, multiview, OSD, preview, peripheral ----
 SwitcherBuilt buildReadTvWall();
-SwitcherBuilt buildWriteTvWall(quint32 count);
-SwitcherBuilt buildSetSplicePosition(quint32 cell);
-SwitcherBuilt buildSetBezel(quint32 cell);
-SwitcherBuilt buildSetScreenAngle(quint32 cell);
-SwitcherBuilt buildSetSyncLock(quint32 cell);
+// The wall builders send the wall they are given (the grid's, as the
+// operator set it): cells 0 .. count - 1, or one cell's output and its
+// splice values. Cells and outputs at 160 and above read record 159.
+SwitcherBuilt buildWriteTvWall(const WallLayout &wall, quint32 count);
+SwitcherBuilt buildSetSplicePosition(const WallLayout &wall, quint32 cell);
+SwitcherBuilt buildSetBezel(const WallLayout &wall, quint32 cell);
+SwitcherBuilt buildSetScreenAngle(const WallLayout &wall, quint32 cell);
+SwitcherBuilt buildSetSyncLock(const WallLayout &wall, quint32 cell);
 SwitcherBuilt buildSetMultiPanelResolutions(const quint8 *outputs, quint8 count);
 SwitcherBuilt buildReadMultiview(quint32 entry);
-SwitcherBuilt buildSetMultiviewWindow(quint32 entry, quint32 window);
-SwitcherBuilt buildSetMultiviewWindowGeometry(quint32 entry, quint32 window);
-SwitcherBuilt buildSetMultiviewWindowLayer(quint32 entry, quint32 window);
-SwitcherBuilt buildSetMultiviewWindowStatus(quint32 entry, quint32 window);
-SwitcherBuilt buildSetMultiviewAudio(quint32 entry);
+// The multiview builders address the card by the entry's first output as the
+// device reported it (a free entry, or one beyond the device's outputs, sends
+// nothing); the window count and the window's values are the caller's.
+SwitcherBuilt buildSetMultiviewWindow(quint32 entry, quint8 windowCount, quint32 window,
+                                      const MultiviewWindow &values);
+SwitcherBuilt buildSetMultiviewWindowGeometry(quint32 entry, quint8 windowCount, quint32 window,
+                                              const MultiviewWindow &values);
+SwitcherBuilt buildSetMultiviewWindowLayer(quint32 entry, quint8 windowCount, quint32 window, quint8 layer);
+SwitcherBuilt buildSetMultiviewWindowStatus(quint32 entry, quint8 windowCount, quint32 window, quint8 status);
+SwitcherBuilt buildSetMultiviewAudio(quint32 entry, quint8 audioSource);
 SwitcherBuilt buildReadOsdText(quint32 port, quint8 outputSide);
 SwitcherBuilt buildWriteOsdText(quint32 port, quint8 outputSide, const quint8 *text, quint32 length);
 SwitcherBuilt buildReadOsdAttributes(quint32 port, quint8 outputSide);

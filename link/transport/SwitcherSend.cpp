@@ -157,33 +157,45 @@ bool cmdSetOutputAudioMute(quint32 output, quint32 on)
 }
 bool cmdSetOutputBlack(quint32 output, quint32 on) { return submitSwitcherCommand(buildSetOutputBlack(output, on)); }
 bool cmdReadTvWall() { return submitSwitcherCommand(buildReadTvWall()); }
-bool cmdWriteTvWall(quint32 count) { return submitSwitcherCommand(buildWriteTvWall(count)); }
-bool cmdSetSplicePosition(quint32 cell) { return submitSwitcherCommand(buildSetSplicePosition(cell)); }
-bool cmdSetBezel(quint32 cell) { return submitSwitcherCommand(buildSetBezel(cell)); }
-bool cmdSetScreenAngle(quint32 cell) { return submitSwitcherCommand(buildSetScreenAngle(cell)); }
-bool cmdSetSyncLock(quint32 cell) { return submitSwitcherCommand(buildSetSyncLock(cell)); }
+bool cmdWriteTvWall(const WallLayout &wall, quint32 count)
+{
+    return submitSwitcherCommand(buildWriteTvWall(wall, count));
+}
+bool cmdSetSplicePosition(const WallLayout &wall, quint32 cell)
+{
+    return submitSwitcherCommand(buildSetSplicePosition(wall, cell));
+}
+bool cmdSetBezel(const WallLayout &wall, quint32 cell) { return submitSwitcherCommand(buildSetBezel(wall, cell)); }
+bool cmdSetScreenAngle(const WallLayout &wall, quint32 cell)
+{
+    return submitSwitcherCommand(buildSetScreenAngle(wall, cell));
+}
+bool cmdSetSyncLock(const WallLayout &wall, quint32 cell) { return submitSwitcherCommand(buildSetSyncLock(wall, cell)); }
 bool cmdSetMultiPanelResolutions(const quint8 *outputs, quint8 count)
 {
     return submitSwitcherCommand(buildSetMultiPanelResolutions(outputs, count));
 }
 bool cmdReadMultiview(quint32 entry) { return submitSwitcherCommand(buildReadMultiview(entry)); }
-bool cmdSetMultiviewWindow(quint32 entry, quint32 window)
+bool cmdSetMultiviewWindow(quint32 entry, quint8 windowCount, quint32 window, const MultiviewWindow &values)
 {
-    return submitSwitcherCommand(buildSetMultiviewWindow(entry, window));
+    return submitSwitcherCommand(buildSetMultiviewWindow(entry, windowCount, window, values));
 }
-bool cmdSetMultiviewWindowGeometry(quint32 entry, quint32 window)
+bool cmdSetMultiviewWindowGeometry(quint32 entry, quint8 windowCount, quint32 window, const MultiviewWindow &values)
 {
-    return submitSwitcherCommand(buildSetMultiviewWindowGeometry(entry, window));
+    return submitSwitcherCommand(buildSetMultiviewWindowGeometry(entry, windowCount, window, values));
 }
-bool cmdSetMultiviewWindowLayer(quint32 entry, quint32 window)
+bool cmdSetMultiviewWindowLayer(quint32 entry, quint8 windowCount, quint32 window, quint8 layer)
 {
-    return submitSwitcherCommand(buildSetMultiviewWindowLayer(entry, window));
+    return submitSwitcherCommand(buildSetMultiviewWindowLayer(entry, windowCount, window, layer));
 }
-bool cmdSetMultiviewWindowStatus(quint32 entry, quint32 window)
+bool cmdSetMultiviewWindowStatus(quint32 entry, quint8 windowCount, quint32 window, quint8 status)
 {
-    return submitSwitcherCommand(buildSetMultiviewWindowStatus(entry, window));
+    return submitSwitcherCommand(buildSetMultiviewWindowStatus(entry, windowCount, window, status));
 }
-bool cmdSetMultiviewAudio(quint32 entry) { return submitSwitcherCommand(buildSetMultiviewAudio(entry)); }
+bool cmdSetMultiviewAudio(quint32 entry, quint8 audioSource)
+{
+    return submitSwitcherCommand(buildSetMultiviewAudio(entry, audioSource));
+}
 bool cmdReadOsdText(quint32 port, quint8 outputSide)
 {
     return submitSwitcherCommand(buildReadOsdText(port, outputSide));

@@ -81,18 +81,18 @@ bool cmdSetOutputBlack(quint32 output, quint32 on);
 
 // ---- wall, multiview, OSD, preview, peripheral ----
 bool cmdReadTvWall();
-bool cmdWriteTvWall(quint32 count);
-bool cmdSetSplicePosition(quint32 cell);
-bool cmdSetBezel(quint32 cell);
-bool cmdSetScreenAngle(quint32 cell);
-bool cmdSetSyncLock(quint32 cell);
+bool cmdWriteTvWall(const WallLayout &wall, quint32 count);
+bool cmdSetSplicePosition(const WallLayout &wall, quint32 cell);
+bool cmdSetBezel(const WallLayout &wall, quint32 cell);
+bool cmdSetScreenAngle(const WallLayout &wall, quint32 cell);
+bool cmdSetSyncLock(const WallLayout &wall, quint32 cell);
 bool cmdSetMultiPanelResolutions(const quint8 *outputs, quint8 count);
 bool cmdReadMultiview(quint32 entry);
-bool cmdSetMultiviewWindow(quint32 entry, quint32 window);
-bool cmdSetMultiviewWindowGeometry(quint32 entry, quint32 window);
-bool cmdSetMultiviewWindowLayer(quint32 entry, quint32 window);
-bool cmdSetMultiviewWindowStatus(quint32 entry, quint32 window);
-bool cmdSetMultiviewAudio(quint32 entry);
+bool cmdSetMultiviewWindow(quint32 entry, quint8 windowCount, quint32 window, const MultiviewWindow &values);
+bool cmdSetMultiviewWindowGeometry(quint32 entry, quint8 windowCount, quint32 window, const MultiviewWindow &values);
+bool cmdSetMultiviewWindowLayer(quint32 entry, quint8 windowCount, quint32 window, quint8 layer);
+bool cmdSetMultiviewWindowStatus(quint32 entry, quint8 windowCount, quint32 window, quint8 status);
+bool cmdSetMultiviewAudio(quint32 entry, quint8 audioSource);
 bool cmdReadOsdText(quint32 port, quint8 outputSide);
 bool cmdWriteOsdText(quint32 port, quint8 outputSide, const quint8 *text, quint32 length);
 bool cmdReadOsdAttributes(quint32 port, quint8 outputSide);

@@ -198,14 +198,14 @@ const std::vector<Golden> &goldenRows()
         {"black 159 off", none, [] { return cmdSetOutputBlack(159, 0); }, "7B7B49049F300700137D7D", 7, nullptr, 800, 0, false},
         // wall
         {"wall read", none, [] { return cmdReadTvWall(); }, "7B7B93050080000000087D7D", 3, nullptr, 2000, 0, true},
-        {"wall layout 2 x 3, no entries", setUpWall, [] { return cmdWriteTvWall(0); }, "7B7B93050000060203937D7D", 3, nullptr, 0, 300, true},
-        {"wall layout two entries", setUpWall, [] { return cmdWriteTvWall(2); },
+        {"wall layout 2 x 3, no entries", setUpWall, [] { return cmdWriteTvWall(wallLayout, 0); }, "7B7B93050000060203937D7D", 3, nullptr, 0, 300, true},
+        {"wall layout two entries", setUpWall, [] { return cmdWriteTvWall(wallLayout, 2); },
          "7B7B9315000006020313000401020304090C0105000000000AE97D7D", 3, nullptr, 0, 300, true},
-        {"splice position", setUpWall, [] { return cmdSetSplicePosition(0); }, "7B7B9006040002030102927D7D", 3, nullptr, 0, 300, true},
-        {"splice position single exit", setUpWall, [] { return cmdSetSplicePosition(1); }, "7B7B90060500000000008B7D7D", 3, nullptr, 0, 300, true},
-        {"bezel single exit keeps bezels", setUpWall, [] { return cmdSetBezel(1); }, "7B7B9106050005060708A67D7D", 3, nullptr, 0, 300, true},
-        {"screen angle", setUpWall, [] { return cmdSetScreenAngle(0); }, "7B7B8F03040002887D7D", 3, nullptr, 0, 300, true},
-        {"sync lock", setUpWall, [] { return cmdSetSyncLock(0); }, "7B7B92030400018A7D7D", 3, nullptr, 0, 300, true},
+        {"splice position", setUpWall, [] { return cmdSetSplicePosition(wallLayout, 0); }, "7B7B9006040002030102927D7D", 3, nullptr, 0, 300, true},
+        {"splice position single exit", setUpWall, [] { return cmdSetSplicePosition(wallLayout, 1); }, "7B7B90060500000000008B7D7D", 3, nullptr, 0, 300, true},
+        {"bezel single exit keeps bezels", setUpWall, [] { return cmdSetBezel(wallLayout, 1); }, "7B7B9106050005060708A67D7D", 3, nullptr, 0, 300, true},
+        {"screen angle", setUpWall, [] { return cmdSetScreenAngle(wallLayout, 0); }, "7B7B8F03040002887D7D", 3, nullptr, 0, 300, true},
+        {"sync lock", setUpWall, [] { return cmdSetSyncLock(wallLayout, 0); }, "7B7B92030400018A7D7D", 3, nullptr, 0, 300, true},
         {"multi-panel 2, 5, 200",
          [] {
              outputPort(2).userWidth = 1920, outputPort(2).userHeight = 1080;
@@ -217,15 +217,15 @@ const std::vector<Golden> &goldenRows()
         {"multi-panel empty", none, [] { return cmdSetMultiPanelResolutions(nullptr, 0); }, "7B7B4002FF00317D7D", 3, nullptr, 0, 300, true},
         // multiview
         {"multiview read", setUpMultiview, [] { return cmdReadMultiview(0); }, "7B7B9C020780157D7D", 3, nullptr, 2000, 0, true},
-        {"multiview window 2", setUpMultiview, [] { return cmdSetMultiviewWindow(0, 2); },
+        {"multiview window 2", setUpMultiview, [] { return cmdSetMultiviewWindow(0, 4, 2, multiviewWindow(0, 2)); },
          "7B7B9C1207000402010201000080078004380A145046A67D7D", 3, nullptr, 2000, 0, true},
-        {"multiview window 9 of entry 100", setUpMultiview, [] { return cmdSetMultiviewWindow(100, 9); },
+        {"multiview window 9 of entry 100", setUpMultiview, [] { return cmdSetMultiviewWindow(100, 4, 9, multiviewWindow(100, 9)); },
          "7B7B9C120700040901030010002000300040000064641E7D7D", 3, nullptr, 2000, 0, true},
-        {"multiview geometry", setUpMultiview, [] { return cmdSetMultiviewWindowGeometry(0, 2); },
+        {"multiview geometry", setUpMultiview, [] { return cmdSetMultiviewWindowGeometry(0, 4, 2, multiviewWindow(0, 2)); },
          "7B7B9D0C070004020100008007800438EA7D7D", 6, nullptr, 2000, 0, true},
-        {"multiview layer", setUpMultiview, [] { return cmdSetMultiviewWindowLayer(0, 2); }, "7B7B9F050700040202A37D7D", 6, nullptr, 2000, 0, true},
-        {"multiview status", setUpMultiview, [] { return cmdSetMultiviewWindowStatus(0, 2); }, "7B7BA0050700040201A37D7D", 6, nullptr, 2000, 0, true},
-        {"multiview audio", setUpMultiview, [] { return cmdSetMultiviewAudio(0); }, "7B7BA2030700039F7D7D", 6, nullptr, 2000, 0, true},
+        {"multiview layer", setUpMultiview, [] { return cmdSetMultiviewWindowLayer(0, 4, 2, 2); }, "7B7B9F050700040202A37D7D", 6, nullptr, 2000, 0, true},
+        {"multiview status", setUpMultiview, [] { return cmdSetMultiviewWindowStatus(0, 4, 2, 1); }, "7B7BA0050700040201A37D7D", 6, nullptr, 2000, 0, true},
+        {"multiview audio", setUpMultiview, [] { return cmdSetMultiviewAudio(0, 3); }, "7B7BA2030700039F7D7D", 6, nullptr, 2000, 0, true},
         // OSD
         {"OSD text read input 3", none, [] { return cmdReadOsdText(3, 0); }, "7B7B8800020380FD7D7D", 3, nullptr, 2000, 0, true},
         {"OSD text write output", none, [] { return cmdWriteOsdText(3, 1, reinterpret_cast<const quint8 *>("AB"), 2); },
@@ -454,8 +454,8 @@ private slots:
         case 0: r = cmdSwitchToOutputs(1, outputs.data(), 1020); break;
         case 1: r = cmdSwitchToOutputs(1, outputs.data(), 1021); break;
         case 2: r = cmdSwitchToOutputs(1, nullptr, 1); break;
-        case 3: r = cmdWriteTvWall(254); break;
-        case 4: r = cmdWriteTvWall(255); break;
+        case 3: r = cmdWriteTvWall(wallLayout, 254); break;
+        case 4: r = cmdWriteTvWall(wallLayout, 255); break;
         case 5: r = cmdWriteDeviceConfigPacket(1, 0, b, 2035); break;
         case 6: r = cmdWriteDeviceConfigPacket(1, 0, b, 2036); break;
         case 7: r = cmdWriteDeviceConfigPacket(65535, 65534, b, 240); break;
@@ -492,7 +492,7 @@ private slots:
         case 38: r = cmdWriteInputEdidChunk(4, 0, edidBuffer, 256); break;
         case 39: setDeviceCounts(16, 16, 16, 16, 0); multiviewEntry(0).firstOutputPort = 15; r = cmdReadMultiview(0); break;
         case 40: setDeviceCounts(16, 16, 16, 16, 0); multiviewEntry(0).firstOutputPort = 16; r = cmdReadMultiview(0); break;
-        case 41: setDeviceCounts(160, 160, 160, 160, 0); resetMultiviewTable(true); r = cmdSetMultiviewAudio(0); break;
+        case 41: setDeviceCounts(160, 160, 160, 160, 0); resetMultiviewTable(true); r = cmdSetMultiviewAudio(0, 0); break;
         case 42: setDeviceCounts(0, 0, 0, 0, 0); r = cmdReadMultiview(0); break;
         case 43: r = cmdSetNetworkModuleAddress(1, "255.255.255.255", "255.255.255.255", "255.255.255.255"); break;
         case 44: r = cmdSetNetworkModuleAddress(1, "10.0.0.2,1", "255.0.0.0", "10.0.0.1"); break;
@@ -543,8 +543,8 @@ private slots:
         static const std::vector<quint8> panel(51, 1);
         static const std::vector<quint32> outs(128, 2);
         switch (which) {
-        case 0: QVERIFY(cmdWriteTvWall(31)); break;
-        case 1: QVERIFY(cmdWriteTvWall(32)); break;
+        case 0: QVERIFY(cmdWriteTvWall(wallLayout, 31)); break;
+        case 1: QVERIFY(cmdWriteTvWall(wallLayout, 32)); break;
         case 2: QVERIFY(cmdSetMultiPanelResolutions(panel.data(), 50)); break;
         case 3: QVERIFY(cmdSetMultiPanelResolutions(panel.data(), 51)); break;
         case 4: QVERIFY(cmdSwitchToOutputs(1, outs.data(), 127)); break;
@@ -570,7 +570,7 @@ private slots:
         wallLayout.wallCellCount = 200;
         wallCell(159).cellOutput = 12;
         wallCell(12).routedInput = 77;
-        QVERIFY(cmdWriteTvWall(162));
+        QVERIFY(cmdWriteTvWall(wallLayout, 162));
         const auto q = takeAll();
         QCOMPARE(int(q.size()), 1);
         const QByteArray &f = q.front().data;
