@@ -1,5 +1,7 @@
 # What counts as a source: everything the project compiles or could, C and
-# C++ sources and headers, Designer forms and resource lists.
+# C++ sources and headers, Designer forms and resource lists. The layer check
+# (cmake/check_layers.py, SUFFIXES) reads the same kinds and passes by the
+# same build folders as mc_source_tree_files below.
 set(MC_SOURCE_PATTERNS *.c *.cc *.cpp *.cxx *.h *.hh *.hpp *.ui *.qrc)
 
 # Every folder names its sources in its CMakeLists.txt. mc_check_listed keeps

@@ -24,7 +24,8 @@ import sys
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)')
 # Everything the project compiles or could: sources and headers of C and
-# C++, Designer forms and resource lists.
+# C++, Designer forms and resource lists (MC_SOURCE_PATTERNS of
+# cmake/SourceLists.cmake, which lists them all).
 SUFFIXES = ('.c', '.cc', '.cpp', '.cxx', '.h', '.hh', '.hpp', '.ui', '.qrc')
 WITHOUT = ' without'
 
