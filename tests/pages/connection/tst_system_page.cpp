@@ -8,6 +8,7 @@
 // Every frame the page queues goes to the simulator; its answers go through
 // the window's receive drain and reply decoder, as in the program.
 
+#include "tests/support/ActingLink.h"
 #include "SystemTestKit.h"
 
 #include "core/AppPaths.h"
@@ -74,6 +75,7 @@ void choose(QComboBox *combo, int index)
 class tst_SystemPage : public QObject
 {
     Q_OBJECT
+    linktest::ActingLink acting{LinkState::None};
 
     QTemporaryDir home;
     sim::SimSwitcher sim{device()};
@@ -244,7 +246,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&window));
         apptest::tabsOf(window)->setCurrentIndex(window.tabIndexOf(page));
         window.setOperatorAccount(administrator ? OperatorAccount::Administrator : OperatorAccount::User);
-        activeTransport = transport;
+        acting.become(LinkState(transport));
         auto *admin = child<QPushButton>(page, "pushButton_AdminWin");
         auto *name = child<QLineEdit>(page, "lineEdit_NM_DeviceName");
         name->setEnabled(true);
@@ -283,7 +285,7 @@ private slots:
         QTRY_VERIFY(LinkedWindow::adminDialogs().isEmpty());
 
         window.setOperatorAccount(OperatorAccount::Administrator);
-        activeTransport = 2;
+        acting.become(LinkState::Tcp);
         window.hide();
     }
 
@@ -726,15 +728,14 @@ private slots:
         tcpClientQueues.noteSent(node.data);
         sim::SimFrameSplitter splitter;
         for (const QByteArray &a : sim.answer(splitter.feed(node.data, 0).at(0)))
-            enqueueBytes(tcpClientQueues, TransportQueues::List::Receive,
-                         reinterpret_cast<const quint8 *>(a.constData()), quint32(a.size()), nullptr, 0);
-        apptest::replyPumpOf(*w.window).drainReceiveQueue(tcpClientQueues, ReplyOrigin::Switcher);
+            linktest::putReceived(tcpClientQueues, a);
+        linktest::decodeReceived(apptest::replyPumpOf(*w.window));
         QVERIFY(takeQueuedSwitcherCommand(node));
         tcpClientQueues.noteSent(node.data);
-        apptest::replyPumpOf(*w.window).drainReceiveQueue(tcpClientQueues, ReplyOrigin::Switcher);
+        linktest::decodeReceived(apptest::replyPumpOf(*w.window));
         w.window->SLT_WaitReplyTimeoutMessage(node.data);
 
-        QCOMPARE(activeTransport.load(), 0);
+        QCOMPARE(int(LinkStatus::state()), 0);
         QCOMPARE(boxes.boxes().size(), 2);
         QCOMPARE(boxes.boxes().at(1).text, SMSG_DevCfg_WriteFailed);
         QVERIFY(child<QPushButton>(admin, "pushButton_DeviceConfigImport")->isEnabled());
