@@ -16,6 +16,7 @@
 #include "ConnectTestKit.h"
 #include "core/FixedTexts.h"
 #include "app/Startup.h"
+#include "pages/connection/ModuleSearch.h"
 #include "pages/connection/Ui_Debug.h"
 #include "pages/connection/Ui_System.h"
 #include "tests/support/MessageBoxDriver.h"
@@ -350,18 +351,19 @@ private slots:
         QCOMPARE(tree->topLevelItemCount(), 2);
         QCOMPARE(tree->topLevelItem(1)->text(0), QStringLiteral("2"));
         QCOMPARE(tree->topLevelItem(0)->text(1), QStringLiteral("<i>one</i>"));
-        apptest::pageOf<Ui_System>(w)->SGL_ClearFoundDevice();
+        auto *search = child<ModuleSearch>(&w, "moduleSearch");
+        search->listCleared();
         QCOMPARE(tree->topLevelItemCount(), 0);
         p->addFoundDevice("three", "10.0.0.4", "00-11-22-33-44-57", "V3");
         QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("1"));
         // A row click in the serial read mode sends nothing.
-        uartReadMode = true;
-        QSignalSpy send(p, &Ui_Uart_Network::SGL_UpdateEmit);
-        QSignalSpy selected(p, &Ui_Uart_Network::SGL_ReadSelectedDevice);
+        search->uartRead();
+        p->addFoundDevice("three", "10.0.0.4", "00-11-22-33-44-57", "V3");
+        QSignalSpy send(search, &ModuleSearch::sendRequested);
+        QSignalSpy selected(search, &ModuleSearch::currentRowDropped);
         p->SLT_SelectDevice(tree->topLevelItem(0), 0);
         QCOMPARE(selected.count(), 1);
         QCOMPARE(send.count(), 0);
-        uartReadMode = false;
     }
 
     void moduleBlockFillsNetworkFields_data()

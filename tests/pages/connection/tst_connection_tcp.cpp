@@ -8,6 +8,7 @@
 #include "tests/support/WindowParts.h"
 #include "ConnectTestKit.h"
 #include "app/Startup.h"
+#include "pages/connection/ModuleSearch.h"
 #include "pages/connection/Ui_Debug.h"
 #include "tests/support/MessageBoxDriver.h"
 
@@ -248,13 +249,15 @@ private slots:
         // The search broadcasts: only inside the test's own network.
         Ui_Main w;
         Ui_Uart_Network *p = w.connectionPage();
+        auto *search = child<ModuleSearch>(&w, "moduleSearch");
+        search->uartRead();
         p->addFoundDevice("one", "10.0.0.2", "00-11-22-33-44-55", "V1");
-        uartReadMode = true;
-        QSignalSpy cleared(p, &Ui_Uart_Network::SGL_ClearFoundDevice);
-        QSignalSpy startover(p, &Ui_Uart_Network::SGL_Startover_Udp);
-        QSignalSpy send(p, &Ui_Uart_Network::SGL_UpdateEmit);
+        QVERIFY(search->uartReadMode());
+        QSignalSpy cleared(search, &ModuleSearch::listCleared);
+        QSignalSpy startover(search, &ModuleSearch::startOverModuleLink);
+        QSignalSpy send(search, &ModuleSearch::sendRequested);
         child<QPushButton>(p, "pushButton_SearchDevice")->click();
-        QVERIFY(!uartReadMode);
+        QVERIFY(!search->uartReadMode());
         QCOMPARE(p->foundDeviceCount(), 0);
         QCOMPARE(cleared.count(), 1);
         QCOMPARE(startover.count(), 1);
