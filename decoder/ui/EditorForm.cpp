@@ -1,6 +1,7 @@
 #include "decoder/ui/EditorForm.h"
 
 #include "core/AppPaths.h"
+#include "core/ui/Pictures.h"
 
 #include <QColor>
 #include <QComboBox>
@@ -81,7 +82,7 @@ EditorFrame buildEditorFrame(QFrame *editor)
     top->addStretch(1);
     f.close = named(new QToolButton(editor), "newSFrameExBtn");
     f.close->setFixedSize(28, 28);
-    f.close->setIcon(QIcon(programPath(QStringLiteral("/TitleBar/Image/Close.png"))));
+    f.close->setIcon(loadIcon(programPath(QStringLiteral("/TitleBar/Image/Close.png"))));
     f.close->setIconSize(QSize(20, 20));
     top->addWidget(f.close);
     outer->addLayout(top);

@@ -1,6 +1,7 @@
 #include "decoder/ui/WallOsdWidget.h"
 
-#include "core/AppPaths.h"
+#include "core/FileSave.h"
+#include "core/StatusWarnings.h"
 #include "core/UiTexts.h"
 #include "decoder/net/FileTcpThread.h"
 #include "decoder/net/OsdJsonSender.h"
@@ -536,10 +537,17 @@ void WallOsdWidget::renderSubtitle(const OSDInfo &record)
         return;
     }
 
-    const QString folder = programPath(QStringLiteral("/Preview/bmp/"));
-    if (!generateDirectorys(folder))
-        qDebug() << "WallOsdWidget: bitmap folder missing" << folder;
-    bitmapPath_ = folder + bitmapFileName(record);
+    // Only a real folder of the program takes the bitmap: through a link,
+    // the write (and the removal of a stale picture) would land elsewhere,
+    // and a file of the same name there would go up to the box.
+    QString why;
+    const QString folder = makeOwnFolder(QStringLiteral("/Preview/bmp"), &why);
+    if (folder.isEmpty()) {
+        reportStatusWarning(why);
+        showInfoBox(tipTitle(), M_Tip_Nofilepath);
+        return;
+    }
+    bitmapPath_ = folder + QLatin1Char('/') + bitmapFileName(record);
     renderer.save(bitmapPath_);
 
     if (startUploads(record, QStringList{ip_}, bitmapPath_)) {
