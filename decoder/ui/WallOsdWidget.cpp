@@ -65,7 +65,7 @@ QString uploadFailedText(const QString &ip)
 
 } // namespace
 
-WallOsdWidget::WallOsdWidget(const QString &dbPath, QWidget *parent) : QFrame(parent), dbPath_(dbPath)
+WallOsdWidget::WallOsdWidget(const QString &dbPath, QWidget *parent) : RecordEditor(dbPath, parent)
 {
     appliedOsd_ = emptyOsdInfo();
     buildForm();
@@ -74,17 +74,12 @@ WallOsdWidget::WallOsdWidget(const QString &dbPath, QWidget *parent) : QFrame(pa
     connect(progress_, &ProgressDialog::signalWatchdog, this, &WallOsdWidget::onBusyWatchdog);
     applyTimer_.setSingleShot(true);
 
-    connect(osdTable_, &QTableWidget::itemClicked, this, &WallOsdWidget::onCellItemClicked);
-    connect(pushButton_2_, &QPushButton::clicked, this, &WallOsdWidget::onColorBtnClicked);
-    connect(pushButton_3_, &QPushButton::clicked, this, &WallOsdWidget::onColorBtnClicked1);
+    connectRecordButtons(addBtn_, updateBtn_, pushButton_2_, pushButton_3_);
     connect(speedSlider_, &QSlider::valueChanged, this, &WallOsdWidget::onSpeedChanged);
-    connect(newSFrameExBtn_, &QToolButton::clicked, this, &WallOsdWidget::signalExit);
-    connect(delBtn_, &QPushButton::clicked, this, &WallOsdWidget::onDelete);
+    connect(closeButton_, &QToolButton::clicked, this, &WallOsdWidget::signalExit);
     connect(applyBtn_, &QPushButton::clicked, this, &WallOsdWidget::onApply);
     connect(showBtn_, &QPushButton::clicked, this, &WallOsdWidget::onShow);
-    connect(hideBtn_, &QPushButton::clicked, this, &WallOsdWidget::onHide);
-    connect(addBtn_, &QPushButton::clicked, this, &WallOsdWidget::onAdd);
-    connect(updateBtn_, &QPushButton::clicked, this, &WallOsdWidget::onUpdate);
+    connect(thirdBtn_, &QPushButton::clicked, this, &WallOsdWidget::onHide);
     connect(clearBtn_, &QPushButton::clicked, this, &WallOsdWidget::onClear);
     connect(&applyTimer_, &QTimer::timeout, this, &WallOsdWidget::onTimerOut);
 }
@@ -101,31 +96,11 @@ WallOsdWidget::~WallOsdWidget()
 void WallOsdWidget::buildForm()
 {
     resize(1268, 704);
-    const EditorFrame frame = buildEditorFrame(this);
-    newSFrameExBtn_ = frame.close;
-    QHBoxLayout *groups = frame.groups;
-
-    // The list.
-    groupBox_2_ = named(new QGroupBox(QStringLiteral("字幕列表"), this), "groupBox_2");
-    auto *listLayout = new QVBoxLayout(groupBox_2_);
-    osdTable_ = named(new QTableWidget(0, 2, groupBox_2_), "osdTable");
-    osdTable_->setHorizontalHeaderLabels({QStringLiteral("编号"), QStringLiteral("内容")});
-    osdTable_->setColumnWidth(0, 50);
-    setupEditorTable(osdTable_);
-    osdTable_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    listLayout->addWidget(osdTable_);
-    auto *listButtons = new QHBoxLayout;
-    delBtn_ = named(new QPushButton(QStringLiteral("删除"), groupBox_2_), "delBtn");
-    delBtn_->setFixedSize(100, 32);
-    applyBtn_ = named(new QPushButton(QStringLiteral("应用"), groupBox_2_), "applyBtn");
-    applyBtn_->setMinimumSize(100, 28);
-    hideBtn_ = named(new QPushButton(QStringLiteral("隐藏"), groupBox_2_), "hideBtn");
-    hideBtn_->setMinimumSize(100, 28);
-    listButtons->addWidget(delBtn_);
-    listButtons->addWidget(applyBtn_);
-    listButtons->addWidget(hideBtn_);
-    listLayout->addLayout(listButtons);
-    groups->addWidget(groupBox_2_, 1);
+    // The list: the number cell carries the subtitle.
+    QHBoxLayout *groups = buildFrame(QStringLiteral("字幕列表"), {QStringLiteral("编号"), QStringLiteral("内容")}, 0,
+                                     "hideBtn", QStringLiteral("隐藏"));
+    table_->setColumnWidth(0, 50);
+    table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     // The fields.
     groupBox_ = named(new QGroupBox(QStringLiteral("字幕信息"), this), "groupBox");
@@ -140,8 +115,8 @@ void WallOsdWidget::buildForm()
                                 QWidget *check) { form.pairAndCheck(row, labelA, fieldA, labelB, fieldB, check); };
 
     label_10_ = label(QStringLiteral("编号"), "label_10");
-    idLineEdit_ = edit(QStringLiteral("0"), "idLineEdit");
-    form.wide(0, label_10_, idLineEdit_);
+    setIdField(edit(QStringLiteral("0"), "idLineEdit"));
+    form.wide(0, label_10_, idEdit_);
 
     label_5_ = label(QStringLiteral("OSD文字"), "label_5");
     label_5_->setMinimumWidth(140);
@@ -222,11 +197,11 @@ void WallOsdWidget::buildForm()
 
 void WallOsdWidget::applyLanguageTexts()
 {
-    groupBox_2_->setTitle(Ui_Z_Groupout);
-    osdTable_->setHorizontalHeaderLabels({Table_Id, Table_Content});
+    listGroup_->setTitle(Ui_Z_Groupout);
+    table_->setHorizontalHeaderLabels({Table_Id, Table_Content});
     delBtn_->setText(Ui_Z_Del);
     applyBtn_->setText(Ui_Z_Apply);
-    hideBtn_->setText(Ui_Z_Clear);
+    thirdBtn_->setText(Ui_Z_Clear);
     groupBox_->setTitle(Ui_Z_Groupin);
     label_10_->setText(Ui_Z_Id);
     label_5_->setText(Ui_Z_Content);
@@ -258,57 +233,30 @@ void WallOsdWidget::applyLanguageTexts()
 
 void WallOsdWidget::setSubtitleTarget(int, int targetValue, const QString &ip)
 {
-    targetValue_ = targetValue;
-    ip_ = ip;
-    reloadOsdList();
-    fillOsdTable();
+    setTarget(targetValue, ip);
 }
 
-void WallOsdWidget::reloadOsdList()
+void WallOsdWidget::fillRowCells(int row, const OSDInfo &r)
 {
-    osdList_.clear();
-    SQLiteDB::MatrixOutputOsdTable(dbPath_).getList(ip_, osdList_);
-    idLineEdit_->setText(QString::number(osdList_.size()));
+    table_->setItem(row, 0, new QTableWidgetItem(QString::number(r.id)));
+    // Text from the database is shown as it is, never interpreted.
+    table_->setItem(row, 1, new QTableWidgetItem(QString::fromUtf8(r.content)));
 }
 
-void WallOsdWidget::fillOsdTable()
+int WallOsdWidget::suggestedId() const
 {
-    osdTable_->clearContents();
-    osdTable_->setRowCount(0);
+    // One past the highest number in use.
     int next = 0;
-    for (const OSDInfo &r : osdList_) {
-        const int row = osdTable_->rowCount();
-        osdTable_->insertRow(row);
-        auto *idItem = new QTableWidgetItem(QString::number(r.id));
-        idItem->setData(Qt::UserRole, QVariant::fromValue(r));
-        osdTable_->setItem(row, 0, idItem);
-        // Text from the database is shown as it is, never interpreted.
-        osdTable_->setItem(row, 1, new QTableWidgetItem(QString::fromUtf8(r.content)));
-        osdTable_->setRowHeight(row, 30);
+    for (const OSDInfo &r : list_)
         if (r.id >= 0 && r.id >= next)
             next = r.id == INT_MAX ? r.id : r.id + 1;
-    }
-    idLineEdit_->setText(QString::number(next));
-}
-
-int WallOsdWidget::checkIdInput() const
-{
-    if (osdTable_->rowCount() >= kMaxRows)
-        return 5;
-    if (idLineEdit_->text().trimmed().isEmpty())
-        return 3;
-    // Negative numbers get the same duplicate check as any other.
-    const int v = formNumber(idLineEdit_->text());
-    for (const OSDInfo &r : osdList_)
-        if (r.id == v)
-            return 1;
-    return 0;
+    return next;
 }
 
 OSDInfo WallOsdWidget::recordFromForm() const
 {
     OSDInfo r = emptyOsdInfo();
-    r.id = formNumber(idLineEdit_->text());
+    r.id = formNumber(idEdit_->text());
     r.targetValue = targetValue_;
     r.x = formNumber(xEdit_->text());
     r.y = formNumber(yEdit_->text());
@@ -329,91 +277,9 @@ OSDInfo WallOsdWidget::recordFromForm() const
     return r;
 }
 
-void WallOsdWidget::onAdd()
-{
-    switch (checkIdInput()) {
-    case 1:
-        showInfoBox(tipTitle(), M_Tip_Snnumber);
-        return;
-    case 3:
-        showInfoBox(tipTitle(), M_Tip_Snnull);
-        return;
-    case 5:
-        showInfoBox(tipTitle(), M_Tip_Over);
-        return;
-    default:
-        break;
-    }
-    if (!saveOsdInfo(recordFromForm()))
-        return;
-    fillOsdTable();
-}
-
-void WallOsdWidget::onUpdate()
-{
-    const bool hasId = !idLineEdit_->text().trimmed().isEmpty();
-    const int v = formNumber(idLineEdit_->text());
-    bool exists = false;
-    for (const OSDInfo &r : osdList_)
-        exists = exists || r.id == v;
-    if (!hasId || !exists) {
-        showInfoBox(tipTitle(), M_Tip_Noexist);
-        return;
-    }
-    if (!saveOsdInfo(recordFromForm()))
-        return;
-    fillOsdTable();
-}
-
-bool WallOsdWidget::saveOsdInfo(const OSDInfo &record)
-{
-    const int rc = SQLiteDB::MatrixOutputOsdTable(dbPath_).save(record);
-    if (rc != 0) {
-        // The form keeps what was typed: the operator can try again once
-        // the database is back, instead of losing the subtitle unseen.
-        qDebug() << "WallOsdWidget: save of subtitle" << record.id << "failed" << rc;
-        showInfoBox(tipTitle(), M_Tip_RowNotStored);
-        return false;
-    }
-    osdList_.clear();
-    SQLiteDB::MatrixOutputOsdTable(dbPath_).getList(ip_, osdList_);
-    return true;
-}
-
-void WallOsdWidget::deleteOsdInfo(int id)
-{
-    const int rc = SQLiteDB::MatrixOutputOsdTable(dbPath_).remove(id, ip_);
-    if (rc != 0)
-        qDebug() << "WallOsdWidget: removal of subtitle" << id << "failed" << rc;
-    osdList_.clear();
-    SQLiteDB::MatrixOutputOsdTable(dbPath_).getList(ip_, osdList_);
-}
-
-void WallOsdWidget::onDelete()
-{
-    const int row = osdTable_->currentRow();
-    if (row < 0 || !osdTable_->item(row, 0))
-        return;
-    deleteOsdInfo(formNumber(osdTable_->item(row, 0)->text()));
-    fillOsdTable();
-}
-
-void WallOsdWidget::onCellItemClicked(QTableWidgetItem *item)
-{
-    if (!item)
-        return;
-    const QTableWidgetItem *idItem = osdTable_->item(item->row(), 0);
-    if (!idItem || !idItem->data(Qt::UserRole).canConvert<OSDInfo>())
-        return;
-    const OSDInfo r = idItem->data(Qt::UserRole).value<OSDInfo>();
-    if (!idLineEdit_->text().trimmed().isEmpty() && r.id == formNumber(idLineEdit_->text()))
-        return; // the row being edited: keep the edits in progress
-    loadRecordIntoForm(r);
-}
-
 void WallOsdWidget::loadRecordIntoForm(const OSDInfo &r)
 {
-    idLineEdit_->setText(QString::number(r.id));
+    idEdit_->setText(QString::number(r.id));
     textEdit_->setPlainText(QString::fromUtf8(r.content));
     xEdit_->setText(QString::number(r.x));
     yEdit_->setText(QString::number(r.y));
@@ -434,38 +300,9 @@ void WallOsdWidget::loadRecordIntoForm(const OSDInfo &r)
     connect(speedSlider_, &QSlider::valueChanged, this, &WallOsdWidget::onSpeedChanged);
 }
 
-void WallOsdWidget::setColourButton(QPushButton *button, const QString &text)
-{
-    button->setText(text);
-    // Only a colour text goes into the style sheet; anything else read from
-    // the database leaves the look as it was.
-    if (QColor::isValidColor(text) && text.startsWith(QLatin1Char('#')))
-        button->setStyleSheet(QStringLiteral("QPushButton{background-color:") + text + QStringLiteral(";}"));
-}
-
-void WallOsdWidget::chooseColour(QPushButton *button, const QString &title,
-                                 void (WallOsdWidget::*slot)(const QColor &))
-{
-    QColorDialog dialog(QColor(button->text()), this);
-    dialog.setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
-    dialog.setWindowTitle(title);
-    connect(&dialog, &QColorDialog::colorSelected, this, slot);
-    dialog.exec();
-}
-
-void WallOsdWidget::onColorBtnClicked()
-{
-    chooseColour(pushButton_2_, QStringLiteral("设置字体颜色"), &WallOsdWidget::onColorSelected);
-}
-
 void WallOsdWidget::onColorSelected(const QColor &colour)
 {
     setColourButton(pushButton_2_, colorToHex(colour, false));
-}
-
-void WallOsdWidget::onColorBtnClicked1()
-{
-    chooseColour(pushButton_3_, QStringLiteral("设置背景颜色"), &WallOsdWidget::onColorSelected1);
 }
 
 void WallOsdWidget::onColorSelected1(const QColor &colour)
@@ -509,18 +346,16 @@ QString WallOsdWidget::bitmapFileName(const OSDInfo &info)
 
 void WallOsdWidget::onApply()
 {
-    const int row = osdTable_->currentRow();
-    if (row < 0) {
+    if (table_->currentRow() < 0) {
         showInfoBox(tipTitle(), M_Tip_Selectsubtitle);
         return;
     }
-    const QTableWidgetItem *idItem = osdTable_->item(row, 0);
-    if (!idItem || !idItem->data(Qt::UserRole).canConvert<OSDInfo>()) {
+    // The subtitle as stored, not the form's current values.
+    OSDInfo record = emptyOsdInfo();
+    if (!currentRecord(record)) {
         showInfoBox(tipTitle(), M_Tip_Nosubtitle);
         return;
     }
-    // The subtitle as stored, not the form's current values.
-    OSDInfo record = idItem->data(Qt::UserRole).value<OSDInfo>();
     if (checkOSDInfoValid(record) != 0)
         return;
     renderSubtitle(record);

@@ -11,7 +11,6 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
-#include <QDebug>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -29,11 +28,6 @@
 
 namespace {
 
-QString buttonStyle(const QString &colour)
-{
-    return QStringLiteral("QPushButton{background-color:") + colour + QStringLiteral(";}");
-}
-
 // "UTC +08:00" for 80 tenths of an hour, "UTC -03:30" for -35.
 QString zoneText(int tenths)
 {
@@ -46,58 +40,35 @@ QString zoneText(int tenths)
 
 } // namespace
 
-WallTableLogoWidget::WallTableLogoWidget(const QString &dbPath, QWidget *parent) : QFrame(parent), dbPath_(dbPath)
+WallTableLogoWidget::WallTableLogoWidget(const QString &dbPath, QWidget *parent) : RecordEditor(dbPath, parent)
 {
     setObjectName(QStringLiteral("WallTableLogoWidget"));
+    fullListTakesUpdates_ = false;
     buildForm();
-    connect(delBtn_, &QPushButton::clicked, this, &WallTableLogoWidget::onDelete);
+    connectRecordButtons(addBtn_, updateBtn_, pushButton_2_, pushButton_3_);
     connect(applyBtn_, &QPushButton::clicked, this, &WallTableLogoWidget::onApply);
-    connect(addBtn_, &QPushButton::clicked, this, &WallTableLogoWidget::onAdd);
-    connect(updateBtn_, &QPushButton::clicked, this, &WallTableLogoWidget::onUpdate);
-    connect(clearBtn_, &QPushButton::clicked, this, &WallTableLogoWidget::onClear);
-    connect(pushButton_2_, &QPushButton::clicked, this, &WallTableLogoWidget::onColorBtnClicked);
-    connect(pushButton_3_, &QPushButton::clicked, this, &WallTableLogoWidget::onColorBtnClicked1);
+    connect(thirdBtn_, &QPushButton::clicked, this, &WallTableLogoWidget::onClear);
     connect(comboBox_, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &WallTableLogoWidget::onCurrentIndexChanged);
-    connect(osdTable_->horizontalHeader(), &QHeaderView::sectionClicked, this,
+    connect(table_->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &WallTableLogoWidget::onTableWidgetHeadClicked);
-    connect(osdTable_, &QTableWidget::itemClicked, this, &WallTableLogoWidget::onCellItemClicked);
-    connect(newSFrameExBtn_, &QToolButton::clicked, this, &WallTableLogoWidget::signalExit);
+    connect(closeButton_, &QToolButton::clicked, this, &WallTableLogoWidget::signalExit);
 }
 
 void WallTableLogoWidget::buildForm()
 {
     resize(1124, 717);
-    const EditorFrame frame = buildEditorFrame(this);
-    newSFrameExBtn_ = frame.close;
-    QHBoxLayout *groups = frame.groups;
-
-    // The banners of the box.
-    groupOut_ = named(new QGroupBox(QStringLiteral("输出条幅"), this), "groupBox_2");
-    auto *listLayout = new QVBoxLayout(groupOut_);
-    osdTable_ = named(new QTableWidget(0, 4, groupOut_), "osdTable");
-    osdTable_->setHorizontalHeaderLabels(
-        {QStringLiteral("全选"), QStringLiteral("编号"), QStringLiteral("类型"), QStringLiteral("内容")});
-    osdTable_->setColumnHidden(0, true);
-    osdTable_->setColumnWidth(0, 50);
-    osdTable_->setColumnWidth(1, 50);
-    osdTable_->setColumnWidth(2, 80);
-    osdTable_->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
-    setupEditorTable(osdTable_);
-    osdTable_->setFrameShape(QFrame::Box);
-    listLayout->addWidget(osdTable_);
-    auto *listButtons = new QHBoxLayout;
-    delBtn_ = named(new QPushButton(QStringLiteral("删除"), groupOut_), "delBtn");
-    delBtn_->setFixedSize(100, 32);
-    applyBtn_ = named(new QPushButton(QStringLiteral("应用"), groupOut_), "applyBtn");
-    applyBtn_->setMinimumSize(100, 28);
-    clearBtn_ = named(new QPushButton(QStringLiteral("清除"), groupOut_), "clearBtn");
-    clearBtn_->setMinimumSize(100, 28);
-    listButtons->addWidget(delBtn_);
-    listButtons->addWidget(applyBtn_);
-    listButtons->addWidget(clearBtn_);
-    listLayout->addLayout(listButtons);
-    groups->addWidget(groupOut_, 1);
+    // The banners of the box: the hidden check cell carries the banner.
+    QHBoxLayout *groups = buildFrame(
+        QStringLiteral("输出条幅"),
+        {QStringLiteral("全选"), QStringLiteral("编号"), QStringLiteral("类型"), QStringLiteral("内容")}, 0,
+        "clearBtn", QStringLiteral("清除"));
+    table_->setColumnHidden(0, true);
+    table_->setColumnWidth(0, 50);
+    table_->setColumnWidth(1, 50);
+    table_->setColumnWidth(2, 80);
+    table_->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    table_->setFrameShape(QFrame::Box);
 
     // The banner's fields.
     groupIn_ = named(new QGroupBox(QStringLiteral("条幅信息"), this), "groupBox");
@@ -110,8 +81,8 @@ void WallTableLogoWidget::buildForm()
     };
 
     idLabel_ = label(QStringLiteral("编号"), "label_10");
-    idLineEdit_ = edit(QString(), "idLineEdit");
-    form.wide(0, idLabel_, idLineEdit_);
+    setIdField(edit(QString(), "idLineEdit"));
+    form.wide(0, idLabel_, idEdit_);
 
     typeLabel_ = label(QStringLiteral("类型"), "label_type");
     comboBox_ = named(new QComboBox(groupIn_), "comboBox");
@@ -177,10 +148,10 @@ void WallTableLogoWidget::buildForm()
 
     colourLabel_ = label(QStringLiteral("字体颜色"), "label_13");
     pushButton_2_ = named(new QPushButton(groupIn_), "pushButton_2");
-    setColourButton(pushButton_2_, QStringLiteral("#ffffff"), QStringLiteral("#ffffff"));
+    setColourButton(pushButton_2_, QStringLiteral("#ffffff"));
     bgColourLabel_ = label(QStringLiteral("背景色"), "label_14");
     pushButton_3_ = named(new QPushButton(groupIn_), "pushButton_3");
-    setColourButton(pushButton_3_, QStringLiteral("#0000ff"), QStringLiteral("#0000ff"));
+    setColourButton(pushButton_3_, QStringLiteral("#0000ff"));
     checkBox_ = named(new QCheckBox(QStringLiteral("透明"), groupIn_), "checkBox");
     form.pairAndCheck(8, colourLabel_, pushButton_2_, bgColourLabel_, pushButton_3_, checkBox_);
 
@@ -203,12 +174,12 @@ void WallTableLogoWidget::paintEvent(QPaintEvent *event)
 
 void WallTableLogoWidget::applyLanguageTexts()
 {
-    groupOut_->setTitle(Ui_T_Groupout);
+    listGroup_->setTitle(Ui_T_Groupout);
     groupIn_->setTitle(Ui_T_Groupin);
-    osdTable_->setHorizontalHeaderLabels({QStringLiteral("全选"), Table_Id, Table_Type, Table_Content});
+    table_->setHorizontalHeaderLabels({QStringLiteral("全选"), Table_Id, Table_Type, Table_Content});
     delBtn_->setText(Ui_T_Del);
     applyBtn_->setText(Ui_T_Apply);
-    clearBtn_->setText(Ui_T_Clear);
+    thirdBtn_->setText(Ui_T_Clear);
     idLabel_->setText(Ui_T_Id);
     typeLabel_->setText(Ui_T_Type);
     directionLabel_->setText(Ui_T_Direction);
@@ -237,77 +208,23 @@ void WallTableLogoWidget::applyLanguageTexts()
     comboBox_4_->setItemText(2, Combox_Ali_B);
 }
 
-void WallTableLogoWidget::setCloseButtonHidden(bool hidden) { newSFrameExBtn_->setHidden(hidden); }
-
 void WallTableLogoWidget::setLabelTarget(int, int targetValue, const QString &ip)
 {
-    targetValue_ = targetValue;
-    ip_ = ip;
-    reloadList();
-    fillMarkTable();
+    setTarget(targetValue, ip);
 }
 
-void WallTableLogoWidget::reloadList()
+void WallTableLogoWidget::fillRowCells(int row, const OSDMarkInfo &r)
 {
-    list_.clear();
-    SQLiteDB::MatrixOutputOsdMarkTable(dbPath_).getList(ip_, list_);
-}
-
-void WallTableLogoWidget::fillMarkTable()
-{
-    osdTable_->clearContents();
-    osdTable_->setRowCount(0);
-    for (const OSDMarkInfo &r : qAsConst(list_)) {
-        const int row = osdTable_->rowCount();
-        osdTable_->insertRow(row);
-        // Column 0 carries the row's own copy of its banner: Apply, Delete
-        // and a click take the banner from here.
-        auto *check = new QTableWidgetItem;
-        check->setFlags(check->flags() | Qt::ItemIsUserCheckable);
-        check->setCheckState(Qt::Unchecked);
-        check->setData(Qt::UserRole, QVariant::fromValue(r));
-        osdTable_->setItem(row, 0, check);
-        auto *id = new QTableWidgetItem(QString::number(r.id));
-        id->setFlags(id->flags() & ~Qt::ItemIsEditable);
-        osdTable_->setItem(row, 1, id);
-        osdTable_->setItem(row, 2, new QTableWidgetItem(r.action != 0 ? QStringLiteral("日期") : QStringLiteral("文字")));
-        // Text from the database is shown as it is, never interpreted.
-        osdTable_->setItem(row, 3, new QTableWidgetItem(QString::fromUtf8(r.content)));
-        osdTable_->setRowHeight(row, 30);
-    }
-    idLineEdit_->setText(QStringLiteral("0"));
-}
-
-int WallTableLogoWidget::checkMarkIdInput() const
-{
-    if (osdTable_->rowCount() >= kMaxRows)
-        return 5;
-    if (idLineEdit_->text().trimmed().isEmpty())
-        return 3;
-    // Negative numbers get the same duplicate check: an Add must never
-    // silently replace a stored banner.
-    const int v = formNumber(idLineEdit_->text());
-    for (const OSDMarkInfo &r : list_)
-        if (r.id == v)
-            return 1;
-    return 0;
-}
-
-void WallTableLogoWidget::showIdCheckMessage(int code)
-{
-    switch (code) {
-    case 1:
-        showInfoBox(M_Tip, M_Tip_Snnumber);
-        break;
-    case 3:
-        showInfoBox(M_Tip, M_Tip_Snnull);
-        break;
-    case 5:
-        showInfoBox(M_Tip, M_Tip_Over);
-        break;
-    default:
-        break;
-    }
+    auto *check = new QTableWidgetItem;
+    check->setFlags(check->flags() | Qt::ItemIsUserCheckable);
+    check->setCheckState(Qt::Unchecked);
+    table_->setItem(row, 0, check);
+    auto *id = new QTableWidgetItem(QString::number(r.id));
+    id->setFlags(id->flags() & ~Qt::ItemIsEditable);
+    table_->setItem(row, 1, id);
+    table_->setItem(row, 2, new QTableWidgetItem(r.action != 0 ? QStringLiteral("日期") : QStringLiteral("文字")));
+    // Text from the database is shown as it is, never interpreted.
+    table_->setItem(row, 3, new QTableWidgetItem(QString::fromUtf8(r.content)));
 }
 
 int WallTableLogoWidget::checkMarkInfoValid(const OSDMarkInfo &info)
@@ -332,7 +249,7 @@ int WallTableLogoWidget::checkMarkInfoValid(const OSDMarkInfo &info)
 OSDMarkInfo WallTableLogoWidget::recordFromForm() const
 {
     OSDMarkInfo r = emptyOsdMarkInfo();
-    r.id = formNumber(idLineEdit_->text());
+    r.id = formNumber(idEdit_->text());
     r.x = formNumber(xEdit_->text());
     r.y = formNumber(yEdit_->text());
     r.width = formNumber(wEdit_->text());
@@ -354,81 +271,25 @@ OSDMarkInfo WallTableLogoWidget::recordFromForm() const
     return r;
 }
 
-void WallTableLogoWidget::storeFromForm(bool mustExist)
-{
-    const int code = checkMarkIdInput();
-    if (mustExist && code != 1) {
-        showInfoBox(M_Tip, M_Tip_Noexist);
-        return;
-    }
-    if (!mustExist && code != 0) {
-        showIdCheckMessage(code);
-        return;
-    }
-    const OSDMarkInfo record = recordFromForm();
-    if (checkMarkInfoValid(record) != 0)
-        return;
-    const int rc = SQLiteDB::MatrixOutputOsdMarkTable(dbPath_).save(record);
-    if (rc != 0) {
-        // The form keeps what was typed, so nothing is lost unseen.
-        qDebug() << "WallTableLogoWidget: save of banner" << record.id << "failed" << rc;
-        showInfoBox(M_Tip, M_Tip_RowNotStored);
-        return;
-    }
-    reloadList();
-    fillMarkTable();
-    qDebug() << "save";
-}
-
-void WallTableLogoWidget::onAdd() { storeFromForm(false); }
-
-void WallTableLogoWidget::onUpdate() { storeFromForm(true); }
-
-bool WallTableLogoWidget::currentBanner(OSDMarkInfo &out) const
-{
-    const int row = osdTable_->currentRow();
-    const QTableWidgetItem *item = row >= 0 ? osdTable_->item(row, 0) : nullptr;
-    if (!item || !item->data(Qt::UserRole).canConvert<OSDMarkInfo>())
-        return false;
-    out = item->data(Qt::UserRole).value<OSDMarkInfo>();
-    return true;
-}
-
 void WallTableLogoWidget::onApply()
 {
-    OSDMarkInfo banner;
-    if (!currentBanner(banner))
+    OSDMarkInfo banner = emptyOsdMarkInfo();
+    if (!currentRecord(banner))
         return;
     // The banner as stored, not the form's unsaved values.
     sendOsdJson(bannermsg::setOsdLabel(1, {banner}), ip_);
 }
 
-void WallTableLogoWidget::onDelete()
+void WallTableLogoWidget::removed(const OSDMarkInfo &banner)
 {
-    OSDMarkInfo banner;
-    if (!currentBanner(banner))
-        return;
-    const int rc = SQLiteDB::MatrixOutputOsdMarkTable(dbPath_).remove(banner.id, ip_);
-    if (rc != 0)
-        qDebug() << "WallTableLogoWidget: removal of banner" << banner.id << "failed" << rc;
-    reloadList();
     sendOsdJson(bannermsg::setOsdLabel(0, {banner}), ip_);
-    fillMarkTable();
 }
 
 void WallTableLogoWidget::onClear() { sendOsdJson(bannermsg::clearOsdLabel(), ip_); }
 
-void WallTableLogoWidget::onCellItemClicked(QTableWidgetItem *item)
+void WallTableLogoWidget::loadRecordIntoForm(const OSDMarkInfo &r)
 {
-    if (!item || item->row() < 0)
-        return;
-    const QTableWidgetItem *carrier = osdTable_->item(item->row(), 0);
-    if (!carrier || !carrier->data(Qt::UserRole).canConvert<OSDMarkInfo>())
-        return;
-    const OSDMarkInfo r = carrier->data(Qt::UserRole).value<OSDMarkInfo>();
-    if (!idLineEdit_->text().trimmed().isEmpty() && formNumber(idLineEdit_->text()) == r.id)
-        return; // the banner being edited: keep the edits in progress
-    idLineEdit_->setText(QString::number(r.id));
+    idEdit_->setText(QString::number(r.id));
     textEdit_->setPlainText(QString::fromUtf8(r.content));
     xEdit_->setText(QString::number(r.x));
     yEdit_->setText(QString::number(r.y));
@@ -441,10 +302,8 @@ void WallTableLogoWidget::onCellItemClicked(QTableWidgetItem *item)
     setComboByData(m_utcComboBox_, r.time_offset);
     setComboByData(comboBox_3_, r.h_align);
     setComboByData(comboBox_4_, r.v_align);
-    const QString text = QString::fromUtf8(r.color);
-    const QString background = QString::fromUtf8(r.bg_color);
-    setColourButton(pushButton_2_, text, text);
-    setColourButton(pushButton_3_, background, background);
+    setColourButton(pushButton_2_, QString::fromUtf8(r.color));
+    setColourButton(pushButton_3_, QString::fromUtf8(r.bg_color));
     // The form shows the whole banner, so an Update keeps what is stored.
     checkBox_->setChecked(r.opacity != 0);
     checkBox_2_->setChecked(r.week != 0);
@@ -460,40 +319,9 @@ void WallTableLogoWidget::onCurrentIndexChanged(int index)
             "日期类型时,请输入日期显示格式,比如Y-m-d H:M:S, 则为2020-09-14 08:00:00, YmdHMS为20200914080000"));
 }
 
-void WallTableLogoWidget::setColourButton(QPushButton *button, const QString &text, const QString &style)
-{
-    button->setText(text);
-    // Only a colour goes into the style sheet; anything else read from the
-    // database leaves the look as it was.
-    if (QColor::isValidColor(style) || style.startsWith(QLatin1String("rgba(")))
-        button->setStyleSheet(buttonStyle(style));
-}
-
-void WallTableLogoWidget::chooseColour(QPushButton *button, const QString &title,
-                                       void (WallTableLogoWidget::*slot)(const QColor &))
-{
-    QColorDialog dialog(QColor(button->text()));
-    dialog.setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
-    dialog.setWindowTitle(title);
-    connect(&dialog, &QColorDialog::colorSelected, this, slot);
-    dialog.exec();
-    disconnect(&dialog, &QColorDialog::colorSelected, this, slot);
-}
-
-void WallTableLogoWidget::onColorBtnClicked()
-{
-    chooseColour(pushButton_2_, QStringLiteral("设置字体颜色"), &WallTableLogoWidget::onColorSelected);
-}
-
 void WallTableLogoWidget::onColorSelected(const QColor &colour)
 {
-    const QString text = colorToHex(colour, false);
-    setColourButton(pushButton_2_, text, text);
-}
-
-void WallTableLogoWidget::onColorBtnClicked1()
-{
-    chooseColour(pushButton_3_, QStringLiteral("设置背景颜色"), &WallTableLogoWidget::onColorSelected1);
+    setColourButton(pushButton_2_, colorToHex(colour, false));
 }
 
 void WallTableLogoWidget::onColorSelected1(const QColor &colour)
@@ -508,11 +336,11 @@ void WallTableLogoWidget::onColorSelected1(const QColor &colour)
 
 void WallTableLogoWidget::onTableWidgetHeadClicked(int column)
 {
-    if (column != 0 || osdTable_->rowCount() == 0)
+    if (column != 0 || table_->rowCount() == 0)
         return;
     const bool wasOn = selectAll_;
     selectAll_ = !selectAll_;
-    for (int row = 0; row < osdTable_->rowCount(); ++row)
-        if (QTableWidgetItem *item = osdTable_->item(row, 0))
+    for (int row = 0; row < table_->rowCount(); ++row)
+        if (QTableWidgetItem *item = table_->item(row, 0))
             item->setCheckState(wasOn ? Qt::Unchecked : Qt::Checked);
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "decoder/protocol/OSDMarkInfo.h"
+#include "decoder/storage/DecoderDatabase.h"
+#include "decoder/ui/RecordEditor.h"
 
-#include <QFrame>
-#include <QList>
 #include <QString>
 
 class QCheckBox;
@@ -12,21 +12,16 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTableWidget;
-class QTableWidgetItem;
 class QTextEdit;
-class QToolButton;
 
 // The banner editor of one decoder box: the box's numbered banners from the
 // database, a form to add and change them, and the commands that show one
 // banner on the box, remove one, or clear them all. Adding and changing only
 // write the database; only Apply, Delete and Clear talk to the box.
-class WallTableLogoWidget : public QFrame
+class WallTableLogoWidget : public RecordEditor<OSDMarkInfo, SQLiteDB::MatrixOutputOsdMarkTable>
 {
     Q_OBJECT
 public:
-    // Most banners one box keeps.
-    static constexpr int kMaxRows = 10000;
     // The largest output a banner can lie on.
     static constexpr qint64 kOutputWidth = 3840;
     static constexpr qint64 kOutputHeight = 2160;
@@ -34,15 +29,8 @@ public:
     explicit WallTableLogoWidget(const QString &dbPath, QWidget *parent = nullptr);
 
     void setLabelTarget(int number, int targetValue, const QString &ip);
-    void setCloseButtonHidden(bool hidden);
     void applyLanguageTexts();
 
-    QString ip() const { return ip_; }
-    const QList<OSDMarkInfo> &markList() const { return list_; }
-
-    // 0 new number, 1 number in the list, 3 field empty, 5 list full.
-    int checkMarkIdInput() const;
-    static void showIdCheckMessage(int code);
     // 0 when the banner may be stored; otherwise 1 after a message.
     static int checkMarkInfoValid(const OSDMarkInfo &info);
 
@@ -50,17 +38,11 @@ signals:
     void signalExit();
 
 public slots:
-    void onCellItemClicked(QTableWidgetItem *item);
     void onTableWidgetHeadClicked(int column);
     void onCurrentIndexChanged(int index);
-    void onColorBtnClicked1();
-    void onColorSelected1(const QColor &colour);
-    void onColorBtnClicked();
-    void onColorSelected(const QColor &colour);
-    void onDelete();
+    void onColorSelected1(const QColor &colour) override;
+    void onColorSelected(const QColor &colour) override;
     void onApply();
-    void onAdd();
-    void onUpdate();
     void onClear();
 
 protected:
@@ -68,29 +50,19 @@ protected:
 
 private:
     void buildForm();
-    void reloadList();
-    void fillMarkTable();
-    OSDMarkInfo recordFromForm() const;
-    bool currentBanner(OSDMarkInfo &out) const;
-    void storeFromForm(bool mustExist);
-    void setColourButton(QPushButton *button, const QString &text, const QString &style);
-    void chooseColour(QPushButton *button, const QString &title, void (WallTableLogoWidget::*slot)(const QColor &));
+    OSDMarkInfo recordFromForm() const override;
+    void loadRecordIntoForm(const OSDMarkInfo &r) override;
+    void fillRowCells(int row, const OSDMarkInfo &r) override;
+    int suggestedId() const override { return 0; }
+    bool acceptable(const OSDMarkInfo &r) const override { return checkMarkInfoValid(r) == 0; }
+    // The box is told that the banner is gone.
+    void removed(const OSDMarkInfo &r) override;
 
-    QString dbPath_;
-    int targetValue_ = 0;
-    QString ip_;
-    QList<OSDMarkInfo> list_;
     bool selectAll_ = false;
 
-    QToolButton *newSFrameExBtn_ = nullptr;
-    QGroupBox *groupOut_ = nullptr;
+    // Form (the list and the number field are the base's).
     QGroupBox *groupIn_ = nullptr;
-    QTableWidget *osdTable_ = nullptr;
-    QPushButton *delBtn_ = nullptr;
-    QPushButton *applyBtn_ = nullptr;
-    QPushButton *clearBtn_ = nullptr;
     QLabel *idLabel_ = nullptr;
-    QLineEdit *idLineEdit_ = nullptr;
     QLabel *typeLabel_ = nullptr;
     QComboBox *comboBox_ = nullptr;
     QLabel *directionLabel_ = nullptr;
