@@ -1,6 +1,7 @@
 #include "decoder/ui/EditorForm.h"
 
 #include "core/AppPaths.h"
+#include "core/UiTexts.h"
 #include "core/ui/Pictures.h"
 
 #include <QColor>
@@ -67,6 +68,16 @@ void addAlignmentItems(QComboBox *horizontal, QComboBox *vertical)
     vertical->addItem(QStringLiteral("垂直居中对齐"), 32);
     vertical->addItem(QStringLiteral("下对齐"), 64);
     vertical->setCurrentIndex(1);
+}
+
+void setAlignmentTexts(QComboBox *horizontal, QComboBox *vertical)
+{
+    horizontal->setItemText(0, Combox_Ali_L);
+    horizontal->setItemText(1, Combox_Ali_C);
+    horizontal->setItemText(2, Combox_Ali_R);
+    vertical->setItemText(0, Combox_Ali_T);
+    vertical->setItemText(1, Combox_Ali_C);
+    vertical->setItemText(2, Combox_Ali_B);
 }
 
 QValidator *wholeNumberValidator(QObject *parent)

@@ -1,6 +1,7 @@
 #include "decoder/ui/RecordEditor.h"
 
 #include "core/UiTexts.h"
+#include "decoder/protocol/BoxHelpers.h"
 #include "decoder/protocol/OSDInfo.h"
 #include "decoder/protocol/OSDMarkInfo.h"
 #include "decoder/storage/DecoderDatabase.h"
@@ -8,7 +9,10 @@
 #include "decoder/ui/InfoBox.h"
 
 #include <QColor>
+#include <QCheckBox>
 #include <QColorDialog>
+#include <QComboBox>
+#include <QLabel>
 #include <QDebug>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -16,6 +20,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableWidget>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -27,9 +32,9 @@ RecordEditor<Record, Table>::RecordEditor(const QString &dbPath, QWidget *parent
 }
 
 template <class Record, class Table>
-QHBoxLayout *RecordEditor<Record, Table>::buildFrame(const QString &listTitle, const QStringList &headers,
-                                                     int carrierColumn, const char *thirdName,
-                                                     const QString &thirdText)
+QGroupBox *RecordEditor<Record, Table>::buildFrame(const QString &listTitle, const QStringList &headers,
+                                                   int carrierColumn, const char *thirdName,
+                                                   const QString &thirdText, const QString &fieldsTitle)
 {
     const EditorFrame frame = buildEditorFrame(this);
     closeButton_ = frame.close;
@@ -52,7 +57,128 @@ QHBoxLayout *RecordEditor<Record, Table>::buildFrame(const QString &listTitle, c
     listButtons->addWidget(thirdBtn_);
     listLayout->addLayout(listButtons);
     frame.groups->addWidget(listGroup_, 1);
-    return frame.groups;
+    fieldGroup_ = named(new QGroupBox(fieldsTitle, this), "groupBox");
+    frame.groups->addWidget(fieldGroup_, 2);
+    return fieldGroup_;
+}
+
+template <class Record, class Table>
+void RecordEditor<Record, Table>::makeIdField(const EditorGrid &form, const QString &text)
+{
+    idLabel_ = form.label(QStringLiteral("编号"), "label_10");
+    idEdit_ = form.edit(text, "idLineEdit");
+}
+
+template <class Record, class Table>
+void RecordEditor<Record, Table>::makeContentField(const EditorGrid &form, const QString &labelText)
+{
+    contentLabel_ = form.label(labelText, "label_5");
+    contentLabel_->setMinimumWidth(140);
+    textEdit_ = named(new QTextEdit(fieldGroup_), "textEdit");
+    textEdit_->setAcceptRichText(false);
+}
+
+template <class Record, class Table>
+void RecordEditor<Record, Table>::makeAlignmentFields(const EditorGrid &form)
+{
+    hAlignLabel_ = form.label(QStringLiteral("水平对齐"), "label_3");
+    comboBox_3_ = named(new QComboBox(fieldGroup_), "comboBox_3");
+    vAlignLabel_ = form.label(QStringLiteral("垂直对齐"), "label_4");
+    comboBox_4_ = named(new QComboBox(fieldGroup_), "comboBox_4");
+    addAlignmentItems(comboBox_3_, comboBox_4_);
+}
+
+template <class Record, class Table>
+void RecordEditor<Record, Table>::makeSizeFields(const EditorGrid &form, const QString &width, const QString &height)
+{
+    wLabel_ = form.label(QStringLiteral("宽"), "widthLabel");
+    wEdit_ = form.edit(width, "wEdit");
+    hLabel_ = form.label(QStringLiteral("高"), "heightLabel");
+    hEdit_ = form.edit(height, "hEdit");
+}
+
+template <class Record, class Table>
+void RecordEditor<Record, Table>::makePositionFields(const EditorGrid &form)
+{
+    xLabel_ = form.label(QStringLiteral("X坐标"), "label_6");
+    xEdit_ = form.edit(QStringLiteral("0"), "xEdit");
+    xEdit_->setValidator(wholeNumberValidator(xEdit_));
+    yLabel_ = form.label(QStringLiteral("Y坐标"), "label_7");
+    yEdit_ = form.edit(QStringLiteral("0"), "yEdit");
+    yEdit_->setValidator(wholeNumberValidator(yEdit_));
+}
+
+template <class Record, class Table>
+void RecordEditor<Record, Table>::makeFontFields(const EditorGrid &form)
+{
+    fontLabel_ = form.label(QStringLiteral("字体选择"), "label_8");
+    m_fontSelBox_ = named(new QComboBox(fieldGroup_), "m_fontSelBox");
+    m_fontSelBox_->addItem(QStringLiteral("Arail"), 0);
+    m_fontSelBox_->addItem(QStringLiteral("楷体"), 1);
+    m_fontSelBox_->addItem(QStringLiteral("行楷"), 2);
+    fontSizeLabel_ = form.label(QStringLiteral("字体大小(px)"), "label_12");
+    fontEdit_ = form.edit(QStringLiteral("48"), "fontEdit");
+}
+
+template <class Record, class Table>
+void RecordEditor<Record, Table>::makeColourFields(const EditorGrid &form, const QString &text,
+                                                   const QString &background)
+{
+    colourLabel_ = form.label(QStringLiteral("字体颜色"), "label_13");
+    pushButton_2_ = named(new QPushButton(fieldGroup_), "pushButton_2");
+    setColourButton(pushButton_2_, text);
+    bgColourLabel_ = form.label(QStringLiteral("背景色"), "label_14");
+    pushButton_3_ = named(new QPushButton(fieldGroup_), "pushButton_3");
+    setColourButton(pushButton_3_, background);
+    checkBox_ = named(new QCheckBox(QStringLiteral("透明"), fieldGroup_), "checkBox");
+}
+
+template <class Record, class Table>
+QHBoxLayout *RecordEditor<Record, Table>::makeFormButtons()
+{
+    auto *buttons = new QHBoxLayout;
+    addBtn_ = named(new QPushButton(QStringLiteral("添加"), fieldGroup_), "addBtn");
+    updateBtn_ = named(new QPushButton(QStringLiteral("更新"), fieldGroup_), "updateBtn");
+    buttons->addStretch(1);
+    buttons->addWidget(addBtn_);
+    buttons->addWidget(updateBtn_);
+    return buttons;
+}
+
+template <class Record, class Table>
+void RecordEditor<Record, Table>::sharedFieldsToForm(const Record &r)
+{
+    idEdit_->setText(QString::number(r.id));
+    xEdit_->setText(QString::number(r.x));
+    yEdit_->setText(QString::number(r.y));
+    wEdit_->setText(QString::number(r.width));
+    hEdit_->setText(QString::number(r.height));
+    fontEdit_->setText(QString::number(r.font_size));
+    setComboByData(m_fontSelBox_, r.font_id);
+    setComboByData(comboBox_3_, r.h_align);
+    setComboByData(comboBox_4_, r.v_align);
+    setColourButton(pushButton_2_, QString::fromUtf8(r.color));
+    setColourButton(pushButton_3_, QString::fromUtf8(r.bg_color));
+    checkBox_->setChecked(r.opacity != 0);
+}
+
+template <class Record, class Table>
+void RecordEditor<Record, Table>::sharedFieldsFromForm(Record &r) const
+{
+    r.id = formNumber(idEdit_->text());
+    r.targetValue = targetValue_;
+    r.x = formNumber(xEdit_->text());
+    r.y = formNumber(yEdit_->text());
+    r.width = formNumber(wEdit_->text());
+    r.height = formNumber(hEdit_->text());
+    r.font_size = formNumber(fontEdit_->text());
+    r.font_id = m_fontSelBox_->currentData().toInt();
+    r.opacity = checkBox_->isChecked() ? 1 : 0;
+    r.h_align = comboBox_3_->currentData().toInt();
+    r.v_align = comboBox_4_->currentData().toInt();
+    boundedCopy(r.color, sizeof r.color, pushButton_2_->text().toUtf8());
+    boundedCopy(r.bg_color, sizeof r.bg_color, pushButton_3_->text().toUtf8());
+    boundedCopy(r.ip, sizeof r.ip, ip_.toUtf8());
 }
 
 template <class Record, class Table>
@@ -212,17 +338,14 @@ void RecordEditor<Record, Table>::setColourButton(QPushButton *button, const QSt
 }
 
 template <class Record, class Table>
-void RecordEditor<Record, Table>::connectRecordButtons(QPushButton *add, QPushButton *update, QPushButton *colour,
-                                                       QPushButton *background)
+void RecordEditor<Record, Table>::connectRecordButtons()
 {
-    colourBtn_ = colour;
-    backgroundBtn_ = background;
     connect(table_, &QTableWidget::itemClicked, this, &RecordEditor::onCellItemClicked);
     connect(delBtn_, &QPushButton::clicked, this, &RecordEditor::onDelete);
-    connect(add, &QPushButton::clicked, this, &RecordEditor::onAdd);
-    connect(update, &QPushButton::clicked, this, &RecordEditor::onUpdate);
-    connect(colour, &QPushButton::clicked, this, &RecordEditor::onColorBtnClicked);
-    connect(background, &QPushButton::clicked, this, &RecordEditor::onColorBtnClicked1);
+    connect(addBtn_, &QPushButton::clicked, this, &RecordEditor::onAdd);
+    connect(updateBtn_, &QPushButton::clicked, this, &RecordEditor::onUpdate);
+    connect(pushButton_2_, &QPushButton::clicked, this, &RecordEditor::onColorBtnClicked);
+    connect(pushButton_3_, &QPushButton::clicked, this, &RecordEditor::onColorBtnClicked1);
 }
 
 namespace {
@@ -243,13 +366,13 @@ void runColourDialog(const QPushButton *button, const QString &title, QObject *r
 template <class Record, class Table>
 void RecordEditor<Record, Table>::onColorBtnClicked()
 {
-    runColourDialog(colourBtn_, QStringLiteral("设置字体颜色"), this, [this](const QColor &c) { onColorSelected(c); });
+    runColourDialog(pushButton_2_, QStringLiteral("设置字体颜色"), this, [this](const QColor &c) { onColorSelected(c); });
 }
 
 template <class Record, class Table>
 void RecordEditor<Record, Table>::onColorBtnClicked1()
 {
-    runColourDialog(backgroundBtn_, QStringLiteral("设置背景颜色"), this,
+    runColourDialog(pushButton_3_, QStringLiteral("设置背景颜色"), this,
                     [this](const QColor &c) { onColorSelected1(c); });
 }
 

@@ -5,13 +5,18 @@
 #include <QString>
 #include <QStringList>
 
+class EditorGrid;
+class QCheckBox;
 class QColor;
+class QComboBox;
 class QGroupBox;
 class QHBoxLayout;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
 class QTableWidgetItem;
+class QTextEdit;
 class QToolButton;
 
 // What the subtitle and banner editors share, over their record type and
@@ -73,14 +78,32 @@ protected:
 
     // The frame: the close button at the top, the list group (its table
     // "osdTable" with the given headers, and the buttons "delBtn",
-    // "applyBtn" and a third one) and the field group, whose number field
-    // "idLineEdit" the editor makes and hands to setIdField. carrierColumn is
-    // the column whose cell carries the record.
-    QHBoxLayout *buildFrame(const QString &listTitle, const QStringList &headers, int carrierColumn,
-                            const char *thirdName, const QString &thirdText);
-    void setIdField(QLineEdit *idEdit) { idEdit_ = idEdit; }
-    // Wires the list and the form's record buttons to the operations above.
-    void connectRecordButtons(QPushButton *add, QPushButton *update, QPushButton *colour, QPushButton *background);
+    // "applyBtn" and a third one) and, beside it, the field group "groupBox",
+    // returned with its grid. carrierColumn is the column whose cell carries
+    // the record.
+    QGroupBox *buildFrame(const QString &listTitle, const QStringList &headers, int carrierColumn,
+                          const char *thirdName, const QString &thirdText, const QString &fieldsTitle);
+
+    // The fields both kinds of record have, each call making a few of them
+    // in the field group (in the editor's own order, which is the order of
+    // the tab key); the editor places them in its grid.
+    void makeIdField(const EditorGrid &form, const QString &text);
+    void makeContentField(const EditorGrid &form, const QString &labelText);
+    void makeAlignmentFields(const EditorGrid &form);
+    void makeSizeFields(const EditorGrid &form, const QString &width, const QString &height);
+    void makePositionFields(const EditorGrid &form);
+    void makeFontFields(const EditorGrid &form);
+    void makeColourFields(const EditorGrid &form, const QString &text, const QString &background);
+    // Add and Update in a row of their own, after a stretch; the editor may
+    // add more buttons to it.
+    QHBoxLayout *makeFormButtons();
+    // Wires the list and the record buttons to the operations above.
+    void connectRecordButtons();
+
+    // The shared fields to and from a record (number, position, size, font,
+    // alignment, colours, transparency; the box address and the target).
+    void sharedFieldsToForm(const Record &r);
+    void sharedFieldsFromForm(Record &r) const;
 
     // The box whose records are edited: its list read and shown.
     void setTarget(int targetValue, const QString &ip);
@@ -108,10 +131,37 @@ protected:
     QPushButton *delBtn_ = nullptr;
     QPushButton *applyBtn_ = nullptr;
     QPushButton *thirdBtn_ = nullptr;
-    QLineEdit *idEdit_ = nullptr;
-    QPushButton *colourBtn_ = nullptr;
-    QPushButton *backgroundBtn_ = nullptr;
     int carrierColumn_ = 0;
+
+    // The field group and its shared fields (object names in quotes).
+    QGroupBox *fieldGroup_ = nullptr;
+    QLabel *idLabel_ = nullptr;          // "label_10"
+    QLineEdit *idEdit_ = nullptr;        // "idLineEdit"
+    QLabel *contentLabel_ = nullptr;     // "label_5"
+    QTextEdit *textEdit_ = nullptr;      // "textEdit"
+    QLabel *hAlignLabel_ = nullptr;      // "label_3"
+    QComboBox *comboBox_3_ = nullptr;    // horizontal alignment
+    QLabel *vAlignLabel_ = nullptr;      // "label_4"
+    QComboBox *comboBox_4_ = nullptr;    // vertical alignment
+    QLabel *wLabel_ = nullptr;           // "widthLabel"
+    QLineEdit *wEdit_ = nullptr;
+    QLabel *hLabel_ = nullptr;           // "heightLabel"
+    QLineEdit *hEdit_ = nullptr;
+    QLabel *xLabel_ = nullptr;           // "label_6"
+    QLineEdit *xEdit_ = nullptr;
+    QLabel *yLabel_ = nullptr;           // "label_7"
+    QLineEdit *yEdit_ = nullptr;
+    QLabel *fontLabel_ = nullptr;        // "label_8"
+    QComboBox *m_fontSelBox_ = nullptr;  // the font number as item data
+    QLabel *fontSizeLabel_ = nullptr;    // "label_12"
+    QLineEdit *fontEdit_ = nullptr;
+    QLabel *colourLabel_ = nullptr;      // "label_13"
+    QPushButton *pushButton_2_ = nullptr; // text colour
+    QLabel *bgColourLabel_ = nullptr;    // "label_14"
+    QPushButton *pushButton_3_ = nullptr; // background colour
+    QCheckBox *checkBox_ = nullptr;      // transparent background
+    QPushButton *addBtn_ = nullptr;
+    QPushButton *updateBtn_ = nullptr;
     // Whether Update of a listed number still works when the list is full
     // (the subtitle editor's rule; the banner editor refuses it).
     bool fullListTakesUpdates_ = true;

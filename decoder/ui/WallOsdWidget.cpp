@@ -74,7 +74,7 @@ WallOsdWidget::WallOsdWidget(const QString &dbPath, QWidget *parent) : RecordEdi
     connect(progress_, &ProgressDialog::signalWatchdog, this, &WallOsdWidget::onBusyWatchdog);
     applyTimer_.setSingleShot(true);
 
-    connectRecordButtons(addBtn_, updateBtn_, pushButton_2_, pushButton_3_);
+    connectRecordButtons();
     connect(speedSlider_, &QSlider::valueChanged, this, &WallOsdWidget::onSpeedChanged);
     connect(closeButton_, &QToolButton::clicked, this, &WallOsdWidget::signalExit);
     connect(applyBtn_, &QPushButton::clicked, this, &WallOsdWidget::onApply);
@@ -97,102 +97,52 @@ void WallOsdWidget::buildForm()
 {
     resize(1268, 704);
     // The list: the number cell carries the subtitle.
-    QHBoxLayout *groups = buildFrame(QStringLiteral("字幕列表"), {QStringLiteral("编号"), QStringLiteral("内容")}, 0,
-                                     "hideBtn", QStringLiteral("隐藏"));
+    QGroupBox *fields = buildFrame(QStringLiteral("字幕列表"), {QStringLiteral("编号"), QStringLiteral("内容")}, 0,
+                                   "hideBtn", QStringLiteral("隐藏"), QStringLiteral("字幕信息"));
     table_->setColumnWidth(0, 50);
     table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
-    // The fields.
-    groupBox_ = named(new QGroupBox(QStringLiteral("字幕信息"), this), "groupBox");
-    const EditorGrid form(groupBox_);
+    const EditorGrid form(fields);
     QGridLayout *grid = form.layout();
-    auto label = [&form](const QString &text, const char *name) { return form.label(text, name); };
-    auto edit = [&form](const QString &text, const char *name) { return form.edit(text, name); };
-    auto pair = [&form](int row, QWidget *labelA, QWidget *fieldA, QWidget *labelB, QWidget *fieldB) {
-        form.pair(row, labelA, fieldA, labelB, fieldB);
-    };
-    auto pairAndCheck = [&form](int row, QWidget *labelA, QWidget *fieldA, QWidget *labelB, QWidget *fieldB,
-                                QWidget *check) { form.pairAndCheck(row, labelA, fieldA, labelB, fieldB, check); };
+    makeIdField(form, QStringLiteral("0"));
+    form.wide(0, idLabel_, idEdit_);
+    makeContentField(form, QStringLiteral("OSD文字"));
+    form.wide(1, contentLabel_, textEdit_);
+    makeAlignmentFields(form);
+    form.pair(2, hAlignLabel_, comboBox_3_, vAlignLabel_, comboBox_4_);
+    makeSizeFields(form, QStringLiteral("1920"), QStringLiteral("200"));
+    form.pair(3, wLabel_, wEdit_, hLabel_, hEdit_);
+    makePositionFields(form);
+    form.pair(4, xLabel_, xEdit_, yLabel_, yEdit_);
+    makeFontFields(form);
+    checkBox_2_ = named(new QCheckBox(QStringLiteral("加粗"), fields), "checkBox_2");
+    form.pairAndCheck(5, fontLabel_, m_fontSelBox_, fontSizeLabel_, fontEdit_, checkBox_2_);
+    makeColourFields(form, QStringLiteral("#FFFFFF"), QStringLiteral("#0000FF"));
+    form.pairAndCheck(6, colourLabel_, pushButton_2_, bgColourLabel_, pushButton_3_, checkBox_);
 
-    label_10_ = label(QStringLiteral("编号"), "label_10");
-    setIdField(edit(QStringLiteral("0"), "idLineEdit"));
-    form.wide(0, label_10_, idEdit_);
-
-    label_5_ = label(QStringLiteral("OSD文字"), "label_5");
-    label_5_->setMinimumWidth(140);
-    textEdit_ = named(new QTextEdit(groupBox_), "textEdit");
-    textEdit_->setAcceptRichText(false);
-    form.wide(1, label_5_, textEdit_);
-
-    label_3_ = label(QStringLiteral("水平对齐"), "label_3");
-    comboBox_3_ = named(new QComboBox(groupBox_), "comboBox_3");
-    label_4_ = label(QStringLiteral("垂直对齐"), "label_4");
-    comboBox_4_ = named(new QComboBox(groupBox_), "comboBox_4");
-    addAlignmentItems(comboBox_3_, comboBox_4_);
-    pair(2, label_3_, comboBox_3_, label_4_, comboBox_4_);
-
-    widthLabel_ = label(QStringLiteral("宽"), "widthLabel");
-    wEdit_ = edit(QStringLiteral("1920"), "wEdit");
-    heightLabel_ = label(QStringLiteral("高"), "heightLabel");
-    hEdit_ = edit(QStringLiteral("200"), "hEdit");
-    pair(3, widthLabel_, wEdit_, heightLabel_, hEdit_);
-
-    label_6_ = label(QStringLiteral("X坐标"), "label_6");
-    xEdit_ = edit(QStringLiteral("0"), "xEdit");
-    xEdit_->setValidator(wholeNumberValidator(xEdit_));
-    label_7_ = label(QStringLiteral("Y坐标"), "label_7");
-    yEdit_ = edit(QStringLiteral("0"), "yEdit");
-    yEdit_->setValidator(wholeNumberValidator(yEdit_));
-    pair(4, label_6_, xEdit_, label_7_, yEdit_);
-
-    label_8_ = label(QStringLiteral("字体选择"), "label_8");
-    m_fontSelBox_ = named(new QComboBox(groupBox_), "m_fontSelBox");
-    m_fontSelBox_->addItem(QStringLiteral("Arail"), 0);
-    m_fontSelBox_->addItem(QStringLiteral("楷体"), 1);
-    m_fontSelBox_->addItem(QStringLiteral("行楷"), 2);
-    label_12_ = label(QStringLiteral("字体大小(px)"), "label_12");
-    fontEdit_ = edit(QStringLiteral("48"), "fontEdit");
-    checkBox_2_ = named(new QCheckBox(QStringLiteral("加粗"), groupBox_), "checkBox_2");
-    pairAndCheck(5, label_8_, m_fontSelBox_, label_12_, fontEdit_, checkBox_2_);
-
-    label_13_ = label(QStringLiteral("字体颜色"), "label_13");
-    pushButton_2_ = named(new QPushButton(groupBox_), "pushButton_2");
-    setColourButton(pushButton_2_, QStringLiteral("#FFFFFF"));
-    label_14_ = label(QStringLiteral("背景色"), "label_14");
-    pushButton_3_ = named(new QPushButton(groupBox_), "pushButton_3");
-    setColourButton(pushButton_3_, QStringLiteral("#0000FF"));
-    checkBox_ = named(new QCheckBox(QStringLiteral("透明"), groupBox_), "checkBox");
-    pairAndCheck(6, label_13_, pushButton_2_, label_14_, pushButton_3_, checkBox_);
-
-    label_2_ = label(QStringLiteral("运动方向"), "label_2");
-    directionComboBox_ = named(new QComboBox(groupBox_), "directionComboBox");
+    label_2_ = form.label(QStringLiteral("运动方向"), "label_2");
+    directionComboBox_ = named(new QComboBox(fields), "directionComboBox");
     directionComboBox_->addItem(QStringLiteral("从右到左"));
     directionComboBox_->addItem(QStringLiteral("从左到右"));
-    speedSlider_ = named(new QSlider(Qt::Horizontal, groupBox_), "speedSlider");
+    speedSlider_ = named(new QSlider(Qt::Horizontal, fields), "speedSlider");
     speedSlider_->setRange(0, 10);
     speedSlider_->setValue(0);
     speedSlider_->setStyleSheet(QString::fromLatin1(kSliderStyle));
     speedSlider_->setMinimumHeight(28); // room for the handle, which overhangs the groove
-    speedLabel_ = label(QStringLiteral("移动速度 (0)"), "speedLabel");
+    speedLabel_ = form.label(QStringLiteral("移动速度 (0)"), "speedLabel");
     grid->addWidget(label_2_, 7, 0);
     grid->addWidget(directionComboBox_, 7, 1, 1, 2);
     grid->addWidget(speedLabel_, 7, 3);
     grid->addWidget(speedSlider_, 7, 4, 1, 4);
 
-    auto *formButtons = new QHBoxLayout;
-    addBtn_ = named(new QPushButton(QStringLiteral("添加"), groupBox_), "addBtn");
-    updateBtn_ = named(new QPushButton(QStringLiteral("更新"), groupBox_), "updateBtn");
-    clearBtn_ = named(new QPushButton(QStringLiteral("清除"), groupBox_), "clearBtn");
-    showBtn_ = named(new QPushButton(QStringLiteral("显示"), groupBox_), "showBtn");
+    QHBoxLayout *formButtons = makeFormButtons();
+    clearBtn_ = named(new QPushButton(QStringLiteral("清除"), fields), "clearBtn");
+    showBtn_ = named(new QPushButton(QStringLiteral("显示"), fields), "showBtn");
     clearBtn_->hide();
     showBtn_->hide();
-    formButtons->addStretch(1);
-    formButtons->addWidget(addBtn_);
-    formButtons->addWidget(updateBtn_);
     formButtons->addWidget(clearBtn_);
     formButtons->addWidget(showBtn_);
     grid->addLayout(formButtons, 8, 0, 1, 8);
-    groups->addWidget(groupBox_, 2);
 }
 
 void WallOsdWidget::applyLanguageTexts()
@@ -202,31 +152,26 @@ void WallOsdWidget::applyLanguageTexts()
     delBtn_->setText(Ui_Z_Del);
     applyBtn_->setText(Ui_Z_Apply);
     thirdBtn_->setText(Ui_Z_Clear);
-    groupBox_->setTitle(Ui_Z_Groupin);
-    label_10_->setText(Ui_Z_Id);
-    label_5_->setText(Ui_Z_Content);
-    label_3_->setText(Ui_Z_Hali);
-    label_4_->setText(Ui_Z_Vali);
-    widthLabel_->setText(Ui_Z_W);
-    heightLabel_->setText(Ui_Z_H);
-    label_6_->setText(Ui_Z_X);
-    label_7_->setText(Ui_Z_Y);
-    label_8_->setText(Ui_Z_Font);
-    label_12_->setText(Ui_Z_Fontsize);
+    fieldGroup_->setTitle(Ui_Z_Groupin);
+    idLabel_->setText(Ui_Z_Id);
+    contentLabel_->setText(Ui_Z_Content);
+    hAlignLabel_->setText(Ui_Z_Hali);
+    vAlignLabel_->setText(Ui_Z_Vali);
+    wLabel_->setText(Ui_Z_W);
+    hLabel_->setText(Ui_Z_H);
+    xLabel_->setText(Ui_Z_X);
+    yLabel_->setText(Ui_Z_Y);
+    fontLabel_->setText(Ui_Z_Font);
+    fontSizeLabel_->setText(Ui_Z_Fontsize);
     checkBox_2_->setText(Ui_Z_Checkboxbold);
-    label_13_->setText(Ui_Z_Color);
-    label_14_->setText(Ui_Z_Bcolor);
+    colourLabel_->setText(Ui_Z_Color);
+    bgColourLabel_->setText(Ui_Z_Bcolor);
     checkBox_->setText(Ui_Z_Checkboxtran);
     label_2_->setText(Ui_Z_Direction);
     speedLabel_->setText(Ui_Z_Speed);
     addBtn_->setText(Ui_Z_Add);
     updateBtn_->setText(Ui_Z_Ref);
-    comboBox_3_->setItemText(0, Combox_Ali_L);
-    comboBox_3_->setItemText(1, Combox_Ali_C);
-    comboBox_3_->setItemText(2, Combox_Ali_R);
-    comboBox_4_->setItemText(0, Combox_Ali_T);
-    comboBox_4_->setItemText(1, Combox_Ali_C);
-    comboBox_4_->setItemText(2, Combox_Ali_B);
+    setAlignmentTexts(comboBox_3_, comboBox_4_);
     directionComboBox_->setItemText(0, Combox_Z_Direction_RL);
     directionComboBox_->setItemText(1, Combox_Z_Direction_LR);
 }
@@ -256,44 +201,20 @@ int WallOsdWidget::suggestedId() const
 OSDInfo WallOsdWidget::recordFromForm() const
 {
     OSDInfo r = emptyOsdInfo();
-    r.id = formNumber(idEdit_->text());
-    r.targetValue = targetValue_;
-    r.x = formNumber(xEdit_->text());
-    r.y = formNumber(yEdit_->text());
-    r.font_size = formNumber(fontEdit_->text());
-    r.width = formNumber(wEdit_->text());
-    r.height = formNumber(hEdit_->text());
-    r.font_id = m_fontSelBox_->currentData().toInt();
-    r.opacity = checkBox_->isChecked() ? 1 : 0;
+    sharedFieldsFromForm(r);
     r.direction = directionComboBox_->currentIndex();
     r.speed = speedSlider_->value();
-    r.h_align = comboBox_3_->currentData().toInt();
-    r.v_align = comboBox_4_->currentData().toInt();
     boundedCopy(r.content, sizeof r.content, textEdit_->toPlainText().toUtf8());
-    boundedCopy(r.color, sizeof r.color, pushButton_2_->text().toUtf8());
-    boundedCopy(r.bg_color, sizeof r.bg_color, pushButton_3_->text().toUtf8());
-    boundedCopy(r.ip, sizeof r.ip, ip_.toUtf8());
     r.bold = checkBox_2_->isChecked() ? 1 : 0;
     return r;
 }
 
 void WallOsdWidget::loadRecordIntoForm(const OSDInfo &r)
 {
-    idEdit_->setText(QString::number(r.id));
+    sharedFieldsToForm(r);
     textEdit_->setPlainText(QString::fromUtf8(r.content));
-    xEdit_->setText(QString::number(r.x));
-    yEdit_->setText(QString::number(r.y));
-    wEdit_->setText(QString::number(r.width));
-    hEdit_->setText(QString::number(r.height));
-    fontEdit_->setText(QString::number(r.font_size));
-    setComboByData(m_fontSelBox_, r.font_id);
-    setComboByData(comboBox_3_, r.h_align);
-    setComboByData(comboBox_4_, r.v_align);
     directionComboBox_->setCurrentIndex(r.direction == 1 ? 1 : 0);
-    checkBox_->setChecked(r.opacity != 0);
     checkBox_2_->setChecked(r.bold != 0);
-    setColourButton(pushButton_2_, QString::fromUtf8(r.color));
-    setColourButton(pushButton_3_, QString::fromUtf8(r.bg_color));
     // Loading a row must not send a speed change to the box.
     disconnect(speedSlider_, &QSlider::valueChanged, this, &WallOsdWidget::onSpeedChanged);
     speedSlider_->setValue(r.speed);

@@ -13,12 +13,9 @@ class FileTcpThread;
 class ProgressDialog;
 class QCheckBox;
 class QComboBox;
-class QGroupBox;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QSlider;
-class QTextEdit;
 
 // The subtitle editor of one decoder box: the box's numbered subtitles from
 // the database, a form to add and change them, and Apply, which renders the
@@ -88,39 +85,12 @@ private:
     OSDInfo appliedOsd_;
     QTimer applyTimer_;
 
-    // Form (the list and the number field are the base's).
-    QGroupBox *groupBox_ = nullptr;
-    QLabel *label_10_ = nullptr;
-    QLabel *label_5_ = nullptr;
-    QTextEdit *textEdit_ = nullptr;
-    QLabel *label_3_ = nullptr;
-    QComboBox *comboBox_3_ = nullptr;
-    QLabel *label_4_ = nullptr;
-    QComboBox *comboBox_4_ = nullptr;
-    QLabel *widthLabel_ = nullptr;
-    QLineEdit *wEdit_ = nullptr;
-    QLabel *heightLabel_ = nullptr;
-    QLineEdit *hEdit_ = nullptr;
-    QLabel *label_6_ = nullptr;
-    QLineEdit *xEdit_ = nullptr;
-    QLabel *label_7_ = nullptr;
-    QLineEdit *yEdit_ = nullptr;
-    QLabel *label_8_ = nullptr;
-    QComboBox *m_fontSelBox_ = nullptr;
-    QLabel *label_12_ = nullptr;
-    QLineEdit *fontEdit_ = nullptr;
-    QCheckBox *checkBox_2_ = nullptr;
-    QLabel *label_13_ = nullptr;
-    QPushButton *pushButton_2_ = nullptr;
-    QLabel *label_14_ = nullptr;
-    QPushButton *pushButton_3_ = nullptr;
-    QCheckBox *checkBox_ = nullptr;
+    // The subtitle's own fields (the others are the base's).
+    QCheckBox *checkBox_2_ = nullptr; // bold
     QLabel *label_2_ = nullptr;
     QComboBox *directionComboBox_ = nullptr;
     QLabel *speedLabel_ = nullptr;
     QSlider *speedSlider_ = nullptr;
-    QPushButton *addBtn_ = nullptr;
-    QPushButton *updateBtn_ = nullptr;
     QPushButton *clearBtn_ = nullptr;
     QPushButton *showBtn_ = nullptr;
 };

@@ -45,7 +45,7 @@ WallTableLogoWidget::WallTableLogoWidget(const QString &dbPath, QWidget *parent)
     setObjectName(QStringLiteral("WallTableLogoWidget"));
     fullListTakesUpdates_ = false;
     buildForm();
-    connectRecordButtons(addBtn_, updateBtn_, pushButton_2_, pushButton_3_);
+    connectRecordButtons();
     connect(applyBtn_, &QPushButton::clicked, this, &WallTableLogoWidget::onApply);
     connect(thirdBtn_, &QPushButton::clicked, this, &WallTableLogoWidget::onClear);
     connect(comboBox_, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
@@ -59,10 +59,10 @@ void WallTableLogoWidget::buildForm()
 {
     resize(1124, 717);
     // The banners of the box: the hidden check cell carries the banner.
-    QHBoxLayout *groups = buildFrame(
+    QGroupBox *fields = buildFrame(
         QStringLiteral("输出条幅"),
         {QStringLiteral("全选"), QStringLiteral("编号"), QStringLiteral("类型"), QStringLiteral("内容")}, 0,
-        "clearBtn", QStringLiteral("清除"));
+        "clearBtn", QStringLiteral("清除"), QStringLiteral("条幅信息"));
     table_->setColumnHidden(0, true);
     table_->setColumnWidth(0, 50);
     table_->setColumnWidth(1, 50);
@@ -70,37 +70,28 @@ void WallTableLogoWidget::buildForm()
     table_->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     table_->setFrameShape(QFrame::Box);
 
-    // The banner's fields.
-    groupIn_ = named(new QGroupBox(QStringLiteral("条幅信息"), this), "groupBox");
-    const EditorGrid form(groupIn_);
+    const EditorGrid form(fields);
     QGridLayout *grid = form.layout();
-    auto label = [&form](const QString &text, const char *name) { return form.label(text, name); };
-    auto edit = [&form](const QString &text, const char *name) { return form.edit(text, name); };
-    auto pair = [&form](int row, QWidget *labelA, QWidget *fieldA, QWidget *labelB, QWidget *fieldB) {
-        form.pair(row, labelA, fieldA, labelB, fieldB);
-    };
-
-    idLabel_ = label(QStringLiteral("编号"), "label_10");
-    setIdField(edit(QString(), "idLineEdit"));
+    makeIdField(form, QString());
     form.wide(0, idLabel_, idEdit_);
 
-    typeLabel_ = label(QStringLiteral("类型"), "label_type");
-    comboBox_ = named(new QComboBox(groupIn_), "comboBox");
+    typeLabel_ = form.label(QStringLiteral("类型"), "label_type");
+    comboBox_ = named(new QComboBox(fields), "comboBox");
     comboBox_->addItem(QStringLiteral("文字"));
     comboBox_->addItem(QStringLiteral("日期"));
     comboBox_->setEnabled(false);
-    directionLabel_ = label(QStringLiteral("方向"), "label_direction");
-    comboBox_2_ = named(new QComboBox(groupIn_), "comboBox_2");
+    directionLabel_ = form.label(QStringLiteral("方向"), "label_direction");
+    comboBox_2_ = named(new QComboBox(fields), "comboBox_2");
     comboBox_2_->addItem(QStringLiteral("横向"));
     comboBox_2_->addItem(QStringLiteral("竖向"));
-    pair(1, typeLabel_, comboBox_, directionLabel_, comboBox_2_);
+    form.pair(1, typeLabel_, comboBox_, directionLabel_, comboBox_2_);
 
-    utcLabel_ = label(QStringLiteral("时区"), "label_utc");
-    m_utcComboBox_ = named(new QComboBox(groupIn_), "m_utcComboBox");
+    utcLabel_ = form.label(QStringLiteral("时区"), "label_utc");
+    m_utcComboBox_ = named(new QComboBox(fields), "m_utcComboBox");
     for (int tenths = 120; tenths >= -110; tenths -= 5)
         m_utcComboBox_->addItem(zoneText(tenths), tenths);
     m_utcComboBox_->setCurrentIndex(8);
-    checkBox_2_ = named(new QCheckBox(QStringLiteral("星期"), groupIn_), "checkBox_2");
+    checkBox_2_ = named(new QCheckBox(QStringLiteral("星期"), fields), "checkBox_2");
     grid->addWidget(utcLabel_, 2, 0);
     grid->addWidget(m_utcComboBox_, 2, 1, 1, 3);
     grid->addWidget(checkBox_2_, 2, 4, 1, 4);
@@ -108,61 +99,21 @@ void WallTableLogoWidget::buildForm()
     m_utcComboBox_->hide();
     checkBox_2_->hide();
 
-    contentLabel_ = label(QStringLiteral("文字内容"), "label_5");
-    contentLabel_->setMinimumWidth(140);
-    textEdit_ = named(new QTextEdit(groupIn_), "textEdit");
-    textEdit_->setAcceptRichText(false);
+    makeContentField(form, QStringLiteral("文字内容"));
     form.wide(3, contentLabel_, textEdit_);
-
-    hAlignLabel_ = label(QStringLiteral("水平对齐"), "label_3");
-    comboBox_3_ = named(new QComboBox(groupIn_), "comboBox_3");
-    vAlignLabel_ = label(QStringLiteral("垂直对齐"), "label_4");
-    comboBox_4_ = named(new QComboBox(groupIn_), "comboBox_4");
-    addAlignmentItems(comboBox_3_, comboBox_4_);
-    pair(4, hAlignLabel_, comboBox_3_, vAlignLabel_, comboBox_4_);
-
-    xLabel_ = label(QStringLiteral("X坐标"), "label_6");
-    xEdit_ = edit(QStringLiteral("0"), "xEdit");
-    xEdit_->setValidator(wholeNumberValidator(xEdit_));
-    yLabel_ = label(QStringLiteral("Y坐标"), "label_7");
-    yEdit_ = edit(QStringLiteral("0"), "yEdit");
-    yEdit_->setValidator(wholeNumberValidator(yEdit_));
-    pair(5, xLabel_, xEdit_, yLabel_, yEdit_);
-
-    wLabel_ = label(QStringLiteral("宽"), "widthLabel");
-    wEdit_ = edit(QStringLiteral("200"), "wEdit");
-    hLabel_ = label(QStringLiteral("高"), "heightLabel");
-    hEdit_ = edit(QStringLiteral("120"), "hEdit");
-    pair(6, wLabel_, wEdit_, hLabel_, hEdit_);
-
-    fontLabel_ = label(QStringLiteral("字体选择"), "label_8");
-    m_fontSelBox_ = named(new QComboBox(groupIn_), "m_fontSelBox");
-    m_fontSelBox_->addItem(QStringLiteral("Arail"));
-    m_fontSelBox_->addItem(QStringLiteral("楷体"));
-    m_fontSelBox_->addItem(QStringLiteral("行楷"));
-    fontSizeLabel_ = label(QStringLiteral("字体大小(px)"), "label_12");
-    fontEdit_ = edit(QStringLiteral("48"), "fontEdit");
-    pair(7, fontLabel_, m_fontSelBox_, fontSizeLabel_, fontEdit_);
+    makeAlignmentFields(form);
+    form.pair(4, hAlignLabel_, comboBox_3_, vAlignLabel_, comboBox_4_);
+    makePositionFields(form);
+    form.pair(5, xLabel_, xEdit_, yLabel_, yEdit_);
+    makeSizeFields(form, QStringLiteral("200"), QStringLiteral("120"));
+    form.pair(6, wLabel_, wEdit_, hLabel_, hEdit_);
+    makeFontFields(form);
+    form.pair(7, fontLabel_, m_fontSelBox_, fontSizeLabel_, fontEdit_);
     fontLabel_->hide();
     m_fontSelBox_->hide();
-
-    colourLabel_ = label(QStringLiteral("字体颜色"), "label_13");
-    pushButton_2_ = named(new QPushButton(groupIn_), "pushButton_2");
-    setColourButton(pushButton_2_, QStringLiteral("#ffffff"));
-    bgColourLabel_ = label(QStringLiteral("背景色"), "label_14");
-    pushButton_3_ = named(new QPushButton(groupIn_), "pushButton_3");
-    setColourButton(pushButton_3_, QStringLiteral("#0000ff"));
-    checkBox_ = named(new QCheckBox(QStringLiteral("透明"), groupIn_), "checkBox");
+    makeColourFields(form, QStringLiteral("#ffffff"), QStringLiteral("#0000ff"));
     form.pairAndCheck(8, colourLabel_, pushButton_2_, bgColourLabel_, pushButton_3_, checkBox_);
-
-    auto *formButtons = new QHBoxLayout;
-    addBtn_ = named(new QPushButton(QStringLiteral("添加"), groupIn_), "addBtn");
-    updateBtn_ = named(new QPushButton(QStringLiteral("更新"), groupIn_), "updateBtn");
-    formButtons->addStretch(1);
-    formButtons->addWidget(addBtn_);
-    formButtons->addWidget(updateBtn_);
-    grid->addLayout(formButtons, 9, 0, 1, 8);
-    groups->addWidget(groupIn_, 2);
+    grid->addLayout(makeFormButtons(), 9, 0, 1, 8);
 }
 
 void WallTableLogoWidget::paintEvent(QPaintEvent *event)
@@ -175,7 +126,7 @@ void WallTableLogoWidget::paintEvent(QPaintEvent *event)
 void WallTableLogoWidget::applyLanguageTexts()
 {
     listGroup_->setTitle(Ui_T_Groupout);
-    groupIn_->setTitle(Ui_T_Groupin);
+    fieldGroup_->setTitle(Ui_T_Groupin);
     table_->setHorizontalHeaderLabels({QStringLiteral("全选"), Table_Id, Table_Type, Table_Content});
     delBtn_->setText(Ui_T_Del);
     applyBtn_->setText(Ui_T_Apply);
@@ -200,12 +151,7 @@ void WallTableLogoWidget::applyLanguageTexts()
     comboBox_->setItemText(0, Combox_T_Type);
     comboBox_2_->setItemText(0, Combox_T_Direction_H);
     comboBox_2_->setItemText(1, Combox_T_Direction_V);
-    comboBox_3_->setItemText(0, Combox_Ali_L);
-    comboBox_3_->setItemText(1, Combox_Ali_C);
-    comboBox_3_->setItemText(2, Combox_Ali_R);
-    comboBox_4_->setItemText(0, Combox_Ali_T);
-    comboBox_4_->setItemText(1, Combox_Ali_C);
-    comboBox_4_->setItemText(2, Combox_Ali_B);
+    setAlignmentTexts(comboBox_3_, comboBox_4_);
 }
 
 void WallTableLogoWidget::setLabelTarget(int, int targetValue, const QString &ip)
@@ -249,24 +195,11 @@ int WallTableLogoWidget::checkMarkInfoValid(const OSDMarkInfo &info)
 OSDMarkInfo WallTableLogoWidget::recordFromForm() const
 {
     OSDMarkInfo r = emptyOsdMarkInfo();
-    r.id = formNumber(idEdit_->text());
-    r.x = formNumber(xEdit_->text());
-    r.y = formNumber(yEdit_->text());
-    r.width = formNumber(wEdit_->text());
-    r.height = formNumber(hEdit_->text());
-    r.font_size = formNumber(fontEdit_->text());
+    sharedFieldsFromForm(r);
     r.action = comboBox_->currentIndex();
     r.direction = comboBox_2_->currentIndex();
-    r.font_id = m_fontSelBox_->currentIndex();
-    r.opacity = checkBox_->isChecked() ? 1 : 0;
     r.week = checkBox_2_->isChecked() ? 1 : 0;
     r.time_offset = m_utcComboBox_->currentData().toInt();
-    r.h_align = comboBox_3_->currentData().toInt();
-    r.v_align = comboBox_4_->currentData().toInt();
-    r.targetValue = targetValue_;
-    boundedCopy(r.ip, sizeof r.ip, ip_.toUtf8());
-    boundedCopy(r.color, sizeof r.color, pushButton_2_->text().toUtf8());
-    boundedCopy(r.bg_color, sizeof r.bg_color, pushButton_3_->text().toUtf8());
     boundedCopy(r.content, sizeof r.content, textEdit_->toPlainText().trimmed().toUtf8());
     return r;
 }
@@ -289,23 +222,12 @@ void WallTableLogoWidget::onClear() { sendOsdJson(bannermsg::clearOsdLabel(), ip
 
 void WallTableLogoWidget::loadRecordIntoForm(const OSDMarkInfo &r)
 {
-    idEdit_->setText(QString::number(r.id));
+    // The form shows the whole banner, so an Update keeps what is stored.
+    sharedFieldsToForm(r);
     textEdit_->setPlainText(QString::fromUtf8(r.content));
-    xEdit_->setText(QString::number(r.x));
-    yEdit_->setText(QString::number(r.y));
-    wEdit_->setText(QString::number(r.width));
-    hEdit_->setText(QString::number(r.height));
-    fontEdit_->setText(QString::number(r.font_size));
     comboBox_->setCurrentIndex(r.action >= 0 && r.action < comboBox_->count() ? r.action : 0);
     comboBox_2_->setCurrentIndex(r.direction >= 0 && r.direction < comboBox_2_->count() ? r.direction : 0);
-    m_fontSelBox_->setCurrentIndex(r.font_id >= 0 && r.font_id < m_fontSelBox_->count() ? r.font_id : 0);
     setComboByData(m_utcComboBox_, r.time_offset);
-    setComboByData(comboBox_3_, r.h_align);
-    setComboByData(comboBox_4_, r.v_align);
-    setColourButton(pushButton_2_, QString::fromUtf8(r.color));
-    setColourButton(pushButton_3_, QString::fromUtf8(r.bg_color));
-    // The form shows the whole banner, so an Update keeps what is stored.
-    checkBox_->setChecked(r.opacity != 0);
     checkBox_2_->setChecked(r.week != 0);
 }
 

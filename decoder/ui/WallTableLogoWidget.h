@@ -8,11 +8,7 @@
 
 class QCheckBox;
 class QComboBox;
-class QGroupBox;
 class QLabel;
-class QLineEdit;
-class QPushButton;
-class QTextEdit;
 
 // The banner editor of one decoder box: the box's numbered banners from the
 // database, a form to add and change them, and the commands that show one
@@ -60,39 +56,12 @@ private:
 
     bool selectAll_ = false;
 
-    // Form (the list and the number field are the base's).
-    QGroupBox *groupIn_ = nullptr;
-    QLabel *idLabel_ = nullptr;
+    // The banner's own fields (the others are the base's).
     QLabel *typeLabel_ = nullptr;
-    QComboBox *comboBox_ = nullptr;
+    QComboBox *comboBox_ = nullptr;   // text or date
     QLabel *directionLabel_ = nullptr;
-    QComboBox *comboBox_2_ = nullptr;
+    QComboBox *comboBox_2_ = nullptr; // horizontal or vertical
     QLabel *utcLabel_ = nullptr;
     QComboBox *m_utcComboBox_ = nullptr;
-    QCheckBox *checkBox_2_ = nullptr;
-    QLabel *contentLabel_ = nullptr;
-    QTextEdit *textEdit_ = nullptr;
-    QLabel *hAlignLabel_ = nullptr;
-    QComboBox *comboBox_3_ = nullptr;
-    QLabel *vAlignLabel_ = nullptr;
-    QComboBox *comboBox_4_ = nullptr;
-    QLabel *xLabel_ = nullptr;
-    QLineEdit *xEdit_ = nullptr;
-    QLabel *yLabel_ = nullptr;
-    QLineEdit *yEdit_ = nullptr;
-    QLabel *wLabel_ = nullptr;
-    QLineEdit *wEdit_ = nullptr;
-    QLabel *hLabel_ = nullptr;
-    QLineEdit *hEdit_ = nullptr;
-    QLabel *fontLabel_ = nullptr;
-    QComboBox *m_fontSelBox_ = nullptr;
-    QLabel *fontSizeLabel_ = nullptr;
-    QLineEdit *fontEdit_ = nullptr;
-    QLabel *colourLabel_ = nullptr;
-    QPushButton *pushButton_2_ = nullptr;
-    QLabel *bgColourLabel_ = nullptr;
-    QPushButton *pushButton_3_ = nullptr;
-    QCheckBox *checkBox_ = nullptr;
-    QPushButton *addBtn_ = nullptr;
-    QPushButton *updateBtn_ = nullptr;
+    QCheckBox *checkBox_2_ = nullptr; // weekday
 };
