@@ -368,11 +368,11 @@ SwitcherBuilt buildReadInputBinds()
 }
 
 // Bit k of byte i is the bind flag of input 8 i + k; inputs 0..79 only.
-SwitcherBuilt buildWriteInputBinds()
+SwitcherBuilt buildWriteInputBinds(const InputBinds &binds)
 {
     quint8 p[12] = {};
     for (quint32 in = 0; in < DeviceLimits::kBoundInputs; ++in) {
-        if (deviceState.inputPortStates[in].bind)
+        if (binds[in])
             p[2 + in / 8] |= quint8(1u << (in % 8));
     }
     return buildRow(SwitcherCommand::WriteInputBinds, p, sizeof p);

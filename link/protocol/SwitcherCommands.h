@@ -4,6 +4,7 @@
 #include "link/state/DeviceState.h"
 
 #include <QString>
+#include <array>
 #include <QtGlobal>
 
 // Builders of every switcher command. A build* builder queues nothing and
@@ -324,7 +325,9 @@ SwitcherBuilt buildReadOutputEdidChunk(quint32 output, quint32 offset);
 // The 16 bytes of the image from offset on.
 SwitcherBuilt buildWriteInputEdidChunk(quint32 input, quint32 offset, const quint8 *edid, quint32 edidLength);
 SwitcherBuilt buildReadInputBinds();
-SwitcherBuilt buildWriteInputBinds();
+// The bind flag of each input the command carries (not 0: bound).
+using InputBinds = std::array<quint8, DeviceLimits::kBoundInputs>;
+SwitcherBuilt buildWriteInputBinds(const InputBinds &binds);
 SwitcherBuilt buildReadOutputMode(quint32 output);
 SwitcherBuilt buildSetOutputMode(quint32 output, quint32 mode);
 SwitcherBuilt buildReadOutputRotate(quint32 output);

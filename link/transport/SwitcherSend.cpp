@@ -109,6 +109,29 @@ bool startEdidRead(quint32 output)
     return true;
 }
 
+bool startMultiPanelBatch(const quint8 *outputs, quint32 count)
+{
+    if (multiPanelBusy || !outputs || count == 0)
+        return false;
+    multiPanelCount = 0;
+    multiPanelReplies = 0;
+    for (quint32 i = 0; i < count; ++i)
+        appendMultiPanelOutput(outputs[i]);
+    multiPanelBusy = 1;
+    for (quint8 i = 0; i < multiPanelCount; ++i)
+        cmdReadOutputResolution(multiPanelOutputs[i]);
+    return true;
+}
+
+bool sendMultiPanelBatch()
+{
+    const bool sent = cmdSetMultiPanelResolutions(multiPanelOutputs, multiPanelCount);
+    multiPanelCount = 0;
+    multiPanelReplies = 0;
+    multiPanelBusy = 0;
+    return sent;
+}
+
 bool startEdidWrite(quint32 input, const quint8 *image, quint32 length)
 {
     if (edidReadBusy || edidWriteBusy || !image || length != DeviceLimits::kEdidBytes
@@ -120,7 +143,7 @@ bool startEdidWrite(quint32 input, const quint8 *image, quint32 length)
     return true;
 }
 bool cmdReadInputBinds() { return submitSwitcherCommand(buildReadInputBinds()); }
-bool cmdWriteInputBinds() { return submitSwitcherCommand(buildWriteInputBinds()); }
+bool cmdWriteInputBinds(const InputBinds &binds) { return submitSwitcherCommand(buildWriteInputBinds(binds)); }
 bool cmdReadOutputMode(quint32 output) { return submitSwitcherCommand(buildReadOutputMode(output)); }
 bool cmdSetOutputMode(quint32 output, quint32 mode) { return submitSwitcherCommand(buildSetOutputMode(output, mode)); }
 bool cmdReadOutputRotate(quint32 output) { return submitSwitcherCommand(buildReadOutputRotate(output)); }

@@ -56,8 +56,16 @@ bool cmdWriteInputEdidChunk(quint32 input, quint32 offset, const quint8 *edid, q
 // first chunk is refused. A write keeps its own copy of the 256-byte image.
 bool startEdidRead(quint32 output);
 bool startEdidWrite(quint32 input, const quint8 *image, quint32 length);
+// A multi-panel batch: the user-defined resolution read of each listed
+// output (at most 160), with the batch record (multiPanelBatch) set for the
+// reply decoder, which has the wall page send the list once every output has
+// answered. Nothing starts (false, the record unchanged) while a batch runs
+// or for an empty list.
+bool startMultiPanelBatch(const quint8 *outputs, quint32 count);
+// Sends the collected resolutions as one list and ends the batch.
+bool sendMultiPanelBatch();
 bool cmdReadInputBinds();
-bool cmdWriteInputBinds();
+bool cmdWriteInputBinds(const InputBinds &binds);
 bool cmdReadOutputMode(quint32 output);
 bool cmdSetOutputMode(quint32 output, quint32 mode);
 bool cmdReadOutputRotate(quint32 output);

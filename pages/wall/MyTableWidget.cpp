@@ -620,15 +620,8 @@ void MyTableWidget::SLT_MultiPanel(bool)
     if (!hasSelectedSplice() || multiPanelBusy)
         return;
     const QVector<quint8> outputs = multiPanelOutputsOf(layout_, clickedCell);
-    if (outputs.isEmpty())
+    if (!startMultiPanelBatch(outputs.constData(), quint32(outputs.size())))
         return;
-    multiPanelCount = 0;
-    multiPanelReplies = 0;
-    for (quint8 o : outputs)
-        appendMultiPanelOutput(o);
-    multiPanelBusy = multiPanelCount > 0 ? 1 : 0;
-    for (quint8 i = 0; i < multiPanelCount; ++i) {
-        cmdReadOutputResolution(multiPanelOutputs[i]);
+    for (quint8 i = 0; i < multiPanelCount; ++i)
         emit SGL_UpdateEmit();
-    }
 }

@@ -264,11 +264,8 @@ void Ui_TVWall::keyPressEvent(QKeyEvent *event)
 // LED multi-panel: every resolution of the splice is in; send them as one list.
 void Ui_TVWall::sendMultiPanelResolutions()
 {
-    cmdSetMultiPanelResolutions(multiPanelOutputs, multiPanelCount);
+    sendMultiPanelBatch();
     emit SGL_UpdateEmit();
-    multiPanelCount = 0;
-    multiPanelReplies = 0;
-    multiPanelBusy = 0;
 }
 
 // ---- replies of the switcher ----------------------------------------------------

@@ -174,8 +174,13 @@ const std::vector<Golden> &goldenRows()
          [] { return cmdWriteInputEdidChunk(3, 0x30, edidBuffer, sizeof edidBuffer); },
          "7B7BB813034030303132333435363738393A3B3C3D3E3FA67D7D", 0, "7B7BB813034030", 1000, 0, true},
         {"binds read", none, [] { return cmdReadInputBinds(); }, "7B7B450C00F000000000000000000000317D7D", 6, nullptr, 2000, 0, true},
-        {"binds write", [] { for (quint32 i : {0u, 3u, 8u, 9u, 15u, 79u, 80u, 159u}) inputPort(i).bind = 1; },
-         [] { return cmdWriteInputBinds(); }, "7B7B450C007009830000000000000080BD7D7D", 6, nullptr, 2000, 0, true},
+        {"binds write", none,
+         [] {
+             InputBinds binds{};
+             for (quint32 i : {0u, 3u, 8u, 9u, 15u, 79u})
+                 binds[i] = 1;
+             return cmdWriteInputBinds(binds);
+         }, "7B7B450C007009830000000000000080BD7D7D", 6, nullptr, 2000, 0, true},
         {"output mode read", none, [] { return cmdReadOutputMode(2); }, "7B7BA103028000167D7D", 6, nullptr, 3000, 0, false},
         {"output mode set", none, [] { return cmdSetOutputMode(2, 1); }, "7B7BA103020001977D7D", 6, nullptr, 3000, 0, false},
         {"rotation read", none, [] { return cmdReadOutputRotate(2); }, "7B7BBA030280002F7D7D", 6, nullptr, 2000, 0, false},

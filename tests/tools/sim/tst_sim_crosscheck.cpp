@@ -115,7 +115,7 @@ void tst_SimCrosscheck::buildersAgainstSimulator_data()
         {"cmdReadOutputEdidChunk", [] { return cmdReadOutputEdidChunk(2, edidReadOffset); }},
         {"cmdWriteInputEdidChunk", [] { return cmdWriteInputEdidChunk(3, edidWriteOffset, edidBuffer, 256); }},
         {"cmdReadInputBinds", [] { return cmdReadInputBinds(); }},
-        {"cmdWriteInputBinds", [] { return cmdWriteInputBinds(); }},
+        {"cmdWriteInputBinds", [] { return cmdWriteInputBinds(InputBinds{}); }},
         {"cmdReadOutputMode", [] { return cmdReadOutputMode(4); }},
         {"cmdSetOutputMode", [] { return cmdSetOutputMode(4, 1); }},
         {"cmdReadOutputRotate", [] { return cmdReadOutputRotate(1); }},
