@@ -70,7 +70,6 @@ UpgradeRowState upgradeRowState(const UpgradeResult &r)
     case kUpgradeUnknownProtocol: s.text = UpdateDlg::tr("版本读取错误"); break;
     case kUpgradeNoAnswer: s.text = UpdateDlg::tr("设备无应答"); break;
     case kUpgradeStopped: s.text = UpdateDlg::tr("升级已中止"); break;
-    case kUpgradeBadAnswer: s.text = UpdateDlg::tr("设备应答错误（类型 %1）").arg(QString::number(r.boxResult, 16)); break;
     default: s.text = UpdateDlg::tr("升级失败，错误码：%1").arg(QString::number(r.code, 16)); break;
     }
     return s;

@@ -160,7 +160,6 @@ void tst_UpdateDialog::statusTexts_data()
     QTest::newRow("dropped") << result(kUpgradeConnectionDropped, 61) << "连接已断开" << 61;
     QTest::newRow("silent") << result(kUpgradeNoAnswer, 12) << "设备无应答" << 12;
     QTest::newRow("stopped") << result(kUpgradeStopped, 12) << "升级已中止" << 12;
-    QTest::newRow("answer of another message") << result(kUpgradeBadAnswer, 12, 0x8906) << "设备应答错误（类型 8906）" << 12;
     QTest::newRow("unknown code") << result(0x4242, 0) << "升级失败，错误码：4242" << 0;
 }
 
@@ -218,7 +217,7 @@ void tst_UpdateDialog::noImageChosen()
 
     // A file that is not a whole image: the same box, nothing starts.
     QTemporaryDir dir;
-    const QString bad = upgradetest::writeTestFile(dir, "bad.bin", image2Bytes() + "tail");
+    const QString bad = upgradetest::writeTestFile(dir, "bad.bin", image2Bytes().chopped(1));
     upgradetest::chooseInNextFileDialog(bad);
     QTest::mouseClick(parts(dlg).browse, Qt::LeftButton);
     QCOMPARE(parts(dlg).path->text(), bad);

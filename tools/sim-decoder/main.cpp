@@ -5,7 +5,8 @@
 // reported on standard output as they end.
 //   sim-decoder --ip 10.0.0.2 [--mac 00:1A:2B:3C:4D:5E] [--name "Hall A"] [--devtype 3]
 //               [--upgrade-protocol 1|2]
-//               [--upgrade-fault crc|refuse|drop|reset|silent|wrong-type|trailing [--fault-segment n]]
+//               [--upgrade-fault crc|refuse|drop|reset|silent|wrong-type|trailing|other-words|short
+//                [--fault-segment n]]
 //               [--upload-fault read-nothing|reset-after-head]
 //   sim-decoder --write-image fw.bin [--upgrade-protocol 1|2]   (a firmware image to try, then exit)
 #include "SimFirmwareImage.h"
@@ -30,7 +31,9 @@ const QHash<QString, Fault> &faultNames()
                                                 {QStringLiteral("reset"), Fault::ResetConnection},
                                                 {QStringLiteral("silent"), Fault::Silent},
                                                 {QStringLiteral("wrong-type"), Fault::WrongType},
-                                                {QStringLiteral("trailing"), Fault::TrailingBytes}};
+                                                {QStringLiteral("trailing"), Fault::TrailingBytes},
+                                                {QStringLiteral("other-words"), Fault::OtherHeaderWords},
+                                                {QStringLiteral("short"), Fault::ShortAnswer}};
     return names;
 }
 
@@ -69,7 +72,8 @@ int main(int argc, char **argv)
                                       QStringLiteral("Firmware image format the box takes: 1 or 2 (default 2)."),
                                       QStringLiteral("n"));
     const QCommandLineOption fault(QStringLiteral("upgrade-fault"),
-                                   QStringLiteral("Make upgrades fail: crc, refuse, drop, reset, silent, wrong-type or trailing."),
+                                   QStringLiteral("Make upgrades fail or go their own way: crc, refuse, drop, reset, "
+                                                  "silent, wrong-type, trailing, other-words or short."),
                                    QStringLiteral("fault"));
     const QCommandLineOption segment(QStringLiteral("fault-segment"),
                                      QStringLiteral("Segment of the image the fault hits, from 0 (default 0)."),
@@ -109,7 +113,8 @@ int main(int argc, char **argv)
     }
     if (p.isSet(fault)) {
         if (!faultNames().contains(p.value(fault)))
-            return usageError(QStringLiteral("--upgrade-fault is crc, refuse, drop, reset, silent, wrong-type or trailing"));
+            return usageError(QStringLiteral("--upgrade-fault is crc, refuse, drop, reset, silent, wrong-type, "
+                                             "trailing, other-words or short"));
         cfg.upgrade.fault = faultNames().value(p.value(fault));
         bool ok = true;
         cfg.upgrade.faultSegment = p.isSet(segment) ? p.value(segment).toInt(&ok) : 0;

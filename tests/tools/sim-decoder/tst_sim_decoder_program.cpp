@@ -169,16 +169,25 @@ private slots:
         QCOMPARE(sent.first(), false);
     }
 
-    void upgradeAnswerOfTheWrongType()
+    // Answers are read for their result word only: other header words do
+    // not stop the upgrade.
+    void upgradeAnswerWithOtherWords_data()
     {
-        Box box({QStringLiteral("--upgrade-fault"), QStringLiteral("wrong-type"), QStringLiteral("--fault-segment"),
-                 QStringLiteral("1")});
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("another type") << "wrong-type";
+        QTest::newRow("other words") << "other-words";
+        QTest::newRow("stray bytes") << "trailing";
+    }
+
+    void upgradeAnswerWithOtherWords()
+    {
+        QFETCH(QString, fault);
+        Box box({QStringLiteral("--upgrade-fault"), fault, QStringLiteral("--fault-segment"), QStringLiteral("1")});
         QVERIFY2(box.why.isEmpty(), qPrintable(box.why));
         const QString image = dir.filePath(QStringLiteral("fw-2.bin"));
         QCOMPARE(QProcess::execute(kProgram, {QStringLiteral("--write-image"), image}), 0);
-        const UpgradeResult r = upgrade(image);
-        QCOMPARE(r.code, int(kUpgradeBadAnswer));
-        QVERIFY(!box.out().contains("upgrade: complete"));
+        QVERIFY(upgrade(image).succeeded());
+        QTRY_VERIFY(box.out().contains("upgrade: complete"));
     }
 
     void badOptions_data()
