@@ -1,5 +1,6 @@
 #pragma once
 
+#include "decoder/net/UploadEnd.h"
 #include "decoder/protocol/BoxMessages.h"
 #include "decoder/ui/UpgradeTarget.h"
 #include "link/decode/ReplyPages.h"
@@ -75,8 +76,9 @@ public:
 signals:
     void SGL_UpdateEmit();
     void freshrate();
-    // A background picture upload ended: every byte reached the box, or not.
-    void backgroundUploaded(bool success, const QString &boxIp);
+    // A background picture upload ended: the box took the picture, or not
+    // (failure says why, for the operator).
+    void backgroundUploaded(bool success, const QString &failure);
 
 public slots:
     void SLT_PreviewSelect(int position);
@@ -140,8 +142,8 @@ private:
     void openBannerDialog();
     QString selectedIp() const;
     bool networkFieldsValid() const;
-    void onBackgroundSent(bool success);
-    void endBackgroundUpload(bool success);
+    void onBackgroundSent(bool success, UploadEnd end);
+    void endBackgroundUpload(bool success, UploadEnd end);
 
     SearchThread *search_;
     playThread *player_;

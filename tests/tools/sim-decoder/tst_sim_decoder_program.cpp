@@ -139,13 +139,15 @@ private slots:
         QVERIFY(!box.out().contains("upgrade: complete"));
     }
 
-    // A box that does not take the file: the upload fails, though every
+    // A box that does not store the file: the upload fails, though every
     // byte fitted into the kernel's buffers.
     void uploadFault_data()
     {
         QTest::addColumn<QString>("fault");
         QTest::newRow("read nothing") << "read-nothing";
         QTest::newRow("reset after the head") << "reset-after-head";
+        QTest::newRow("reset after the file") << "reset-after-file";
+        QTest::newRow("close after the head") << "close-after-head";
     }
 
     void uploadFault()
@@ -164,6 +166,7 @@ private slots:
         upload.addJob({kFileTypeBackground, file, QByteArrayLiteral("logo.jpg"), FileHeadLength::TailOnly});
         upload.setFinishWhenEmpty(1);
         upload.setStallTimeoutMs(1000);
+        upload.setConfirmTimeoutMs(1000);
         upload.startUpload(QStringLiteral("127.0.0.1"), kUploadPort);
         QTRY_VERIFY_WITH_TIMEOUT(!sent.isEmpty(), 10000);
         QCOMPARE(sent.first(), false);
