@@ -933,6 +933,16 @@ void Ui_Preview::onupgrade()
 }
 
 
+QStringList Ui_Preview::upgradingBoxes() const
+{
+    return updateDlg_->upgradingBoxes();
+}
+
+QStringList Ui_Preview::stopUpgrades()
+{
+    return updateDlg_->stopUpgrades();
+}
+
 void Ui_Preview::onfileselect(const QString &path)
 {
     qDebug() << path;

@@ -9,6 +9,7 @@
 #include <QHostAddress>
 #include <QJsonObject>
 #include <QList>
+#include <QStringList>
 #include <QWidget>
 
 class CameraDialg;
@@ -61,6 +62,9 @@ public:
     int currentBitrate() const { return bitrate_; }
     CameraDialg *cameraDialog() const { return camera_; }
     bgpicture *pictureWidget() const { return picture_; }
+    // The boxes being upgraded now; stopping returns those left half-upgraded.
+    QStringList upgradingBoxes() const;
+    QStringList stopUpgrades();
     WallTableLogoDlg *bannerDialog() const { return banner_; }
     // The boxes the last Upgrade click handed to the upgrade dialog.
     const UpgradeTargetList &upgradeTargets() const { return upgradeTargets_; }

@@ -136,6 +136,31 @@ bool UpdateDlg::isUpgrading() const
     return false;
 }
 
+QStringList UpdateDlg::upgradingBoxes() const
+{
+    QStringList boxes;
+    for (const Row &row : rows_) {
+        if (row.client && row.client->isRunning())
+            boxes << row.ip;
+    }
+    return boxes;
+}
+
+QStringList UpdateDlg::stopUpgrades()
+{
+    const QStringList left = upgradingBoxes();
+    // All are asked first, so they end side by side, not one after another.
+    for (Row &row : rows_) {
+        if (row.client && row.client->isRunning())
+            row.client->stop();
+    }
+    for (Row &row : rows_) {
+        if (row.client && row.client->isRunning())
+            row.client->stopAndWait();
+    }
+    return left;
+}
+
 void UpdateDlg::dropClients()
 {
     for (Row &row : rows_) {
