@@ -107,6 +107,39 @@ class tst_ScreenUpgradeE2E : public QObject
         QVERIFY(inDialog.ran());
     }
 
+    // The window on its Preview tab with the box found: the page, its box
+    // list and its upgrade dialog, or why not.
+    struct PreviewParts
+    {
+        QString why;
+        Ui_Preview *page = nullptr;
+        QListWidget *list = nullptr;
+        UpdateDlg *dlg = nullptr;
+    };
+    PreviewParts openPreview(Ui_Main &window)
+    {
+        PreviewParts p;
+        p.why = e2e::openPreviewAndSearch(window, far.boxIp);
+        if (!p.why.isEmpty())
+            return p;
+        p.page = apptest::pageOf<Ui_Preview>(window);
+        p.list = p.page->findChild<QListWidget *>(QStringLiteral("listWidget_Boxes"));
+        p.dlg = p.page->findChild<UpdateDlg *>();
+        if (!p.list || !p.dlg)
+            p.why = QStringLiteral("no box list or upgrade dialog on the page");
+        return p;
+    }
+
+    // The status log has named the box as left half-upgraded.
+    bool namedAsLeftHalfUpgraded()
+    {
+        const QStringList warnings = takeStatusWarnings();
+        if (warnings.contains(M_Up_LeftMidUpgrade + QStringLiteral(": ") + far.boxIp))
+            return true;
+        qWarning().noquote() << "status log:" << warnings.join(QLatin1Char('\n'));
+        return false;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -134,40 +167,34 @@ private slots:
         installTerminationHandler();
         boxFault(sim::SimUpgradeConfig::Fault::Silent, 3);
         Ui_Main window;
-        const QString found = e2e::openPreviewAndSearch(window, far.boxIp);
-        QVERIFY2(found.isEmpty(), qPrintable(found));
-        Ui_Preview *page = apptest::pageOf<Ui_Preview>(window);
-        auto *list = page->findChild<QListWidget *>(QStringLiteral("listWidget_Boxes"));
-        auto *dlg = page->findChild<UpdateDlg *>();
-        QVERIFY(click(list->viewport(), list->visualItemRect(list->item(0)).center()));
-        upgradeFromThePage(page, dlg, true, [&] {
+        const PreviewParts parts = openPreview(window);
+        QVERIFY2(parts.why.isEmpty(), qPrintable(parts.why));
+        QVERIFY(click(parts.list->viewport(), parts.list->visualItemRect(parts.list->item(0)).center()));
+        upgradeFromThePage(parts.page, parts.dlg, true, [&] {
             QTRY_COMPARE_WITH_TIMEOUT(boxRecord().segments.size(), 4, 10000);
         });
         if (QTest::currentTestFailed())
             return;
-        QVERIFY(dlg->isUpgrading());
+        QVERIFY(parts.dlg->isUpgrading());
         takeStatusWarnings();
 
         QElapsedTimer requested;
         QCOMPARE(termination::execUntilTerminated(requested), 0);
         const qint64 endedMs = requested.elapsed();
         QVERIFY2(endedMs < 2000, qPrintable(QString::number(endedMs)));
-        QVERIFY(!dlg->isUpgrading());
-        const QStringList warnings = takeStatusWarnings();
-        QVERIFY2(warnings.contains(M_Up_LeftMidUpgrade + QStringLiteral(": ") + far.boxIp),
-                 qPrintable(warnings.join(QLatin1Char('\n'))));
+        QVERIFY(!parts.dlg->isUpgrading());
+        QVERIFY(namedAsLeftHalfUpgraded());
         boxFault(sim::SimUpgradeConfig::Fault::None, 0);
     }
 
     void upgradeThenACrcFailure()
     {
         Ui_Main window;
-        const QString found = e2e::openPreviewAndSearch(window, far.boxIp);
-        QVERIFY2(found.isEmpty(), qPrintable(found));
-        Ui_Preview *page = apptest::pageOf<Ui_Preview>(window);
-        auto *list = page->findChild<QListWidget *>(QStringLiteral("listWidget_Boxes"));
-        auto *dlg = page->findChild<UpdateDlg *>();
-        QVERIFY(dlg);
+        const PreviewParts parts = openPreview(window);
+        QVERIFY2(parts.why.isEmpty(), qPrintable(parts.why));
+        Ui_Preview *page = parts.page;
+        QListWidget *list = parts.list;
+        UpdateDlg *dlg = parts.dlg;
 
         // Upgrade with nothing ticked opens nothing.
         {
@@ -265,9 +292,7 @@ private slots:
         QVERIFY(stop.ran());
         QVERIFY(!dlg->isUpgrading());
         QTRY_COMPARE(table->item(0, 4)->text(), M_Up_Stopped);
-        const QStringList warnings = takeStatusWarnings();
-        QVERIFY2(warnings.contains(M_Up_LeftMidUpgrade + QStringLiteral(": ") + far.boxIp),
-                 qPrintable(warnings.join(QLatin1Char('\n'))));
+        QVERIFY(namedAsLeftHalfUpgraded());
         QVERIFY(messages.isEmpty());
     }
 };
