@@ -34,6 +34,7 @@
 #include "link/decode/ReplyPump.h"
 #include "link/transport/LinkStatus.h"
 #include "link/state/DeviceState.h"
+#include "link/transport/SwitcherSend.h"
 #include "link/protocol/NetworkModule.h"
 #include "link/transport/SwitcherLink.h"
 #include "pages/connection/ModuleSearch.h"
@@ -447,7 +448,7 @@ void Ui_Main::applyPageTexts()
 
 void Ui_Main::SLT_StopSync(bool)
 {
-    stopSyncRequested = 1;
+    stopSynchronisation();
     // A second click does not start synchronisation again.
     stopSyncButton_->setChecked(true);
 }

@@ -1022,7 +1022,6 @@ void Ui_Preview::requestPreviewSource()
 
 void Ui_Preview::showPreviewSource(quint32 source)
 {
-    deviceState.expandInputCard.previewSource = source;
     if (source < quint32(previewSelect_->count()))
         previewSelect_->setCurrentIndex(int(source));
 }
@@ -1046,7 +1045,7 @@ void Ui_Preview::SLT_PreviewSelect(int position)
             return;
         source = routeTable[output];
     }
-    deviceState.expandInputCard.previewSource = index;
+    // The choice stays in the list box; the device's answer stores it.
     cmdSetPreviewSource(index);
     emit SGL_UpdateEmit();
     cmdSwitch(source, deviceState.expandInputCard.feedOutputPort);

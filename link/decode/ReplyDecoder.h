@@ -123,6 +123,7 @@ private:
     int multiviewEntryFor(quint32 port) const;
     void multiview(const ReplyFrame &f);
     void multiviewWindow(const ReplyFrame &f);
+    void outputMultiviewState(quint32 port);
     void multiviewAudio(const ReplyFrame &f);
     void osdText(const ReplyFrame &f);
     void osdAttributes(const ReplyFrame &f);

@@ -67,7 +67,7 @@ void ReplyDecoder::portInformation(const ReplyFrame &f)
     s.black = f.u8(19);
     pages_.toSignal().refreshPortRow(false, port);
     pages_.toConnection().syncEvent(SyncEvent::OutputPort, port, true);
-    pages_.toSignal().updateOutputMultiviewState(false, port);
+    outputMultiviewState(port);
 }
 
 void ReplyDecoder::inputBinds(const ReplyFrame &f)
@@ -146,7 +146,7 @@ void ReplyDecoder::outputMode(quint32 port, quint32 mode)
             o.flags &= ~quint32(OutputPortState::FlagMultiview);
         }
         pages_.toSignal().refreshPortRow(false, port + i);
-        pages_.toSignal().updateOutputMultiviewState(false, port + i);
+        outputMultiviewState(port + i);
     }
 }
 
@@ -192,7 +192,7 @@ void ReplyDecoder::portType(const ReplyFrame &f)
     deviceState.outputPortStates[port].outputType = f.u8(6);
     deviceState.outputPortStates[port].boardKind = f.u8(7);
     pages_.toSignal().refreshPortRow(false, port);
-    pages_.toSignal().updateOutputMultiviewState(false, port);
+    outputMultiviewState(port);
 }
 
 void ReplyDecoder::portFormat(const ReplyFrame &f)
@@ -209,7 +209,7 @@ void ReplyDecoder::portFormat(const ReplyFrame &f)
     }
     deviceState.outputPortStates[port].formatIndex = f.u8(6);
     pages_.toSignal().refreshPortRow(false, port);
-    pages_.toSignal().updateOutputMultiviewState(false, port);
+    outputMultiviewState(port);
 }
 
 void ReplyDecoder::outputRotation(const ReplyFrame &f)
@@ -261,3 +261,11 @@ void ReplyDecoder::peripheral(const ReplyFrame &f)
     pages_.toPeripheral().peripheralUpdate(group, f.u8(7));
 }
 
+// The card table follows the output's multiview flag before the signal page
+// enables the output's format box.
+void ReplyDecoder::outputMultiviewState(quint32 port)
+{
+    if (updateMultiviewEntries(port))
+        pages_.toSignal().multiviewCardsChanged();
+    pages_.toSignal().updateOutputMultiviewState(false, port);
+}

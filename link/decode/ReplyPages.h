@@ -130,6 +130,8 @@ public:
     virtual void refreshFreezeBox(quint32 port) { Q_UNUSED(port) }
     virtual void refreshBlackBox(quint32 port) { Q_UNUSED(port) }
     virtual void updateOutputMultiviewState(bool isInput, quint32 port) { Q_UNUSED(isInput) Q_UNUSED(port) }
+    // A multiview card came or went (SGL_UpdateSelect_MV).
+    virtual void multiviewCardsChanged() {}
     virtual void signalAllBind() {}      // SGL_Update_AllBind
     virtual void signalReportOn() {}     // SGL_Update_ReportOn
     virtual void signalIr() {}           // SGL_Update_IR

@@ -174,3 +174,58 @@ void linkWentDown()
     edidTransfer.writeBusy = 0;
     zero(multiPanelBatch);
 }
+
+bool updateMultiviewEntries(quint32 output)
+{
+    using DeviceLimits::kFreeMultiviewPort;
+    using DeviceLimits::kMultiviewCards;
+    const OutputPortState &state = outputPort(output);
+    if (!isMultiviewBoard(state.boardKind) || output % 4 != 0 || output >= DeviceLimits::kPorts)
+        return false;
+    quint32 &count = deviceState.multiviewCount;
+    count = std::min(count, kMultiviewCards);
+
+    if (state.flags & OutputPortState::FlagMultiview) {
+        for (quint32 e = 0; e < count; ++e) {
+            MultiviewRecord &entry = multiviewEntry(e);
+            if (entry.firstOutputPort == output) {
+                entry.cardType = state.boardKind;
+                return false;
+            }
+        }
+        // One entry per group of four outputs: 40 hold every group of the
+        // largest device, so a full table has no group left to add.
+        if (count >= kMultiviewCards)
+            return false;
+        MultiviewRecord &entry = multiviewEntry(count);
+        entry.cardType = state.boardKind;
+        entry.firstOutputPort = output;
+        ++count;
+        return true;
+    }
+
+    bool removed = false;
+    for (quint32 e = 0; e < kMultiviewCards; ++e) {
+        MultiviewRecord &entry = multiviewEntry(e);
+        if (entry.firstOutputPort != output)
+            continue;
+        entry.cardType = kFreeMultiviewPort;
+        entry.firstOutputPort = kFreeMultiviewPort;
+        if (count > 0)
+            --count;
+        removed = true;
+    }
+    if (!removed)
+        return false;
+    // Close the gap: the live entries move up in their order, through the
+    // scratch half of the table.
+    for (quint32 e = 0; e < kMultiviewCards; ++e)
+        copyMultiviewEntry(kMultiviewCards + e, e);
+    resetMultiviewTable(false);
+    quint32 filled = 0;
+    for (quint32 e = 0; e < kMultiviewCards && filled < count; ++e) {
+        if (multiviewEntry(kMultiviewCards + e).firstOutputPort != kFreeMultiviewPort)
+            copyMultiviewEntry(filled++, kMultiviewCards + e);
+    }
+    return true;
+}

@@ -348,6 +348,15 @@ void resetWallCells();
 void resetWallCells(WallLayout &wall);
 // Copies entry src onto dest when both are below 80; otherwise nothing.
 void copyMultiviewEntry(quint32 dest, quint32 src);
+// Board kinds whose four-output groups can show a multiview.
+constexpr bool isMultiviewBoard(quint32 kind) { return kind == 1 || kind == 4 || kind == 9; }
+// Keeps multiviewTable in step with an output's multiview flag after the
+// reply decoder stored its port information, type, format or mode. Only
+// outputs of a multiview board at a multiple of 4 take part. A card that
+// goes closes its gap: the live entries move up in their order through the
+// scratch half. Returns true when an entry was added or removed (the
+// multiview page must refresh its list).
+bool updateMultiviewEntries(quint32 output);
 // true when any of the first outputCount outputs can show OSD.
 bool anyOutputHasOsd();
 

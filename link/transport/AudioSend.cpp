@@ -1,6 +1,8 @@
 #include "link/transport/AudioSend.h"
 
 #include "link/transport/SwitcherSend.h"
+#include "link/state/DeviceState.h"
+#include "link/transport/LinkStatus.h"
 
 namespace {
 
@@ -36,3 +38,40 @@ bool cmdAudioSetMatrixPoint(quint32 input, quint32 output, quint8 value)
 }
 bool cmdAudioLoadPreset(quint32 preset) { return submitAudio(buildAudioLoadPreset(preset)); }
 bool cmdAudioSavePreset(quint32 preset) { return submitAudio(buildAudioSavePreset(preset)); }
+
+bool startAudioMatrixRead()
+{
+    if (!LinkStatus::isConnected())
+        return false;
+    resetAudioMatrix();
+    return cmdAudioReadMatrix();
+}
+
+bool startAudioInputsRead()
+{
+    if (!LinkStatus::isConnected())
+        return false;
+    resetAudioStates(true);
+    for (auto read : {cmdAudioReadInputVolumes, cmdAudioReadInputMutes, cmdAudioReadInputPhantoms,
+                      cmdAudioReadInputSensitivities})
+        read();
+    return true;
+}
+
+bool startAudioOutputsRead()
+{
+    if (!LinkStatus::isConnected())
+        return false;
+    resetAudioStates(false);
+    for (auto read : {cmdAudioReadOutputVolumes, cmdAudioReadOutputMutes})
+        read();
+    return true;
+}
+
+bool startAudioPresetLoad(quint32 preset)
+{
+    if (!cmdAudioLoadPreset(preset))
+        return false;
+    deviceState.audioCard.presetLoadPending = 1;
+    return true;
+}

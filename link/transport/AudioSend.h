@@ -23,3 +23,15 @@ bool cmdAudioSetOutputMute(quint32 output, quint8 on);
 bool cmdAudioSetMatrixPoint(quint32 input, quint32 output, quint8 value);
 bool cmdAudioLoadPreset(quint32 preset);
 bool cmdAudioSavePreset(quint32 preset);
+
+// The page's reads of the crosspoints, of every input (volumes, mutes,
+// phantoms, sensitivities) and of every output (volumes, mutes): the records
+// they fill are emptied first, so that a value the card does not answer
+// shows as cleared rather than stale, then the reads are queued. False, the
+// records unchanged, without a link.
+bool startAudioMatrixRead();
+bool startAudioInputsRead();
+bool startAudioOutputsRead();
+// A preset load: the card's answer carries the preset's values, which the
+// reply decoder takes only while a load is awaited.
+bool startAudioPresetLoad(quint32 preset);

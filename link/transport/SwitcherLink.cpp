@@ -1,5 +1,7 @@
 #include "link/transport/SwitcherLink.h"
 
+#include "link/state/DeviceState.h"
+
 #include "link/transport/ServiceSerialPort.h"
 #include "link/transport/ServiceTcpClient.h"
 #include "link/transport/ServiceUdp.h"
@@ -171,6 +173,13 @@ void SwitcherLink::disconnectLink()
     tcpClientQueues.close();
     serialPortQueues.close();
     setState(LinkState::None);
+}
+
+void SwitcherLink::closeLink()
+{
+    disconnectLink();
+    resetDeviceState();
+    linkWentDown();
 }
 
 void SwitcherLink::requestSend()

@@ -64,6 +64,11 @@ public:
     // Ends the active link: its thread is stopped and waited for, whatever it
     // had queued is dropped, and its later reports are ignored.
     void disconnectLink();
+    // The operator's disconnect, or a link found lost: disconnectLink, then
+    // what the device reported is emptied and the running EDID transfer and
+    // multi-panel batch end (resetDeviceState, linkWentDown), before any page
+    // hears of it, so that nothing is rebuilt from the old device's counts.
+    void closeLink();
 
     // Re-targets the module link (broadcast, or one module address).
     void startOverModuleLink(bool broadcast, const QString &moduleAddress);

@@ -2,6 +2,7 @@
 
 #include "link/state/DeviceState.h"
 #include "link/transport/CommandQueue.h"
+#include "link/transport/LinkStatus.h"
 
 #include <algorithm>
 #include <cstring>
@@ -248,4 +249,55 @@ bool cmdSetPreviewSource(quint32 source) { return submitSwitcherCommand(buildSet
 bool cmdPeripheralPort(quint32 port, quint8 byte1, quint8 function, const quint8 *data, quint8 length, quint32 gapMs)
 {
     return submitSwitcherCommand(buildPeripheralPort(port, byte1, function, data, length, gapMs));
+}
+
+bool startDeviceConfigRead()
+{
+    if (!cmdReadDeviceConfig())
+        return false;
+    deviceState.deviceConfigState = 1;
+    deviceState.deviceConfigSize = 0;
+    return true;
+}
+
+bool startDeviceConfigImport(const quint8 *bytes, quint32 size)
+{
+    if (!cmdWriteDeviceConfigFile(bytes, size))
+        return false;
+    deviceState.deviceConfigState = 2;
+    return true;
+}
+
+void stopSynchronisation() { stopSyncRequested = 1; }
+
+bool startPortRead(bool input, quint32 port)
+{
+    if (!(input ? cmdReadInputInfo(port) : cmdReadOutputInfo(port)))
+        return false;
+    resetPortStates(input, quint8(portIndex(port)));
+    return true;
+}
+
+bool startPortsRead(bool input)
+{
+    if (!LinkStatus::isConnected())
+        return false;
+    resetPortStates(input, 255);
+    return true;
+}
+
+bool startMultiviewCardsRead()
+{
+    if (!LinkStatus::isConnected())
+        return false;
+    resetMultiviewTable(true);
+    return true;
+}
+
+bool startMultiviewListRead()
+{
+    if (multiviewListFilled || !cmdReadMultiview(0))
+        return false;
+    multiviewListFilled = 1;
+    return true;
 }

@@ -36,12 +36,35 @@ bool cmdWriteDeviceName(const quint8 *bytes, quint32 length);
 bool cmdReadFrontPanelDisplay();
 bool cmdWriteFrontPanelDisplay(const quint8 *line1, quint32 length1, const quint8 *line2, quint32 length2);
 bool cmdReadNetworkModuleOverUart();
+// The configuration transfers: the first command (the read request, or every
+// packet of the file) with the transfer state set for the reply decoder,
+// which takes the packets and ends the transfer. Nothing starts (false, the
+// state and the block read last unchanged) when the command is refused or no
+// link is up.
+bool startDeviceConfigRead();
+bool startDeviceConfigImport(const quint8 *bytes, quint32 size);
+// "Stop Sync": the identification answer of this link rebuilds and reads no
+// page. The link's end clears it.
+void stopSynchronisation();
 bool cmdSetNetworkModuleAddress(quint8 isStatic, const QString &ip, const QString &mask,
                                 const QString &gateway);
 
 // ---- port signal, EDID, output ----
 bool cmdReadInputInfo(quint32 input);
 bool cmdReadOutputInfo(quint32 output);
+// A port read again: its record is emptied (an input keeps its bind flag) so
+// that what the device does not answer shows as cleared, not stale, and its
+// read is queued. Nothing changes (false) when the read is refused or no
+// link is up.
+bool startPortRead(bool input, quint32 port);
+// Every port of a side is about to be read again (the caller queues the
+// reads): the side's records are emptied, inputs keeping their bind flags.
+// False, the records unchanged, without a link.
+bool startPortsRead(bool input);
+// The output answers enter the multiview cards again: the card table is
+// emptied before the outputs are read. False, the table unchanged, without a
+// link.
+bool startMultiviewCardsRead();
 bool cmdSetInputType(quint32 input, quint32 type);
 bool cmdSetOutputType(quint32 output, quint32 type);
 bool cmdSetOutputFormat(quint32 output, quint32 format);
@@ -96,6 +119,10 @@ bool cmdSetScreenAngle(const WallLayout &wall, quint32 cell);
 bool cmdSetSyncLock(const WallLayout &wall, quint32 cell);
 bool cmdSetMultiPanelResolutions(const quint8 *outputs, quint8 count);
 bool cmdReadMultiview(quint32 entry);
+// The first card's settings, read once after the link came up when the
+// multiview list is first filled (multiviewListFilled). False when it was
+// read already or the read is refused.
+bool startMultiviewListRead();
 bool cmdSetMultiviewWindow(quint32 entry, quint8 windowCount, quint32 window, const MultiviewWindow &values);
 bool cmdSetMultiviewWindowGeometry(quint32 entry, quint8 windowCount, quint32 window, const MultiviewWindow &values);
 bool cmdSetMultiviewWindowLayer(quint32 entry, quint8 windowCount, quint32 window, quint8 layer);

@@ -351,11 +351,9 @@ void Ui_Admin::SLT_BTN_DeviceConfig_Read(bool)
     if (!switcherLinkUpOrSay(this))
         return;
     setTransferButtonsEnabled(false);
-    deviceState.deviceConfigState = kStateReading;
     started_ = kStateReading;
     progress_->reset();
-    deviceState.deviceConfigSize = 0;
-    if (!cmdReadDeviceConfig()) {
+    if (!startDeviceConfigRead()) {
         // No link to ask: the read ends at once, as a failed one.
         SLT_Update_DevCfg_Status(kStateFailed);
         return;
@@ -399,12 +397,11 @@ void Ui_Admin::SLT_BTN_DeviceConfig_Import(bool)
     if (!askYesNo(SMSG_DevCfg_ImportConfirm, this))
         return;
     setTransferButtonsEnabled(false);
-    deviceState.deviceConfigState = kStateImporting;
     started_ = kStateImporting;
     progress_->reset();
     const ConfigPackets packets = configPacketsFor(quint32(block.size()));
     progress_->setRange(0, int(packets.count));
-    if (!cmdWriteDeviceConfigFile(reinterpret_cast<const quint8 *>(block.constData()), quint32(block.size()))) {
+    if (!startDeviceConfigImport(reinterpret_cast<const quint8 *>(block.constData()), quint32(block.size()))) {
         SLT_Update_DevCfg_Status(kStateFailed);
         return;
     }
@@ -418,8 +415,8 @@ void Ui_Admin::SLT_Update_DevCfg_Status(uchar status)
         quint8 direction = deviceState.deviceConfigState;
         if (direction != kStateReading && direction != kStateImporting)
             direction = started_;
-        // The state is set before the box, which runs its own event loop.
-        deviceState.deviceConfigState = status;
+        // The transfer is over before the box, which runs its own event loop;
+        // the reply decoder keeps the transfer state.
         started_ = 0;
         if (direction == kStateReading)
             showMessage(SMSG_DevCfg_ReadFailed, this);
@@ -429,7 +426,6 @@ void Ui_Admin::SLT_Update_DevCfg_Status(uchar status)
     }
     if (status != kStateReading && status != kStateImporting)
         started_ = 0;
-    deviceState.deviceConfigState = status;
 }
 
 void Ui_Admin::SLT_LinkDown()

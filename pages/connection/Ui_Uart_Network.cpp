@@ -482,13 +482,10 @@ void Ui_Uart_Network::disconnectLink()
     setLinkFieldsEnabled(true);
     setLinkStatusIcon(false);
     // The link stops its thread and drops what was still queued, together
-    // with every report of the link just given up.
-    link_.disconnectLink();
+    // with every report of the link just given up, and empties the device
+    // record before any page hears of the lost link.
+    link_.closeLink();
     refreshButtons();
-    // The device state is empty before any page hears of the lost link, so
-    // that nothing is rebuilt from the old device's counts.
-    resetDeviceState();
-    linkWentDown();
     emit SGL_ConnectStatus(false);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/state/DeviceState.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -56,8 +58,7 @@ QString timingText(quint32 width, quint32 height, bool interlaced, quint32 rate,
 // The input that shares a bind with `input` (pairs 0-1, 2-3, ...).
 constexpr quint32 bindPartner(quint32 input) { return input ^ 1u; }
 
-// Board kinds whose four-output groups can show a multiview.
-constexpr bool isMultiviewBoard(quint32 kind) { return kind == 1 || kind == 4 || kind == 9; }
+using ::isMultiviewBoard;
 
 // ---- paging of one side ----------------------------------------------------
 
@@ -96,9 +97,3 @@ QStringList rotationChoices(quint32 boardKind);
 int testPatternCount(quint32 boardKind);
 
 } // namespace signalrows
-
-// Keeps multiviewTable in step with an output's multiview flag after its
-// port information, type, format or mode was stored. Only outputs of a
-// multiview board at a multiple of 4 take part. Returns true when an entry was
-// added or removed (the multiview page must refresh its list).
-bool updateMultiviewEntries(quint32 output);

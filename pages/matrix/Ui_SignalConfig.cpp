@@ -513,12 +513,13 @@ void Ui_SignalConfig::refreshBlackBox(quint32 port)
         setChecked(outputRowWidgets.at(r).black, outputPort(port).black != 0);
 }
 
+void Ui_SignalConfig::multiviewCardsChanged() { emit SGL_UpdateSelect_MV(); }
+
 void Ui_SignalConfig::updateOutputMultiviewState(bool isInput, quint32 port)
 {
+    Q_UNUSED(port)
     if (isInput)
         return;
-    if (updateMultiviewEntries(port))
-        emit SGL_UpdateSelect_MV();
     // An output showing a multiview takes the card's format.
     const quint32 shown = qMin(rowsShown(knownOutputs(), signalOutputPage), quint32(outputRowWidgets.size()));
     for (quint32 r = 0; r < shown; ++r) {
@@ -649,21 +650,12 @@ void Ui_SignalConfig::setOutputSwitch(int r, bool checked, quint32 item)
     if (r < 0 || r >= outputRowWidgets.size())
         return;
     const quint32 port = portOfRow(quint32(r), signalOutputPage);
-    OutputPortState &s = outputPort(port);
+    // The box keeps the operator's choice; the device's answer stores it.
     const quint8 on = checked ? 1 : 0;
     switch (item) {
-    case 3:
-        s.freeze = on;
-        cmdSetOutputFreeze(port, on);
-        break;
-    case 5:
-        s.mute = on;
-        cmdSetOutputAudioMute(port, on);
-        break;
-    default:
-        s.black = on;
-        cmdSetOutputBlack(port, on);
-        break;
+    case 3: cmdSetOutputFreeze(port, on); break;
+    case 5: cmdSetOutputAudioMute(port, on); break;
+    default: cmdSetOutputBlack(port, on); break;
     }
     emit SGL_UpdateEmit();
 }
@@ -685,8 +677,7 @@ void Ui_SignalConfig::SLT_I_Read(bool)
         return;
     const quint32 port = portOfRow(quint32(r), signalInputPage);
     clearInputRow(inputRowWidgets.at(r));
-    resetPortStates(true, quint8(port));
-    cmdReadInputInfo(port);
+    startPortRead(true, port);
     emit SGL_UpdateEmit();
 }
 
@@ -699,8 +690,7 @@ void Ui_SignalConfig::SLT_O_Read(bool)
         return;
     const quint32 port = portOfRow(quint32(r), signalOutputPage);
     clearOutputRow(outputRowWidgets.at(r));
-    resetPortStates(false, quint8(port));
-    cmdReadOutputInfo(port);
+    startPortRead(false, port);
     emit SGL_UpdateEmit();
 }
 
@@ -711,7 +701,7 @@ void Ui_SignalConfig::SLT_BTN_ReadAllInput(bool)
     const quint32 shown = qMin(rowsShown(knownInputs(), signalInputPage), quint32(inputRowWidgets.size()));
     for (quint32 r = 0; r < shown; ++r)
         clearInputRow(inputRowWidgets.at(int(r)));
-    resetPortStates(true, 255);
+    startPortsRead(true);
     const quint32 inputs = knownInputs();
     for (quint32 i = 0; i < inputs; ++i) {
         cmdReadInputInfo(i);
@@ -724,11 +714,11 @@ void Ui_SignalConfig::SLT_BTN_ReadAllOutput(bool)
     if (!switcherLinkUpOrSay(this))
         return;
     // The answers enter the multiview cards again.
-    resetMultiviewTable(true);
+    startMultiviewCardsRead();
     const quint32 shown = qMin(rowsShown(knownOutputs(), signalOutputPage), quint32(outputRowWidgets.size()));
     for (quint32 r = 0; r < shown; ++r)
         clearOutputRow(outputRowWidgets.at(int(r)));
-    resetPortStates(false, 255);
+    startPortsRead(false);
     const quint32 outputs = knownOutputs();
     for (quint32 o = 0; o < outputs; ++o) {
         cmdReadOutputInfo(o);
@@ -749,7 +739,7 @@ void Ui_SignalConfig::readAllPorts()
     }
     cmdReadInputBinds();
     emit SGL_UpdateEmit();
-    resetMultiviewTable(true);
+    startMultiviewCardsRead();
     const quint32 outputs = knownOutputs();
     for (quint32 o = 0; o < outputs; ++o) {
         cmdReadOutputInfo(o);

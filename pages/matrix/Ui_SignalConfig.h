@@ -49,6 +49,7 @@ public:
     void refreshFreezeBox(quint32 port) override;
     void refreshBlackBox(quint32 port) override;
     void updateOutputMultiviewState(bool isInput, quint32 port) override;
+    void multiviewCardsChanged() override;
 
     // Read-only view of the page state, for the window and for tests.
     quint32 inputPage() const { return signalInputPage; }

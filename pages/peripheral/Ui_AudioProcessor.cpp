@@ -44,7 +44,10 @@ constexpr int kStripPitch = 26;
 constexpr int kStripHeight = 24;
 constexpr int kPageMargin = 4;         // right of and below the last widget
 
-AudioCard &card() { return deviceState.audioCard; }
+const AudioCard &card() { return deviceState.audioCard; }
+
+// A button asks for the opposite of what it shows: flat is on.
+quint8 toggled(const QPushButton *b) { return b->isFlat() ? 0 : 1; }
 
 void setFlatIfChanged(QPushButton *b, bool flat)
 {
@@ -418,8 +421,7 @@ void Ui_AudioProcessor::SLT_BTN_ReadMatrix(bool)
 void Ui_AudioProcessor::readMatrix()
 {
     clearMatrixButtons();
-    resetAudioMatrix();
-    cmdAudioReadMatrix();
+    startAudioMatrixRead();
     emit SGL_UpdateEmit();
 }
 
@@ -438,12 +440,8 @@ void Ui_AudioProcessor::readInputs()
         setFlatIfChanged(s.phantom, false);
         s.sensitivity->setCurrentIndex(0);
     }
-    resetAudioStates(true);
-    for (auto read : {cmdAudioReadInputVolumes, cmdAudioReadInputMutes, cmdAudioReadInputPhantoms,
-                      cmdAudioReadInputSensitivities}) {
-        read();
-        emit SGL_UpdateEmit();
-    }
+    startAudioInputsRead();
+    emit SGL_UpdateEmit();
 }
 
 void Ui_AudioProcessor::SLT_BTN_ReadAllOutput(bool)
@@ -459,11 +457,8 @@ void Ui_AudioProcessor::readOutputs()
         s.volume->setText(volumeText(0.0f));
         setFlatIfChanged(s.mute, false);
     }
-    resetAudioStates(false);
-    for (auto read : {cmdAudioReadOutputVolumes, cmdAudioReadOutputMutes}) {
-        read();
-        emit SGL_UpdateEmit();
-    }
+    startAudioOutputsRead();
+    emit SGL_UpdateEmit();
 }
 
 // The whole card: crosspoints, then the inputs, then the outputs.
@@ -493,9 +488,7 @@ void Ui_AudioProcessor::SLT_BTN_SwitchMatrix(bool)
     const int n = channelOf(sender(), kAudioMatrixSize);
     if (!crosspointOf(n, input, output))
         return;
-    qint32 &point = card().audioMatrix[n];
-    point = point ? 0 : 1;
-    cmdAudioSetMatrixPoint(input, output, quint8(point));
+    cmdAudioSetMatrixPoint(input, output, toggled(crosspoints_.at(n)));
     emit SGL_UpdateEmit();
 }
 
@@ -506,9 +499,7 @@ void Ui_AudioProcessor::SLT_Input_Mute()
     const int i = channelOf(sender(), kAudioInputCount);
     if (i < 0)
         return;
-    quint8 &mute = card().audioInputs[i].mute;
-    mute = mute == 1 ? 0 : 1;
-    cmdAudioSetInputMute(quint32(i), mute);
+    cmdAudioSetInputMute(quint32(i), toggled(inputs_.at(i).mute));
     emit SGL_UpdateEmit();
 }
 
@@ -519,9 +510,7 @@ void Ui_AudioProcessor::SLT_Input_Phantom()
     const int i = channelOf(sender(), kAudioInputCount);
     if (i < 0)
         return;
-    quint8 &phantom = card().audioInputs[i].phantom;
-    phantom = phantom == 1 ? 0 : 1;
-    cmdAudioSetInputPhantom(quint32(i), phantom);
+    cmdAudioSetInputPhantom(quint32(i), toggled(inputs_.at(i).phantom));
     emit SGL_UpdateEmit();
 }
 
@@ -530,7 +519,6 @@ void Ui_AudioProcessor::SLT_Input_Sensitivity(int level)
     const int i = channelOf(sender(), kAudioInputCount);
     if (i < 0 || !validSensitivity(level))
         return;
-    card().audioInputs[i].sensitivity = level;
     cmdAudioSetInputSensitivity(quint32(i), quint32(level));
     emit SGL_UpdateEmit();
 }
@@ -541,7 +529,6 @@ void Ui_AudioProcessor::SLT_Input_sliderVolume()
     if (i < 0)
         return;
     const float db = float(inputs_.at(i).slider->value());
-    card().audioInputs[i].volumeDb = db;
     inputs_.at(i).volume->setText(volumeText(db));
     cmdAudioSetInputVolume(quint32(i), db);
     emit SGL_UpdateEmit();
@@ -554,7 +541,6 @@ void Ui_AudioProcessor::SLT_Input_lineEditVolume()
     float db = 0.0f;
     if (i < 0 || !parseVolumeText(inputs_.at(i).volume->text(), db))
         return;
-    card().audioInputs[i].volumeDb = db;
     cmdAudioSetInputVolume(quint32(i), db);
     emit SGL_UpdateEmit();
 }
@@ -566,9 +552,7 @@ void Ui_AudioProcessor::SLT_Output_Mute()
     const int o = channelOf(sender(), kAudioOutputCount);
     if (o < 0)
         return;
-    quint8 &mute = card().audioOutputs[o].mute;
-    mute = mute == 1 ? 0 : 1;
-    cmdAudioSetOutputMute(quint32(o), mute);
+    cmdAudioSetOutputMute(quint32(o), toggled(outputs_.at(o).mute));
     emit SGL_UpdateEmit();
 }
 
@@ -578,7 +562,6 @@ void Ui_AudioProcessor::SLT_Output_sliderVolume()
     if (o < 0)
         return;
     const float db = float(outputs_.at(o).slider->value());
-    card().audioOutputs[o].volumeDb = db;
     outputs_.at(o).volume->setText(volumeText(db));
     cmdAudioSetOutputVolume(quint32(o), db);
     emit SGL_UpdateEmit();
@@ -590,7 +573,6 @@ void Ui_AudioProcessor::SLT_Output_lineEditVolume()
     float db = 0.0f;
     if (o < 0 || !parseVolumeText(outputs_.at(o).volume->text(), db))
         return;
-    card().audioOutputs[o].volumeDb = db;
     cmdAudioSetOutputVolume(quint32(o), db);
     emit SGL_UpdateEmit();
 }
@@ -625,8 +607,7 @@ void Ui_AudioProcessor::SLT_SetLoadLayout(int preset)
         return;
     if (!askYesNo(SMSG_LoadMessage, this))
         return;
-    card().presetLoadPending = 1;
-    cmdAudioLoadPreset(quint32(preset));
+    startAudioPresetLoad(quint32(preset));
     emit SGL_UpdateEmit();
 }
 

@@ -17,9 +17,10 @@ class QSlider;
 // The "Audio Processor" tab: crosspoints, levels, mutes, phantom power,
 // sensitivity and presets of the attached audio processor.
 //
-// An operator's change goes into the card record first and then to the card;
-// the buttons, sliders and selectors change only when the card's
-// acknowledgement or read answer comes back through the reply decoder.
+// An operator's change goes to the card as the page's controls show it (a
+// button asks for the opposite of what it shows); the card record and the
+// buttons, sliders and selectors change only when the card's acknowledgement
+// or read answer comes back through the reply decoder.
 class Ui_AudioProcessor : public QWidget, public AudioReplies
 {
     Q_OBJECT

@@ -183,11 +183,8 @@ void Ui_Multiview::refreshMultiviewList()
     scene->setMultiviewIndex(0);
     if (otherEntryShown)
         showEntryFromTable(0);
-    if (multiviewListFilled == 0) {
-        multiviewListFilled = 1;
-        cmdReadMultiview(0);
+    if (startMultiviewListRead())
         emit SGL_UpdateEmit();
-    }
     if (lastMultiviewCount_ > count) {
         const MultiviewRecord &m = multiviewEntry(0);
         view_->setMultiviewResolution(int(m.width), int(m.height));

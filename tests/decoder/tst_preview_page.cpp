@@ -520,9 +520,11 @@ private slots:
         QTest::addColumn<int>("index");
         QTest::addColumn<int>("updates");
         QTest::addColumn<int>("stored");
-        QTest::newRow("input 3") << 3 << 2 << 3;
-        QTest::newRow("expand card") << 8 << 2 << 8;
-        QTest::newRow("output 3") << 12 << 2 << 12;
+        // The choice stays in the list box: the record keeps what the
+        // device reported until the device answers.
+        QTest::newRow("input 3") << 3 << 2 << 99;
+        QTest::newRow("expand card") << 8 << 2 << 99;
+        QTest::newRow("output 3") << 12 << 2 << 99;
         QTest::newRow("past the end") << 17 << 0 << 99;
     }
 

@@ -200,14 +200,17 @@ void tst_AudioPage::crosspointChangesTheRecordThenTheButton()
     synchronise(audioModel());
     auto *b = child<QPushButton>("MatrixButton-8"); // IN2 -> OUT2
     b->click();
-    QCOMPARE(deviceState.audioCard.audioMatrix[8], 1);
+    // The record changes with the card's answer, not with the click.
+    QCOMPARE(deviceState.audioCard.audioMatrix[8], 0);
     QVERIFY(!b->isFlat());
     QCOMPARE(deliver(), QList<QByteArray>{hex("b3210000a600010001010100")});
+    QCOMPARE(deviceState.audioCard.audioMatrix[8], 1);
     QVERIFY(b->isFlat());
     QCOMPARE(int(sim_->model().audio.matrix[8]), 1);
     b->click();
-    QCOMPARE(deviceState.audioCard.audioMatrix[8], 0);
+    QCOMPARE(deviceState.audioCard.audioMatrix[8], 1);
     QCOMPARE(deliver(), QList<QByteArray>{hex("b3210000a600010001010000")});
+    QCOMPARE(deviceState.audioCard.audioMatrix[8], 0);
     QVERIFY(!b->isFlat());
 }
 
@@ -258,8 +261,8 @@ void tst_AudioPage::sliderReleaseSendsWholeDecibels()
     QCOMPARE(tcpClientQueues.sendCount(), 0); // nothing before the release
     slider->setSliderDown(false);
     QCOMPARE(child<QLineEdit>("lineEdit_Volume-I0")->text(), QString("-5.0"));
-    QCOMPARE(deviceState.audioCard.audioInputs[0].volumeDb, -5.0f);
     QCOMPARE(deliver(), QList<QByteArray>{hex("b32100002b01010000000cfe")});
+    QCOMPARE(deviceState.audioCard.audioInputs[0].volumeDb, -5.0f);
     QCOMPARE(int(sim_->model().audio.inputVolume[0]), -500);
     auto *out = child<QSlider>("slider_Volume-O1");
     out->setSliderDown(true);
@@ -303,8 +306,8 @@ void tst_AudioPage::sensitivity()
     QCOMPARE(combo->count(), 9);
     combo->setCurrentIndex(8);
     QMetaObject::invokeMethod(combo, "activated", Q_ARG(int, 8));
-    QCOMPARE(deviceState.audioCard.audioInputs[2].sensitivity, 8);
     QCOMPARE(deliver(), QList<QByteArray>{hex("b32100002b01030002000800")});
+    QCOMPARE(deviceState.audioCard.audioInputs[2].sensitivity, 8);
     QCOMPARE(int(sim_->model().audio.inputSensitivity[2]), 8);
     QCOMPARE(combo->currentIndex(), 8);
     // A level beyond the list, reported by the card, leaves the selector.
