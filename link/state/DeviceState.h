@@ -362,5 +362,5 @@ bool anyOutputHasOsd();
 
 // The link went down (operator disconnect or a dropped connection): no reply
 // will come for a running EDID transfer or multi-panel batch, so both are
-// ended here. (The network-module list stays, see ModuleSearch.) Called by the connection page together with resetDeviceState.
+// ended here. (The network-module list stays, see ModuleSearch.) Called by SwitcherLink::closeLink together with resetDeviceState.
 void linkWentDown();
