@@ -392,6 +392,10 @@ void Ui_Main::wireConnections()
     connect(uartNetwork_, &Ui_Uart_Network::SGL_ConnectStatus, osd_, &Ui_OSD::SLT_ConnectStatus);
     connect(uartNetwork_, &Ui_Uart_Network::SGL_ConnectStatus, audioProcessor_, &Ui_AudioProcessor::SLT_ConnectStatus);
     connect(uartNetwork_, &Ui_Uart_Network::SGL_ConnectStatus, peripheral_, &Ui_Peripheral::SLT_ConnectStatus);
+    // Jobs that the lost link stopped (scene polling, Loop Send) say so in
+    // the Connect tab's status log.
+    connect(matrix_, &Ui_Matrix::SGL_StatusLine, uartNetwork_, &Ui_Uart_Network::appendStatusLine);
+    connect(peripheral_, &Ui_Peripheral::SGL_StatusLine, uartNetwork_, &Ui_Uart_Network::appendStatusLine);
 }
 
 void Ui_Main::onLinkStatus(bool connected)

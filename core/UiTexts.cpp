@@ -974,6 +974,8 @@ QString M_Up_AskDevices = QStringLiteral("Number of devices to upgrade");
 QString M_Up_AskSure = QStringLiteral("Start the upgrade?");
 QString SMSG_ProductScaleMessage = QStringLiteral("Confirm to write this product scale to the device?");
 QString SMSG_ConnectFirst = QStringLiteral("Please connect to a device first.");
+QString SMSG_PollingStoppedLinkDown = QStringLiteral("Scene polling stopped: the link to the device went down.");
+QString SMSG_LoopSendStoppedLinkDown = QStringLiteral("Loop Send stopped: the link to the device went down.");
 
 const KeyBinding LanguageKeyTable[kLanguageKeyCount] = {
     {"S_HighLow[0]", &S_HighLow[0]},
@@ -1880,6 +1882,8 @@ const KeyBinding LanguageKeyTable[kLanguageKeyCount] = {
     {"M_Up_AskSure", &M_Up_AskSure},
     {"SMSG_ProductScaleMessage", &SMSG_ProductScaleMessage},
     {"SMSG_ConnectFirst", &SMSG_ConnectFirst},
+    {"SMSG_PollingStoppedLinkDown", &SMSG_PollingStoppedLinkDown},
+    {"SMSG_LoopSendStoppedLinkDown", &SMSG_LoopSendStoppedLinkDown},
 };
 
 namespace {
@@ -2788,6 +2792,8 @@ const char16_t *const kBuiltInEnglish[kLanguageKeyCount] = {
     u"Start the upgrade?",
     u"Confirm to write this product scale to the device?",
     u"Please connect to a device first.",
+    u"Scene polling stopped: the link to the device went down.",
+    u"Loop Send stopped: the link to the device went down.",
 };
 const char16_t *const kBuiltInChinese[kLanguageKeyCount] = {
     u"\u9ad8",
@@ -3694,6 +3700,8 @@ const char16_t *const kBuiltInChinese[kLanguageKeyCount] = {
     u"\u786e\u5b9a\u5347\u7ea7\u5417\uff1f",
     u"\u786e\u8ba4\u5c06\u6b64\u4ea7\u54c1\u89c4\u6a21\u5199\u5165\u8bbe\u5907\uff1f",
     u"\u8bf7\u5148\u8fde\u63a5\u8bbe\u5907\u3002",
+    u"\u573a\u666f\u8f6e\u8be2\u5df2\u505c\u6b62\uff1a\u4e0e\u8bbe\u5907\u7684\u8fde\u63a5\u5df2\u65ad\u5f00\u3002",
+    u"\u5faa\u73af\u53d1\u9001\u5df2\u505c\u6b62\uff1a\u4e0e\u8bbe\u5907\u7684\u8fde\u63a5\u5df2\u65ad\u5f00\u3002",
 };
 } // namespace
 

@@ -487,8 +487,10 @@ extern QString M_Up_AskDevices;
 extern QString M_Up_AskSure;
 extern QString SMSG_ProductScaleMessage;
 extern QString SMSG_ConnectFirst;
+extern QString SMSG_PollingStoppedLinkDown;
+extern QString SMSG_LoopSendStoppedLinkDown;
 
-constexpr int kLanguageKeyCount = 904;
+constexpr int kLanguageKeyCount = 906;
 
 // Binds every UI text to its key; the order is the line order of the
 // language files, which are matched by position.
@@ -539,7 +541,7 @@ constexpr LanguageGroup kLanguageGroups[] = {
     {"DecoderStorage", 885, 1},
     {"SystemTab", 886, 2},
     {"PreviewOperator", 888, 14},
-    {"SwitcherPageMessages", 902, 2},
+    {"SwitcherPageMessages", 902, 4},
 };
 constexpr int kLanguageGroupCount = 30;
 

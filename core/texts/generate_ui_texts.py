@@ -50,7 +50,7 @@ GROUPS = [
     ('DecoderStorage', 'M_Tip_RowNotStored', 1),
     ('SystemTab', 'S_AudioCardPort', 2),
     ('PreviewOperator', 'M_Preview_StreamLost', 14),
-    ('SwitcherPageMessages', 'SMSG_ProductScaleMessage', 2),
+    ('SwitcherPageMessages', 'SMSG_ProductScaleMessage', 4),
 ]
 
 

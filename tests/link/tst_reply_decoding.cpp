@@ -486,7 +486,8 @@ std::vector<Case> cases()
                      w.ds.sceneCount = 30;
                      w.ds.osdSupported = 1;
                  },
-                 {"setLinkStatusIcon(1)", "updateOptionalTabs()", "rebuildMatrix()", "rebuildSignalRows()",
+                 {"setLinkStatusIcon(1)", "updateOptionalTabs()", "systemDeviceIdentified()", "rebuildMatrix()",
+                  "rebuildSignalRows()",
                   "fillWallCombos()", "resetPage()", "requestRouteTable()", "readAllPorts()",
                   "requestTvWall()", "readAllIoStates()"}});
     c.push_back({"identification limits the counts", {},
@@ -501,7 +502,8 @@ std::vector<Case> cases()
                      for (int i = 0; i < 4; ++i)
                          w.ds.deviceCapabilities[i] = quint32(i + 1);
                  },
-                 {"setLinkStatusIcon(1)", "updateOptionalTabs()", "rebuildMatrix()", "rebuildSignalRows()",
+                 {"setLinkStatusIcon(1)", "updateOptionalTabs()", "systemDeviceIdentified()", "rebuildMatrix()",
+                  "rebuildSignalRows()",
                   "fillWallCombos()", "resetPage()", "requestRouteTable()", "readAllPorts()",
                   "requestTvWall()", "readAllIoStates()"}});
     c.push_back({"identification with two expand cards and an audio card over TCP",
@@ -519,7 +521,8 @@ std::vector<Case> cases()
                      w.ds.audioProcessorCount = 1;
                      w.ds.audioCard.in7FeedOutputPort = 7;
                  },
-                 {"setLinkStatusIcon(1)", "updateOptionalTabs()", "rebuildMatrix()", "rebuildSignalRows()",
+                 {"setLinkStatusIcon(1)", "updateOptionalTabs()", "systemDeviceIdentified()", "rebuildMatrix()",
+                  "rebuildSignalRows()",
                   "fillWallCombos()", "resetPage()", "fillPreviewSources()", "requestRouteTable()",
                   "readAllPorts()", "requestTvWall()", "readAllIoStates()", "audioReadMatrix()",
                   "readAllAudio()", "requestPreviewSource()"}});
@@ -535,7 +538,8 @@ std::vector<Case> cases()
                      w.ds.sceneCount = 30;
                      w.ds.deviceCapabilities[0] = 1;
                  },
-                 {"setLinkStatusIcon(1)", "updateOptionalTabs()", "rebuildMatrix()", "rebuildSignalRows()",
+                 {"setLinkStatusIcon(1)", "updateOptionalTabs()", "systemDeviceIdentified()", "rebuildMatrix()",
+                  "rebuildSignalRows()",
                   "fillWallCombos()", "resetPage()", "requestRouteTable()", "readAllPorts()",
                   "requestTvWall()", "readAllIoStates()"}});
     c.push_back({"identification whose card entries run past the payload", {},
@@ -546,7 +550,8 @@ std::vector<Case> cases()
                      w.ds.sceneCount = 30;
                      w.ds.osdSupported = 1;
                  },
-                 {"setLinkStatusIcon(1)", "updateOptionalTabs()", "rebuildMatrix()", "rebuildSignalRows()",
+                 {"setLinkStatusIcon(1)", "updateOptionalTabs()", "systemDeviceIdentified()", "rebuildMatrix()",
+                  "rebuildSignalRows()",
                   "fillWallCombos()", "resetPage()", "requestRouteTable()", "readAllPorts()",
                   "requestTvWall()", "readAllIoStates()"}});
     c.push_back({"identification with Stop Sync pressed", [](ReplyDecoder &) { stopSyncRequested = 1; },
@@ -557,7 +562,7 @@ std::vector<Case> cases()
                      w.ds.sceneCount = 30;
                      w.ds.osdSupported = 1;
                  },
-                 {"setLinkStatusIcon(1)", "updateOptionalTabs()"}});
+                 {"setLinkStatusIcon(1)", "updateOptionalTabs()", "systemDeviceIdentified()"}});
     c.push_back({"identification LEN 13 is not a match", {},
                  frame(0x95, "00" "10" "10" "10" "10" "1e" "00000000" "00" "00" "00"),
                  [](World &w) { w.identified = 1; },
