@@ -475,11 +475,11 @@ private slots:
             boxes.queueAnswer(MessageBoxDriver::Ok);
             sw.stopListening();
             sw.closeTcpClients();
-            QTRY_COMPARE_WITH_TIMEOUT(activeTransport.load(), 0, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(int(LinkStatus::state()), 0, 10000);
             QTRY_COMPARE(boxes.boxes().size(), 1);
             QCOMPARE(boxes.boxes().at(0).text, SMSG_Network_ReConnect_Fail);
         }
-        QCOMPARE(activeTransport.load(), 0);
+        QCOMPARE(int(LinkStatus::state()), 0);
         if (dialog) {
             QVERIFY(!dialog->pollingActive());
             QCOMPARE(child<QPushButton>(dialog, "startStopButton")->text(), S_StartStop[0]);
@@ -511,7 +511,7 @@ private slots:
     // the next connection finds no loop ticked and none running.
     void loopSendTickNeedsALink()
     {
-        QCOMPARE(activeTransport.load(), 0);
+        QCOMPARE(int(LinkStatus::state()), 0);
         Ui_Peripheral *peripheral = apptest::pageOf<Ui_Peripheral>(*window);
         pick(child<QComboBox>(peripheral, "lineCountCombo"), 0);
         QTRY_COMPARE(peripheral->lineCount(), 1);
