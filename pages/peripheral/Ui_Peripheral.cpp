@@ -590,9 +590,11 @@ void Ui_Peripheral::SLT_LoopSend(bool checked)
 {
     // A tick that cannot start the loop goes back, as a refused button
     // changes nothing: a ticked box would read as a loop that is not running.
-    if (checked && !switcherLinkUpOrSay(this)) {
+    // It goes back before the box opens, so the box never stands over it.
+    if (checked && !LinkStatus::isConnected()) {
         loopSend_->setChecked(false);
         sequence_.setLoop(false);
+        switcherLinkUpOrSay(this);
         return;
     }
     sequence_.setLoop(checked);
