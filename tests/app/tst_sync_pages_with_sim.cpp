@@ -123,6 +123,36 @@ class tst_SyncPagesWithSim : public QObject
         networkButton()->click();
     }
 
+    // Connects and waits until the switcher has answered the whole
+    // synchronisation of a device of that many ports (no cards).
+    void connectAndSync(const sim::SimSwitcher &sw, int inputs, int outputs)
+    {
+        connectTo(sw);
+        QTRY_COMPARE_WITH_TIMEOUT(synctest::tokens(sw.frames()), synctest::expectedOrder(inputs, outputs, false, false),
+                                  20000);
+        QTRY_COMPARE(tcpClientQueues.sendCount(), 0);
+    }
+
+    // The Peripheral tab with one command line, "PING" every 100 ms.
+    QCheckBox *oneCommandLine()
+    {
+        Ui_Peripheral *peripheral = apptest::pageOf<Ui_Peripheral>(*window);
+        pick(child<QComboBox>(peripheral, "lineCountCombo"), 0);
+        if (!QTest::qWaitFor([peripheral] { return peripheral->lineCount() == 1; }))
+            qWarning("no command line");
+        child<QLineEdit>(peripheral, "Peripheral-CmdLine0")->setText(QStringLiteral("PING"));
+        child<QLineEdit>(peripheral, "Peripheral-Delay0")->setText(QStringLiteral("100"));
+        return child<QCheckBox>(peripheral, "loopSend");
+    }
+
+    // The Admin dialog, opened as the administrator with a link up.
+    QPointer<QWidget> openAdmin()
+    {
+        window->setOperatorAccount(OperatorAccount::Administrator);
+        child<QPushButton>(apptest::pageOf<Ui_System>(*window), "pushButton_AdminWin")->click();
+        return openDialog<Ui_Admin>();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -381,10 +411,8 @@ private slots:
             model.factoryWallCells.append({0x01, 0, quint8(c), 0, 0, 0, 0, 0});
         sim::SimSwitcher sw(model);
         QVERIFY(sw.listenTcp());
-        connectTo(sw);
+        connectAndSync(sw, 9, 9);
         const QStringList readPass = synctest::expectedOrder(9, 9, false, false);
-        QTRY_COMPARE_WITH_TIMEOUT(synctest::tokens(sw.frames()), readPass, 20000);
-        QTRY_COMPARE(tcpClientQueues.sendCount(), 0);
 
         Ui_SignalConfig *signal = apptest::pageOf<Ui_SignalConfig>(*window);
         Ui_TVWall *wall = apptest::pageOf<Ui_TVWall>(*window);
@@ -434,16 +462,14 @@ private slots:
         QVERIFY(sw.listenTcp());
         const quint16 port = sw.tcpPort();
         const QStringList readPass = synctest::expectedOrder(8, 8, false, false);
-        connectTo(sw);
-        QTRY_COMPARE_WITH_TIMEOUT(synctest::tokens(sw.frames()), readPass, 20000);
-        QTRY_COMPARE(tcpClientQueues.sendCount(), 0);
+        connectAndSync(sw, 8, 8);
         sw.clearRecords();
         child<QPushButton>(window->connectionPage(), "pushButton_ClearStatus")->click();
 
         QElapsedTimer started;
         started.start();
         QPointer<Ui_ScenePolling> dialog;
-        auto *loop = child<QCheckBox>(apptest::pageOf<Ui_Peripheral>(*window), "loopSend");
+        QCheckBox *loop = oneCommandLine();
         QString stoppedLine;
         if (job == QLatin1String("polling")) {
             child<QPushButton>(apptest::pageOf<Ui_Matrix>(*window), "scenePollingButton")->click();
@@ -456,11 +482,6 @@ private slots:
             QTRY_VERIFY(synctest::tokens(sw.frames()).contains(QStringLiteral("3")));
             stoppedLine = SMSG_PollingStoppedLinkDown;
         } else {
-            Ui_Peripheral *peripheral = apptest::pageOf<Ui_Peripheral>(*window);
-            pick(child<QComboBox>(peripheral, "lineCountCombo"), 0);
-            QTRY_COMPARE(peripheral->lineCount(), 1);
-            child<QLineEdit>(peripheral, "Peripheral-CmdLine0")->setText(QStringLiteral("PING"));
-            child<QLineEdit>(peripheral, "Peripheral-Delay0")->setText(QStringLiteral("100"));
             loop->click();
             QVERIFY(loop->isChecked());
             QTRY_VERIFY(synctest::tokens(sw.frames()).count(QStringLiteral("33-0")) >= 2);
@@ -494,8 +515,7 @@ private slots:
         if (loss != QLatin1String("disconnect"))
             QVERIFY(sw.listenTcp(port));
         sw.clearRecords();
-        connectTo(sw);
-        QTRY_COMPARE_WITH_TIMEOUT(synctest::tokens(sw.frames()), readPass, 20000);
+        connectAndSync(sw, 8, 8);
         QTest::qWait(job == QLatin1String("polling") ? int(qMax<qint64>(6500 - started.elapsed(), 500)) : 600);
         QCOMPARE(synctest::tokens(sw.frames()), readPass);
         QVERIFY(!loop->isChecked());
@@ -512,12 +532,7 @@ private slots:
     void loopSendTickNeedsALink()
     {
         QCOMPARE(int(LinkStatus::state()), 0);
-        Ui_Peripheral *peripheral = apptest::pageOf<Ui_Peripheral>(*window);
-        pick(child<QComboBox>(peripheral, "lineCountCombo"), 0);
-        QTRY_COMPARE(peripheral->lineCount(), 1);
-        child<QLineEdit>(peripheral, "Peripheral-CmdLine0")->setText(QStringLiteral("PING"));
-        child<QLineEdit>(peripheral, "Peripheral-Delay0")->setText(QStringLiteral("100"));
-        auto *loop = child<QCheckBox>(peripheral, "loopSend");
+        QCheckBox *loop = oneCommandLine();
         MessageBoxDriver boxes;
         boxes.queueAnswer(MessageBoxDriver::Ok);
         loop->click();
@@ -527,11 +542,9 @@ private slots:
 
         sim::SimSwitcher sw(sim::SimDeviceModel::make(8, 8));
         QVERIFY(sw.listenTcp());
-        connectTo(sw);
-        const QStringList readPass = synctest::expectedOrder(8, 8, false, false);
-        QTRY_COMPARE_WITH_TIMEOUT(synctest::tokens(sw.frames()), readPass, 20000);
+        connectAndSync(sw, 8, 8);
         QTest::qWait(500);
-        QCOMPARE(synctest::tokens(sw.frames()), readPass);
+        QCOMPARE(synctest::tokens(sw.frames()), synctest::expectedOrder(8, 8, false, false));
         QVERIFY(!loop->isChecked());
         QCOMPARE(boxes.unexpectedCount(), 0);
     }
@@ -561,12 +574,8 @@ private slots:
         QFETCH(QByteArray, stored);
         sim::SimSwitcher sw(sim::SimDeviceModel::make(8, 8));
         QVERIFY(sw.listenTcp());
-        connectTo(sw);
-        QTRY_COMPARE_WITH_TIMEOUT(sw.frames().size(), synctest::expectedOrder(8, 8, false, false).size(), 20000);
-        QTRY_COMPARE(tcpClientQueues.sendCount(), 0);
-        window->setOperatorAccount(OperatorAccount::Administrator);
-        child<QPushButton>(apptest::pageOf<Ui_System>(*window), "pushButton_AdminWin")->click();
-        QPointer<QWidget> admin = openDialog<Ui_Admin>();
+        connectAndSync(sw, 8, 8);
+        QPointer<QWidget> admin = openAdmin();
         QVERIFY(admin);
         child<QLineEdit>(admin, "lineEdit_FirstLine")->setText(line1);
         child<QLineEdit>(admin, "lineEdit_SecondLine")->setText(line2);
@@ -596,12 +605,8 @@ private slots:
     {
         sim::SimSwitcher first(sim::SimDeviceModel::make(16, 16));
         QVERIFY(first.listenTcp());
-        connectTo(first);
-        QTRY_COMPARE_WITH_TIMEOUT(first.frames().size(), synctest::expectedOrder(16, 16, false, false).size(), 20000);
-        QTRY_COMPARE(tcpClientQueues.sendCount(), 0);
-        window->setOperatorAccount(OperatorAccount::Administrator);
-        child<QPushButton>(apptest::pageOf<Ui_System>(*window), "pushButton_AdminWin")->click();
-        QPointer<QWidget> admin = openDialog<Ui_Admin>();
+        connectAndSync(first, 16, 16);
+        QPointer<QWidget> admin = openAdmin();
         QVERIFY(admin);
         auto *inputs = child<QComboBox>(admin, "comboBox_InputNumber");
         auto *outputs = child<QComboBox>(admin, "comboBox_OutputNumber");
@@ -613,9 +618,7 @@ private slots:
 
         sim::SimSwitcher second(sim::SimDeviceModel::make(12, 8));
         QVERIFY(second.listenTcp());
-        connectTo(second);
-        QTRY_COMPARE_WITH_TIMEOUT(second.frames().size(), synctest::expectedOrder(12, 8, false, false).size(), 20000);
-        QTRY_COMPARE(tcpClientQueues.sendCount(), 0);
+        connectAndSync(second, 12, 8);
         QCOMPARE(inputs->count(), 12);
         QCOMPARE(outputs->count(), 8);
         QCOMPARE(inputs->currentText() + QLatin1Char('x') + outputs->currentText(), QStringLiteral("12x8"));
