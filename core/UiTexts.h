@@ -487,10 +487,20 @@ extern QString M_Up_AskDevices;
 extern QString M_Up_AskSure;
 extern QString SMSG_ProductScaleMessage;
 extern QString SMSG_ConnectFirst;
+extern QString M_Up_NoAnswer;
+extern QString M_Up_Stopped;
+extern QString M_Up_FailedCode;
+extern QString M_Up_ConnectionLost;
+extern QString M_Up_Cancel;
+extern QString M_Up_Tail;
+extern QString M_Up_AskQuit;
+extern QString M_Up_LeftMidUpgrade;
+extern QString M_Tip_UploadFailed;
+extern QString M_Tip_UploadUnconfirmed;
 extern QString SMSG_PollingStoppedLinkDown;
 extern QString SMSG_LoopSendStoppedLinkDown;
 
-constexpr int kLanguageKeyCount = 906;
+constexpr int kLanguageKeyCount = 916;
 
 // Binds every UI text to its key; the order is the line order of the
 // language files, which are matched by position.
@@ -541,9 +551,11 @@ constexpr LanguageGroup kLanguageGroups[] = {
     {"DecoderStorage", 885, 1},
     {"SystemTab", 886, 2},
     {"PreviewOperator", 888, 14},
-    {"SwitcherPageMessages", 902, 4},
+    {"SwitcherPageMessages", 902, 2},
+    {"BoxJobs", 904, 10},
+    {"LinkDownJobs", 914, 2},
 };
-constexpr int kLanguageGroupCount = 30;
+constexpr int kLanguageGroupCount = 32;
 
 enum LanguageGroupStart : int {
     kGroupStartSharedWords = 0,
@@ -576,4 +588,6 @@ enum LanguageGroupStart : int {
     kGroupStartSystemTab = 886,
     kGroupStartPreviewOperator = 888,
     kGroupStartSwitcherPageMessages = 902,
+    kGroupStartBoxJobs = 904,
+    kGroupStartLinkDownJobs = 914,
 };

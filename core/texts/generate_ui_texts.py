@@ -50,7 +50,9 @@ GROUPS = [
     ('DecoderStorage', 'M_Tip_RowNotStored', 1),
     ('SystemTab', 'S_AudioCardPort', 2),
     ('PreviewOperator', 'M_Preview_StreamLost', 14),
-    ('SwitcherPageMessages', 'SMSG_ProductScaleMessage', 4),
+    ('SwitcherPageMessages', 'SMSG_ProductScaleMessage', 2),
+    ('BoxJobs', 'M_Up_NoAnswer', 10),
+    ('LinkDownJobs', 'SMSG_PollingStoppedLinkDown', 2),
 ]
 
 
