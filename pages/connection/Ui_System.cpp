@@ -680,16 +680,9 @@ void Ui_System::SLT_SetResetDevice(bool)
     if (!askYesNo(SMSG_ResetMessage, this))
         return;
     // The factory settings reach every page (routes, port signals, binds,
-    // wall, ...): once the reset's pause is over the device is identified
-    // again, and its answer synchronises the pages as on a new connection.
-    // With Stop Sync pressed that answer reads nothing, but the grid still
-    // reads the routes back.
-    if (cmdResetDevice()) {
-        forgetIdentification();
-        cmdIdentifyDevice();
-        if (stopSyncRequested)
-            cmdReadRouteTable();
-    }
+    // wall, ...): the link identifies the device again after the reset, and
+    // its answer synchronises the pages as on a new connection.
+    startFactoryReset();
     emit SGL_UpdateEmit();
 }
 
