@@ -27,6 +27,7 @@ void ffmpegHandler(QtMsgType, const QMessageLogContext &context, const QString &
 #include "link/transport/SwitcherLink.h"
 #include "pages/connection/Ui_Uart_Network.h"
 #include "tests/support/ActingLink.h"
+#include "tests/support/Termination.h"
 #include "tests/support/WindowParts.h"
 
 #include <QLineEdit>
@@ -501,26 +502,21 @@ private slots:
             window->showOnScreen();
         }
 
+        // The state is open before the request comes (execUntilTerminated
+        // sends it 200 ms into the loop).
         QString shown;
-        QElapsedTimer requested;
+        bool opened = false;
         QTimer::singleShot(0, window.get(), [&] { openModalState(state, *login, *window); });
-        QTimer watch;
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            QWidget *modal = QApplication::activeModalWidget();
-            if (!modal || !modal->inherits(kind.toLatin1().constData()) || requested.isValid())
-                return;
-            shown = QString::fromLatin1(modal->metaObject()->className());
-            requested.start();
-            ::kill(::getpid(), SIGTERM);
+        QTimer::singleShot(150, [&] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                shown = QString::fromLatin1(modal->metaObject()->className());
+                opened = modal->inherits(kind.toLatin1().constData());
+            }
         });
-        watch.start(300);
-        QTimer hang;
-        hang.setSingleShot(true);
-        QObject::connect(&hang, &QTimer::timeout, [] { QCoreApplication::exit(1); });
-        hang.start(10000);
-        QCOMPARE(QCoreApplication::exec(), 0);
-        QVERIFY2(requested.isValid(), "the modal state never opened");
+        QElapsedTimer requested;
+        QCOMPARE(termination::execUntilTerminated(requested), 0);
         const qint64 loopEndedMs = requested.elapsed();
+        QVERIFY2(opened, qPrintable("open when the request came: " + shown));
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
         // Shut down in the program's order: the login window, the main
         // window, then the link.
