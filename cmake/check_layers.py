@@ -7,8 +7,9 @@
 Looks at every source-like file of the tree (build folders and hidden
 folders aside) and exits with 1, naming each offending line, when a source
 includes a header from a folder its own folder may not reach, includes a
-header of a Qt module its folder must do without, or sits in a folder the
-table does not list; touches the stamp file when all is well.
+header of a Qt module its folder must do without, writes a record its
+folder may only read, calls a function its folder may not call, or sits in
+a folder the table does not list; touches the stamp file when all is well.
 
 A project header counts however it is spelt: "..." beside the file or from
 the root, <...> from the root (every library hands the root on). A Qt header
@@ -28,12 +29,14 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)')
 # cmake/SourceLists.cmake, which lists them all).
 SUFFIXES = ('.c', '.cc', '.cpp', '.cxx', '.h', '.hh', '.hpp', '.ui', '.qrc')
 WITHOUT = ' without'
+READS_ONLY = ' reads only'
+NEVER_CALLS = ' never calls'
 
 
 def read_table(path):
-    """The folder rules and the Qt rules of the table, each as a list of
-    (folder, recursive, [entries])."""
-    rules, qt_rules = [], []
+    """The folder rules, the Qt rules, the read-only rules and the call rules
+    of the table, each as a list of (folder, recursive, [entries])."""
+    rules, qt_rules, read_rules, call_rules = [], [], [], []
     with open(path, encoding='utf-8') as f:
         for number, line in enumerate(f, 1):
             line = line.split('#', 1)[0].strip()
@@ -45,12 +48,62 @@ def read_table(path):
             folder, entries = line.split(':', 1)
             folder = folder.strip()
             target = rules
-            if folder.endswith(WITHOUT):
-                folder = folder[:-len(WITHOUT)].strip()
-                target = qt_rules
+            for suffix, kind in ((WITHOUT, qt_rules), (READS_ONLY, read_rules), (NEVER_CALLS, call_rules)):
+                if folder.endswith(suffix):
+                    folder = folder[:-len(suffix)].strip()
+                    target = kind
             recursive = folder.endswith('/**')
             target.append((folder[:-3] if recursive else folder, recursive, entries.split()))
-    return rules, qt_rules
+    return rules, qt_rules, read_rules, call_rules
+
+
+# A chain of members and indexes after a name: .x, [i], .y[2] ...
+CHAIN = r'(?:\s*(?:\.\s*\w+|\[[^\]]*\]))*'
+ASSIGN = r'\s*(?:[-+*/%&|^]|<<|>>)?=(?!=)'
+
+
+def write_patterns(names):
+    """Patterns of a write to one of the names: a plain name is a record or
+    a reference to one, name() a function that hands one out."""
+    objects = [n for n in names if not n.endswith('()')]
+    calls = [n[:-2] for n in names if n.endswith('()')]
+    alternatives = []
+    if objects:
+        alternatives.append(r'\b(?:' + '|'.join(map(re.escape, objects)) + r')\b')
+    if calls:
+        alternatives.append(r'\b(?:' + '|'.join(map(re.escape, calls)) + r')\s*\([^;{}]*?\)')
+    if not alternatives:
+        return []
+    target = '(?:' + '|'.join(alternatives) + ')' + CHAIN
+    return [
+        re.compile(r'(?<![\w.>:])' + target + ASSIGN),            # x.y = v, x[i] += v
+        re.compile(r'(?:\+\+|--)\s*' + target),                   # ++x.y
+        re.compile(r'(?<![\w.>:])' + target + r'\s*(?:\+\+|--)'),   # x.y--
+        re.compile(r'\bmem(?:cpy|set|move)\s*\(\s*(?:static_cast<[^>]*>\s*\()?&?\s*' + target),
+        # a reference that may write: T &r = x.y; (a const one may not)
+        re.compile(r'(?:^|[;{}(,])\s*(?!const\b)(?:[\w:<>]+\s+)*?(?!const\b)[\w:<>]+\s*&\s*\w+\s*=\s*' + target + r'\s*;'),
+        # a function that hands one out to write: T &f() { return x.y; }
+        re.compile(r'(?:^|[;{}])\s*(?!const\b)(?:static\s+|inline\s+)*(?!const\b)[\w:<>]+\s*&\s*\w+\s*\([^)]*\)'
+                   r'\s*\{\s*return\s+' + target),
+    ]
+
+
+def call_patterns(names):
+    """Patterns of a call of one of the functions; name() counts only the
+    call without arguments."""
+    found = []
+    for n in names:
+        if n.endswith('()'):
+            found.append(re.compile(r'(?<![\w.>:])' + re.escape(n[:-2]) + r'\s*\(\s*\)'))
+        else:
+            found.append(re.compile(r'(?<![\w.>:])' + re.escape(n) + r'\s*\('))
+    return found
+
+
+def code_of(line):
+    """The line without its // comment and string literals."""
+    line = re.sub(r'"(?:[^"\\]|\\.)*"', '""', line)
+    return line.split('//', 1)[0]
 
 
 def covers(entry, recursive, folder):
@@ -154,7 +207,7 @@ def main():
     parser.add_argument('--build-dir')
     args = parser.parse_args()
     root = os.path.abspath(args.root)
-    rules, qt_rules = read_table(args.table)
+    rules, qt_rules, read_rules, call_rules = read_table(args.table)
     qt = None
     if qt_rules:
         if not args.qt_include or not os.path.isdir(os.path.join(args.qt_include, 'QtCore')):
@@ -176,8 +229,18 @@ def main():
             continue
         qt_rule = rule_for(qt_rules, folder)
         forbidden = set(qt_rule[2]) if qt_rule else set()
+        read_rule = rule_for(read_rules, folder)
+        writes = write_patterns(read_rule[2]) if read_rule else []
+        call_rule = rule_for(call_rules, folder)
+        calls = call_patterns(call_rule[2]) if call_rule else []
         with open(path, encoding='utf-8', errors='replace') as f:
             for number, line in enumerate(f, 1):
+                if writes or calls:
+                    code = code_of(line)
+                    if any(p.search(code) for p in writes):
+                        problems.append(f'{shown}:{number}: writes what {folder} may only read: {code.strip()}')
+                    if any(p.search(code) for p in calls):
+                        problems.append(f'{shown}:{number}: calls what {folder} may not call: {code.strip()}')
                 m = INCLUDE.match(line)
                 if not m:
                     continue
@@ -204,7 +267,8 @@ def main():
                     problems.append(f'{shown}:{number}: includes {header}, but {folder or "."} '
                                     f'may not include from {header_folder or "."}')
     if problems:
-        print('Includes that cross the layers (cmake/layers.txt, docs/ARCHITECTURE.md):', file=sys.stderr)
+        print('Includes and writes that cross the layers (cmake/layers.txt, docs/ARCHITECTURE.md):',
+              file=sys.stderr)
         for p in problems:
             print('  ' + p, file=sys.stderr)
         return 1

@@ -12,6 +12,12 @@ MultiPanelBatchRecord multiPanelBatch;
 SyncFlagsRecord syncFlags;
 quint8 advancedWallMenu = 0;
 
+void setStartCounts()
+{
+    deviceState.inputCount = DeviceLimits::kStartPorts;
+    deviceState.outputCount = DeviceLimits::kStartPorts;
+}
+
 template <typename T>
 static void zero(T &v)
 {

@@ -15,6 +15,7 @@
 
 namespace DeviceLimits {
 constexpr quint32 kPorts = 160;               // inputs, outputs, route table
+constexpr quint32 kStartPorts = 16;           // inputs and outputs before the first identification
 constexpr quint32 kScenes = 30;
 constexpr quint32 kMultiviewEntries = 80;     // 0..39 cards, 40..79 scratch half
 constexpr quint32 kMultiviewCards = 40;
@@ -329,6 +330,10 @@ AudioOutputState &audioOutput(quint32 output);
 // tables hold (ports 160, scenes 30).
 void setDeviceCounts(quint32 inputs, quint32 outputs, quint32 maxInputs, quint32 maxOutputs,
                      quint32 scenes);
+
+// Before the first identification the pages are laid out for 16 inputs and
+// 16 outputs: the link sets these counts when it is made, before the pages.
+void setStartCounts();
 
 // Clears every DeviceState field, the wall layout, the route table and the
 // flags deviceIdentified, stopSyncRequested and multiviewListFilled. Leaves

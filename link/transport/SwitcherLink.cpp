@@ -69,6 +69,8 @@ SwitcherLink::SwitcherLink(QObject *parent) : QObject(parent)
     dropReport_->setInterval(kDropReportMs);
     connect(dropReport_, &QTimer::timeout, this, &SwitcherLink::reportDrops);
     dropReport_->start();
+    // No device yet: the pages, made after the link, start at 16 x 16.
+    setStartCounts();
 }
 
 void SwitcherLink::reportDrops()

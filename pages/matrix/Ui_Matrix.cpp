@@ -259,8 +259,7 @@ void Ui_Matrix::buildUi()
     connect(scenePollingButton, &QPushButton::clicked, this, &Ui_Matrix::SLT_BTN_ScenePollingWin);
 
     // Before any device has identified itself the page shows a 16 x 16 grid.
-    buildMatrixGrid(kPageSize, kPageSize);
-    buildExpandInputRow(0);
+    rebuildMatrix();
 }
 
 // ---- Texts ------------------------------------------------------------------
@@ -308,10 +307,8 @@ void Ui_Matrix::rebuildMatrix()
 
 void Ui_Matrix::buildMatrixGrid(quint32 inputs, quint32 outputs)
 {
-    deviceState.inputCount = qMin(inputs, DeviceLimits::kPorts);
-    deviceState.outputCount = qMin(outputs, DeviceLimits::kPorts);
-    const quint32 c = qMin(deviceState.inputCount, kPageSize);
-    const quint32 r = qMin(deviceState.outputCount, kPageSize);
+    const quint32 c = qMin(inputs, kPageSize);
+    const quint32 r = qMin(outputs, kPageSize);
 
     // The widgets of a grid of the same shape are kept: the labels and
     // buttons hold nothing that depends on the device beyond their place.
@@ -383,7 +380,6 @@ void Ui_Matrix::buildMatrixGrid(quint32 inputs, quint32 outputs)
 
 void Ui_Matrix::buildExpandInputRow(quint32 count)
 {
-    deviceState.expandInputCount = count;
     const quint32 wanted = count >= 1 ? pageRows : 0;
     if (expandColumnBuilt && quint32(expandButtons.size()) != wanted) {
         for (QPushButton *b : qAsConst(expandButtons))

@@ -203,7 +203,7 @@ void Ui_SignalConfig::buildUi()
     connect(moreButton, &QPushButton::clicked, this, &Ui_SignalConfig::SLT_BTN_MoreWin);
 
     // Until a device identifies itself the page shows 16 ports a side.
-    buildSignalRows(kRowsPerPage, kRowsPerPage);
+    rebuildSignalRows();
     applyLanguageTexts(true, true);
 }
 
@@ -257,12 +257,12 @@ void Ui_SignalConfig::deleteSignalRows()
 
 void Ui_SignalConfig::buildSignalRows(quint32 inputs, quint32 outputs)
 {
-    deviceState.inputCount = qMin(inputs, DeviceLimits::kPorts);
-    deviceState.outputCount = qMin(outputs, DeviceLimits::kPorts);
+    inputs = qMin(inputs, DeviceLimits::kPorts);
+    outputs = qMin(outputs, DeviceLimits::kPorts);
     deleteSignalRows();
 
-    const quint32 in = rowsBuilt(deviceState.inputCount);
-    const quint32 out = rowsBuilt(deviceState.outputCount);
+    const quint32 in = rowsBuilt(inputs);
+    const quint32 out = rowsBuilt(outputs);
     for (quint32 r = 0; r < in; ++r) {
         InputRow row;
         const int y = kFirstRowY + kRowPitch * int(r);

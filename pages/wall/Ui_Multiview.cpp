@@ -63,7 +63,6 @@ Ui_Multiview::Ui_Multiview() : QWidget(nullptr)
     setObjectName(QStringLiteral("Ui_Multiview"));
     buildUi();
     applyLanguageTexts(true, false);
-    resetMultiviewTable(true);
 }
 
 Ui_Multiview::~Ui_Multiview() = default;

@@ -202,6 +202,9 @@ void tst_MatrixPage::init()
     tcpClientQueues.open();
     acting.become(LinkState::Tcp);
     resetDeviceState();
+    // The counts the program starts with, before any identification.
+    deviceState.inputCount = DeviceLimits::kStartPorts;
+    deviceState.outputCount = DeviceLimits::kStartPorts;
     for (int i = 0; i < 160; ++i) {
         savedNames[0][i] = S_InputName[i];
         savedNames[1][i] = S_OutputName[i];
@@ -703,6 +706,7 @@ void tst_MatrixPage::severalExpandInputs()
 
     // One expand input fewer: the index comes back into range.
     press(button(page, "expandNext"), 1);
+    deviceState.expandInputCount = 1;
     page.buildExpandInputRow(1);
     QCOMPARE(page.currentExpandInput(), 0u);
     QVERIFY(button(page, "expandNext")->isHidden());

@@ -74,6 +74,9 @@ void tst_SignalPage::init()
     tcpClientQueues.open();
     acting.become(LinkState::Tcp);
     resetDeviceState();
+    // The counts the program starts with, before any identification.
+    deviceState.inputCount = DeviceLimits::kStartPorts;
+    deviceState.outputCount = DeviceLimits::kStartPorts;
     others.clear();
     page_ = std::make_unique<Ui_SignalConfig>();
 }
