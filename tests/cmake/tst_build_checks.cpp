@@ -63,6 +63,8 @@ private slots:
     void unlistedFileStopsConfigure();
     void upwardIncludeFailsLayerCheck_data();
     void upwardIncludeFailsLayerCheck();
+    void recordWriteFailsLayerCheck_data();
+    void recordWriteFailsLayerCheck();
     void treeKeepsItsLayers();
 };
 
@@ -189,6 +191,54 @@ void tst_BuildChecks::upwardIncludeFailsLayerCheck()
     QCOMPARE(QFile::exists(stamp), passes);
     if (!passes)
         QVERIFY2(r.output.contains(file), qPrintable(r.output));
+}
+
+void tst_BuildChecks::recordWriteFailsLayerCheck_data()
+{
+    QTest::addColumn<QByteArray>("code"); // a line of high/H.cpp
+    QTest::addColumn<bool>("passes");
+    QTest::newRow("reading a field") << QByteArray("quint32 n = record.count;") << true;
+    QTest::newRow("comparing fields")
+        << QByteArray("if (record.a == 1 || record.b <= 2 || record.c >= 3 || record.d != 4) {}") << true;
+    QTest::newRow("a read-only reference") << QByteArray("const Port &p = port(3);") << true;
+    QTest::newRow("a page's own copy cleared") << QByteArray("clearWall(wall);") << true;
+    QTest::newRow("written in a comment") << QByteArray("f(); // record.count = 3;") << true;
+    QTest::newRow("written in a text") << QByteArray("g(\"record.count = 3\");") << true;
+    QTest::newRow("a field assigned") << QByteArray("record.count = 3;") << false;
+    QTest::newRow("an element added to") << QByteArray("record.table[2] += 1;") << false;
+    QTest::newRow("incremented") << QByteArray("++record.count;") << false;
+    QTest::newRow("decremented after") << QByteArray("record.count--;") << false;
+    QTest::newRow("through a function's result") << QByteArray("port(2).bind = 1;") << false;
+    QTest::newRow("a writable reference") << QByteArray("Port &p = port(3);") << false;
+    QTest::newRow("a writable reference to a field") << QByteArray("quint32 &n = record.count;") << false;
+    QTest::newRow("a function handing it out")
+        << QByteArray("Card &card() { return record.card; }") << false;
+    QTest::newRow("copied over") << QByteArray("std::memcpy(record.buffer, bytes, 3);") << false;
+    QTest::newRow("a reset called") << QByteArray("resetRecord(true);") << false;
+    QTest::newRow("the record's wall cleared") << QByteArray("clearWall();") << false;
+}
+
+// A folder that may only read the record fails the check on any write;
+// other folders write freely.
+void tst_BuildChecks::recordWriteFailsLayerCheck()
+{
+    QFETCH(QByteArray, code);
+    QFETCH(bool, passes);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(writeFile(dir.filePath("layers.txt"), kTable
+                                                      + "high reads only: record port()\n"
+                                                        "high never calls: resetRecord clearWall()\n"));
+    QVERIFY(writeFile(dir.filePath("high/H.cpp"), "void f()\n{\n    " + code + "\n}\n"));
+    QVERIFY(writeFile(dir.filePath("middle/M.cpp"), "void f()\n{\n    " + code + "\n}\n"));
+    const Run r = run(QStringLiteral("python3"), {QStringLiteral(MC_SOURCE_DIR "/cmake/check_layers.py"), dir.path(),
+                                                  dir.filePath("layers.txt"), QStringLiteral("--qt-include"),
+                                                  QStringLiteral(MC_QT_INCLUDE_DIR)});
+    QVERIFY2((r.exitCode == 0) == passes, qPrintable(r.output));
+    if (!passes) {
+        QVERIFY2(r.output.contains(QStringLiteral("high/H.cpp:3:")), qPrintable(r.output));
+        QVERIFY2(!r.output.contains(QStringLiteral("middle/M.cpp")), qPrintable(r.output));
+    }
 }
 
 void tst_BuildChecks::treeKeepsItsLayers()
