@@ -902,6 +902,8 @@ private slots:
         QTest::newRow("multiview window set, device silent") << "multiview";
         QTest::newRow("wall size written") << "wall";
         QTest::newRow("EDID read refused for an output the device lacks") << "edid";
+        QTest::newRow("output mute, device silent") << "signal";
+        QTest::newRow("audio crosspoint, card silent") << "audio";
     }
 
     void editsLeaveTheDeviceRecordAsReported()
@@ -915,10 +917,16 @@ private slots:
                 return bytesOf(deviceState.multiviewTable) + bytesOf(deviceState.multiviewCount);
             if (page == QLatin1String("wall"))
                 return bytesOf(wallLayout);
+            if (page == QLatin1String("signal"))
+                return bytesOf(deviceState.outputPortStates);
+            if (page == QLatin1String("audio"))
+                return bytesOf(deviceState.audioCard);
             return bytesOf(edidTransfer);
         };
         sim::SimDeviceModel model = sim::SimDeviceModel::make(8, 8);
         model.addMultiviewCard(4);
+        if (page == QLatin1String("audio"))
+            model.audioCardIn7Feed = {4};
         sim::SimSwitcher sw(model);
         QVERIFY(sw.listenTcp());
         connectTo(sw);
@@ -945,6 +953,32 @@ private slots:
             QCOMPARE(child<QLineEdit>(mv, "winW")->text(), QStringLiteral("600"));
             QTRY_VERIFY_WITH_TIMEOUT(!messages.isEmpty(), 5000); // the unanswered command is reported
             QCOMPARE(record(), before);
+        } else if (page == QLatin1String("signal") || page == QLatin1String("audio")) {
+            // The device takes the change but never answers it: the record
+            // keeps what it reported, the page's control what was asked.
+            sw.setDefaultBehaviour(sim::SimBehaviour::silentReply());
+            sw.clearRecords();
+            const QByteArray before = record();
+            QPushButton *button = nullptr;
+            if (page == QLatin1String("signal")) {
+                auto *mute = child<QCheckBox>(apptest::pageOf<Ui_SignalConfig>(*window), "SignalConfig-AudioMute-O0");
+                QVERIFY(!mute->isChecked());
+                mute->click();
+                QVERIFY(mute->isChecked());
+                QTRY_COMPARE(sw.framesWithCommand(0x49).size(), 1);
+            } else {
+                button = child<QPushButton>(apptest::pageOf<Ui_AudioProcessor>(*window), "MatrixButton-8");
+                QVERIFY(!button->isFlat());
+                button->click();
+                QTRY_COMPARE(sw.frames().size(), 1);
+            }
+            QCOMPARE(record(), before);
+            if (button) {
+                QTRY_VERIFY_WITH_TIMEOUT(!messages.isEmpty(), 5000); // the unanswered command is reported
+                QCOMPARE(record(), before);
+                QVERIFY(!button->isFlat());
+            }
+            sw.clearBehaviours();
         } else if (page == QLatin1String("wall")) {
             auto *wall = apptest::pageOf<Ui_TVWall>(*window);
             sw.clearRecords();
