@@ -24,6 +24,7 @@ namespace {
 
 qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
 constexpr int kRetryPauseMs = 1000;
+constexpr int kSocketTimeoutSlackMs = 1000;
 
 // CPU time of the calling thread, for the stage counters.
 quint64 threadCpuNs()
@@ -60,7 +61,11 @@ signals:
 private:
     static int interruptCallback(void *opaque);
     bool stopping() const { return control_->stopRequested.load() != 0; }
-    void armDeadline() { control_->deadlineMs.store(nowMs() + shared_->ioTimeoutMs.load()); }
+    void armDeadline()
+    {
+        control_->stalled.store(0);
+        control_->deadlineMs.store(nowMs() + shared_->ioTimeoutMs.load());
+    }
     bool openStream();
     void play();
     void decodePacket(AVPacket *packet);
@@ -83,7 +88,10 @@ int PlayWorker::interruptCallback(void *opaque)
         return 1;
     // A stalled stream (box gone, network cut, server hung) ends the
     // blocking call, so the run ends and says the stream is lost.
-    return nowMs() > control->deadlineMs.load() ? 1 : 0;
+    if (nowMs() <= control->deadlineMs.load())
+        return 0;
+    control->stalled.store(1);
+    return 1;
 }
 
 void PlayWorker::start()
@@ -129,7 +137,12 @@ bool PlayWorker::openStream()
     // Only the protocols a box's stream needs: a URL can never make the
     // player read a file or reach another kind of server.
     av_dict_set(&options, "protocol_whitelist", "rtsp,rtp,udp,tcp", 0);
-    av_dict_set(&options, "timeout", QByteArray::number(qint64(shared_->ioTimeoutMs.load()) * 1000).constData(), 0);
+    // The demuxer's own socket time-out stays behind the deadline above, so
+    // a stall is always noticed there, once: when the demuxer's time-out
+    // ended a read first, the read would still hand back the packet its
+    // parser held and only the next read, a whole time-out later, would fail.
+    const qint64 socketTimeoutUs = (qint64(shared_->ioTimeoutMs.load()) + kSocketTimeoutSlackMs) * 1000;
+    av_dict_set(&options, "timeout", QByteArray::number(socketTimeoutUs).constData(), 0);
     armDeadline();
     const int opened = avformat_open_input(&format_, address.toUtf8().constData(), nullptr, &options);
     av_dict_free(&options);
@@ -202,7 +215,10 @@ void PlayWorker::play()
         const quint64 before = threadCpuNs();
         const int read = av_read_frame(format_, packet);
         shared_->readNs.fetch_add(threadCpuNs() - before);
-        if (read < 0) {
+        // A read given up at its deadline may still return the last packet
+        // the parser held: the stream is lost all the same, now, not after
+        // one more wait.
+        if (read < 0 || control_->stalled.load()) {
             control_->receiving.store(0);
             lost = !stopping();
             qDebug() << "read frame error";

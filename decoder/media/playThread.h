@@ -51,6 +51,9 @@ struct RunControl
     std::atomic<int> stopRequested{0};
     std::atomic<int> receiving{0};
     std::atomic<qint64> deadlineMs{0};
+    // Set once a blocking call was given up at its deadline: the stream
+    // stalled, whatever the interrupted call still hands back.
+    std::atomic<int> stalled{0};
 };
 
 class PlayWorker;
