@@ -974,6 +974,9 @@ QString M_Up_AskDevices = QStringLiteral("Number of devices to upgrade");
 QString M_Up_AskSure = QStringLiteral("Start the upgrade?");
 QString SMSG_ProductScaleMessage = QStringLiteral("Confirm to write this product scale to the device?");
 QString SMSG_ConnectFirst = QStringLiteral("Please connect to a device first.");
+QString M_Preview_Connecting = QStringLiteral("connecting");
+QString M_Preview_NoStreamFrom = QStringLiteral("no stream from");
+QString M_Preview_Retrying = QStringLiteral("retrying");
 
 const KeyBinding LanguageKeyTable[kLanguageKeyCount] = {
     {"S_HighLow[0]", &S_HighLow[0]},
@@ -1880,6 +1883,9 @@ const KeyBinding LanguageKeyTable[kLanguageKeyCount] = {
     {"M_Up_AskSure", &M_Up_AskSure},
     {"SMSG_ProductScaleMessage", &SMSG_ProductScaleMessage},
     {"SMSG_ConnectFirst", &SMSG_ConnectFirst},
+    {"M_Preview_Connecting", &M_Preview_Connecting},
+    {"M_Preview_NoStreamFrom", &M_Preview_NoStreamFrom},
+    {"M_Preview_Retrying", &M_Preview_Retrying},
 };
 
 namespace {
@@ -2788,6 +2794,9 @@ const char16_t *const kBuiltInEnglish[kLanguageKeyCount] = {
     u"Start the upgrade?",
     u"Confirm to write this product scale to the device?",
     u"Please connect to a device first.",
+    u"connecting",
+    u"no stream from",
+    u"retrying",
 };
 const char16_t *const kBuiltInChinese[kLanguageKeyCount] = {
     u"\u9ad8",
@@ -3694,6 +3703,9 @@ const char16_t *const kBuiltInChinese[kLanguageKeyCount] = {
     u"\u786e\u5b9a\u5347\u7ea7\u5417\uff1f",
     u"\u786e\u8ba4\u5c06\u6b64\u4ea7\u54c1\u89c4\u6a21\u5199\u5165\u8bbe\u5907\uff1f",
     u"\u8bf7\u5148\u8fde\u63a5\u8bbe\u5907\u3002",
+    u"\u6b63\u5728\u8fde\u63a5",
+    u"\u672a\u6536\u5230\u89c6\u9891\u6d41",
+    u"\u6b63\u5728\u91cd\u8bd5",
 };
 } // namespace
 

@@ -487,8 +487,11 @@ extern QString M_Up_AskDevices;
 extern QString M_Up_AskSure;
 extern QString SMSG_ProductScaleMessage;
 extern QString SMSG_ConnectFirst;
+extern QString M_Preview_Connecting;
+extern QString M_Preview_NoStreamFrom;
+extern QString M_Preview_Retrying;
 
-constexpr int kLanguageKeyCount = 904;
+constexpr int kLanguageKeyCount = 907;
 
 // Binds every UI text to its key; the order is the line order of the
 // language files, which are matched by position.
@@ -540,8 +543,9 @@ constexpr LanguageGroup kLanguageGroups[] = {
     {"SystemTab", 886, 2},
     {"PreviewOperator", 888, 14},
     {"SwitcherPageMessages", 902, 2},
+    {"PreviewStream", 904, 3},
 };
-constexpr int kLanguageGroupCount = 30;
+constexpr int kLanguageGroupCount = 31;
 
 enum LanguageGroupStart : int {
     kGroupStartSharedWords = 0,
@@ -574,4 +578,5 @@ enum LanguageGroupStart : int {
     kGroupStartSystemTab = 886,
     kGroupStartPreviewOperator = 888,
     kGroupStartSwitcherPageMessages = 902,
+    kGroupStartPreviewStream = 904,
 };

@@ -55,6 +55,7 @@ public slots:
 
 signals:
     void frameReady(quint64 run);
+    void openFailed(quint64 run);
     // The run is over; `lost` when the stream failed rather than being stopped.
     void ended(quint64 run, bool lost);
 
@@ -106,6 +107,7 @@ void PlayWorker::start()
             finish(false);
             return;
         }
+        emit openFailed(control_->number);
         QTimer::singleShot(kRetryPauseMs, this, [this] {
             qDebug() << "goto start";
             start();
@@ -381,6 +383,10 @@ void playThread::startVideo(const QString &url)
     connect(worker, &PlayWorker::frameReady, this, [this](quint64 run) {
         if (current_ && current_->number == run)
             emit frameReady();
+    });
+    connect(worker, &PlayWorker::openFailed, this, [this](quint64 run) {
+        if (current_ && current_->number == run && !current_->stopRequested.load())
+            emit openFailed(current_->url);
     });
     connect(worker, &PlayWorker::ended, this, [this](quint64 run, bool lost) {
         if (lost && current_ && current_->number == run)

@@ -105,6 +105,9 @@ signals:
     // The current run ended by itself: the stream broke off or stalled. Not
     // sent after a stop request.
     void streamLost(const QString &url);
+    // An attempt to open the current run's stream failed; the run tries
+    // again a second later.
+    void openFailed(const QString &url);
     // Declared for the page's restart slot; the player itself never sends it.
     void threadFinished();
 

@@ -168,6 +168,7 @@ Ui_Preview::Ui_Preview() : QWidget(nullptr)
     // the stream was lost.
     connect(player_, &playThread::frameReady, this, &Ui_Preview::onFrameReady);
     connect(player_, &playThread::streamLost, this, &Ui_Preview::onStreamLost);
+    connect(player_, &playThread::openFailed, this, &Ui_Preview::onOpenFailed);
     connect(player_, &playThread::threadFinished, this, &Ui_Preview::onchangethread, Qt::QueuedConnection);
     connect(json_, &JsonChannel::datagramReceived, this, &Ui_Preview::recvjson);
     connect(this, &Ui_Preview::freshrate, this, &Ui_Preview::onfreshrate);
@@ -367,8 +368,7 @@ void Ui_Preview::applyLanguageTexts(bool, bool)
     upgradeButton_->setText(SpushButton_Upgrade);
     resetButton_->setText(SpushButton_Reset);
     title_->setText(showingPictures_ ? playingIp_ : Slabel_Preview_Player);
-    if (streamState_->isVisible())
-        streamState_->setText(M_Preview_StreamLost + QStringLiteral(": ") + playingIp_);
+    sayStream(streamWord_);
     fieldLabels_[0]->setText(Slabel_Preview_Dev);
     fieldLabels_[2]->setText(Slabel_Preview_Mask);
     fieldLabels_[4]->setText(Slabel_Preview_Gate);
@@ -582,6 +582,7 @@ void Ui_Preview::playvideo(QListWidgetItem *item)
     if (!player_->isStopped() && player_->url() == url) {
         // The box is still being reached: a double click gives up.
         player_->stopVideo();
+        showNoPicture();
         qDebug() << "stopVideo";
         return;
     }
@@ -592,16 +593,48 @@ void Ui_Preview::playvideo(QListWidgetItem *item)
     player_->setPictureSize(video_->contentsRect().size());
     player_->startVideo(url);
     playingIp_ = ip;
+    sayStream(StreamWord::Connecting);
     qDebug() << "startVideo";
 }
 
 void Ui_Preview::showNoPicture()
 {
     video_->clear();
-    streamState_->hide();
+    sayStream(StreamWord::None);
     title_->setText(Slabel_Preview_Player);
     playingIp_.clear();
     showingPictures_ = false;
+}
+
+void Ui_Preview::sayStream(StreamWord word)
+{
+    streamWord_ = word;
+    switch (word) {
+    case StreamWord::None:
+        streamState_->hide();
+        return;
+    case StreamWord::Connecting:
+        streamState_->setText(M_Preview_Connecting + QStringLiteral(": ") + playingIp_);
+        break;
+    case StreamWord::Retrying:
+        streamState_->setText(M_Preview_NoStreamFrom + QLatin1Char(' ') + playingIp_ + QStringLiteral(", ")
+                              + M_Preview_Retrying);
+        break;
+    case StreamWord::Lost:
+        streamState_->setText(M_Preview_StreamLost + QStringLiteral(": ") + playingIp_);
+        break;
+    }
+    streamState_->show();
+    streamState_->raise();
+}
+
+void Ui_Preview::onOpenFailed(const QString &url)
+{
+    // Said until the first picture: a box that is still being reached
+    // looks different from one that does not serve its stream.
+    if (showingPictures_ || url != playThread::previewUrl(playingIp_))
+        return;
+    sayStream(StreamWord::Retrying);
 }
 
 void Ui_Preview::onStreamLost(const QString &url)
@@ -619,9 +652,7 @@ void Ui_Preview::onStreamLost(const QString &url)
         painter.end();
         video_->setPixmap(dimmed);
     }
-    streamState_->setText(M_Preview_StreamLost + QStringLiteral(": ") + playingIp_);
-    streamState_->show();
-    streamState_->raise();
+    sayStream(StreamWord::Lost);
     title_->setText(Slabel_Preview_Player);
     showingPictures_ = false;
 }
@@ -635,6 +666,7 @@ void Ui_Preview::onchangethread()
     showNoPicture();
     player_->startVideo(url);
     playingIp_ = ip;
+    sayStream(StreamWord::Connecting);
     qDebug() << "startVideo on changethread" << url;
 }
 
@@ -645,7 +677,7 @@ void Ui_Preview::onFrameReady()
         return;
     if (!showingPictures_) {
         showingPictures_ = true;
-        streamState_->hide();
+        sayStream(StreamWord::None);
         title_->setText(playingIp_);
     }
     // The player scaled the picture to the label already; the pixmap takes
@@ -1051,6 +1083,11 @@ void Ui_Preview::keyReleaseEvent(QKeyEvent *event)
 bool Ui_Preview::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
+    // Ctrl+click is a multiple choice in the list, not the choice of the
+    // editor: a mouse press anywhere between Ctrl's press and release
+    // spoils it.
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)
+        ctrlAlone_ = false;
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
         return QWidget::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);

@@ -135,6 +135,11 @@ private:
     void readBox(const QString &address);
     void showNoPicture();
     void onStreamLost(const QString &url);
+    void onOpenFailed(const QString &url);
+    // What the picture area says about the stream while it shows no live
+    // picture; worded again on a language switch.
+    enum class StreamWord { None, Connecting, Retrying, Lost };
+    void sayStream(StreamWord word);
     void setBannerToggle(bool on);
     void stopBusy();
     void openBannerDialog();
@@ -172,6 +177,7 @@ private:
     // The box whose stream was last started, and whether its pictures show.
     QString playingIp_;
     bool showingPictures_ = false;
+    StreamWord streamWord_ = StreamWord::None;
 
     QLabel *title_ = nullptr;
     QLabel *previewSelectLabel_ = nullptr;

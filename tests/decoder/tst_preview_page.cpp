@@ -34,6 +34,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QTableWidget>
+#include <QTcpServer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QNetworkDatagram>
@@ -157,6 +158,34 @@ class tst_PreviewPage : public QObject
         while (box.hasPendingDatagrams())
             out << QJsonDocument::fromJson(box.receiveDatagram().data()).object();
         return out;
+    }
+
+    static constexpr const char *kNoRtspServer = "GStreamer's RTSP server is missing (scripts/deps installs it)";
+
+    // A 640x360 stream at rtsp://127.0.0.1:8554/ch0/N; empty when it runs,
+    // else why not.
+    static QString startRtspServer(QProcess &server)
+    {
+        QProcess probe;
+        probe.start(QStringLiteral("/usr/bin/python3"),
+                    {QStringLiteral("-c"), QStringLiteral("import gi; gi.require_version('GstRtspServer', '1.0'); "
+                                                          "from gi.repository import GstRtspServer")});
+        if (!probe.waitForFinished(10000) || probe.exitCode() != 0)
+            return QString::fromLatin1(kNoRtspServer);
+        server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        server.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral(MC_SOURCE_DIR "/tools/rtsp-server/rtsp_server.py"), QStringLiteral("--address"),
+                      QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QStringLiteral("8554"),
+                      QStringLiteral("--width"), QStringLiteral("640"), QStringLiteral("--height"),
+                      QStringLiteral("360")});
+        if (!server.waitForStarted(5000))
+            return QStringLiteral("the RTSP server did not start");
+        QByteArray out;
+        for (int i = 0; i < 75 && !out.contains("ready") && server.state() != QProcess::NotRunning; ++i) {
+            server.waitForReadyRead(200);
+            out += server.readAllStandardOutput();
+        }
+        return out.contains("ready") ? QString() : QStringLiteral("the RTSP server did not come up");
     }
 
     void reply(QUdpSocket &from, const QByteArray &json)
@@ -552,26 +581,11 @@ private slots:
     // a real RTSP server on 127.0.0.1; nothing serves the second.
     void doubleClickAnotherBoxSwitchesInOneStep()
     {
-        QProcess probe;
-        probe.start(QStringLiteral("/usr/bin/python3"),
-                    {QStringLiteral("-c"), QStringLiteral("import gi; gi.require_version('GstRtspServer', '1.0'); "
-                                                          "from gi.repository import GstRtspServer")});
-        if (!probe.waitForFinished(10000) || probe.exitCode() != 0)
-            QSKIP("GStreamer's RTSP server is missing (scripts/deps installs it)");
         QProcess server;
-        server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        server.start(QStringLiteral("/usr/bin/python3"),
-                     {QStringLiteral(MC_SOURCE_DIR "/tools/rtsp-server/rtsp_server.py"), QStringLiteral("--address"),
-                      QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QStringLiteral("8554"),
-                      QStringLiteral("--width"), QStringLiteral("640"), QStringLiteral("--height"),
-                      QStringLiteral("360")});
-        QVERIFY(server.waitForStarted(5000));
-        QByteArray out;
-        for (int i = 0; i < 75 && !out.contains("ready") && server.state() != QProcess::NotRunning; ++i) {
-            server.waitForReadyRead(200);
-            out += server.readAllStandardOutput();
-        }
-        QVERIFY2(out.contains("ready"), "the RTSP server did not come up");
+        const QString why = startRtspServer(server);
+        if (why == kNoRtspServer)
+            QSKIP(qPrintable(why));
+        QVERIFY2(why.isEmpty(), qPrintable(why));
 
         Ui_Preview page;
         page.resize(1500, 700);
@@ -605,6 +619,90 @@ private slots:
         QCOMPARE(title->text(), QStringLiteral("127.0.0.1"));
         server.terminate();
         server.waitForFinished(5000);
+    }
+
+    // Until its first picture the picture area says what the player does:
+    // reaching the box, or that the box did not serve its stream (refused,
+    // or a server that never answers) and is tried again; in the language
+    // chosen, also after a switch. The first picture takes the words away.
+    void streamStateUntilTheFirstPicture_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("served"); // "stream", "refused" or "silent"
+        QTest::addColumn<bool>("chinese");
+        QTest::newRow("stream") << QStringLiteral("127.0.0.1") << QStringLiteral("stream") << false;
+        QTest::newRow("refused") << QStringLiteral("127.0.0.9") << QStringLiteral("refused") << false;
+        QTest::newRow("silent server") << QStringLiteral("127.0.0.5") << QStringLiteral("silent") << false;
+        QTest::newRow("refused, then Chinese") << QStringLiteral("127.0.0.9") << QStringLiteral("refused") << true;
+    }
+
+    void streamStateUntilTheFirstPicture()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, served);
+        QFETCH(bool, chinese);
+        QProcess server;
+        if (served == QStringLiteral("stream")) {
+            const QString why = startRtspServer(server);
+            if (!why.isEmpty())
+                QSKIP(qPrintable(why));
+        }
+        QTcpServer silent; // takes the connection and never says a word
+        if (served == QStringLiteral("silent"))
+            QVERIFY(silent.listen(QHostAddress(box), 8554));
+
+        Ui_Preview page;
+        page.resize(1500, 700);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QListWidget *list = listWith(page, {qPrintable(box)});
+        auto *state = page.findChild<QLabel *>(QStringLiteral("label_StreamState"));
+        auto *player = page.findChild<playThread *>();
+        QVERIFY(state && player);
+        player->setIoTimeout(std::chrono::milliseconds(1000));
+        const QPoint at = list->visualItemRect(list->item(0)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        QVERIFY(state->isVisible());
+        QCOMPARE(state->text(), QStringLiteral("connecting: ") + box);
+        if (served == QStringLiteral("stream")) {
+            QTRY_VERIFY_WITH_TIMEOUT(!state->isVisible(), 15000);
+            QVERIFY(player->isReceiving());
+            server.terminate();
+            server.waitForFinished(5000);
+            return;
+        }
+        if (served == QStringLiteral("silent")) {
+            // Still reaching it while the open waits for an answer.
+            QTest::qWait(600);
+            QCOMPARE(state->text(), QStringLiteral("connecting: ") + box);
+        }
+        const QString retrying = QStringLiteral("no stream from %1, retrying").arg(box);
+        QTRY_COMPARE_WITH_TIMEOUT(state->text(), retrying, 5000);
+        // Tried again and again: the words stay.
+        QTest::qWait(1500);
+        QVERIFY(state->isVisible());
+        QCOMPARE(state->text(), retrying);
+        QVERIFY(!player->isStopped());
+        if (chinese) {
+            if (!QFile::exists(configFilePath())) { // the languages are read only beside a settings file
+                QFile config(configFilePath());
+                QVERIFY(config.open(QIODevice::WriteOnly));
+            }
+            Key_LanguageIsEnglish = QStringLiteral("0");
+            loadSettingsAndLanguage(true);
+            page.applyLanguageTexts(false, true);
+            const QString zh = state->text();
+            Key_LanguageIsEnglish = QStringLiteral("1");
+            loadSettingsAndLanguage(true);
+            QCOMPARE(zh, QString::fromUtf8("未收到视频流 %1, 正在重试").arg(box));
+        }
+        // A double click gives up; the words go with the attempt.
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        QVERIFY(!state->isVisible());
+        QVERIFY(player->wait(3000));
     }
 
     void rowClickPointsTheSubtitleEditor()
@@ -665,6 +763,47 @@ private slots:
         QVERIFY(!page.bannerToggle());
         QCOMPARE(page.findChild<QPushButton *>(QStringLiteral("pushButton_OSD"))->text(), SpushButton_OSD);
         QCOMPARE(osd(), editor);
+    }
+
+    // Ctrl+click (a multiple choice in the list, or a click on a field)
+    // chooses no editor: only a Ctrl with nothing between its press and
+    // release does.
+    void ctrlWithAClickBetweenFlipsNothing_data()
+    {
+        QTest::addColumn<QString>("clicked");
+        QTest::addColumn<bool>("doubleClick");
+        QTest::newRow("row") << QStringLiteral("listWidget_Boxes") << false;
+        QTest::newRow("row, double") << QStringLiteral("listWidget_Boxes") << true;
+        QTest::newRow("field") << QStringLiteral("lineEdit_Mask") << false;
+    }
+
+    void ctrlWithAClickBetweenFlipsNothing()
+    {
+        QFETCH(QString, clicked);
+        QFETCH(bool, doubleClick);
+        Ui_Preview page;
+        QListWidget *list = listWith(page, {"127.0.0.1", "127.0.0.2"});
+        page.show();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        list->setFocus();
+        QTRY_VERIFY(list->hasFocus());
+        QWidget *target = page.findChild<QWidget *>(clicked);
+        QVERIFY(target);
+        if (auto *view = qobject_cast<QListWidget *>(target))
+            target = view->viewport();
+        const QPoint at = target == list->viewport() ? list->visualItemRect(list->item(1)).center()
+                                                     : target->rect().center();
+        QTest::keyPress(QApplication::focusWidget(), Qt::Key_Control);
+        if (doubleClick)
+            QTest::mouseDClick(target, Qt::LeftButton, Qt::ControlModifier, at);
+        else
+            QTest::mouseClick(target, Qt::LeftButton, Qt::ControlModifier, at);
+        QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Control);
+        QVERIFY(!page.bannerToggle());
+        // Ctrl alone after it still flips.
+        QTest::keyPress(QApplication::focusWidget(), Qt::Key_Control);
+        QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Control);
+        QVERIFY(page.bannerToggle());
     }
 
     void upgradeTakesTheTickedBoxesInRowOrder()
