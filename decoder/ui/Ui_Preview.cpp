@@ -22,6 +22,7 @@
 #include "decoder/ui/UpdateDlg.h"
 #include "decoder/ui/WallOsdDlg.h"
 #include "decoder/ui/WallTableLogoDlg.h"
+#include "decoder/ui/PictureLabel.h"
 #include "decoder/ui/bgpicture.h"
 #include "decoder/ui/itemformat.h"
 #include "link/state/DeviceState.h"
@@ -163,6 +164,10 @@ Ui_Preview::Ui_Preview() : QWidget(nullptr)
         }
     });
     player_->setPictureSize(video_->contentsRect().size());
+    // Pictures are converted only while the picture area is on screen: not
+    // behind another tab, not in a minimised window.
+    player_->setPicturesWanted(video_->isShown());
+    connect(video_, &PictureLabel::shownChanged, player_, &playThread::setPicturesWanted);
     // The player's signals come from the GUI thread already, in the order
     // its run produced them: a picture is never shown after the word that
     // the stream was lost.
@@ -231,10 +236,9 @@ void Ui_Preview::buildForm()
     previewSelect_->setView(new QListView(previewSelect_));
     L::placeWidget(previewSelect_, previewSelectLabel_, L::kRightOf, 0, 0, 200, kRow);
 
-    video_ = new QLabel(this);
+    video_ = new PictureLabel(this);
     video_->setObjectName(QStringLiteral("label_Video"));
     video_->setStyleSheet(QStringLiteral("QLabel { border: 1px solid black; }"));
-    video_->setAlignment(Qt::AlignCenter);
     L::placeWidget(video_, title_, L::kBelow, 0, 10, kVideoWidth, kVideoHeight);
     // Said over the last picture when the stream breaks off.
     streamState_ = new QLabel(video_);
@@ -599,7 +603,7 @@ void Ui_Preview::playvideo(QListWidgetItem *item)
 
 void Ui_Preview::showNoPicture()
 {
-    video_->clear();
+    video_->setPicture(QImage());
     sayStream(StreamWord::None);
     title_->setText(Slabel_Preview_Player);
     playingIp_.clear();
@@ -644,13 +648,13 @@ void Ui_Preview::onStreamLost(const QString &url)
     // The last picture stays, dimmed, under what happened; the title no
     // longer names a box that sends nothing. A new double click retries.
     player_->takeFrame(); // a last picture still waiting is not shown any more
-    const QPixmap last = video_->pixmap(Qt::ReturnByValue);
-    if (!last.isNull()) {
-        QPixmap dimmed = last;
+    // A copy: the player writes its pictures again once they are let go of.
+    QImage dimmed = video_->picture().copy();
+    if (!dimmed.isNull()) {
         QPainter painter(&dimmed);
         painter.fillRect(dimmed.rect(), QColor(0, 0, 0, 150));
         painter.end();
-        video_->setPixmap(dimmed);
+        video_->setPicture(std::move(dimmed));
     }
     sayStream(StreamWord::Lost);
     title_->setText(Slabel_Preview_Player);
@@ -680,12 +684,9 @@ void Ui_Preview::onFrameReady()
         sayStream(StreamWord::None);
         title_->setText(playingIp_);
     }
-    // The player scaled the picture to the label already; the pixmap takes
-    // over the image's pixels without a copy.
-    const QSize area = video_->contentsRect().size();
-    if (image.width() > area.width() || image.height() > area.height())
-        image = image.scaled(area, Qt::KeepAspectRatio, Qt::FastTransformation);
-    video_->setPixmap(QPixmap::fromImage(std::move(image)));
+    // The player scaled the picture to the label already: it is drawn as
+    // it is.
+    video_->setPicture(std::move(image));
 }
 
 void Ui_Preview::resizeEvent(QResizeEvent *event)
@@ -711,10 +712,7 @@ void Ui_Preview::fitPictureToWidth(int pageWidth)
     // is scaled down with the next one.
     if (player_)
         player_->setPictureSize(video_->contentsRect().size());
-    const QPixmap shown = video_->pixmap(Qt::ReturnByValue);
-    if (!shown.isNull() && (shown.width() > video_->contentsRect().width()
-                            || shown.height() > video_->contentsRect().height()))
-        video_->setPixmap(shown.scaled(video_->contentsRect().size(), Qt::KeepAspectRatio, Qt::FastTransformation));
+    video_->setPicture(video_->picture());
 }
 
 void Ui_Preview::onosdsend(const QJsonObject &object)

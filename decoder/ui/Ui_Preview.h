@@ -19,6 +19,7 @@ class WallTableLogoDlg;
 class bgpicture;
 class MyComboBox;
 class MyUiLayout;
+class PictureLabel;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -182,7 +183,7 @@ private:
     QLabel *title_ = nullptr;
     QLabel *previewSelectLabel_ = nullptr;
     MyComboBox *previewSelect_ = nullptr;
-    QLabel *video_ = nullptr;
+    PictureLabel *video_ = nullptr;
     QLabel *streamState_ = nullptr;
     QLabel *tip_ = nullptr;
     QGroupBox *group_ = nullptr;

@@ -12,6 +12,7 @@
 #include "core/StatusWarnings.h"
 #include "core/UiTexts.h"
 #include "decoder/media/playThread.h"
+#include "decoder/ui/PictureLabel.h"
 #include "decoder/net/JsonChannel.h"
 #include "decoder/net/SearchThread.h"
 #include "decoder/protocol/JsonMessages.h"
@@ -41,6 +42,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QUdpSocket>
+#include <QVBoxLayout>
 
 #include <cstring>
 #include <sched.h>
@@ -593,7 +595,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&page));
         QListWidget *list = listWith(page, {"127.0.0.1", "127.0.0.9"});
         auto *title = page.findChild<QLabel *>(QStringLiteral("label_Title"));
-        auto *video = page.findChild<QLabel *>(QStringLiteral("label_Video"));
+        auto *video = page.findChild<PictureLabel *>(QStringLiteral("label_Video"));
         auto *player = page.findChild<playThread *>();
         QVERIFY(player);
         auto doubleClick = [&](int row) {
@@ -602,20 +604,20 @@ private slots:
             QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
         };
         doubleClick(0);
-        QTRY_VERIFY_WITH_TIMEOUT(!video->pixmap(Qt::ReturnByValue).isNull(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!video->picture().isNull(), 15000);
         QCOMPARE(title->text(), QStringLiteral("127.0.0.1"));
 
         doubleClick(1);
-        QVERIFY(video->pixmap(Qt::ReturnByValue).isNull());
+        QVERIFY(video->picture().isNull());
         QVERIFY(title->text() != QStringLiteral("127.0.0.1"));
         QCOMPARE(player->url(), playThread::previewUrl(QStringLiteral("127.0.0.9")));
         QVERIFY(!player->isStopped()); // reaching the second box already
         QTest::qWait(500);
-        QVERIFY(video->pixmap(Qt::ReturnByValue).isNull()); // nothing of the first box comes back
+        QVERIFY(video->picture().isNull()); // nothing of the first box comes back
 
         doubleClick(0);
         QCOMPARE(player->url(), playThread::previewUrl(QStringLiteral("127.0.0.1")));
-        QTRY_VERIFY_WITH_TIMEOUT(!video->pixmap(Qt::ReturnByValue).isNull(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!video->picture().isNull(), 15000);
         QCOMPARE(title->text(), QStringLiteral("127.0.0.1"));
         server.terminate();
         server.waitForFinished(5000);
@@ -703,6 +705,65 @@ private slots:
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
         QVERIFY(!state->isVisible());
         QVERIFY(player->wait(3000));
+    }
+
+    // While the picture cannot be seen (the page hidden, as behind another
+    // tab, or its window minimised) the stream is still read and decoded,
+    // but no picture is converted or handed over; shown again, the pictures
+    // come at once.
+    void noPicturesWhileUnseen_data()
+    {
+        QTest::addColumn<bool>("minimise");
+        QTest::newRow("page hidden") << false;
+        QTest::newRow("window minimised") << true;
+    }
+
+    void noPicturesWhileUnseen()
+    {
+        QFETCH(bool, minimise);
+        QProcess server;
+        const QString why = startRtspServer(server);
+        if (why == kNoRtspServer)
+            QSKIP(qPrintable(why));
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        QWidget window;
+        window.resize(1500, 700);
+        auto *page = new Ui_Preview;
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(page);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QListWidget *list = listWith(*page, {"127.0.0.1"});
+        auto *video = page->findChild<PictureLabel *>(QStringLiteral("label_Video"));
+        auto *player = page->findChild<playThread *>();
+        const QPoint at = list->visualItemRect(list->item(0)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTRY_VERIFY_WITH_TIMEOUT(!video->picture().isNull(), 15000);
+        if (minimise)
+            window.showMinimized();
+        else
+            page->hide();
+        QTRY_VERIFY(!video->isShown());
+        QTest::qWait(100);
+        const quint64 converted = player->stageTimes().converted;
+        const quint64 decoded = player->decodedFrames();
+        const QImage last = video->picture();
+        QTest::qWait(1000);
+        QVERIFY2(player->decodedFrames() >= decoded + 10, "the stream is no longer decoded");
+        QCOMPARE(player->stageTimes().converted, converted);
+        QVERIFY(video->picture() == last);
+        if (minimise)
+            window.showNormal();
+        else
+            page->show();
+        QTRY_VERIFY(video->isShown());
+        QTRY_VERIFY_WITH_TIMEOUT(player->stageTimes().converted > converted, 2000);
+        QTRY_VERIFY(video->picture() != last);
+        player->stopVideo();
+        QVERIFY(player->wait(3000));
+        server.terminate();
+        server.waitForFinished(5000);
     }
 
     void rowClickPointsTheSubtitleEditor()

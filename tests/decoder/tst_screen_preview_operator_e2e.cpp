@@ -11,6 +11,7 @@
 #include "PreviewE2EKit.h"
 #include "core/UiTexts.h"
 #include "decoder/media/playThread.h"
+#include "decoder/ui/PictureLabel.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -242,14 +243,14 @@ private slots:
         QCOMPARE(page->selectedBox().node.ip, far.boxIp.toLatin1());
 
         auto *title = w<QLabel>("label_Title");
-        auto *video = w<QLabel>("label_Video");
+        auto *video = w<PictureLabel>("label_Video");
         auto *state = w<QLabel>("label_StreamState");
         QVERIFY(e2e::keys({QStringLiteral("Return")}));
-        QTRY_VERIFY_WITH_TIMEOUT(!video->pixmap(Qt::ReturnByValue).isNull(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!video->picture().isNull(), 15000);
         QTRY_COMPARE(title->text(), far.boxIp);
         QVERIFY(!state->isVisible());
         // The picture arrives at the size it is shown at.
-        const QPixmap shown = video->pixmap(Qt::ReturnByValue);
+        const QImage shown = video->picture();
         QVERIFY(shown.width() <= video->contentsRect().width() && shown.height() <= video->contentsRect().height());
         QVERIFY(shown.width() >= video->contentsRect().width() - 2);
 
@@ -257,7 +258,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(state->isVisible(), 15000);
         QCOMPARE(state->text(), M_Preview_StreamLost + QStringLiteral(": ") + far.boxIp);
         QVERIFY(title->text() != far.boxIp);
-        QVERIFY(!video->pixmap(Qt::ReturnByValue).isNull()); // the last picture, dimmed
+        QVERIFY(!video->picture().isNull()); // the last picture, dimmed
         QTest::qWait(300);
         QVERIFY(screenshots::grabScreenWith(*window).save(
             screenshots::artifactPath(QStringLiteral("preview_stream_lost_1920x1080.png"))));

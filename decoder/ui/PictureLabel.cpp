@@ -1,0 +1,68 @@
+#include "decoder/ui/PictureLabel.h"
+
+#include <QPainter>
+#include <QPaintEvent>
+
+PictureLabel::PictureLabel(QWidget *parent) : QLabel(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void PictureLabel::setPicture(QImage image)
+{
+    const QSize area = contentsRect().size();
+    if (!image.isNull() && (image.width() > area.width() || image.height() > area.height()))
+        image = image.scaled(area, Qt::KeepAspectRatio, Qt::FastTransformation);
+    // Only where the old and the new picture lie is drawn again.
+    const QRect before = pictureRect();
+    picture_ = std::move(image);
+    update(before | pictureRect());
+}
+
+QRect PictureLabel::pictureRect() const
+{
+    if (picture_.isNull())
+        return QRect();
+    const QRect area = contentsRect();
+    QRect r(QPoint(0, 0), picture_.size());
+    r.moveCenter(area.center());
+    return r;
+}
+
+void PictureLabel::paintEvent(QPaintEvent *event)
+{
+    {
+        QPainter painter(this);
+        const QRect shown = pictureRect();
+        // Opaque: what the picture leaves free gets the background here.
+        const QRegion around = QRegion(event->rect()) - shown;
+        for (const QRect &r : around)
+            painter.fillRect(r, palette().window());
+        if (!shown.isNull() && shown.intersects(event->rect()))
+            painter.drawImage(shown.topLeft(), picture_);
+    }
+    // The frame and any text; a new picture alone leaves both as they are,
+    // and the style's frame drawing costs more than the picture.
+    if (!contentsRect().contains(event->rect()) || !text().isEmpty())
+        QLabel::paintEvent(event);
+}
+
+void PictureLabel::showEvent(QShowEvent *event)
+{
+    QLabel::showEvent(event);
+    setShown(true);
+}
+
+void PictureLabel::hideEvent(QHideEvent *event)
+{
+    QLabel::hideEvent(event);
+    setShown(false);
+}
+
+void PictureLabel::setShown(bool shown)
+{
+    if (shown == shown_)
+        return;
+    shown_ = shown;
+    emit shownChanged(shown);
+}
