@@ -2,6 +2,8 @@
 
 #include <QPainter>
 #include <QPaintEvent>
+#include <QStyle>
+#include <QStyleOption>
 
 PictureLabel::PictureLabel(QWidget *parent) : QLabel(parent)
 {
@@ -31,11 +33,18 @@ QRect PictureLabel::pictureRect() const
 
 void PictureLabel::paintEvent(QPaintEvent *event)
 {
+    const bool withinContents = contentsRect().contains(event->rect());
     {
         QPainter painter(this);
+        if (!withinContents) {
+            // The style's border, which Qt leaves to an opaque widget.
+            QStyleOption option;
+            option.initFrom(this);
+            style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+        }
         const QRect shown = pictureRect();
-        // Opaque: what the picture leaves free gets the background here.
-        const QRegion around = QRegion(event->rect()) - shown;
+        // What the picture leaves free gets the background here.
+        const QRegion around = QRegion(event->rect() & contentsRect()) - shown;
         for (const QRect &r : around)
             painter.fillRect(r, palette().window());
         if (!shown.isNull() && shown.intersects(event->rect()))
@@ -43,7 +52,7 @@ void PictureLabel::paintEvent(QPaintEvent *event)
     }
     // The frame and any text; a new picture alone leaves both as they are,
     // and the style's frame drawing costs more than the picture.
-    if (!contentsRect().contains(event->rect()) || !text().isEmpty())
+    if (!withinContents || !text().isEmpty())
         QLabel::paintEvent(event);
 }
 

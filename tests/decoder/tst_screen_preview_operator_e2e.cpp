@@ -1,8 +1,9 @@
 // An operator on the Preview tab, with the real pointer and keys of the X
 // server (PreviewE2EKit.h): a second Search while one runs, the fields after
 // a Search, a Modify with no box chosen, a long name, Reset, the keyboard
-// alone (rows, Return, Tab), the Ctrl choice of the OSD editor, a stream
-// that dies under the picture, and the tab's fit at 1920x1080. The
+// alone (rows, Return, Tab), the Ctrl choice of the OSD editor, what the
+// picture area says while a stream is reached, dies under the picture or is
+// not served, and the tab's fit at 1920x1080. The
 // simulated box and a real RTSP stream sit at the far end of the test's own
 // network. Leaves preview_operator_<lang>_1920x1080.png and _1366x768.png
 // in MC_ARTIFACT_DIR, in English and Chinese.
@@ -246,6 +247,13 @@ private slots:
         auto *video = w<PictureLabel>("label_Video");
         auto *state = w<QLabel>("label_StreamState");
         QVERIFY(e2e::keys({QStringLiteral("Return")}));
+        // Until the first picture the area says that the box is being reached.
+        const QString connecting = M_Preview_Connecting + QStringLiteral(": ") + far.boxIp;
+        if (video->picture().isNull()) {
+            QCOMPARE(state->text(), connecting);
+            QVERIFY(screenshots::grabScreenWith(*window).save(
+                screenshots::artifactPath(QStringLiteral("preview_connecting_1920x1080.png"))));
+        }
         QTRY_VERIFY_WITH_TIMEOUT(!video->picture().isNull(), 15000);
         QTRY_COMPARE(title->text(), far.boxIp);
         QVERIFY(!state->isVisible());
@@ -265,9 +273,19 @@ private slots:
         auto *player = page->findChild<playThread *>();
         QVERIFY(player->isStopped()); // nothing is retried on its own
 
-        QCOMPARE(far.startStream(1280, 720), QString());
+        // Return while the box serves no stream: it is tried again, and
+        // the area says so until the stream is back and shows.
         list->setFocus(Qt::TabFocusReason);
         QVERIFY(e2e::keys({QStringLiteral("Return")}));
+        const QString retrying = M_Preview_NoStreamFrom + QLatin1Char(' ') + far.boxIp + QStringLiteral(", ")
+                                 + M_Preview_Retrying;
+        QTRY_COMPARE_WITH_TIMEOUT(state->text(), retrying, 10000);
+        QVERIFY(state->isVisible());
+        QTest::qWait(300);
+        QVERIFY(screenshots::grabScreenWith(*window).save(
+            screenshots::artifactPath(QStringLiteral("preview_no_stream_1920x1080.png"))));
+        QVERIFY(!player->isStopped());
+        QCOMPARE(far.startStream(1280, 720), QString());
         QTRY_VERIFY_WITH_TIMEOUT(player->isReceiving(), 15000);
         QTRY_COMPARE(title->text(), far.boxIp);
         QTRY_VERIFY(!state->isVisible());
