@@ -10,6 +10,17 @@ PictureLabel::PictureLabel(QWidget *parent) : QLabel(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+bool PictureLabel::event(QEvent *event)
+{
+    const bool done = QLabel::event(event);
+    // A style sheet's polish takes the attribute away again; without it
+    // every picture would first have the window's and the style's
+    // background painted under it.
+    if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange)
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    return done;
+}
+
 void PictureLabel::setPicture(QImage image)
 {
     const QSize area = contentsRect().size();
