@@ -318,6 +318,13 @@ void PlayWorker::pickPixels(const uint8_t *src, int srcStride, int srcW, int src
     for (int y = 0; y < dstH; ++y) {
         const uint8_t *row = src + qint64((qint64(y) * 2 + 1) * srcH / (qint64(dstH) * 2)) * srcStride;
         uint8_t *out = dst + qint64(y) * dstStride;
+        // The next row wanted lies a few rows down, where the processor's
+        // own prefetching does not look: asked for while this one is picked.
+        if (y + 1 < dstH) {
+            const uint8_t *next = src + qint64((qint64(y + 1) * 2 + 1) * srcH / (qint64(dstH) * 2)) * srcStride;
+            for (int k = 0; k < srcW; k += 64)
+                __builtin_prefetch(next + k);
+        }
         int x = 0;
         // Four pixels to one store: twice as fast as one store each.
         for (; x + 4 <= dstW; x += 4) {
