@@ -487,11 +487,21 @@ extern QString M_Up_AskDevices;
 extern QString M_Up_AskSure;
 extern QString SMSG_ProductScaleMessage;
 extern QString SMSG_ConnectFirst;
+extern QString M_Up_NoAnswer;
+extern QString M_Up_Stopped;
+extern QString M_Up_FailedCode;
+extern QString M_Up_ConnectionLost;
+extern QString M_Up_Cancel;
+extern QString M_Up_Tail;
+extern QString M_Up_AskQuit;
+extern QString M_Up_LeftMidUpgrade;
+extern QString M_Tip_UploadFailed;
+extern QString M_Tip_UploadUnconfirmed;
 extern QString M_Preview_Connecting;
 extern QString M_Preview_NoStreamFrom;
 extern QString M_Preview_Retrying;
 
-constexpr int kLanguageKeyCount = 907;
+constexpr int kLanguageKeyCount = 917;
 
 // Binds every UI text to its key; the order is the line order of the
 // language files, which are matched by position.
@@ -543,9 +553,10 @@ constexpr LanguageGroup kLanguageGroups[] = {
     {"SystemTab", 886, 2},
     {"PreviewOperator", 888, 14},
     {"SwitcherPageMessages", 902, 2},
-    {"PreviewStream", 904, 3},
+    {"BoxJobs", 904, 10},
+    {"PreviewStream", 914, 3},
 };
-constexpr int kLanguageGroupCount = 31;
+constexpr int kLanguageGroupCount = 32;
 
 enum LanguageGroupStart : int {
     kGroupStartSharedWords = 0,
@@ -578,5 +589,6 @@ enum LanguageGroupStart : int {
     kGroupStartSystemTab = 886,
     kGroupStartPreviewOperator = 888,
     kGroupStartSwitcherPageMessages = 902,
-    kGroupStartPreviewStream = 904,
+    kGroupStartBoxJobs = 904,
+    kGroupStartPreviewStream = 914,
 };
