@@ -21,6 +21,7 @@
 #include "decoder/ui/PictureLabel.h"
 
 #include "BenchShort.h"
+#include "EventWait.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -294,20 +295,6 @@ int main(int argc, char **argv)
     clock.start();
     player.startVideo(url);
     // Both sides start; the span is measured once both have played a second.
-    // The event loop runs (and sleeps) until `done` holds or `ms` passed.
-    const auto waitFor = [&](const std::function<bool()> &done, int ms) {
-        QEventLoop loop;
-        QTimer check;
-        QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-            if (done())
-                loop.quit();
-        });
-        check.start(20);
-        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-        if (!done())
-            loop.exec();
-        return done();
-    };
     // A span with nothing to look at: no check timer that would wake the GUI
     // thread and count as the player's cost.
     const auto run = [&](int ms) {
