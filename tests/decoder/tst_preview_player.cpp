@@ -33,6 +33,9 @@ class tst_PreviewPlayer : public QObject
 
     bool startServer(int width, int height)
     {
+        // A port picked now: one kept from an earlier start may have gone
+        // to another program's connection meanwhile.
+        port = freePort();
         server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         server.start(QStringLiteral("/usr/bin/python3"),
                      {kServer, QStringLiteral("--address"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
