@@ -497,11 +497,13 @@ extern QString M_Up_AskQuit;
 extern QString M_Up_LeftMidUpgrade;
 extern QString M_Tip_UploadFailed;
 extern QString M_Tip_UploadUnconfirmed;
+extern QString SMSG_PollingStoppedLinkDown;
+extern QString SMSG_LoopSendStoppedLinkDown;
 extern QString M_Preview_Connecting;
 extern QString M_Preview_NoStreamFrom;
 extern QString M_Preview_Retrying;
 
-constexpr int kLanguageKeyCount = 917;
+constexpr int kLanguageKeyCount = 919;
 
 // Binds every UI text to its key; the order is the line order of the
 // language files, which are matched by position.
@@ -554,9 +556,10 @@ constexpr LanguageGroup kLanguageGroups[] = {
     {"PreviewOperator", 888, 14},
     {"SwitcherPageMessages", 902, 2},
     {"BoxJobs", 904, 10},
-    {"PreviewStream", 914, 3},
+    {"LinkDownJobs", 914, 2},
+    {"PreviewStream", 916, 3},
 };
-constexpr int kLanguageGroupCount = 32;
+constexpr int kLanguageGroupCount = 33;
 
 enum LanguageGroupStart : int {
     kGroupStartSharedWords = 0,
@@ -590,5 +593,6 @@ enum LanguageGroupStart : int {
     kGroupStartPreviewOperator = 888,
     kGroupStartSwitcherPageMessages = 902,
     kGroupStartBoxJobs = 904,
-    kGroupStartPreviewStream = 914,
+    kGroupStartLinkDownJobs = 914,
+    kGroupStartPreviewStream = 916,
 };

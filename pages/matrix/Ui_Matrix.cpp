@@ -873,8 +873,12 @@ void Ui_Matrix::SLT_BTN_EDIDWin(bool)
 
 void Ui_Matrix::SLT_BTN_ScenePollingWin(bool)
 {
-    if (auto *dialog = makePageDialog<Ui_ScenePolling>())
-        openPageDialog(*dialog);
+    auto *dialog = makePageDialog<Ui_ScenePolling>();
+    if (!dialog)
+        return;
+    connect(this, &Ui_Matrix::SGL_LinkDown, dialog, &Ui_ScenePolling::SLT_LinkDown);
+    connect(dialog, &Ui_ScenePolling::SGL_StatusLine, this, &Ui_Matrix::SGL_StatusLine);
+    openPageDialog(*dialog);
 }
 
 void Ui_Matrix::SLT_ConnectStatus(bool connected)
@@ -885,6 +889,7 @@ void Ui_Matrix::SLT_ConnectStatus(bool connected)
         refreshExpandInputRow(true);
         return;
     }
+    emit SGL_LinkDown();
     buildMatrixGrid(0, 0);
     buildExpandInputRow(0);
 }
