@@ -19,6 +19,7 @@
 
 #include "core/Settings.h"
 #include "core/UiTexts.h"
+#include "core/ui/UiLayout.h"
 #include "link/transport/CommandQueue.h"
 #include "link/state/DeviceState.h"
 #include "link/transport/QueuedCommand.h"
@@ -166,6 +167,8 @@ private slots:
     void renameKeepsTheClickedPortAcrossPaging();
     void longNamesShowWholeAsTooltip_data();
     void longNamesShowWholeAsTooltip();
+    void allsetShowsALongNameWholeAsTooltip_data();
+    void allsetShowsALongNameWholeAsTooltip();
     void renameReachesLanguageFile();
 
     void layoutDialogFillsBothCombos();
@@ -458,6 +461,49 @@ void tst_MatrixPage::routeReplyMarksExactlyTheRoutedCells()
         QCOMPARE(flat, k.flat);
         checkMarks(page);
     }
+}
+
+void tst_MatrixPage::allsetShowsALongNameWholeAsTooltip_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("tooltip");
+    QTest::newRow("long") << "Conference Room Camera Left" << true;
+    QTest::newRow("short") << "Cam" << false;
+}
+
+// The Allset list is narrower than a long input name: the closed list cuts it
+// and shows it whole when the pointer rests on it.
+void tst_MatrixPage::allsetShowsALongNameWholeAsTooltip()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, tooltip);
+    Ui_Matrix page;
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    auto *combo = page.findChild<MyComboBox *>("allOutputsCombo");
+    QVERIFY(combo);
+    const QString kept = S_InputName[0];
+    S_InputName[0] = name;
+    combo->showPopup(); // refilled just before its list opens
+    combo->hidePopup();
+    combo->setCurrentIndex(0);
+    QCOMPARE(combo->currentText(), name);
+    QCOMPARE(combo->shownText() != name, tooltip);
+
+    QToolTip::hideText();
+    QTRY_VERIFY(!QToolTip::isVisible());
+    const QPoint at = combo->rect().center();
+    QHelpEvent help(QEvent::ToolTip, at, combo->mapToGlobal(at));
+    QApplication::sendEvent(combo, &help);
+    if (tooltip) {
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), name);
+    } else {
+        QTest::qWait(50);
+        QVERIFY(!QToolTip::isVisible());
+    }
+    QToolTip::hideText();
+    S_InputName[0] = kept;
 }
 
 void tst_MatrixPage::routeToAllOutputs_data()
