@@ -136,6 +136,25 @@ QPushButton *button(Ui_Matrix &page, const char *name)
     return page.findChild<QPushButton *>(QLatin1String(name));
 }
 
+// The pointer rests on the widget: the tip shows tip in whole, or no tip
+// shows when tip is empty.
+void restAndExpectTip(QWidget *widget, const QString &tip)
+{
+    QToolTip::hideText();
+    QTRY_VERIFY(!QToolTip::isVisible()); // a tip fades out
+    const QPoint at = widget->rect().center();
+    QHelpEvent help(QEvent::ToolTip, at, widget->mapToGlobal(at));
+    QApplication::sendEvent(widget, &help);
+    if (!tip.isEmpty()) {
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), tip);
+    } else {
+        QTest::qWait(50);
+        QVERIFY(!QToolTip::isVisible());
+    }
+    QToolTip::hideText();
+}
+
 } // namespace
 
 class tst_MatrixPage : public QObject
@@ -490,19 +509,7 @@ void tst_MatrixPage::allsetShowsALongNameWholeAsTooltip()
     QCOMPARE(combo->currentText(), name);
     QCOMPARE(combo->shownText() != name, tooltip);
 
-    QToolTip::hideText();
-    QTRY_VERIFY(!QToolTip::isVisible());
-    const QPoint at = combo->rect().center();
-    QHelpEvent help(QEvent::ToolTip, at, combo->mapToGlobal(at));
-    QApplication::sendEvent(combo, &help);
-    if (tooltip) {
-        QTRY_VERIFY(QToolTip::isVisible());
-        QCOMPARE(QToolTip::text(), name);
-    } else {
-        QTest::qWait(50);
-        QVERIFY(!QToolTip::isVisible());
-    }
-    QToolTip::hideText();
+    restAndExpectTip(combo, tooltip ? name : QString());
     S_InputName[0] = kept;
 }
 
@@ -932,19 +939,7 @@ void tst_MatrixPage::longNamesShowWholeAsTooltip()
     QTest::keyClick(edit, Qt::Key_Return);
     QCOMPARE(shown->text(), name);
 
-    QToolTip::hideText();
-    QTRY_VERIFY(!QToolTip::isVisible()); // a tip fades out
-    const QPoint at = shown->rect().center();
-    QHelpEvent help(QEvent::ToolTip, at, shown->mapToGlobal(at));
-    QApplication::sendEvent(shown, &help);
-    if (tooltip) {
-        QTRY_VERIFY(QToolTip::isVisible());
-        QCOMPARE(QToolTip::text(), name);
-    } else {
-        QTest::qWait(50);
-        QVERIFY(!QToolTip::isVisible());
-    }
-    QToolTip::hideText();
+    restAndExpectTip(shown, tooltip ? name : QString());
 }
 
 void tst_MatrixPage::renameKeepsTheClickedPortAcrossPaging()
