@@ -249,6 +249,8 @@ void Ui_Edid::SLT_IN_EdidMode(int mode)
         emit SGL_UpdateEmit();
 }
 
+void Ui_Edid::SLT_LinkDown() { modeCombo_->setCurrentIndex(-1); }
+
 void Ui_Edid::SLT_Update_InEdidMode(uint input, int mode)
 {
     if (inputCombo_->currentIndex() < 0 || input != uint(inputCombo_->currentIndex()))

@@ -75,6 +75,8 @@ signals:
     void SGL_Update_InEdidMode(uint input, int mode);
     void SGL_Update_EdidMessage(QString text);
     void SGL_Update_OutEdid(uint port, QString hexText, uint length);
+    // The link went down: open EDID dialogs drop the device's values.
+    void SGL_LinkDown();
 
 public slots:
     void SLT_I_Rename();

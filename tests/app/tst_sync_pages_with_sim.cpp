@@ -705,6 +705,11 @@ private slots:
         sw.clearRecords();
         const int shown = combo->currentIndex();
         QVERIFY(shown != entry);
+        // What the device reported is not shown any more; the operator's
+        // own choices stay.
+        const bool reported = list == QLatin1String("rotateBox") || list == QLatin1String("modeBox")
+                              || list == QLatin1String("modeCombo");
+        QCOMPARE(shown == -1, reported);
         MessageBoxDriver boxes;
         boxes.queueAnswer(MessageBoxDriver::Ok);
         pick(combo, entry);
