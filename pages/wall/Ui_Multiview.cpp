@@ -143,7 +143,7 @@ void Ui_Multiview::applyLanguageTexts(bool firstTime, bool keepContents)
         valueEdits_[v]->clear();
     }
     inputLabel_->setText(Slabel_InputSource);
-    inputEdit_->clear();
+    showInputSource(QString());
     writeButton_->setText(S_ReadWrite[1]);
     fillNumbers(windowBox_, kWindows);
     statusBox_->clear();
