@@ -33,6 +33,7 @@
 #include "link/state/DeviceState.h"
 #include "link/protocol/NetworkModule.h"
 #include "link/transport/SwitcherLink.h"
+#include "pages/connection/ModuleSearch.h"
 #include "pages/connection/Ui_Debug.h"
 #include "pages/connection/Ui_System.h"
 #include "pages/connection/Ui_Uart_Network.h"
@@ -79,11 +80,14 @@ Ui_Main::Ui_Main(SwitcherLink *link, QWidget *parent) : MyFramelessWindow(parent
     stopSyncButton_ = new QPushButton(content_);
     stopSyncButton_->setObjectName(QStringLiteral("stopSyncButton"));
 
-    uartNetwork_ = new Ui_Uart_Network(*link_);
+    // The Connect and System pages are two views of the one module search.
+    moduleSearch_ = new ModuleSearch(this);
+    moduleSearch_->setObjectName(QStringLiteral("moduleSearch"));
+    uartNetwork_ = new Ui_Uart_Network(*link_, *moduleSearch_);
     matrix_ = new Ui_Matrix();
     signalConfig_ = new Ui_SignalConfig();
     tvWall_ = new Ui_TVWall();
-    system_ = new Ui_System();
+    system_ = new Ui_System(*moduleSearch_);
     osd_ = new Ui_OSD();
     multiview_ = new Ui_Multiview();
     peripheral_ = new Ui_Peripheral();
@@ -364,13 +368,8 @@ void Ui_Main::wireConnections()
     connect(link_, &SwitcherLink::frameSent, this, &Ui_Main::SLT_UnifyUpdateSend);
     connect(link_, &SwitcherLink::replyTimedOut, this, &Ui_Main::SLT_WaitReplyTimeoutMessage);
 
-    connect(uartNetwork_, &Ui_Uart_Network::SGL_ClearFoundDevice, system_, &Ui_System::SLT_ClearFoundDevice);
-    connect(system_, &Ui_System::SGL_ClearFoundDevice, uartNetwork_, &Ui_Uart_Network::SLT_ClearFoundDevice);
-    connect(uartNetwork_, &Ui_Uart_Network::SGL_ReadSelectedDevice, system_, &Ui_System::SLT_ReadSelectedDevice);
-    connect(system_, &Ui_System::SGL_ReadSelectedDevice, uartNetwork_, &Ui_Uart_Network::SLT_ReadSelectedDevice);
+    connect(moduleSearch_, &ModuleSearch::sendRequested, this, &Ui_Main::SGL_UnifyUpdateEmit);
     connect(uartNetwork_, &Ui_Uart_Network::SGL_ConnectStatus, system_, &Ui_System::SLT_ConnectStatus);
-    // The System page's module commands rebind the module link first.
-    connect(system_, &Ui_System::SGL_Startover_Udp, link_, &SwitcherLink::startOverModuleLink);
     connect(uartNetwork_, &Ui_Uart_Network::SGL_ConnectStatus, uartNetwork_, &Ui_Uart_Network::SLT_ConnectStatus);
     connect(signalConfig_, &Ui_SignalConfig::SGL_UpdateSelect_MV, this, &Ui_Main::SLT_UpdateSelect_MV);
     connect(matrix_, &Ui_Matrix::SGL_Refresh_DispalyWindowList, multiview_,

@@ -11,6 +11,7 @@
 #include "core/ui/FramelessWindow.h"
 #include "link/decode/ReplyDecoder.h"
 
+class ModuleSearch;
 class QComboBox;
 class QGridLayout;
 class QPushButton;
@@ -149,6 +150,7 @@ private:
     // Page -> the scroll area that is its tab.
     QHash<QWidget *, QWidget *> pageTabs_;
 
+    ModuleSearch *moduleSearch_ = nullptr;
     Ui_Uart_Network *uartNetwork_ = nullptr;
     Ui_Matrix *matrix_ = nullptr;
     Ui_SignalConfig *signalConfig_ = nullptr;

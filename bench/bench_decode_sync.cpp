@@ -10,6 +10,7 @@
 
 #include "BenchShort.h"
 #include "SimSwitcher.h"
+#include "tests/support/ActingLink.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -21,13 +22,12 @@ namespace {
 // Runs the synchronisation against the simulator's device model without a
 // link: each queued command is answered at once and the answers are decoded,
 // which queues the next commands. Returns the answers in arrival order.
-QVector<QByteArray> recordSync(sim::SimSwitcher &sw)
+QVector<QByteArray> recordSync(sim::SimSwitcher &sw, linktest::ActingLink &acting)
 {
     SyncTargets targets;
     targets.record = false;
     ReplyDecoder decoder(targets);
-    activeTransport.store(2);
-    tcpClientQueues.open();
+    acting.become(LinkState::Tcp);
     resetDeviceState();
     cmdIdentifyDevice();
     QVector<QByteArray> replies;
@@ -62,7 +62,8 @@ int main(int argc, char **argv)
     for (int o = 0; o < 160; o += 8)
         model.addMultiviewCard(o);
     sim::SimSwitcher sw(model);
-    const QVector<QByteArray> replies = recordSync(sw);
+    linktest::ActingLink acting;
+    const QVector<QByteArray> replies = recordSync(sw, acting);
     qint64 bytes = 0;
     for (const QByteArray &r : replies)
         bytes += r.size();

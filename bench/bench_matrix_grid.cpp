@@ -67,7 +67,7 @@ int main(int argc, char **argv)
     if (bench::shortMode(argc, argv))
         gRuns = 10;
     applyStyleSheetFile(programPath(QStringLiteral("/APP/StyleSheet/default.qss")));
-    activeTransport = 0; // nothing is queued without a link
+    // No link: nothing is queued.
 
     resetDeviceState();
     Ui_Matrix page;

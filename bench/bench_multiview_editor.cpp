@@ -12,6 +12,7 @@
 #include "tests/support/SimDelivery.h"
 
 #include "BenchShort.h"
+#include "tests/support/ActingLink.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -112,8 +113,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     if (bench::shortMode(argc, argv))
         kSteps = 200;
-    openTransportQueues(tcpClientQueues);
-    activeTransport = 2;
+    linktest::ActingLink acting(LinkState::Tcp);
     Rig rig;
     const int itemsBefore = rig.scene->items().size();
     std::printf("move steps of %d each, 3840 x 2160 output, four windows\n", kSteps);
@@ -142,7 +142,6 @@ int main(int argc, char **argv)
 
     std::printf("scene items before %d, after %d (handles reused)\n", itemsBefore, rig.scene->items().size());
     std::printf("frames queued per drag: move %d, stretch %d (one per release)\n", afterMove / 2, afterStretch / 2);
-    activeTransport = 0;
-    closeTransportQueues(tcpClientQueues);
+    acting.become(LinkState::None);
     return bench::finish(afterMove > 0 && afterStretch > 0);
 }

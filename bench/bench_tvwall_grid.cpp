@@ -15,6 +15,7 @@
 
 #include "bench/BenchShort.h"
 #include "bench/BenchTiming.h"
+#include "tests/support/ActingLink.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -90,8 +91,7 @@ int main(int argc, char **argv)
     QApplication::processEvents();
     MyTableWidget *grid = page.grid();
     // An open link, so the builders queue what they are asked for.
-    openTransportQueues(tcpClientQueues);
-    activeTransport = 2;
+    linktest::ActingLink acting(LinkState::Tcp);
 
     std::printf("TV wall grid, 10 x 16 = 160 cells in 640 x 640 pixels, median of %d runs\n", gRuns);
 
@@ -144,7 +144,6 @@ int main(int argc, char **argv)
            spliced);
 
     std::printf("commands queued: splice of 160 cells %d, sync lock %d\n", spliceCommands, syncCommands);
-    activeTransport = 0;
-    closeTransportQueues(tcpClientQueues);
+    acting.become(LinkState::None);
     return bench::finish(true);
 }

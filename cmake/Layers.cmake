@@ -34,27 +34,38 @@ function(mc_forbid_gui target)
 endfunction()
 
 # mc_layer_check_target(): the target mc_layer_check, which runs
-# cmake/check_layers.py over every source of the trees in cmake/layers.txt
+# cmake/check_layers.py over every source of the tree (mc_source_tree_files)
 # whenever one of them (or the table) changes. Every library made with
-# mc_library builds after it, so an include that crosses the layers fails
-# the build before anything compiles.
+# mc_library builds after it, so an include that crosses the layers, or a
+# Qt header a folder must do without (cmake/layers.txt), fails the build
+# before anything compiles. The script reads which header belongs to which
+# Qt module from the installed Qt's include folder.
 function(mc_layer_check_target)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   set(table ${CMAKE_SOURCE_DIR}/cmake/layers.txt)
   set(script ${CMAKE_SOURCE_DIR}/cmake/check_layers.py)
-  file(STRINGS ${table} lines REGEX "^[a-z]")
-  set(globs)
-  foreach(line ${lines})
-    string(REGEX REPLACE "^([^/:*]+).*" "\\1" top "${line}")
-    list(APPEND globs ${CMAKE_SOURCE_DIR}/${top}/*.cpp ${CMAKE_SOURCE_DIR}/${top}/*.h)
-  endforeach()
-  list(REMOVE_DUPLICATES globs)
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${globs})
+  mc_qt_include_folder(qt_include)
+  mc_source_tree_files(sources)
   set(stamp ${CMAKE_BINARY_DIR}/layer-check.stamp)
   add_custom_command(OUTPUT ${stamp}
     COMMAND Python3::Interpreter ${script} ${CMAKE_SOURCE_DIR} ${table} ${stamp}
+            --qt-include ${qt_include} --build-dir ${CMAKE_BINARY_DIR}
     DEPENDS ${script} ${table} ${sources}
     COMMENT "Checking the includes against the layers (cmake/layers.txt)"
     VERBATIM)
   add_custom_target(mc_layer_check ALL DEPENDS ${stamp})
+endfunction()
+
+# mc_qt_include_folder(<variable>): the folder that holds Qt's module
+# folders (QtCore, QtGui, QtWidgets, ...), as Qt5::Core names it.
+function(mc_qt_include_folder variable)
+  get_target_property(dirs Qt5::Core INTERFACE_INCLUDE_DIRECTORIES)
+  foreach(dir ${dirs})
+    if(IS_DIRECTORY ${dir}/QtCore AND IS_DIRECTORY ${dir}/QtGui)
+      get_filename_component(dir ${dir} ABSOLUTE)
+      set(${variable} ${dir} PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  message(FATAL_ERROR "No Qt include folder with QtCore and QtGui among: ${dirs}")
 endfunction()

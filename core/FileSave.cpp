@@ -1,5 +1,7 @@
 #include "core/FileSave.h"
 
+#include "core/AppPaths.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -208,4 +210,40 @@ bool makeFolderInside(const QString &folder, const QString &root, QString *error
         return false;
     }
     return true;
+}
+
+QString makeOwnFolder(const QString &relative, QString *errorText)
+{
+    const QString top = programDirectory();
+    QString folder = top;
+    for (const QString &part : relative.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (part == QLatin1String("..") || part == QLatin1String(".")) {
+            setError(errorText, QStringLiteral("Not used: \"%1\" does not name a folder of the program.").arg(relative));
+            return QString();
+        }
+        folder += QLatin1Char('/') + part;
+        const QByteArray name = QFile::encodeName(folder);
+        struct stat st;
+        if (::lstat(name.constData(), &st) != 0) {
+            if (errno != ENOENT || (::mkdir(name.constData(), 0777) != 0 && errno != EEXIST)) {
+                setError(errorText, QStringLiteral("Cannot create the folder \"%1\": %2")
+                                        .arg(QDir::toNativeSeparators(folder), errnoText()));
+                return QString();
+            }
+            // Made now, or by someone else a moment ago: looked at again.
+            if (::lstat(name.constData(), &st) != 0) {
+                setError(errorText, QStringLiteral("Cannot create the folder \"%1\": %2")
+                                        .arg(QDir::toNativeSeparators(folder), errnoText()));
+                return QString();
+            }
+        }
+        if (S_ISLNK(st.st_mode) || !S_ISDIR(st.st_mode)) {
+            setError(errorText, QStringLiteral("Not used: \"%1\" is %2, not a folder of the program; "
+                                               "nothing is written there.")
+                                    .arg(QDir::toNativeSeparators(folder),
+                                         S_ISLNK(st.st_mode) ? QStringLiteral("a link") : QStringLiteral("no folder")));
+            return QString();
+        }
+    }
+    return folder;
 }

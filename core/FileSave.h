@@ -33,3 +33,11 @@ bool staysInside(const QString &path, const QString &root, QString *errorText = 
 // inside root once links are followed: a link on the way that leads out of
 // root makes nothing and returns false with a sentence in errorText.
 bool makeFolderInside(const QString &folder, const QString &root, QString *errorText = nullptr);
+
+// Makes the program's own folder programPath(relative) (for example
+// "/Preview/bmp") with its missing parents, and returns its path; empty, with
+// a sentence in errorText, when it cannot be used. Every folder from the
+// program folder down must be a real folder: a link on the way (wherever it
+// leads, even inside) or a file is refused and nothing is made, so what the
+// program writes and removes there never lands elsewhere.
+QString makeOwnFolder(const QString &relative, QString *errorText = nullptr);

@@ -1,11 +1,18 @@
 #pragma once
 
+#include <QIcon>
 #include <QImage>
 #include <QPixmap>
 #include <QString>
 
-// The pictures the windows and boxes show. Both helpers use the GUI thread's
-// image code.
+class QFile;
+
+// The pictures the windows and boxes show. Every picture the program loads
+// from a path goes through these helpers (a build check refuses a direct
+// path load anywhere else): they open the file with the regular-file guard
+// of core/FileRead.h, so a FIFO or device in a picture's place never holds
+// the window. Such a name gives no picture, and the status log says so once
+// per name; a missing or broken picture is no error. GUI thread only.
 
 // Decodes a picture whose complete suffix (everything after the first dot of
 // the file name) is exactly "png" and returns the decoded image. The file on
@@ -16,6 +23,16 @@
 QImage resavePng(const QString &path);
 
 // The picture the windows and boxes show: the cleaned image for "png" files,
-// otherwise the file as it is. A missing or broken file gives a null pixmap;
-// that is never an error.
+// otherwise the file as it is, its format told by its content. A missing or
+// broken file gives a null pixmap.
 QPixmap loadPicture(const QString &path);
+
+// The same picture as an image (for pictures worked on before they are
+// shown) and as an icon (an empty icon when there is none).
+QImage loadImage(const QString &path);
+QIcon loadIcon(const QString &path);
+
+// Opens a picture file that is read as it plays (an animation) into file,
+// with the same guard and status line as the loaders. False when it is no
+// readable regular file.
+bool openPictureFile(const QString &path, QFile &file);

@@ -86,15 +86,6 @@ struct JsonFree
     void operator()(cJSON *j) const { cJSON_Delete(j); }
 };
 
-bool number(const cJSON *object, const char *key, int &out)
-{
-    const cJSON *v = cJSON_GetObjectItemCaseSensitive(object, key);
-    if (!cJSON_IsNumber(v))
-        return false;
-    out = v->valueint; // cJSON saturates numbers outside the int range
-    return true;
-}
-
 bool format(const cJSON *object, JsonReply &out)
 {
     const cJSON *w = cJSON_GetObjectItemCaseSensitive(object, "width");
@@ -115,6 +106,21 @@ bool format(const cJSON *object, JsonReply &out)
     return true;
 }
 
+void bitrate(const cJSON *object, JsonReply &out)
+{
+    const cJSON *b = cJSON_GetObjectItemCaseSensitive(object, "bitrate");
+    if (!cJSON_IsNumber(b))
+        return;
+    // Checked before cJSON's saturated and cut int form is used, as the
+    // format is.
+    if (!boxBitrateInRange(b->valuedouble)) {
+        out.bitrateRefused = true;
+        return;
+    }
+    out.hasBitrate = true;
+    out.bitrate = b->valueint;
+}
+
 } // namespace
 
 bool parseJsonReply(const QByteArray &datagram, JsonReply &out)
@@ -133,7 +139,7 @@ bool parseJsonReply(const QByteArray &datagram, JsonReply &out)
         const cJSON *list = cJSON_GetObjectItemCaseSensitive(doc.get(), "vencattr");
         const cJSON *first = cJSON_IsArray(list) ? cJSON_GetArrayItem(list, 0) : nullptr;
         if (cJSON_IsObject(first)) {
-            out.hasBitrate = number(first, "bitrate", out.bitrate);
+            bitrate(first, out);
             format(first, out);
         }
     } else if (name == boxjson::kGetViInfo) {
@@ -171,6 +177,8 @@ bool boxFormatInRange(double width, double height, double rate)
     return wholeIn(width, 1, boxjson::kMaxSide) && wholeIn(height, 1, boxjson::kMaxSide)
            && wholeIn(rate, 1, boxjson::kMaxRate);
 }
+
+bool boxBitrateInRange(double bitrate) { return wholeIn(bitrate, 1, boxjson::kMaxBitrate); }
 
 QString formatText(int width, int height, int rate)
 {

@@ -30,6 +30,9 @@ constexpr const char *kClearBgImage = "clearbgimage";
 // 1..240 per second. Anything else is no format of a box.
 constexpr int kMaxSide = 16384;
 constexpr int kMaxRate = 240;
+// Encoder bitrate in kbit/s: far above the page's largest choice (12000),
+// far below what would overflow any sum the page makes of it.
+constexpr int kMaxBitrate = 1000000;
 } // namespace boxjson
 
 // The datagram for an object: compact, keys in ascending order.
@@ -61,6 +64,8 @@ struct JsonReply
     int width = 0, height = 0, fps = 0;
     // "width", "height" and "fps" were numbers, but no format a box can have.
     bool formatRefused = false;
+    // "bitrate" was a number, but no bitrate a box can have.
+    bool bitrateRefused = false;
     QStringList urls;
     bool hasName = false;
     QString name;
@@ -70,6 +75,8 @@ bool parseJsonReply(const QByteArray &datagram, JsonReply &out);
 
 // True for whole numbers within the ranges above.
 bool boxFormatInRange(double width, double height, double rate);
+// True for a whole number of kbit/s from 1 to kMaxBitrate.
+bool boxBitrateInRange(double bitrate);
 
 // "%dX%d@%d", the format text shown in the combo boxes.
 QString formatText(int width, int height, int rate);

@@ -1,14 +1,15 @@
 #include "decoder/render/CreatTextBmp.h"
 
+#include "core/FileSave.h"
 #include "core/UiTexts.h"
 #include "decoder/render/SubtitleFonts.h"
 
+#include <QBuffer>
 #include <QDebug>
 #include <QFile>
 #include <QFontMetrics>
 #include <QImageWriter>
 #include <QPainter>
-#include <QSaveFile>
 
 #include <climits>
 
@@ -98,10 +99,6 @@ bool CreatTextBmp::save(const QString &path) const
 {
     if (image_.isNull())
         return false;
-    // A stale picture must never stand in for a failed write: the upload
-    // checks only that the file is there.
-    QFile::remove(path);
-
     // Flattened onto black: untouched pixels of the transparent form are
     // written as 0,0,0, antialiased edges darken toward it.
     QImage flat(image_.size(), QImage::Format_RGB32);
@@ -112,14 +109,17 @@ bool CreatTextBmp::save(const QString &path) const
     }
     flat = flat.convertToFormat(QImage::Format_RGB888);
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QImageWriter writer(&file, "bmp");
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    QImageWriter writer(&buffer, "bmp");
     writer.setQuality(100);
-    if (!writer.write(flat)) {
-        file.cancelWriting();
+    // Written whole beside the name and renamed over it: a link at the name
+    // is replaced, never written through. A stale picture must never stand
+    // in for a failed write (the upload checks only that the file is
+    // there), so a failure removes the name itself, not what it points at.
+    if (!buffer.open(QIODevice::WriteOnly) || !writer.write(flat) || !saveFileWhole(path, bytes)) {
+        QFile::remove(path);
         return false;
     }
-    return file.commit();
+    return true;
 }

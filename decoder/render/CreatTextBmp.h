@@ -26,10 +26,10 @@ public:
                 const QColor &textColour, const QColor &backgroundColour, bool transparent,
                 Qt::Alignment alignment, bool bold);
 
-    // Writes the picture to path as an uncompressed 24-bit BMP: the old file
-    // is removed first and the new one written whole, then renamed into
-    // place. False (and no file) when nothing was rendered or the write
-    // failed.
+    // Writes the picture to path as an uncompressed 24-bit BMP, whole beside
+    // the name and then renamed over it (a link at the name is replaced, its
+    // target left alone). False, and no file at the name, when the write
+    // failed; false and nothing touched when nothing was rendered.
     bool save(const QString &path) const;
 
     const QImage &image() const { return image_; }

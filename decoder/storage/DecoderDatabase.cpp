@@ -1,6 +1,7 @@
 #include "decoder/storage/DecoderDatabase.h"
 
 #include "core/AppPaths.h"
+#include "core/FileRead.h"
 #include "core/FileSave.h"
 #include "core/StatusWarnings.h"
 #include "decoder/protocol/BoxHelpers.h"
@@ -9,7 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QCoreApplication>
 #include <QMutex>
+#include <QThread>
 
 #include <sqlite3.h>
 
@@ -36,18 +39,9 @@ bool GlobalData::initDatabasePath()
         qWarning() << "dbfile is not exist " << path;
         return false;
     }
-    // Like the settings files: the database must be a regular file inside
-    // the program folder, not a link to a file elsewhere, which every save
-    // would write.
-    const QString shown = QDir::toNativeSeparators(path);
-    if (!staysInside(path, programDirectory())) {
-        reportStatusWarning(QStringLiteral("Not used: \"%1\" leads outside \"%2\"; subtitles and banners cannot be stored.")
-                                .arg(shown, QDir::toNativeSeparators(programDirectory())));
-        return false;
-    }
-    if (!isReadableRegularFile(path)) {
-        reportStatusWarning(QStringLiteral("Not used: \"%1\" is not a regular file; subtitles and banners cannot be stored.")
-                                .arg(shown));
+    QString why;
+    if (databaseFileToOpen(path, &why).isEmpty()) {
+        reportStatusWarning(why);
         return false;
     }
     // The path is kept within 255 bytes of UTF-8; a longer one cannot be
@@ -58,6 +52,35 @@ bool GlobalData::initDatabasePath()
     }
     previewDbPath_ = path;
     return true;
+}
+
+QByteArray databaseFileToOpen(const QString &path, QString *why)
+{
+    // Like the settings files: the database must be a regular file inside
+    // the program folder, not a link to a file elsewhere, which every save
+    // would write.
+    const QString shown = QDir::toNativeSeparators(path);
+    const auto refuse = [why](const QString &text) {
+        if (why)
+            *why = text;
+        return QByteArray();
+    };
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return refuse(QStringLiteral("Not used: \"%1\" is missing; subtitles and banners cannot be stored.").arg(shown));
+    if (!staysInside(path, programDirectory()))
+        return refuse(QStringLiteral("Not used: \"%1\" leads outside \"%2\"; subtitles and banners cannot be stored.")
+                          .arg(shown, QDir::toNativeSeparators(programDirectory())));
+    if (!isReadableRegularFile(path))
+        return refuse(QStringLiteral("Not used: \"%1\" is not a regular file; subtitles and banners cannot be stored.")
+                          .arg(shown));
+    // The file where it really is: the open below refuses a link in its
+    // place, so a link swapped in after this check is not followed either.
+    const QString real = QFileInfo(path).canonicalFilePath();
+    if (real.isEmpty())
+        return refuse(QStringLiteral("Not used: \"%1\" cannot be found; subtitles and banners cannot be stored.")
+                          .arg(shown));
+    return QFile::encodeName(real);
 }
 
 namespace SQLiteDB {
@@ -81,8 +104,23 @@ void printStatementError(const char *function, int line, const char *sql, const 
 Transaction::Transaction(const QString &dbPath)
 {
     dbMutex.lock();
-    const QByteArray name = dbPath.isEmpty() ? QByteArray() : QFile::encodeName(dbPath);
-    const int flags = dbPath.isEmpty() ? (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) : SQLITE_OPEN_READWRITE;
+    // The file is looked at anew at every open, not only at start-up: a link
+    // or a FIFO put in its place while the program runs is refused like a
+    // file that cannot be opened, and nothing is written.
+    QByteArray name;
+    if (!dbPath.isEmpty()) {
+        QString why;
+        name = databaseFileToOpen(dbPath, &why);
+        if (name.isEmpty()) {
+            qWarning() << "sqlite db refused" << why;
+            if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
+                reportStatusWarning(why);
+            dbMutex.unlock();
+            return;
+        }
+    }
+    const int flags = dbPath.isEmpty() ? (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)
+                                       : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW);
     const int rc = sqlite3_open_v2(name.constData(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
         qWarning() << "sqlite db unlock" << rc;

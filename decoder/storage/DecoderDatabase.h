@@ -3,6 +3,7 @@
 #include "decoder/protocol/OSDInfo.h"
 #include "decoder/protocol/OSDMarkInfo.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -28,6 +29,13 @@ private:
     QString previewDbPath_;
 };
 
+// What to open for the database file at path: its real name (links
+// followed) when it is a regular file that lies inside the program folder;
+// empty, with a sentence for the status log in why, otherwise. Asked at every
+// open, so a file swapped for a link or a FIFO while the program runs is
+// refused, not written.
+QByteArray databaseFileToOpen(const QString &path, QString *why = nullptr);
+
 namespace SQLiteDB {
 
 // Result codes of the table accessors (subtitles and banners alike); any
@@ -50,7 +58,7 @@ constexpr int kBusyTimeoutMs = 250;
 //
 // An existing file is opened read-write and is never created: a missing file
 // fails the open (ResultCannotOpen) instead of leaving an empty database
-// behind. An empty path opens a private temporary database, in which every
+// behind, and so does a file that databaseFileToOpen refuses. An empty path opens a private temporary database, in which every
 // statement fails for the missing table.
 class Transaction
 {

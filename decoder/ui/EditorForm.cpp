@@ -1,6 +1,8 @@
 #include "decoder/ui/EditorForm.h"
 
 #include "core/AppPaths.h"
+#include "core/UiTexts.h"
+#include "core/ui/Pictures.h"
 
 #include <QColor>
 #include <QComboBox>
@@ -68,6 +70,16 @@ void addAlignmentItems(QComboBox *horizontal, QComboBox *vertical)
     vertical->setCurrentIndex(1);
 }
 
+void setAlignmentTexts(QComboBox *horizontal, QComboBox *vertical)
+{
+    horizontal->setItemText(0, Combox_Ali_L);
+    horizontal->setItemText(1, Combox_Ali_C);
+    horizontal->setItemText(2, Combox_Ali_R);
+    vertical->setItemText(0, Combox_Ali_T);
+    vertical->setItemText(1, Combox_Ali_C);
+    vertical->setItemText(2, Combox_Ali_B);
+}
+
 QValidator *wholeNumberValidator(QObject *parent)
 {
     return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^(0|[1-9][0-9]*)$")), parent);
@@ -81,7 +93,7 @@ EditorFrame buildEditorFrame(QFrame *editor)
     top->addStretch(1);
     f.close = named(new QToolButton(editor), "newSFrameExBtn");
     f.close->setFixedSize(28, 28);
-    f.close->setIcon(QIcon(programPath(QStringLiteral("/TitleBar/Image/Close.png"))));
+    f.close->setIcon(loadIcon(programPath(QStringLiteral("/TitleBar/Image/Close.png"))));
     f.close->setIconSize(QSize(20, 20));
     top->addWidget(f.close);
     outer->addLayout(top);

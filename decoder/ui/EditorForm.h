@@ -37,6 +37,9 @@ void setupEditorTable(QTableWidget *table);
 // 4 right; 16 top, 32 centre, 64 bottom), centre selected.
 void addAlignmentItems(QComboBox *horizontal, QComboBox *vertical);
 
+// The alignment choices' texts in the current language.
+void setAlignmentTexts(QComboBox *horizontal, QComboBox *vertical);
+
 // Accepts whole numbers without leading zeros ("0", "12").
 QValidator *wholeNumberValidator(QObject *parent);
 

@@ -3,6 +3,7 @@
 #include "core/AppPaths.h"
 #include "core/Settings.h"
 #include "core/StatusWarnings.h"
+#include "core/ui/Pictures.h"
 #include "core/ui/UiLayout.h"
 #include "core/ui/WidgetKit.h"
 #include "core/UiTexts.h"
@@ -121,7 +122,7 @@ Ui_Preview::Ui_Preview() : QWidget(nullptr)
     // The animation reads its file as it plays: opened once here, and only
     // when it is a regular file.
     auto *busyFile = new QFile(this);
-    openRegularFile(programPath(QStringLiteral("/APP/Image/loading.gif")), *busyFile);
+    openPictureFile(programPath(QStringLiteral("/APP/Image/loading.gif")), *busyFile);
     busyMovie_ = new QMovie(busyFile, QByteArray(), this);
     camera_ = new CameraDialg;
     picture_ = new bgpicture;
@@ -130,7 +131,7 @@ Ui_Preview::Ui_Preview() : QWidget(nullptr)
     initFormatChoices(encInChoices_, encIn_, QStringLiteral("RES-I"));
     initFormatChoices(encOutChoices_, encOut_, QStringLiteral("RES-O"));
     initFormatChoices(devOutChoices_, devOut_, QStringLiteral("DEC-Out"));
-    refusedValues_ = new CountLog(QStringLiteral("preview page: %1 box format(s) out of range ignored"), this);
+    refusedValues_ = new CountLog(QStringLiteral("preview page: %1 box value(s) out of range ignored"), this);
     json_ = new JsonChannel(this);
     uploadBusy_ = new ProgressDialog;
 
@@ -704,7 +705,7 @@ void Ui_Preview::recvjson(const QByteArray &datagram, const QHostAddress &sender
     JsonReply r;
     if (!parseJsonReply(datagram, r))
         return;
-    if (r.formatRefused)
+    if (r.formatRefused || r.bitrateRefused)
         refusedValues_->add();
     switch (r.cmd) {
     case JsonReply::GetVencAttr:

@@ -3,6 +3,7 @@
 #include "ui_UpdateDlg.h"
 
 #include "core/ui/MessageBoxes.h"
+#include "core/ui/Pictures.h"
 #include "core/AppPaths.h"
 #include "core/UiTexts.h"
 #include "decoder/ui/ProgressDialog.h"
@@ -81,7 +82,7 @@ UpdateDlg::UpdateDlg(const UpgradeTargetList &targets, QWidget *parent, quint16 
 {
     ui->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    setWindowIcon(QIcon(programPath(QStringLiteral("/APP/Image/update.png"))));
+    setWindowIcon(loadIcon(programPath(QStringLiteral("/APP/Image/update.png"))));
     // Long version texts wrap inside the line, and the SHA-256 may break
     // anywhere: the dialog keeps its size whatever the image holds.
     ui->imageInfo->setWordWrap(true);

@@ -3,7 +3,6 @@
 #include "core/UiTexts.h"
 #include "decoder/ui/WallOsdWidget.h"
 
-#include <QToolButton>
 #include <QVBoxLayout>
 
 WallOsdDlg::WallOsdDlg(const QString &dbPath, QWidget *parent) : QDialog(parent)
@@ -19,8 +18,7 @@ WallOsdDlg::WallOsdDlg(const QString &dbPath, QWidget *parent) : QDialog(parent)
 void WallOsdDlg::setDialogTarget(int number, int targetValue, const QString &ip)
 {
     widget_->setSubtitleTarget(number, targetValue, ip);
-    if (auto *exit = widget_->findChild<QToolButton *>(QStringLiteral("newSFrameExBtn")))
-        exit->hide();
+    widget_->setCloseButtonHidden(true);
 }
 
 void WallOsdDlg::applyLanguageTexts()

@@ -11,7 +11,6 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
-#include <QDebug>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -29,11 +28,6 @@
 
 namespace {
 
-QString buttonStyle(const QString &colour)
-{
-    return QStringLiteral("QPushButton{background-color:") + colour + QStringLiteral(";}");
-}
-
 // "UTC +08:00" for 80 tenths of an hour, "UTC -03:30" for -35.
 QString zoneText(int tenths)
 {
@@ -46,90 +40,58 @@ QString zoneText(int tenths)
 
 } // namespace
 
-WallTableLogoWidget::WallTableLogoWidget(const QString &dbPath, QWidget *parent) : QFrame(parent), dbPath_(dbPath)
+WallTableLogoWidget::WallTableLogoWidget(const QString &dbPath, QWidget *parent) : RecordEditor(dbPath, parent)
 {
     setObjectName(QStringLiteral("WallTableLogoWidget"));
+    fullListTakesUpdates_ = false;
     buildForm();
-    connect(delBtn_, &QPushButton::clicked, this, &WallTableLogoWidget::onDelete);
+    connectRecordButtons();
     connect(applyBtn_, &QPushButton::clicked, this, &WallTableLogoWidget::onApply);
-    connect(addBtn_, &QPushButton::clicked, this, &WallTableLogoWidget::onAdd);
-    connect(updateBtn_, &QPushButton::clicked, this, &WallTableLogoWidget::onUpdate);
-    connect(clearBtn_, &QPushButton::clicked, this, &WallTableLogoWidget::onClear);
-    connect(pushButton_2_, &QPushButton::clicked, this, &WallTableLogoWidget::onColorBtnClicked);
-    connect(pushButton_3_, &QPushButton::clicked, this, &WallTableLogoWidget::onColorBtnClicked1);
+    connect(thirdBtn_, &QPushButton::clicked, this, &WallTableLogoWidget::onClear);
     connect(comboBox_, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &WallTableLogoWidget::onCurrentIndexChanged);
-    connect(osdTable_->horizontalHeader(), &QHeaderView::sectionClicked, this,
+    connect(table_->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &WallTableLogoWidget::onTableWidgetHeadClicked);
-    connect(osdTable_, &QTableWidget::itemClicked, this, &WallTableLogoWidget::onCellItemClicked);
-    connect(newSFrameExBtn_, &QToolButton::clicked, this, &WallTableLogoWidget::signalExit);
+    connect(closeButton_, &QToolButton::clicked, this, &WallTableLogoWidget::signalExit);
 }
 
 void WallTableLogoWidget::buildForm()
 {
     resize(1124, 717);
-    const EditorFrame frame = buildEditorFrame(this);
-    newSFrameExBtn_ = frame.close;
-    QHBoxLayout *groups = frame.groups;
+    // The banners of the box: the hidden check cell carries the banner.
+    QGroupBox *fields = buildFrame(
+        QStringLiteral("输出条幅"),
+        {QStringLiteral("全选"), QStringLiteral("编号"), QStringLiteral("类型"), QStringLiteral("内容")}, 0,
+        "clearBtn", QStringLiteral("清除"), QStringLiteral("条幅信息"));
+    table_->setColumnHidden(0, true);
+    table_->setColumnWidth(0, 50);
+    table_->setColumnWidth(1, 50);
+    table_->setColumnWidth(2, 80);
+    table_->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    table_->setFrameShape(QFrame::Box);
 
-    // The banners of the box.
-    groupOut_ = named(new QGroupBox(QStringLiteral("输出条幅"), this), "groupBox_2");
-    auto *listLayout = new QVBoxLayout(groupOut_);
-    osdTable_ = named(new QTableWidget(0, 4, groupOut_), "osdTable");
-    osdTable_->setHorizontalHeaderLabels(
-        {QStringLiteral("全选"), QStringLiteral("编号"), QStringLiteral("类型"), QStringLiteral("内容")});
-    osdTable_->setColumnHidden(0, true);
-    osdTable_->setColumnWidth(0, 50);
-    osdTable_->setColumnWidth(1, 50);
-    osdTable_->setColumnWidth(2, 80);
-    osdTable_->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
-    setupEditorTable(osdTable_);
-    osdTable_->setFrameShape(QFrame::Box);
-    listLayout->addWidget(osdTable_);
-    auto *listButtons = new QHBoxLayout;
-    delBtn_ = named(new QPushButton(QStringLiteral("删除"), groupOut_), "delBtn");
-    delBtn_->setFixedSize(100, 32);
-    applyBtn_ = named(new QPushButton(QStringLiteral("应用"), groupOut_), "applyBtn");
-    applyBtn_->setMinimumSize(100, 28);
-    clearBtn_ = named(new QPushButton(QStringLiteral("清除"), groupOut_), "clearBtn");
-    clearBtn_->setMinimumSize(100, 28);
-    listButtons->addWidget(delBtn_);
-    listButtons->addWidget(applyBtn_);
-    listButtons->addWidget(clearBtn_);
-    listLayout->addLayout(listButtons);
-    groups->addWidget(groupOut_, 1);
-
-    // The banner's fields.
-    groupIn_ = named(new QGroupBox(QStringLiteral("条幅信息"), this), "groupBox");
-    const EditorGrid form(groupIn_);
+    const EditorGrid form(fields);
     QGridLayout *grid = form.layout();
-    auto label = [&form](const QString &text, const char *name) { return form.label(text, name); };
-    auto edit = [&form](const QString &text, const char *name) { return form.edit(text, name); };
-    auto pair = [&form](int row, QWidget *labelA, QWidget *fieldA, QWidget *labelB, QWidget *fieldB) {
-        form.pair(row, labelA, fieldA, labelB, fieldB);
-    };
+    makeIdField(form, QString());
+    form.wide(0, idLabel_, idEdit_);
 
-    idLabel_ = label(QStringLiteral("编号"), "label_10");
-    idLineEdit_ = edit(QString(), "idLineEdit");
-    form.wide(0, idLabel_, idLineEdit_);
-
-    typeLabel_ = label(QStringLiteral("类型"), "label_type");
-    comboBox_ = named(new QComboBox(groupIn_), "comboBox");
+    typeLabel_ = form.label(QStringLiteral("类型"), "label_type");
+    comboBox_ = named(new QComboBox(fields), "comboBox");
     comboBox_->addItem(QStringLiteral("文字"));
     comboBox_->addItem(QStringLiteral("日期"));
     comboBox_->setEnabled(false);
-    directionLabel_ = label(QStringLiteral("方向"), "label_direction");
-    comboBox_2_ = named(new QComboBox(groupIn_), "comboBox_2");
+    directionLabel_ = form.label(QStringLiteral("方向"), "label_direction");
+    comboBox_2_ = named(new QComboBox(fields), "comboBox_2");
     comboBox_2_->addItem(QStringLiteral("横向"));
     comboBox_2_->addItem(QStringLiteral("竖向"));
-    pair(1, typeLabel_, comboBox_, directionLabel_, comboBox_2_);
+    form.pair(1, typeLabel_, comboBox_, directionLabel_, comboBox_2_);
 
-    utcLabel_ = label(QStringLiteral("时区"), "label_utc");
-    m_utcComboBox_ = named(new QComboBox(groupIn_), "m_utcComboBox");
+    utcLabel_ = form.label(QStringLiteral("时区"), "label_utc");
+    m_utcComboBox_ = named(new QComboBox(fields), "m_utcComboBox");
     for (int tenths = 120; tenths >= -110; tenths -= 5)
         m_utcComboBox_->addItem(zoneText(tenths), tenths);
     m_utcComboBox_->setCurrentIndex(8);
-    checkBox_2_ = named(new QCheckBox(QStringLiteral("星期"), groupIn_), "checkBox_2");
+    checkBox_2_ = named(new QCheckBox(QStringLiteral("星期"), fields), "checkBox_2");
     grid->addWidget(utcLabel_, 2, 0);
     grid->addWidget(m_utcComboBox_, 2, 1, 1, 3);
     grid->addWidget(checkBox_2_, 2, 4, 1, 4);
@@ -137,61 +99,21 @@ void WallTableLogoWidget::buildForm()
     m_utcComboBox_->hide();
     checkBox_2_->hide();
 
-    contentLabel_ = label(QStringLiteral("文字内容"), "label_5");
-    contentLabel_->setMinimumWidth(140);
-    textEdit_ = named(new QTextEdit(groupIn_), "textEdit");
-    textEdit_->setAcceptRichText(false);
+    makeContentField(form, QStringLiteral("文字内容"));
     form.wide(3, contentLabel_, textEdit_);
-
-    hAlignLabel_ = label(QStringLiteral("水平对齐"), "label_3");
-    comboBox_3_ = named(new QComboBox(groupIn_), "comboBox_3");
-    vAlignLabel_ = label(QStringLiteral("垂直对齐"), "label_4");
-    comboBox_4_ = named(new QComboBox(groupIn_), "comboBox_4");
-    addAlignmentItems(comboBox_3_, comboBox_4_);
-    pair(4, hAlignLabel_, comboBox_3_, vAlignLabel_, comboBox_4_);
-
-    xLabel_ = label(QStringLiteral("X坐标"), "label_6");
-    xEdit_ = edit(QStringLiteral("0"), "xEdit");
-    xEdit_->setValidator(wholeNumberValidator(xEdit_));
-    yLabel_ = label(QStringLiteral("Y坐标"), "label_7");
-    yEdit_ = edit(QStringLiteral("0"), "yEdit");
-    yEdit_->setValidator(wholeNumberValidator(yEdit_));
-    pair(5, xLabel_, xEdit_, yLabel_, yEdit_);
-
-    wLabel_ = label(QStringLiteral("宽"), "widthLabel");
-    wEdit_ = edit(QStringLiteral("200"), "wEdit");
-    hLabel_ = label(QStringLiteral("高"), "heightLabel");
-    hEdit_ = edit(QStringLiteral("120"), "hEdit");
-    pair(6, wLabel_, wEdit_, hLabel_, hEdit_);
-
-    fontLabel_ = label(QStringLiteral("字体选择"), "label_8");
-    m_fontSelBox_ = named(new QComboBox(groupIn_), "m_fontSelBox");
-    m_fontSelBox_->addItem(QStringLiteral("Arail"));
-    m_fontSelBox_->addItem(QStringLiteral("楷体"));
-    m_fontSelBox_->addItem(QStringLiteral("行楷"));
-    fontSizeLabel_ = label(QStringLiteral("字体大小(px)"), "label_12");
-    fontEdit_ = edit(QStringLiteral("48"), "fontEdit");
-    pair(7, fontLabel_, m_fontSelBox_, fontSizeLabel_, fontEdit_);
+    makeAlignmentFields(form);
+    form.pair(4, hAlignLabel_, comboBox_3_, vAlignLabel_, comboBox_4_);
+    makePositionFields(form);
+    form.pair(5, xLabel_, xEdit_, yLabel_, yEdit_);
+    makeSizeFields(form, QStringLiteral("200"), QStringLiteral("120"));
+    form.pair(6, wLabel_, wEdit_, hLabel_, hEdit_);
+    makeFontFields(form);
+    form.pair(7, fontLabel_, m_fontSelBox_, fontSizeLabel_, fontEdit_);
     fontLabel_->hide();
     m_fontSelBox_->hide();
-
-    colourLabel_ = label(QStringLiteral("字体颜色"), "label_13");
-    pushButton_2_ = named(new QPushButton(groupIn_), "pushButton_2");
-    setColourButton(pushButton_2_, QStringLiteral("#ffffff"), QStringLiteral("#ffffff"));
-    bgColourLabel_ = label(QStringLiteral("背景色"), "label_14");
-    pushButton_3_ = named(new QPushButton(groupIn_), "pushButton_3");
-    setColourButton(pushButton_3_, QStringLiteral("#0000ff"), QStringLiteral("#0000ff"));
-    checkBox_ = named(new QCheckBox(QStringLiteral("透明"), groupIn_), "checkBox");
+    makeColourFields(form, QStringLiteral("#ffffff"), QStringLiteral("#0000ff"));
     form.pairAndCheck(8, colourLabel_, pushButton_2_, bgColourLabel_, pushButton_3_, checkBox_);
-
-    auto *formButtons = new QHBoxLayout;
-    addBtn_ = named(new QPushButton(QStringLiteral("添加"), groupIn_), "addBtn");
-    updateBtn_ = named(new QPushButton(QStringLiteral("更新"), groupIn_), "updateBtn");
-    formButtons->addStretch(1);
-    formButtons->addWidget(addBtn_);
-    formButtons->addWidget(updateBtn_);
-    grid->addLayout(formButtons, 9, 0, 1, 8);
-    groups->addWidget(groupIn_, 2);
+    grid->addLayout(makeFormButtons(), 9, 0, 1, 8);
 }
 
 void WallTableLogoWidget::paintEvent(QPaintEvent *event)
@@ -203,12 +125,12 @@ void WallTableLogoWidget::paintEvent(QPaintEvent *event)
 
 void WallTableLogoWidget::applyLanguageTexts()
 {
-    groupOut_->setTitle(Ui_T_Groupout);
-    groupIn_->setTitle(Ui_T_Groupin);
-    osdTable_->setHorizontalHeaderLabels({QStringLiteral("全选"), Table_Id, Table_Type, Table_Content});
+    listGroup_->setTitle(Ui_T_Groupout);
+    fieldGroup_->setTitle(Ui_T_Groupin);
+    table_->setHorizontalHeaderLabels({QStringLiteral("全选"), Table_Id, Table_Type, Table_Content});
     delBtn_->setText(Ui_T_Del);
     applyBtn_->setText(Ui_T_Apply);
-    clearBtn_->setText(Ui_T_Clear);
+    thirdBtn_->setText(Ui_T_Clear);
     idLabel_->setText(Ui_T_Id);
     typeLabel_->setText(Ui_T_Type);
     directionLabel_->setText(Ui_T_Direction);
@@ -229,85 +151,26 @@ void WallTableLogoWidget::applyLanguageTexts()
     comboBox_->setItemText(0, Combox_T_Type);
     comboBox_2_->setItemText(0, Combox_T_Direction_H);
     comboBox_2_->setItemText(1, Combox_T_Direction_V);
-    comboBox_3_->setItemText(0, Combox_Ali_L);
-    comboBox_3_->setItemText(1, Combox_Ali_C);
-    comboBox_3_->setItemText(2, Combox_Ali_R);
-    comboBox_4_->setItemText(0, Combox_Ali_T);
-    comboBox_4_->setItemText(1, Combox_Ali_C);
-    comboBox_4_->setItemText(2, Combox_Ali_B);
+    setAlignmentTexts(comboBox_3_, comboBox_4_);
 }
-
-void WallTableLogoWidget::setCloseButtonHidden(bool hidden) { newSFrameExBtn_->setHidden(hidden); }
 
 void WallTableLogoWidget::setLabelTarget(int, int targetValue, const QString &ip)
 {
-    targetValue_ = targetValue;
-    ip_ = ip;
-    reloadList();
-    fillMarkTable();
+    setTarget(targetValue, ip);
 }
 
-void WallTableLogoWidget::reloadList()
+void WallTableLogoWidget::fillRowCells(int row, const OSDMarkInfo &r)
 {
-    list_.clear();
-    SQLiteDB::MatrixOutputOsdMarkTable(dbPath_).getList(ip_, list_);
-}
-
-void WallTableLogoWidget::fillMarkTable()
-{
-    osdTable_->clearContents();
-    osdTable_->setRowCount(0);
-    for (const OSDMarkInfo &r : qAsConst(list_)) {
-        const int row = osdTable_->rowCount();
-        osdTable_->insertRow(row);
-        // Column 0 carries the row's own copy of its banner: Apply, Delete
-        // and a click take the banner from here.
-        auto *check = new QTableWidgetItem;
-        check->setFlags(check->flags() | Qt::ItemIsUserCheckable);
-        check->setCheckState(Qt::Unchecked);
-        check->setData(Qt::UserRole, QVariant::fromValue(r));
-        osdTable_->setItem(row, 0, check);
-        auto *id = new QTableWidgetItem(QString::number(r.id));
-        id->setFlags(id->flags() & ~Qt::ItemIsEditable);
-        osdTable_->setItem(row, 1, id);
-        osdTable_->setItem(row, 2, new QTableWidgetItem(r.action != 0 ? QStringLiteral("日期") : QStringLiteral("文字")));
-        // Text from the database is shown as it is, never interpreted.
-        osdTable_->setItem(row, 3, new QTableWidgetItem(QString::fromUtf8(r.content)));
-        osdTable_->setRowHeight(row, 30);
-    }
-    idLineEdit_->setText(QStringLiteral("0"));
-}
-
-int WallTableLogoWidget::checkMarkIdInput() const
-{
-    if (osdTable_->rowCount() >= kMaxRows)
-        return 5;
-    if (idLineEdit_->text().trimmed().isEmpty())
-        return 3;
-    // Negative numbers get the same duplicate check: an Add must never
-    // silently replace a stored banner.
-    const int v = formNumber(idLineEdit_->text());
-    for (const OSDMarkInfo &r : list_)
-        if (r.id == v)
-            return 1;
-    return 0;
-}
-
-void WallTableLogoWidget::showIdCheckMessage(int code)
-{
-    switch (code) {
-    case 1:
-        showInfoBox(M_Tip, M_Tip_Snnumber);
-        break;
-    case 3:
-        showInfoBox(M_Tip, M_Tip_Snnull);
-        break;
-    case 5:
-        showInfoBox(M_Tip, M_Tip_Over);
-        break;
-    default:
-        break;
-    }
+    auto *check = new QTableWidgetItem;
+    check->setFlags(check->flags() | Qt::ItemIsUserCheckable);
+    check->setCheckState(Qt::Unchecked);
+    table_->setItem(row, 0, check);
+    auto *id = new QTableWidgetItem(QString::number(r.id));
+    id->setFlags(id->flags() & ~Qt::ItemIsEditable);
+    table_->setItem(row, 1, id);
+    table_->setItem(row, 2, new QTableWidgetItem(r.action != 0 ? QStringLiteral("日期") : QStringLiteral("文字")));
+    // Text from the database is shown as it is, never interpreted.
+    table_->setItem(row, 3, new QTableWidgetItem(QString::fromUtf8(r.content)));
 }
 
 int WallTableLogoWidget::checkMarkInfoValid(const OSDMarkInfo &info)
@@ -332,121 +195,39 @@ int WallTableLogoWidget::checkMarkInfoValid(const OSDMarkInfo &info)
 OSDMarkInfo WallTableLogoWidget::recordFromForm() const
 {
     OSDMarkInfo r = emptyOsdMarkInfo();
-    r.id = formNumber(idLineEdit_->text());
-    r.x = formNumber(xEdit_->text());
-    r.y = formNumber(yEdit_->text());
-    r.width = formNumber(wEdit_->text());
-    r.height = formNumber(hEdit_->text());
-    r.font_size = formNumber(fontEdit_->text());
+    sharedFieldsFromForm(r);
     r.action = comboBox_->currentIndex();
     r.direction = comboBox_2_->currentIndex();
-    r.font_id = m_fontSelBox_->currentIndex();
-    r.opacity = checkBox_->isChecked() ? 1 : 0;
     r.week = checkBox_2_->isChecked() ? 1 : 0;
     r.time_offset = m_utcComboBox_->currentData().toInt();
-    r.h_align = comboBox_3_->currentData().toInt();
-    r.v_align = comboBox_4_->currentData().toInt();
-    r.targetValue = targetValue_;
-    boundedCopy(r.ip, sizeof r.ip, ip_.toUtf8());
-    boundedCopy(r.color, sizeof r.color, pushButton_2_->text().toUtf8());
-    boundedCopy(r.bg_color, sizeof r.bg_color, pushButton_3_->text().toUtf8());
     boundedCopy(r.content, sizeof r.content, textEdit_->toPlainText().trimmed().toUtf8());
     return r;
 }
 
-void WallTableLogoWidget::storeFromForm(bool mustExist)
-{
-    const int code = checkMarkIdInput();
-    if (mustExist && code != 1) {
-        showInfoBox(M_Tip, M_Tip_Noexist);
-        return;
-    }
-    if (!mustExist && code != 0) {
-        showIdCheckMessage(code);
-        return;
-    }
-    const OSDMarkInfo record = recordFromForm();
-    if (checkMarkInfoValid(record) != 0)
-        return;
-    const int rc = SQLiteDB::MatrixOutputOsdMarkTable(dbPath_).save(record);
-    if (rc != 0) {
-        // The form keeps what was typed, so nothing is lost unseen.
-        qDebug() << "WallTableLogoWidget: save of banner" << record.id << "failed" << rc;
-        showInfoBox(M_Tip, M_Tip_RowNotStored);
-        return;
-    }
-    reloadList();
-    fillMarkTable();
-    qDebug() << "save";
-}
-
-void WallTableLogoWidget::onAdd() { storeFromForm(false); }
-
-void WallTableLogoWidget::onUpdate() { storeFromForm(true); }
-
-bool WallTableLogoWidget::currentBanner(OSDMarkInfo &out) const
-{
-    const int row = osdTable_->currentRow();
-    const QTableWidgetItem *item = row >= 0 ? osdTable_->item(row, 0) : nullptr;
-    if (!item || !item->data(Qt::UserRole).canConvert<OSDMarkInfo>())
-        return false;
-    out = item->data(Qt::UserRole).value<OSDMarkInfo>();
-    return true;
-}
-
 void WallTableLogoWidget::onApply()
 {
-    OSDMarkInfo banner;
-    if (!currentBanner(banner))
+    OSDMarkInfo banner = emptyOsdMarkInfo();
+    if (!currentRecord(banner))
         return;
     // The banner as stored, not the form's unsaved values.
     sendOsdJson(bannermsg::setOsdLabel(1, {banner}), ip_);
 }
 
-void WallTableLogoWidget::onDelete()
+void WallTableLogoWidget::removed(const OSDMarkInfo &banner)
 {
-    OSDMarkInfo banner;
-    if (!currentBanner(banner))
-        return;
-    const int rc = SQLiteDB::MatrixOutputOsdMarkTable(dbPath_).remove(banner.id, ip_);
-    if (rc != 0)
-        qDebug() << "WallTableLogoWidget: removal of banner" << banner.id << "failed" << rc;
-    reloadList();
     sendOsdJson(bannermsg::setOsdLabel(0, {banner}), ip_);
-    fillMarkTable();
 }
 
 void WallTableLogoWidget::onClear() { sendOsdJson(bannermsg::clearOsdLabel(), ip_); }
 
-void WallTableLogoWidget::onCellItemClicked(QTableWidgetItem *item)
+void WallTableLogoWidget::loadRecordIntoForm(const OSDMarkInfo &r)
 {
-    if (!item || item->row() < 0)
-        return;
-    const QTableWidgetItem *carrier = osdTable_->item(item->row(), 0);
-    if (!carrier || !carrier->data(Qt::UserRole).canConvert<OSDMarkInfo>())
-        return;
-    const OSDMarkInfo r = carrier->data(Qt::UserRole).value<OSDMarkInfo>();
-    if (!idLineEdit_->text().trimmed().isEmpty() && formNumber(idLineEdit_->text()) == r.id)
-        return; // the banner being edited: keep the edits in progress
-    idLineEdit_->setText(QString::number(r.id));
+    // The form shows the whole banner, so an Update keeps what is stored.
+    sharedFieldsToForm(r);
     textEdit_->setPlainText(QString::fromUtf8(r.content));
-    xEdit_->setText(QString::number(r.x));
-    yEdit_->setText(QString::number(r.y));
-    wEdit_->setText(QString::number(r.width));
-    hEdit_->setText(QString::number(r.height));
-    fontEdit_->setText(QString::number(r.font_size));
     comboBox_->setCurrentIndex(r.action >= 0 && r.action < comboBox_->count() ? r.action : 0);
     comboBox_2_->setCurrentIndex(r.direction >= 0 && r.direction < comboBox_2_->count() ? r.direction : 0);
-    m_fontSelBox_->setCurrentIndex(r.font_id >= 0 && r.font_id < m_fontSelBox_->count() ? r.font_id : 0);
     setComboByData(m_utcComboBox_, r.time_offset);
-    setComboByData(comboBox_3_, r.h_align);
-    setComboByData(comboBox_4_, r.v_align);
-    const QString text = QString::fromUtf8(r.color);
-    const QString background = QString::fromUtf8(r.bg_color);
-    setColourButton(pushButton_2_, text, text);
-    setColourButton(pushButton_3_, background, background);
-    // The form shows the whole banner, so an Update keeps what is stored.
-    checkBox_->setChecked(r.opacity != 0);
     checkBox_2_->setChecked(r.week != 0);
 }
 
@@ -460,40 +241,9 @@ void WallTableLogoWidget::onCurrentIndexChanged(int index)
             "日期类型时,请输入日期显示格式,比如Y-m-d H:M:S, 则为2020-09-14 08:00:00, YmdHMS为20200914080000"));
 }
 
-void WallTableLogoWidget::setColourButton(QPushButton *button, const QString &text, const QString &style)
-{
-    button->setText(text);
-    // Only a colour goes into the style sheet; anything else read from the
-    // database leaves the look as it was.
-    if (QColor::isValidColor(style) || style.startsWith(QLatin1String("rgba(")))
-        button->setStyleSheet(buttonStyle(style));
-}
-
-void WallTableLogoWidget::chooseColour(QPushButton *button, const QString &title,
-                                       void (WallTableLogoWidget::*slot)(const QColor &))
-{
-    QColorDialog dialog(QColor(button->text()));
-    dialog.setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
-    dialog.setWindowTitle(title);
-    connect(&dialog, &QColorDialog::colorSelected, this, slot);
-    dialog.exec();
-    disconnect(&dialog, &QColorDialog::colorSelected, this, slot);
-}
-
-void WallTableLogoWidget::onColorBtnClicked()
-{
-    chooseColour(pushButton_2_, QStringLiteral("设置字体颜色"), &WallTableLogoWidget::onColorSelected);
-}
-
 void WallTableLogoWidget::onColorSelected(const QColor &colour)
 {
-    const QString text = colorToHex(colour, false);
-    setColourButton(pushButton_2_, text, text);
-}
-
-void WallTableLogoWidget::onColorBtnClicked1()
-{
-    chooseColour(pushButton_3_, QStringLiteral("设置背景颜色"), &WallTableLogoWidget::onColorSelected1);
+    setColourButton(pushButton_2_, colorToHex(colour, false));
 }
 
 void WallTableLogoWidget::onColorSelected1(const QColor &colour)
@@ -508,11 +258,11 @@ void WallTableLogoWidget::onColorSelected1(const QColor &colour)
 
 void WallTableLogoWidget::onTableWidgetHeadClicked(int column)
 {
-    if (column != 0 || osdTable_->rowCount() == 0)
+    if (column != 0 || table_->rowCount() == 0)
         return;
     const bool wasOn = selectAll_;
     selectAll_ = !selectAll_;
-    for (int row = 0; row < osdTable_->rowCount(); ++row)
-        if (QTableWidgetItem *item = osdTable_->item(row, 0))
+    for (int row = 0; row < table_->rowCount(); ++row)
+        if (QTableWidgetItem *item = table_->item(row, 0))
             item->setCheckState(wasOn ? Qt::Unchecked : Qt::Checked);
 }

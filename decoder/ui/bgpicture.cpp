@@ -3,7 +3,9 @@
 #include "core/AppPaths.h"
 #include "core/FileRead.h"
 #include "core/FileSave.h"
+#include "core/StatusWarnings.h"
 #include "core/UiTexts.h"
+#include "core/ui/Pictures.h"
 #include "core/ui/WidgetKit.h"
 #include "decoder/protocol/JsonMessages.h"
 
@@ -96,7 +98,7 @@ void bgpicture::loadPicture(const QString &path)
             return;
         }
         message(M_Tip, M_Tip_Saveconvertedsuccess + QStringLiteral(": ") + QDir::toNativeSeparators(saved));
-        image = QImage(saved, "JPG");
+        image = loadImage(saved);
         if (image.isNull()) {
             message(M_Tip, M_Tip_Loadsavedfailed);
             return;
@@ -122,8 +124,11 @@ QString bgpicture::saveConverted(const QString &path, const QImage &image)
     const QString pictures = programPath(QStringLiteral("/Preview/picture"));
     const QString folders[] = {chosen.absolutePath(), pictures};
     for (const QString &folder : folders) {
-        if (folder == pictures && !makeFolderInside(folder, programPath(QString())))
+        QString why;
+        if (folder == pictures && makeOwnFolder(QStringLiteral("/Preview/picture"), &why).isEmpty()) {
+            reportStatusWarning(why);
             break;
+        }
         for (int n = 0; n < 100; ++n) {
             const QString target = QDir(folder).filePath(
                 name + (n == 0 ? QString() : QStringLiteral("-%1").arg(n)) + QStringLiteral(".jpg"));

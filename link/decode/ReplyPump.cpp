@@ -13,15 +13,7 @@ ReplyPump::ReplyPump(SwitcherLink &link, ReplyDecoder &decoder, QObject *parent)
     connect(&link_, &SwitcherLink::moduleFramesReady, this, &ReplyPump::drain);
 }
 
-void ReplyPump::drain() { run(true); }
-
-void ReplyPump::drainReceiveQueue(TransportQueues &queues, ReplyOrigin origin)
-{
-    std::deque<QueueNode> taken;
-    queues.tryTakeAllReceivedWithEchoes(taken);
-    queueTaken(taken, origin);
-    run(false);
-}
+void ReplyPump::drain() { run(); }
 
 void ReplyPump::linkDown()
 {
@@ -61,7 +53,7 @@ void ReplyPump::scheduleDrain()
     });
 }
 
-void ReplyPump::run(bool sliced)
+void ReplyPump::run()
 {
     // A box opened by a decoder runs a nested event loop that may land here
     // again: newer frames then wait on their lists, behind the older ones.
@@ -71,12 +63,8 @@ void ReplyPump::run(bool sliced)
     QElapsedTimer slice;
     slice.start();
     bool more = false;
-    for (int decoded = 0; !sliced || decoded < kDrainMinFrames || slice.elapsed() < kDrainSliceMs; ++decoded) {
+    for (int decoded = 0; decoded < kDrainMinFrames || slice.elapsed() < kDrainSliceMs; ++decoded) {
         if (pendingFrames_.empty()) {
-            if (!sliced) {
-                more = true; // what waits on the link's lists follows in slices
-                break;
-            }
             more = takeLinkFrames();
             if (pendingFrames_.empty())
                 break;

@@ -8,7 +8,6 @@
 #include <deque>
 
 class SwitcherLink;
-class TransportQueues;
 struct QueueNode;
 
 // Carries received frames from the link's receive lists to the reply decoder,
@@ -50,10 +49,6 @@ public:
     // switcher and module lists); a further slice comes back through the
     // event loop while frames wait. The link's frame signals land here.
     void drain();
-    // Takes every frame off one receive list (a list of the caller's own
-    // included) and decodes it, echoes in place, before it returns; what then
-    // waits on the link's lists follows in slices.
-    void drainReceiveQueue(TransportQueues &queues, ReplyOrigin origin);
 
     // The switcher link went down: its frames not yet decoded are dropped and
     // the decoder forgets what it was waiting for.
@@ -78,8 +73,8 @@ private:
     };
 
     void queueTaken(std::deque<QueueNode> &taken, ReplyOrigin origin);
-    // Decodes for one slice (sliced) or until nothing waits.
-    void run(bool sliced);
+    // Decodes for one slice.
+    void run();
     // Detaches the next batch of the switcher and module lists; returns
     // whether frames were left on them.
     bool takeLinkFrames();

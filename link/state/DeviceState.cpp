@@ -165,12 +165,8 @@ bool appendMultiPanelOutput(quint8 output)
     return true;
 }
 
-ModuleListRecord moduleList;
-bool &uartReadMode = moduleList.uartReadMode;
-
 void linkWentDown()
 {
-    moduleList = ModuleListRecord();
     // The images stay: the EDID dialog shows the last one read.
     edidTransfer.readBusy = 0;
     edidTransfer.writeBusy = 0;

@@ -349,18 +349,7 @@ void copyMultiviewEntry(quint32 dest, quint32 src);
 // true when any of the first outputCount outputs can show OSD.
 bool anyOutputHasOsd();
 
-// Where the network-module search list was filled from. uartReadMode is the
-// name the pages read: true after a read through the switcher's serial link
-// (a row click then sends nothing), false after a UDP search.
-struct ModuleListRecord
-{
-    bool uartReadMode = false;
-};
-extern ModuleListRecord moduleList;
-extern bool &uartReadMode;
-
 // The link went down (operator disconnect or a dropped connection): no reply
 // will come for a running EDID transfer or multi-panel batch, so both are
-// ended here, and the module list no longer comes from the serial link.
-// Called by the connection page together with resetDeviceState.
+// ended here. (The network-module list stays, see ModuleSearch.) Called by the connection page together with resetDeviceState.
 void linkWentDown();

@@ -5,7 +5,6 @@
 TransportQueues serialPortQueues;
 TransportQueues tcpClientQueues;
 TransportQueues udpQueues;
-std::atomic<int> activeTransport{0};
 
 // Network-module commands may be queued from start-up on, before the module
 // link runs.
@@ -140,26 +139,6 @@ bool TransportQueues::tryTakeSend(QueueNode &out)
     return taken;
 }
 
-bool TransportQueues::takeReceived(std::deque<QueueNode> &out, bool withEchoes)
-{
-    // Waits for the lock: a missed take would leave the list non-empty, and
-    // no wake-up follows until it has been emptied. The transport holds the
-    // lock only for an append.
-    recvLock_.lock();
-    bool taken = false;
-    if (recvOpen_) {
-        for (auto &n : recvList_) {
-            if (n.sentEcho && !withEchoes)
-                continue;
-            out.push_back(std::move(n));
-            taken = true;
-        }
-        clearReceived();
-    }
-    recvLock_.unlock();
-    return taken;
-}
-
 int TransportQueues::tryTakeReceived(std::deque<QueueNode> &out, int max, bool &more)
 {
     if (!recvLock_.tryLock()) {
@@ -182,16 +161,6 @@ int TransportQueues::tryTakeReceived(std::deque<QueueNode> &out, int max, bool &
     more = recvOpen_ && !recvList_.empty();
     recvLock_.unlock();
     return taken;
-}
-
-bool TransportQueues::tryTakeAllReceived(std::deque<QueueNode> &out)
-{
-    return takeReceived(out, false);
-}
-
-bool TransportQueues::tryTakeAllReceivedWithEchoes(std::deque<QueueNode> &out)
-{
-    return takeReceived(out, true);
 }
 
 bool TransportQueues::noteSent(const QByteArray &frame, bool *wake)
@@ -223,15 +192,6 @@ int TransportQueues::receiveCount()
 {
     QMutexLocker l(&recvLock_);
     return int(recvList_.size());
-}
-
-bool openTransportQueues(TransportQueues &q) { return q.open(); }
-void closeTransportQueues(TransportQueues &q) { q.close(); }
-
-void enqueueBytes(TransportQueues &q, TransportQueues::List list, const quint8 *bytes, quint32 size,
-                  const CommandDescriptor *descriptor, quint32 gapMs)
-{
-    q.enqueue(list, bytes, size, descriptor, gapMs);
 }
 
 TransportQueues *switcherQueuesFor(LinkState state)

@@ -92,12 +92,6 @@ public:
     // Transport side: takes the oldest command without waiting for the lock.
     // Returns false when the lock is busy, the list is empty or closed.
     bool tryTakeSend(QueueNode &out);
-    // GUI side: detaches every received frame, oldest first (waiting only
-    // for an append in progress). Returns false when nothing is there.
-    // Send echoes on the list are dropped.
-    bool tryTakeAllReceived(std::deque<QueueNode> &out);
-    // The same, keeping the send echoes in their place between the frames.
-    bool tryTakeAllReceivedWithEchoes(std::deque<QueueNode> &out);
     // GUI side, one slice of a drain: detaches at most max entries (frames
     // and echoes, oldest first) without waiting for the lock. Returns how
     // many it took; more says whether the caller must come back (entries
@@ -144,7 +138,6 @@ private:
     std::atomic<quint64> receivedTotal_{0};
     std::atomic<quint64> droppedTotal_{0};
 
-    bool takeReceived(std::deque<QueueNode> &out, bool withEchoes);
     // Under recvLock_: empties the list and forgets that a wake-up went out.
     void clearReceived();
     // Under recvLock_, after an append: whether this append must wake the GUI.
@@ -162,12 +155,6 @@ TransportQueues *switcherQueuesFor(LinkState state);
 TransportQueues *activeSwitcherQueues();
 
 constexpr quint32 kMaxFrameBytes = 2048;
-
-// Free-function forms of the queue operations.
-bool openTransportQueues(TransportQueues &q);
-void closeTransportQueues(TransportQueues &q);
-void enqueueBytes(TransportQueues &q, TransportQueues::List list, const quint8 *bytes, quint32 size,
-                  const CommandDescriptor *descriptor, quint32 gapMs);
 
 // Entry of every switcher and audio-processor command builder: the frame goes
 // to the send list of the active link's queues (TCP client or serial port),

@@ -8,6 +8,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
+
 bool stopTransportThread(QThread &thread, unsigned long waitMs)
 {
     if (!thread.isRunning())
@@ -21,6 +23,10 @@ bool stopTransportThread(QThread &thread, unsigned long waitMs)
 }
 
 namespace {
+// The link state (the values of LinkState). Written only here, by
+// SwitcherLink in the GUI thread; read anywhere through LinkStatus.
+std::atomic<int> linkState{int(LinkState::None)};
+
 void stopThread(QPointer<QThread> &thread)
 {
     if (thread)
@@ -57,7 +63,6 @@ void relay(SwitcherLink *link, quint32 generation, Service *service, void (Servi
 
 SwitcherLink::SwitcherLink(QObject *parent) : QObject(parent)
 {
-    setState(LinkState::None);
     dropReport_ = new QTimer(this);
     dropReport_->setInterval(kDropReportMs);
     connect(dropReport_, &QTimer::timeout, this, &SwitcherLink::reportDrops);
@@ -78,9 +83,11 @@ SwitcherLink::~SwitcherLink()
     stopThread(udpThread_);
 }
 
+LinkState LinkStatus::state() { return LinkState(linkState.load()); }
+
 void SwitcherLink::setState(LinkState state)
 {
-    activeTransport.store(int(state));
+    linkState.store(int(state));
 }
 
 void SwitcherLink::startModuleLink()
@@ -218,6 +225,4 @@ int SwitcherLink::takeModuleFrames(std::deque<QueueNode> &out, int max, bool &mo
     return udpQueues.tryTakeReceived(out, max, more);
 }
 
-bool SwitcherLink::isSerialRunning() const { return serialThread_ && serialThread_->isRunning(); }
-bool SwitcherLink::isTcpRunning() const { return tcpThread_ && tcpThread_->isRunning(); }
 bool SwitcherLink::isModuleRunning() const { return udpThread_ && udpThread_->isRunning(); }

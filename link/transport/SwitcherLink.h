@@ -33,7 +33,7 @@ bool stopTransportThread(QThread &thread, unsigned long waitMs = kTransportStopW
 // serial or TCP service exists only while its link is up, so a send request
 // reaches only the active link (and the module link for module commands).
 //
-// It alone writes the link state (activeTransport); pages read it through
+// It alone holds and writes the link state; pages read it through
 // LinkStatus. The builders reach the link through queueSwitcherCommand and
 // queueNetworkModuleCommand, the debug console and the peripheral page
 // through queueRawFrame and pendingSends: thin entries over the queue records
@@ -95,9 +95,7 @@ public:
     // How often dropped received frames are reported at most.
     static constexpr int kDropReportMs = 1000;
 
-    // Whether each link's service and thread exist and run.
-    bool isSerialRunning() const;
-    bool isTcpRunning() const;
+    // Whether the module link's service and thread exist and run.
     bool isModuleRunning() const;
 
 signals:

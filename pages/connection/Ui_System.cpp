@@ -3,6 +3,7 @@
 #include "pages/LinkGate.h"
 #include "pages/ReplyTexts.h"
 #include "pages/connection/FormWidgets.h"
+#include "pages/connection/ModuleSearch.h"
 #include "pages/connection/Ui_Admin.h"
 
 #include <QCheckBox>
@@ -45,10 +46,6 @@ constexpr int kConfigRows = 6;
 constexpr int kConfigGroupH = kGroupTop + (kConfigRows + 1) * kRowStep + kSideButtonH + 14;
 constexpr int kNetworkGroupW = kInner + 2 * kConfigGroupW + 10 + kInner;
 
-// The address "Search Device" gives the module link: the link sends to the
-// broadcast address whatever is given here.
-const QString kModuleAddress = QStringLiteral("192.168.0.247");
-
 // One column of label/field rows in a group from (x, first row), each field
 // right of its label.
 void placeColumn(std::initializer_list<std::pair<QLabel *, QWidget *>> rows, int x, int labelW, int fieldW)
@@ -69,7 +66,7 @@ void selectIndex(QComboBox *combo, int index)
 
 } // namespace
 
-Ui_System::Ui_System() : QWidget(nullptr)
+Ui_System::Ui_System(ModuleSearch &moduleSearch) : QWidget(nullptr), moduleSearch_(moduleSearch)
 {
     setObjectName(QStringLiteral("Ui_System"));
     buildForm();
@@ -77,8 +74,16 @@ Ui_System::Ui_System() : QWidget(nullptr)
     placeForm();
 
     connect(searchList_, &QTreeWidget::itemClicked, this, &Ui_System::SLT_SelectDevice);
-    connect(searchButton_, &QPushButton::clicked, this, &Ui_System::SLT_SearchDevice);
-    connect(uartReadButton_, &QPushButton::clicked, this, &Ui_System::SLT_UartReadDevice);
+    connect(searchButton_, &QPushButton::clicked, &moduleSearch_, &ModuleSearch::search);
+    connect(uartReadButton_, &QPushButton::clicked, &moduleSearch_, &ModuleSearch::uartRead);
+    connect(&moduleSearch_, &ModuleSearch::listCleared, this, &Ui_System::SLT_ClearFoundDevice);
+    connect(&moduleSearch_, &ModuleSearch::currentRowDropped, this, [this](ModuleListView kept) {
+        if (kept != ModuleListView::System)
+            SLT_ReadSelectedDevice();
+    });
+    // Only the UDP path can write the device name, MAC and port settings.
+    connect(&moduleSearch_, &ModuleSearch::modeChanged, this,
+            [this](bool uartReadMode) { setUdpFieldsEnabled(!uartReadMode); });
     connect(webButton_, &QPushButton::clicked, this, &Ui_System::SLT_WebOpen);
     connect(defaultButton_, &QPushButton::clicked, this, &Ui_System::SLT_LoadDefault);
     connect(basicWriteButton_, &QPushButton::clicked, this, &Ui_System::SLT_SaveBasicConfig);
@@ -358,7 +363,7 @@ void Ui_System::applyLanguageTexts(bool build, bool keepList)
     clearModuleFields();
     if (!keepList)
         clearFoundRows();
-    setUdpFieldsEnabled(!uartReadMode);
+    setUdpFieldsEnabled(!moduleSearch_.uartReadMode());
     if (build) {
         portCombo_->hide();
         versionEdit_->setFocusPolicy(Qt::NoFocus);
@@ -405,11 +410,6 @@ void Ui_System::setAdminAllowed(bool allowed)
 
 // ---- network module --------------------------------------------------------
 
-void Ui_System::startOverModuleLink()
-{
-    emit SGL_Startover_Udp(true, kModuleAddress);
-}
-
 void Ui_System::clearFoundRows()
 {
     clearFoundModuleRows(searchList_, foundModuleRows_);
@@ -420,47 +420,17 @@ void Ui_System::addFoundDevice(const QString &name, const QString &ip, const QSt
     addFoundModuleRow(searchList_, foundModuleRows_, name, ip, mac, version);
 }
 
-void Ui_System::SLT_SearchDevice()
-{
-    uartReadMode = false;
-    setUdpFieldsEnabled(true);
-    clearFoundRows();
-    emit SGL_ClearFoundDevice();
-    startOverModuleLink();
-    nmSearch();
-    emit SGL_UpdateEmit();
-}
-
-void Ui_System::SLT_UartReadDevice()
-{
-    uartReadMode = true;
-    setUdpFieldsEnabled(false);
-    clearFoundRows();
-    emit SGL_ClearFoundDevice();
-    cmdReadNetworkModuleOverUart();
-    emit SGL_UpdateEmit();
-}
-
 void Ui_System::SLT_SelectDevice(QTreeWidgetItem *item, int)
 {
-    if (!item)
+    if (!item || !moduleSearch_.pickRow(ModuleListView::System, item->text(3)))
         return;
-    quint8 mac[ModuleFrame::kMacBytes] = {};
-    if (!parseMacAddress(item->text(3), mac, int(sizeof mac)))
-        return;
-    emit SGL_ReadSelectedDevice();
-    setUdpFieldsEnabled(!uartReadMode);
-    if (uartReadMode)
-        return;
-    startOverModuleLink();
-    nmReadParameters(mac, sizeof mac);
-    emit SGL_UpdateEmit();
+    setUdpFieldsEnabled(!moduleSearch_.uartReadMode());
 }
 
 void Ui_System::SLT_ClearFoundDevice()
 {
     clearFoundRows();
-    setUdpFieldsEnabled(!uartReadMode);
+    setUdpFieldsEnabled(!moduleSearch_.uartReadMode());
 }
 
 void Ui_System::SLT_ReadSelectedDevice()
@@ -547,7 +517,14 @@ void Ui_System::SLT_SaveBasicConfig()
     if (!moduleRowChosen())
         return;
     const bool isStatic = ipTypeCombo_->currentIndex() != 0;
-    if (uartReadMode) {
+    switch (moduleSearch_.basicWritePath()) {
+    case ModuleSearch::WritePath::NeedsSerialLink:
+        // The module was read through the switcher, whose serial link is
+        // gone: the write can only go once it is back (the fields that only
+        // the UDP path writes stay locked and empty).
+        showMessage(SMSG_ConnectFirst, this);
+        return;
+    case ModuleSearch::WritePath::ThroughSwitcher: {
         // Through the switcher: only the address settings, as one AT command.
         const std::pair<QLineEdit *, ModuleField> fields[] = {{staticIpEdit_, ModuleField::StaticIp},
                                                               {maskEdit_, ModuleField::SubnetMask},
@@ -559,9 +536,12 @@ void Ui_System::SLT_SaveBasicConfig()
                 return;
             }
         }
-        cmdSetNetworkModuleAddress(isStatic ? 1 : 0, staticIpEdit_->text(), maskEdit_->text(), gatewayEdit_->text());
-        emit SGL_UpdateEmit();
+        moduleSearch_.writeAddressThroughSwitcher(isStatic, staticIpEdit_->text(), maskEdit_->text(),
+                                                  gatewayEdit_->text());
         return;
+    }
+    case ModuleSearch::WritePath::Udp:
+        break;
     }
     ModuleBasicInput in;
     in.deviceName = deviceNameEdit_->text();
@@ -576,16 +556,12 @@ void Ui_System::SLT_SaveBasicConfig()
         showMessage(SMSG_NetworkParamFormatError + fieldLabel(bad), this);
         return;
     }
-    startOverModuleLink();
-    // The module saves and restarts once it has acknowledged the write.
-    nmWriteBasicConfig(selectedModuleMac, sizeof selectedModuleMac, reinterpret_cast<const quint8 *>(bytes.constData()),
-                       quint32(bytes.size()));
-    emit SGL_UpdateEmit();
+    moduleSearch_.writeBasicConfig(bytes);
 }
 
 void Ui_System::SLT_SavePortConfig()
 {
-    if (!moduleRowChosen() || uartReadMode)
+    if (!moduleRowChosen() || moduleSearch_.uartReadMode())
         return;
     ModulePortInput in;
     in.baudRate = baudCombo_->currentText();
@@ -600,19 +576,14 @@ void Ui_System::SLT_SavePortConfig()
         showMessage(SMSG_NetworkParamFormatError + fieldLabel(bad), this);
         return;
     }
-    startOverModuleLink();
-    nmWritePortConfig(selectedModuleMac, sizeof selectedModuleMac, reinterpret_cast<const quint8 *>(bytes.constData()),
-                      quint32(bytes.size()));
-    emit SGL_UpdateEmit();
+    moduleSearch_.writePortConfig(bytes);
 }
 
 void Ui_System::SLT_LoadDefault()
 {
     if (!moduleRowChosen())
         return;
-    startOverModuleLink();
-    nmLoadDefault(selectedModuleMac, sizeof selectedModuleMac);
-    emit SGL_UpdateEmit();
+    moduleSearch_.loadDefault();
 }
 
 void Ui_System::SLT_WebOpen()

@@ -17,6 +17,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
+class ModuleSearch;
 class QTreeWidgetItem;
 
 // The "System" tab: network-module search and settings, firmware versions,
@@ -40,7 +41,8 @@ public:
     void systemDevCfgStatus(quint8 status) override;
     void systemShowModuleConfig(const NetworkModuleConfig &block) override;
 
-    Ui_System();
+    // The page is one of the two views of the module search.
+    explicit Ui_System(ModuleSearch &moduleSearch);
 
     // build: first fill of the fixed lists (construction only). keepList
     // false also empties the search list.
@@ -64,9 +66,6 @@ public:
 signals:
     void SGL_UpdateEmit();
     void SGL_AutoTriggerDisconnect();
-    void SGL_ClearFoundDevice();
-    void SGL_ReadSelectedDevice();
-    void SGL_Startover_Udp(bool broadcast, QString address);
 
     void SGL_Update_SN(QString text);
     void SGL_Update_DeviceName(QString text);
@@ -81,8 +80,6 @@ signals:
     void SGL_LinkDown();
 
 public slots:
-    void SLT_SearchDevice();
-    void SLT_UartReadDevice();
     void SLT_SelectDevice(QTreeWidgetItem *item, int column);
     void SLT_ClearFoundDevice();
     void SLT_ReadSelectedDevice();
@@ -108,8 +105,8 @@ private:
     // The two checks every module command makes first; false after a message.
     bool moduleRowChosen();
     QString fieldLabel(ModuleField field) const;
-    void startOverModuleLink();
 
+    ModuleSearch &moduleSearch_;
     MyUiLayout *layout_ = nullptr;
     QGroupBox *networkGroup_ = nullptr;
     QGroupBox *searchGroup_ = nullptr;

@@ -1,3 +1,4 @@
+#include "pages/connection/ModuleSearch.h"
 #include "pages/connection/Ui_Uart_Network.h"
 
 #include "pages/ReplyTexts.h"
@@ -109,7 +110,8 @@ void placeFormRows(std::initializer_list<std::pair<QLabel *, QWidget *>> rows)
 
 } // namespace
 
-Ui_Uart_Network::Ui_Uart_Network(SwitcherLink &link) : QSplitter(Qt::Vertical, nullptr), link_(link)
+Ui_Uart_Network::Ui_Uart_Network(SwitcherLink &link, ModuleSearch &moduleSearch)
+    : QSplitter(Qt::Vertical, nullptr), link_(link), moduleSearch_(moduleSearch)
 {
     setObjectName(QStringLiteral("Ui_Uart_Network"));
     setContentsMargins(6, 0, 6, 0);
@@ -121,8 +123,13 @@ Ui_Uart_Network::Ui_Uart_Network(SwitcherLink &link) : QSplitter(Qt::Vertical, n
     connect(uartButton_, &QPushButton::clicked, this, &Ui_Uart_Network::SLT_pushButton_UartConnect_clicked);
     connect(networkButton_, &QPushButton::clicked, this, &Ui_Uart_Network::SLT_pushButton_NetworkConnect_clicked);
     connect(clearButton_, &QPushButton::clicked, this, &Ui_Uart_Network::SLT_ClearStatus);
-    connect(searchButton_, &QPushButton::clicked, this, &Ui_Uart_Network::SLT_SearchDevice);
-    connect(uartReadButton_, &QPushButton::clicked, this, &Ui_Uart_Network::SLT_UartReadDevice);
+    connect(searchButton_, &QPushButton::clicked, &moduleSearch_, &ModuleSearch::search);
+    connect(uartReadButton_, &QPushButton::clicked, &moduleSearch_, &ModuleSearch::uartRead);
+    connect(&moduleSearch_, &ModuleSearch::listCleared, this, &Ui_Uart_Network::SLT_ClearFoundDevice);
+    connect(&moduleSearch_, &ModuleSearch::currentRowDropped, this, [this](ModuleListView kept) {
+        if (kept != ModuleListView::Connect)
+            SLT_ReadSelectedDevice();
+    });
     connect(searchList_, &QTreeWidget::itemClicked, this, &Ui_Uart_Network::SLT_SelectDevice);
     connect(portCombo_, &MyComboBox::SGL_Auto_UpdateComboBox, this,
             &Ui_Uart_Network::SLT_comboBox_GetVaildSerialPort);
@@ -357,7 +364,8 @@ void Ui_Uart_Network::wireLink()
 {
     connect(this, &Ui_Uart_Network::SGL_PretendConnect_TcpClient, &link_, &SwitcherLink::connectTcp);
     connect(this, &Ui_Uart_Network::SGL_PretendConnect_Udp, &link_, &SwitcherLink::startModuleLink);
-    connect(this, &Ui_Uart_Network::SGL_Startover_Udp, &link_, &SwitcherLink::startOverModuleLink);
+    // The module commands of both pages rebind the module link first.
+    connect(&moduleSearch_, &ModuleSearch::startOverModuleLink, &link_, &SwitcherLink::startOverModuleLink);
     connect(this, &Ui_Uart_Network::SGL_PretendConnect_SerialPort, &link_, &SwitcherLink::connectSerial);
     // The link delivers only the results of its current connect: a late
     // answer for a link already disconnected never reaches the page.
@@ -613,38 +621,10 @@ void Ui_Uart_Network::addFoundDevice(const QString &name, const QString &ip, con
     addFoundModuleRow(searchList_, foundModuleRows_, name, ip, mac, version);
 }
 
-void Ui_Uart_Network::SLT_SearchDevice()
-{
-    uartReadMode = false;
-    clearFoundRows();
-    emit SGL_ClearFoundDevice();
-    emit SGL_Startover_Udp(true, QStringLiteral("192.168.0.247"));
-    nmSearch();
-    emit SGL_UpdateEmit();
-}
-
-void Ui_Uart_Network::SLT_UartReadDevice()
-{
-    uartReadMode = true;
-    clearFoundRows();
-    emit SGL_ClearFoundDevice();
-    cmdReadNetworkModuleOverUart();
-    emit SGL_UpdateEmit();
-}
-
 void Ui_Uart_Network::SLT_SelectDevice(QTreeWidgetItem *item, int)
 {
-    if (!item)
-        return;
-    quint8 mac[6] = {};
-    if (!parseMacAddress(item->text(3), mac, int(sizeof mac)))
-        return;
-    emit SGL_ReadSelectedDevice();
-    if (uartReadMode)
-        return;
-    emit SGL_Startover_Udp(true, QStringLiteral("192.168.0.247"));
-    nmReadParameters(mac, sizeof mac);
-    emit SGL_UpdateEmit();
+    if (item)
+        moduleSearch_.pickRow(ModuleListView::Connect, item->text(3));
 }
 
 void Ui_Uart_Network::SLT_ClearFoundDevice()

@@ -18,6 +18,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class ModuleSearch;
 class SwitcherLink;
 
 // The "Connect" tab: serial and network connection to the switcher, the
@@ -36,7 +37,8 @@ public:
     // The log keeps this many lines; older ones drop off the top.
     static constexpr int kStatusLogLines = 400;
 
-    explicit Ui_Uart_Network(SwitcherLink &link);
+    // The page is one of the two views of the module search.
+    Ui_Uart_Network(SwitcherLink &link, ModuleSearch &moduleSearch);
     ~Ui_Uart_Network() override;
 
     // build: first fill of the fixed lists (construction only). keepList
@@ -71,12 +73,9 @@ public:
 
 signals:
     void SGL_UpdateEmit();
-    void SGL_ClearFoundDevice();
-    void SGL_ReadSelectedDevice();
     void SGL_ConnectStatus(bool linked);
     void SGL_PretendConnect_TcpClient(QString localIp, QString remoteIp, QString remotePort);
     void SGL_PretendConnect_Udp();
-    void SGL_Startover_Udp(bool broadcast, QString ip);
     void SGL_PretendConnect_SerialPort(QString name, QString baud, QString dataBits, QString parity,
                                        QString stopBits, QString flowControl);
 
@@ -88,8 +87,6 @@ public slots:
     void SLT_ConnectStatus_SerialPort(bool ok, int code);
     void SLT_ConnectStatus_TcpClient(bool ok, int code);
     void SLT_ReConnectStatus_TcpClient(bool ok);
-    void SLT_SearchDevice();
-    void SLT_UartReadDevice();
     void SLT_SelectDevice(QTreeWidgetItem *item, int column);
     void SLT_ClearFoundDevice();
     void SLT_ReadSelectedDevice();
@@ -116,6 +113,7 @@ private:
     void fillLocalIps(bool filterToRemoteSubnet);
 
     SwitcherLink &link_;
+    ModuleSearch &moduleSearch_;
     MyUiLayout *layout_ = nullptr;
 
     QSplitter *topRow_ = nullptr;

@@ -5,6 +5,7 @@
 #include <QTabWidget>
 #include <QtTest>
 
+#include "tests/support/ActingLink.h"
 #include "core/Settings.h"
 #include "core/UiTexts.h"
 #include "app/AppMessages.h"
@@ -54,7 +55,7 @@ void traceHandler(QtMsgType, const QMessageLogContext &context, const QString &t
 
 void queueBytes(TransportQueues &q, TransportQueues::List list, const QByteArray &bytes)
 {
-    enqueueBytes(q, list, reinterpret_cast<const quint8 *>(bytes.constData()), quint32(bytes.size()), nullptr, 0);
+    q.enqueue(list, reinterpret_cast<const quint8 *>(bytes.constData()), quint32(bytes.size()), nullptr, 0);
 }
 
 } // namespace
@@ -62,12 +63,13 @@ void queueBytes(TransportQueues &q, TransportQueues::List list, const QByteArray
 class tst_MainWindow : public QObject
 {
     Q_OBJECT
+    linktest::ActingLink acting{LinkState::None};
 
     QTemporaryDir home;
 
     void resetLink()
     {
-        activeTransport.store(0);
+        acting.become(LinkState::None);
         tcpClientQueues.close();
         serialPortQueues.close();
         edidReadBusy = 0;
@@ -203,7 +205,7 @@ private slots:
 
         // A name the operator gave lives in the texts of the language left.
         S_InputName[0] = QStringLiteral("Rack camera");
-        activeTransport.store(2);
+        acting.become(LinkState::Tcp);
         tcpClientQueues.open();
 
         QLoggingCategory::setFilterRules(QStringLiteral("mc.app.debug=true"));
@@ -301,11 +303,11 @@ private slots:
         window.setOperatorAccount(administrator ? OperatorAccount::Administrator : OperatorAccount::User);
         QCOMPARE(apptest::pageOf<Ui_System>(window)->adminAllowed(), administrator);
         QCOMPARE(apptest::pageOf<Ui_TVWall>(window)->adminAllowed(), administrator);
-        activeTransport.store(transport);
+        acting.become(LinkState(transport));
         QSignalSpy spy(&window, &Ui_Main::SGL_SETUP_UI_DEBUG);
         QTest::keyClick(&window, Qt::Key_Z, Qt::KeyboardModifiers(modifiers));
         QCOMPARE(spy.count(), opens ? 1 : 0);
-        activeTransport.store(0);
+        acting.become(LinkState::None);
     }
 
     void pageServiceKeys_data()
@@ -335,7 +337,7 @@ private slots:
         QFETCH(bool, acts);
         Ui_Main window;
         window.setOperatorAccount(administrator ? OperatorAccount::Administrator : OperatorAccount::User);
-        activeTransport.store(transport);
+        acting.become(LinkState(transport));
         advancedWallMenu = 0;
         const bool wallKey = key != Qt::Key_C;
         QWidget *page = wallKey ? static_cast<QWidget *>(apptest::pageOf<Ui_TVWall>(window))
@@ -411,7 +413,7 @@ private slots:
         QFETCH(bool, adminMessage);
 
         Ui_Main window;
-        activeTransport.store(2);
+        acting.become(LinkState::Tcp);
         tcpClientQueues.open();
         queueBytes(tcpClientQueues, TransportQueues::List::Send, QByteArray::fromHex("7b7b35f00001"));
         queueBytes(tcpClientQueues, TransportQueues::List::Send, QByteArray::fromHex("7b7b35f00002"));
@@ -425,7 +427,7 @@ private slots:
         int boxesAtStatus = -1;
         connect(apptest::pageOf<Ui_System>(window), &Ui_System::SGL_Update_DevCfg_Status, this, [&](uchar status) {
             statusSeen = status;
-            transportAtStatus = activeTransport.load();
+            transportAtStatus = int(LinkStatus::state());
             queuedAtStatus = tcpClientQueues.sendCount();
             boxesAtStatus = appMessages.size();
         });
@@ -436,7 +438,7 @@ private slots:
         window.SLT_WaitReplyTimeoutMessage(frame);
 
         QCOMPARE(appMessages, message.isEmpty() ? QStringList() : QStringList{message});
-        QCOMPARE(activeTransport.load(), linkDropped ? 0 : 2);
+        QCOMPARE(int(LinkStatus::state()), linkDropped ? 0 : 2);
         QCOMPARE(tcpClientQueues.sendCount(), linkDropped ? 0 : 2);
         QCOMPARE(int(edidReadBusy), edidRead);
         QCOMPARE(int(edidWriteBusy), edidWrite);
@@ -551,7 +553,7 @@ private slots:
             }
         };
         apptest::replyDecoderOf(window).setPages(recorder);
-        activeTransport.store(1);
+        acting.become(LinkState::Serial);
         serialPortQueues.open();
         for (quint8 mask : {1, 2, 3})
             queueBytes(serialPortQueues, TransportQueues::List::Receive, ioFrame(mask));
@@ -577,13 +579,13 @@ private slots:
         } recorder;
         recorder.window = &window;
         apptest::replyDecoderOf(window).setPages(recorder);
-        activeTransport.store(2);
+        acting.become(LinkState::Tcp);
         tcpClientQueues.open();
         for (quint8 mask : {1, 2, 3})
             queueBytes(tcpClientQueues, TransportQueues::List::Receive, ioFrame(mask));
         apptest::replyPumpOf(window).drain();
         QCOMPARE(recorder.calls, QStringList{"peripheralUpdate(1,1)"});
-        QCOMPARE(activeTransport.load(), 0);
+        QCOMPARE(int(LinkStatus::state()), 0);
     }
 
     void drainWithoutLinkLeavesFrames()
@@ -630,10 +632,8 @@ private slots:
         RecordingReplyTargets recorder;
         apptest::replyDecoderOf(window).setPages(recorder);
         if (received) {
-            TransportQueues queues;
-            queues.open();
-            queueBytes(queues, TransportQueues::List::Receive, datagram);
-            apptest::replyPumpOf(window).drainReceiveQueue(queues, ReplyOrigin::NetworkModule);
+            linktest::putReceived(udpQueues, datagram);
+            linktest::decodeReceived(apptest::replyPumpOf(window));
         } else {
             window.SLT_UnifyUpdateSend(datagram);
         }
@@ -649,13 +649,10 @@ private slots:
         apptest::replyDecoderOf(window).setPages(recorder);
         // Two search answers, told apart by the module name.
         const QByteArray head = QByteArray::fromHex("ff24000000c0a80114001a2b3c4d5e2c010000");
-        // The UDP link is open from start-up on; use a private record so the
-        // running transport is left alone.
-        TransportQueues queues;
-        queues.open();
-        queueBytes(queues, TransportQueues::List::Receive, head + QByteArray("A") + QByteArray(16, '\0'));
-        queueBytes(queues, TransportQueues::List::Receive, head + QByteArray("B") + QByteArray(16, '\0'));
-        apptest::replyPumpOf(window).drainReceiveQueue(queues, ReplyOrigin::NetworkModule);
+        // The UDP link's queues are open from start-up on.
+        linktest::putReceived(udpQueues, head + QByteArray("A") + QByteArray(16, '\0'));
+        linktest::putReceived(udpQueues, head + QByteArray("B") + QByteArray(16, '\0'));
+        linktest::decodeReceived(apptest::replyPumpOf(window));
         // Both pages that list modules, in arrival order.
         const QString a = "A,192.168.1.20,00-1A-2B-3C-4D-5E,300", b = "B,192.168.1.20,00-1A-2B-3C-4D-5E,300";
         QCOMPARE(recorder.calls, (QStringList{"connectionAddFoundDevice(" + a + ")", "systemAddFoundDevice(" + a + ")",

@@ -22,6 +22,7 @@
 #include "tests/support/AppTestHome.h"
 #include "tests/support/MainWindowKit.h"
 #include "tests/support/SwitcherTestKit.h"
+#include "tests/support/ActingLink.h"
 
 #include <memory>
 
@@ -38,14 +39,17 @@ class tst_MainWindowReplies : public QObject
     QTemporaryDir home;
     QStringList messages;
     std::unique_ptr<Ui_Main> window;
-    TransportQueues received;
+    // The test acts as the TCP link; what it "receives" goes on that link's
+    // receive list, where the window's reply pump takes it.
+    linktest::ActingLink acting{LinkState::None};
+    TransportQueues &received = tcpClientQueues;
 
     void deliver(const QList<QByteArray> &frames)
     {
         for (const QByteArray &f : frames)
             received.enqueue(TransportQueues::List::Receive, reinterpret_cast<const quint8 *>(f.constData()),
                              quint32(f.size()), nullptr, 0);
-        apptest::replyPumpOf(*window).drainReceiveQueue(received, ReplyOrigin::Switcher);
+        linktest::decodeReceived(apptest::replyPumpOf(*window));
     }
 
     // The transport wrote a command: its echo reaches the window through the
@@ -54,7 +58,7 @@ class tst_MainWindowReplies : public QObject
     {
         received.setSentEchoes(true);
         QVERIFY(received.noteSent(command));
-        apptest::replyPumpOf(*window).drainReceiveQueue(received, ReplyOrigin::Switcher);
+        linktest::decodeReceived(apptest::replyPumpOf(*window));
     }
 
 private slots:
@@ -64,13 +68,13 @@ private slots:
         window = apptest::openMainWindow(messages);
         QVERIFY(window->findChild<ReplyDecoder *>(QStringLiteral("replyDecoder")));
         QCOMPARE(&apptest::replyPumpOf(*window).decoder(), &apptest::replyDecoderOf(*window));
-        received.open();
     }
 
     void cleanupTestCase() { apptest::closeMainWindow(window); }
 
     void init()
     {
+        acting.become(LinkState::Tcp);
         resetDeviceState();
         messages.clear();
     }
@@ -150,7 +154,7 @@ private slots:
         QVERIFY(received.noteSent(command));
         received.enqueue(TransportQueues::List::Receive, reinterpret_cast<const quint8 *>(command.constData()),
                          quint32(command.size()), nullptr, 0);
-        apptest::replyPumpOf(*window).drainReceiveQueue(received, ReplyOrigin::Switcher);
+        linktest::decodeReceived(apptest::replyPumpOf(*window));
         QCOMPARE(status.count(), 1);
         QVERIFY(!apptest::replyDecoderOf(*window).isOutstanding(0x20));
 
@@ -158,7 +162,7 @@ private slots:
         received.enqueue(TransportQueues::List::Receive, reinterpret_cast<const quint8 *>(command.constData()),
                          quint32(command.size()), nullptr, 0);
         QVERIFY(received.noteSent(command));
-        apptest::replyPumpOf(*window).drainReceiveQueue(received, ReplyOrigin::Switcher);
+        linktest::decodeReceived(apptest::replyPumpOf(*window));
         QCOMPARE(status.count(), 1);
         QVERIFY(apptest::replyDecoderOf(*window).isOutstanding(0x20));
         window->SLT_WaitReplyTimeoutMessage(command);

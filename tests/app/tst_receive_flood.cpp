@@ -11,6 +11,7 @@
 
 #include <csignal>
 
+#include "tests/support/ActingLink.h"
 #include "core/Settings.h"
 #include "core/UiTexts.h"
 #include "app/AppMessages.h"
@@ -207,11 +208,11 @@ private slots:
             requested.start();
             page->clickActiveConnectButton();
         });
-        QTRY_VERIFY(requested.isValid() && activeTransport.load() == 0);
+        QTRY_VERIFY(requested.isValid() && int(LinkStatus::state()) == 0);
         honouredMs = requested.elapsed();
         QVERIFY2(honouredMs < kHonouredWithinMs, qPrintable(QString::number(honouredMs)));
         qInfo("flood: %llu listed, %llu dropped, largest list %d, disconnect in %lld ms", listed, (unsigned long long)tcpClientQueues.droppedTotal(), watch.largest, honouredMs);
-        QVERIFY(!window.link().isTcpRunning());
+        QVERIFY(!linktest::linkThreadRuns(window.link(), "tcp link"));
         QCOMPARE(tcpClientQueues.receiveCount(), 0);
         peer.stop();
     }
@@ -231,7 +232,7 @@ private slots:
         window.reset();
         const qint64 honouredMs = requested.elapsed();
         QVERIFY2(honouredMs < kHonouredWithinMs, qPrintable(QString::number(honouredMs)));
-        QCOMPARE(activeTransport.load(), 0);
+        QCOMPARE(int(LinkStatus::state()), 0);
         peer.stop();
     }
 

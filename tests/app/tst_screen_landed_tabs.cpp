@@ -8,6 +8,7 @@
 // inside the window, uncovered; the tabs never run under the corner controls.
 // Screenshots of each tab go to MC_ARTIFACT_DIR, named with the screen size.
 
+#include "tests/support/ActingLink.h"
 #include "tests/support/AppTestHome.h"
 #include "tests/support/MainWindowKit.h"
 
@@ -54,6 +55,7 @@ QRect globalRect(const QWidget *w)
 class tst_ScreenLandedTabs : public QObject
 {
     Q_OBJECT
+    linktest::ActingLink acting{LinkState::None};
 
     QTemporaryDir home;
     std::unique_ptr<Ui_Main> window;
@@ -86,8 +88,8 @@ private slots:
         model.expandCards = {card};
         model.audioCardIn7Feed.append(7);
         sim::SimSwitcher device(model);
-        openTransportQueues(tcpClientQueues);
-        activeTransport = 2;
+        tcpClientQueues.open();
+        acting.become(LinkState::Tcp);
         apptest::synchroniseWithSim(*window, device);
         QCOMPARE(deviceState.inputCount, 160u);
         QCOMPARE(apptest::pageOf<Ui_Matrix>(*window)->columns(), 16u);
@@ -105,8 +107,8 @@ private slots:
     void cleanupTestCase()
     {
         window.reset();
-        activeTransport = 0;
-        closeTransportQueues(tcpClientQueues);
+        acting.become(LinkState::None);
+        tcpClientQueues.close();
         resetDeviceState();
     }
 

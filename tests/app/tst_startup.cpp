@@ -87,6 +87,9 @@ class tst_Startup : public QObject
 {
     Q_OBJECT
 
+    // How long the last run took from SIGTERM to its end; -1 when it did not.
+    qint64 lastEndMs_ = -1;
+
     QString configPath(const QTemporaryDir &dir) const { return dir.path() + "/APP/ConfigFile/config.ini"; }
     QString englishPath(const QTemporaryDir &dir) const
     {
@@ -135,8 +138,12 @@ class tst_Startup : public QObject
                     ::kill(pid_t(child), signal);
             }
         };
+        QElapsedTimer ending;
+        ending.start();
         signalProgram(SIGTERM);
-        if (!process.waitForFinished(20000)) {
+        const bool ended = process.waitForFinished(20000);
+        lastEndMs_ = ended ? ending.elapsed() : -1;
+        if (!ended) {
             signalProgram(SIGKILL);
             process.kill();
             process.waitForFinished();
@@ -260,6 +267,20 @@ private slots:
         QTest::newRow("language-English.ini") << "/APP/ConfigFile/language-English.ini" << true;
         QTest::newRow("default.qss") << "/APP/StyleSheet/default.qss" << true;
         QTest::newRow("title bar style") << "/TitleBar/StyleSheet/SystemTitle.qss" << false;
+        // Every picture the program ships: the ones start-up shows are
+        // left out with a status line; the others are not read before the
+        // window appears.
+        const struct { const char *file; bool shown; } pictures[] = {
+            {"/APP/Image/update.png", true},       {"/TitleBar/Image/Close.png", true},
+            {"/APP/Image/loading.gif", true},      {"/APP/Image/mainui_logo.png", true},
+            {"/APP/Image/loginui_logo.png", true}, {"/APP/Image/loginui_pic.png", true},
+            {"/TitleBar/Image/App.png", false},    {"/TitleBar/Image/MinSize.png", true},
+            {"/TitleBar/Image/MaxSize.png", true}, {"/TitleBar/Image/NormalSize.png", false},
+            {"/APP/Image/MessageShow_pic.png", false}, {"/APP/Image/success.png", false},
+            {"/APP/Image/fail.png", false},
+        };
+        for (const auto &p : pictures)
+            QTest::newRow(p.file) << QString::fromLatin1(p.file) << p.shown;
     }
     void fifoInPlaceOfAFileStarts()
     {
@@ -274,6 +295,7 @@ private slots:
         const QString log = runUntilShown(dir, &exitCode);
         QVERIFY2(log.contains("showing "), qPrintable(log));
         QCOMPARE(exitCode, 0);
+        QVERIFY2(lastEndMs_ >= 0 && lastEndMs_ < 2000, qPrintable(QString::number(lastEndMs_)));
         if (logged)
             QVERIFY2(log.contains(QFileInfo(file).fileName() + "\" is not a"), qPrintable(log));
     }

@@ -130,7 +130,7 @@ private slots:
         QVERIFY(apptest::makeRuntimeHome(home));
         window = apptest::openMainWindow(messages);
         QVERIFY(networkButton());
-        QCOMPARE(activeTransport.load(), 0);
+        QCOMPARE(int(LinkStatus::state()), 0);
 
         QCOMPARE(tcpClientQueues.sendCount(), 0);
     }
@@ -141,9 +141,9 @@ private slots:
 
     void cleanup()
     {
-        if (activeTransport.load() == 2)
+        if (int(LinkStatus::state()) == 2)
             networkButton()->click();
-        QCOMPARE(activeTransport.load(), 0);
+        QCOMPARE(int(LinkStatus::state()), 0);
         QCOMPARE(deviceIdentified, quint8(0));
         QCOMPARE(stopSyncRequested, quint8(0));
     }
@@ -218,7 +218,7 @@ private slots:
         sim::SimSwitcher sw(model);
         QVERIFY(sw.listenTcp());
         connectTo(sw);
-        QCOMPARE(activeTransport.load(), 2);
+        QCOMPARE(int(LinkStatus::state()), 2);
 
         const QStringList expected = synctest::expectedOrder(ports, ports, cards, cards);
         QTRY_COMPARE_WITH_TIMEOUT(sw.frames().size(), expected.size(), 60000);
@@ -283,7 +283,7 @@ private slots:
         QVERIFY(apptest::stopSyncButtonOf(*window)->isChecked());
         // Disconnect: the stop ends with the link, and the button rises.
         networkButton()->click();
-        QCOMPARE(activeTransport.load(), 0);
+        QCOMPARE(int(LinkStatus::state()), 0);
         QCOMPARE(stopSyncRequested, quint8(0));
         QVERIFY(!apptest::stopSyncButtonOf(*window)->isChecked());
     }
@@ -440,7 +440,7 @@ private slots:
 
             networkButton()->click();
             QVERIFY(version->text().isEmpty());
-            QCOMPARE(activeTransport.load(), 0);
+            QCOMPARE(int(LinkStatus::state()), 0);
             QVERIFY(!signal->findChild<QWidget *>(QStringLiteral("SignalConfig-Port-I0")));
             QVERIFY(!signal->findChild<QWidget *>(QStringLiteral("SignalConfig-Port-O0")));
             QCOMPARE(ports->count(), 0);
@@ -530,7 +530,7 @@ private slots:
     {
         QFETCH(QString, page);
         QFETCH(QString, button);
-        QCOMPARE(activeTransport.load(), 0);
+        QCOMPARE(int(LinkStatus::state()), 0);
         window->setOperatorAccount(OperatorAccount::Administrator);
         const QHash<QString, QWidget *> pages{
             {QStringLiteral("matrix"), apptest::pageOf<Ui_Matrix>(*window)},
@@ -621,7 +621,7 @@ private slots:
         QTRY_COMPARE(tcpClientQueues.sendCount(), 0);
 
         networkButton()->click();
-        QCOMPARE(activeTransport.load(), 0);
+        QCOMPARE(int(LinkStatus::state()), 0);
         QVERIFY(open && open->isVisible());
         // The switcher has read everything sent before the link closed.
         QTRY_COMPARE(sw.connectionCount(), 0);
@@ -700,7 +700,7 @@ private slots:
         QTRY_COMPARE(tcpClientQueues.sendCount(), 0);
 
         networkButton()->click();
-        QCOMPARE(activeTransport.load(), 0);
+        QCOMPARE(int(LinkStatus::state()), 0);
         QTRY_COMPARE(sw.connectionCount(), 0);
         sw.clearRecords();
         const int shown = combo->currentIndex();
@@ -735,7 +735,7 @@ private slots:
     void audioPresetsNeedALink()
     {
         QFETCH(QString, list);
-        QCOMPARE(activeTransport.load(), 0);
+        QCOMPARE(int(LinkStatus::state()), 0);
         Ui_AudioProcessor *audio = apptest::pageOf<Ui_AudioProcessor>(*window);
         auto *combo = child<QComboBox>(audio, qPrintable(list));
         const QString before = combo->itemText(2);
@@ -769,7 +769,7 @@ private slots:
             QCOMPARE(synctest::tokens(sw.frames()), expected);
             QTRY_COMPARE(tcpClientQueues.sendCount(), 0);
             networkButton()->click();
-            QCOMPARE(activeTransport.load(), 0);
+            QCOMPARE(int(LinkStatus::state()), 0);
             QCOMPARE(deviceState.inputCount, 0u);
         }
         QVERIFY(messages.isEmpty());

@@ -174,6 +174,55 @@ private slots:
         QVERIFY(!QFileInfo::exists(outside.filePath("a.bin")));
     }
 
+    // The program's own folders: made where missing, used only where each
+    // folder from the program folder down is a real one.
+    void ownFolder_data()
+    {
+        QTest::addColumn<QString>("standing"); // what stands at Preview/bmp
+        QTest::addColumn<bool>("used");
+        QTest::newRow("nothing: made") << "none" << true;
+        QTest::newRow("a folder") << "folder" << true;
+        QTest::newRow("link to a folder outside") << "outside" << false;
+        QTest::newRow("link to a folder inside") << "inside" << false;
+        QTest::newRow("parent a link outside") << "parent outside" << false;
+        QTest::newRow("a file") << "file" << false;
+    }
+    void ownFolder()
+    {
+        QFETCH(QString, standing);
+        QFETCH(bool, used);
+        QTemporaryDir home, outside;
+        qputenv("MATRIX_CONSOLE_HOME", home.path().toUtf8());
+        const QString folder = home.filePath("Preview/bmp");
+        if (standing != "parent outside")
+            QVERIFY(QDir().mkpath(home.filePath("Preview")));
+        if (standing == "folder")
+            QVERIFY(QDir().mkpath(folder));
+        if (standing == "outside")
+            QVERIFY(QFile::link(outside.path(), folder));
+        if (standing == "inside") {
+            QVERIFY(QDir().mkpath(home.filePath("elsewhere")));
+            QVERIFY(QFile::link(home.filePath("elsewhere"), folder));
+        }
+        if (standing == "parent outside")
+            QVERIFY(QFile::link(outside.path(), home.filePath("Preview")));
+        if (standing == "file")
+            write(folder, "x");
+        QString error;
+        const QString made = makeOwnFolder("/Preview/bmp", &error);
+        qunsetenv("MATRIX_CONSOLE_HOME");
+        QCOMPARE(!made.isEmpty(), used);
+        if (used) {
+            QCOMPARE(made, folder);
+            QVERIFY(QFileInfo(folder).isDir());
+            return;
+        }
+        QVERIFY2(error.contains(QDir::toNativeSeparators(standing == "parent outside" ? home.filePath("Preview") : folder)),
+                 qPrintable(error));
+        QVERIFY(QDir(outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+        QVERIFY(makeOwnFolder("/Preview/../x").isEmpty());
+    }
+
     void linkLoopIsRefused()
     {
         QTemporaryDir dir;

@@ -117,6 +117,8 @@ private:
 void tst_BannerEditor::initTestCase()
 {
     QVERIFY(home_.isValid());
+    // The database file lies in the program folder, as it must.
+    qputenv("MATRIX_CONSOLE_HOME", home_.path().toUtf8());
     ip_ = boxAddress(0);
     QVERIFY(json_.listen(QHostAddress(ip_), 6004));
 }
@@ -387,6 +389,10 @@ void tst_BannerEditor::unstorableBannerIsReportedAndKept_data()
     QTest::newRow("locked") << "locked";
     QTest::newRow("damaged") << "damaged";
     QTest::newRow("missing") << "missing";
+    // Swapped in while the editor is open: refused at the open, nothing
+    // written where the link leads.
+    QTest::newRow("FIFO in its place") << "fifo";
+    QTest::newRow("link to a file outside") << "linked outside";
 }
 
 void tst_BannerEditor::unstorableBannerIsReportedAndKept()
@@ -400,6 +406,7 @@ void tst_BannerEditor::unstorableBannerIsReportedAndKept()
     spoiled.release();
     QCOMPARE(boxes_->boxes().size(), 1);
     QCOMPARE(boxes_->boxes().at(0).text, M_Tip_RowNotStored);
+    QVERIFY(spoiled.outsideUnchanged());
     QCOMPARE(w<QTableWidget>("osdTable")->rowCount(), 0);
     QCOMPARE(w<QTextEdit>("textEdit")->toPlainText(), QString::fromUtf8("横幅 keep me"));
     QCOMPARE(w<QLineEdit>("idLineEdit")->text(), QString("6"));

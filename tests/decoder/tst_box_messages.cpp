@@ -362,6 +362,18 @@ void tst_BoxMessages::jsonReplies_data()
         "x");
     row("venc hostile", R"({"cmd":"getvencattr","vencattr":[{"bitrate":1,"width":-1e308,"height":1.5e9,"fps":-0.5}]})",
         true, JsonReply::GetVencAttr, "b1x");
+    // Bitrates likewise: a whole number of kbit/s the box can have, or "r".
+    row("bitrate negative", R"({"cmd":"getvencattr","vencattr":[{"bitrate":-4000}]})", true, JsonReply::GetVencAttr,
+        "r");
+    row("bitrate 0", R"({"cmd":"getvencattr","vencattr":[{"bitrate":0}]})", true, JsonReply::GetVencAttr, "r");
+    row("bitrate huge", R"({"cmd":"getvencattr","vencattr":[{"bitrate":1e12,"width":1280,"height":720,"fps":50}]})",
+        true, JsonReply::GetVencAttr, "f1280x720@50r");
+    row("bitrate fraction", R"({"cmd":"getvencattr","vencattr":[{"bitrate":2000.5}]})", true,
+        JsonReply::GetVencAttr, "r");
+    row("bitrate largest", R"({"cmd":"getvencattr","vencattr":[{"bitrate":1000000}]})", true,
+        JsonReply::GetVencAttr, "b1000000");
+    row("bitrate above largest", R"({"cmd":"getvencattr","vencattr":[{"bitrate":1000001}]})", true,
+        JsonReply::GetVencAttr, "r");
     row("largest", R"({"cmd":"getviinfo","width":16384,"height":16384,"fps":240})", true, JsonReply::GetViInfo,
         "f16384x16384@240");
     row("smallest", R"({"cmd":"getviinfo","width":1,"height":1,"fps":1})", true, JsonReply::GetViInfo, "f1x1@1");
@@ -398,6 +410,8 @@ void tst_BoxMessages::jsonReplies()
         got += QStringLiteral("%1f%2x%3@%4").arg(got.isEmpty() ? "" : " ").arg(r.width).arg(r.height).arg(r.fps);
     if (r.formatRefused)
         got += QStringLiteral("x");
+    if (r.bitrateRefused)
+        got += QStringLiteral("r");
     if (!r.urls.isEmpty())
         got += QStringLiteral("u%1").arg(r.urls.size());
     if (r.hasName)

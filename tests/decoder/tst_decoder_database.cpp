@@ -86,6 +86,8 @@ private slots:
     void databaseThatIsNoFileHereIsRefused_data();
     void databaseThatIsNoFileHereIsRefused();
     void databasePathIsFoundOnce();
+    void fileSwappedWhileRunningIsRefusedAtEveryOpen_data();
+    void fileSwappedWhileRunningIsRefusedAtEveryOpen();
     void colorToHexTable_data();
     void colorToHexTable();
     void ipv4Table_data();
@@ -103,6 +105,8 @@ private:
 void tst_DecoderDatabase::init()
 {
     QVERIFY(dir_.isValid());
+    // The database file lies in the program folder, as it must.
+    qputenv("MATRIX_CONSOLE_HOME", dir_.path().toUtf8());
     db_ = dir_.filePath(QStringLiteral("NodeDeck.db"));
     QFile::remove(db_);
     QVERIFY(QFile::copy(QStringLiteral(MC_BIN_DIR "/Preview/database/NodeDeck.db"), db_));
@@ -321,6 +325,71 @@ void tst_DecoderDatabase::databasePathIsFoundOnce()
     QVERIFY(g->initDatabasePath()); // fixed for the rest of the run
     QCOMPARE(g->previewDbPath(), path);
     qunsetenv("MATRIX_CONSOLE_HOME");
+}
+
+// The path was fine when the program started; what stands there is looked
+// at again at every open. A link out of the program folder or a FIFO is
+// refused like a file that cannot be opened, nothing is written where it
+// leads, and the status log says why. A link that stays inside is used.
+void tst_DecoderDatabase::fileSwappedWhileRunningIsRefusedAtEveryOpen_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("used");
+    QTest::newRow("link to a file outside") << "outside" << false;
+    QTest::newRow("link to a folder outside") << "outside folder" << false;
+    QTest::newRow("FIFO") << "fifo" << false;
+    QTest::newRow("link to a file inside") << "inside" << true;
+}
+
+void tst_DecoderDatabase::fileSwappedWhileRunningIsRefusedAtEveryOpen()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, used);
+    QTemporaryDir outside;
+    SQLiteDB::MatrixOutputOsdTable table(db_);
+    QCOMPARE(table.save(record(1, "10.0.0.1", "before")), 0);
+
+    QString victim = outside.filePath("NodeDeck.db");
+    QVERIFY(QFile::copy(db_, victim));
+    QVERIFY(QFile::remove(db_));
+    if (kind == "outside") {
+        QVERIFY(QFile::link(victim, db_));
+    } else if (kind == "outside folder") {
+        // The file's own name is a real file, but its folder leads out.
+        QVERIFY(QFile::link(outside.path(), dir_.filePath("linked")));
+        victim = dir_.filePath("linked/NodeDeck.db");
+    } else if (kind == "fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(db_).constData(), 0600), 0);
+    } else {
+        victim = dir_.filePath("kept/NodeDeck.db");
+        QVERIFY(QDir().mkpath(dir_.filePath("kept")));
+        QVERIFY(QFile::copy(outside.filePath("NodeDeck.db"), victim));
+        QVERIFY(QFile::link(victim, db_));
+    }
+    const QString path = kind == "outside folder" ? victim : db_;
+    QFile f(victim);
+    const QByteArray before = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    f.close();
+
+    takeStatusWarnings();
+    SQLiteDB::MatrixOutputOsdTable swapped(path);
+    QList<OSDInfo> list;
+    QCOMPARE(swapped.save(record(2, "10.0.0.1", "after")), used ? 0 : 1);
+    QCOMPARE(swapped.getList("10.0.0.1", list), used ? 0 : 1);
+    QCOMPARE(list.size(), used ? 2 : 0);
+    QCOMPARE(swapped.remove(1, "10.0.0.1"), used ? 0 : 1);
+    const QStringList warnings = takeStatusWarnings();
+    if (used) {
+        QVERIFY(warnings.isEmpty());
+        return;
+    }
+    QCOMPARE(warnings.size(), 3); // one line a refused open
+    QVERIFY2(warnings.at(0).contains("NodeDeck.db"), qPrintable(warnings.at(0)));
+    if (kind != "fifo") {
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+        QVERIFY(!QFile::exists(victim + "-journal"));
+    }
 }
 
 void tst_DecoderDatabase::colorToHexTable_data()

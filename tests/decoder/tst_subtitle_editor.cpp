@@ -10,6 +10,7 @@
 #include "decoder/ui/WallOsdDlg.h"
 #include "decoder/ui/WallOsdWidget.h"
 
+#include "core/StatusWarnings.h"
 #include "core/UiTexts.h"
 #include "tests/support/Utf8TestMain.h"
 #include "tests/support/MessageBoxDriver.h"
@@ -78,6 +79,7 @@ private slots:
     void canvasCheck();
     void applyUploadsBitmapThenShowsIt();
     void applyOfUndrawableSubtitleShowsWhy();
+    void applyThroughLinkedBitmapFolderIsRefused();
     void applyToUnreachableBoxReportsAndTellsNothing();
     void applyToABoxThatTakesNothingReportsAndTellsNothing();
     void sliderHideAndInvalidAddress();
@@ -200,6 +202,10 @@ void tst_SubtitleEditor::unstorableRowIsReportedAndKept_data()
     QTest::newRow("damaged") << "damaged";
     QTest::newRow("empty") << "empty";
     QTest::newRow("missing") << "missing";
+    // Swapped in while the editor is open: refused at the open, nothing
+    // written where the link leads.
+    QTest::newRow("FIFO in its place") << "fifo";
+    QTest::newRow("link to a file outside") << "linked outside";
 }
 
 void tst_SubtitleEditor::unstorableRowIsReportedAndKept()
@@ -213,6 +219,7 @@ void tst_SubtitleEditor::unstorableRowIsReportedAndKept()
     spoiled.release();
     QCOMPARE(boxes_->boxes().size(), 1);
     QCOMPARE(boxes_->boxes().at(0).text, M_Tip_RowNotStored);
+    QVERIFY(spoiled.outsideUnchanged());
     QCOMPARE(w<QTableWidget>("osdTable")->rowCount(), 0);
     QCOMPARE(w<QTextEdit>("textEdit")->toPlainText(), QString::fromUtf8("不要丢失 keep me"));
     QCOMPARE(w<QLineEdit>("idLineEdit")->text(), QString("5"));
@@ -484,6 +491,40 @@ void tst_SubtitleEditor::applyOfUndrawableSubtitleShowsWhy()
     QTest::qWait(200);
     QCOMPARE(upload_.connectionCount(), 0);
     QCOMPARE(json_.datagrams().size(), 0);
+}
+
+// Preview/bmp is a link to a folder elsewhere holding a file of the
+// bitmap's name: Apply neither removes nor writes it, uploads nothing, and
+// says why.
+void tst_SubtitleEditor::applyThroughLinkedBitmapFolderIsRefused()
+{
+    const QString folder = home_.path() + "/Preview/bmp";
+    QDir(folder).removeRecursively();
+    QTemporaryDir outside;
+    const QString victim = outside.filePath("wall_osd_5_0.bmp");
+    {
+        QFile f(victim);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("the operator's file");
+    }
+    QVERIFY(QFile::link(outside.path(), folder));
+    typeSubtitle(5, "through a link");
+    QTest::mouseClick(w<QPushButton>("addBtn"), Qt::LeftButton);
+    w<QTableWidget>("osdTable")->setCurrentCell(0, 0);
+    takeStatusWarnings();
+    boxes_->queueAnswer(MessageBoxDriver::Ok);
+    QTest::mouseClick(w<QPushButton>("applyBtn"), Qt::LeftButton);
+    QTRY_COMPARE(boxes_->boxes().size(), 1);
+    QCOMPARE(boxes_->boxes().at(0).text, M_Tip_Nofilepath);
+    const QStringList warnings = takeStatusWarnings();
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY2(warnings.at(0).contains(QDir::toNativeSeparators(folder)), qPrintable(warnings.at(0)));
+    QCOMPARE(fileBytes(victim), QByteArray("the operator's file"));
+    QCOMPARE(QDir(outside.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"wall_osd_5_0.bmp"});
+    QTest::qWait(200);
+    QCOMPARE(upload_.connectionCount(), 0);
+    QCOMPARE(json_.datagrams().size(), 0);
+    QVERIFY(QFile::remove(folder)); // the link, for the tests after this one
 }
 
 void tst_SubtitleEditor::applyToUnreachableBoxReportsAndTellsNothing()

@@ -262,6 +262,22 @@ void tst_TextBitmap::savedBmpIs24BitAndReplacesOldFile()
     // A failed write leaves no file behind, old or new.
     QVERIFY(!r.save(dir.filePath("missing-folder/osd.bmp")));
     QVERIFY(!QFile::exists(dir.filePath("missing-folder/osd.bmp")));
+
+    // A link at the name is replaced by the picture; the file it led to
+    // stays as it was.
+    QTemporaryDir outside;
+    const QString victim = outside.filePath("wall_osd_5_0.bmp");
+    QFile v(victim);
+    QVERIFY(v.open(QIODevice::WriteOnly));
+    v.write("outside");
+    v.close();
+    const QString linked = dir.filePath("wall_osd_5_0.bmp");
+    QVERIFY(QFile::link(victim, linked));
+    QVERIFY(r.save(linked));
+    QVERIFY(!QFileInfo(linked).isSymLink());
+    QCOMPARE(QImage(linked).size(), QSize(1920, 202));
+    QVERIFY(v.open(QIODevice::ReadOnly));
+    QCOMPARE(v.readAll(), QByteArray("outside"));
 }
 
 void tst_TextBitmap::saveWithoutPictureWritesNothing()

@@ -7,6 +7,7 @@
 #include "link/decode/ReplyDecoder.h"
 #include "link/protocol/NetworkModule.h"
 #include "tests/support/RecordingReplyTargets.h"
+#include "tests/support/ActingLink.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -18,6 +19,7 @@ namespace {
 QCoreApplication *app = nullptr;
 RecordingReplyTargets *targets = nullptr;
 ReplyDecoder *decoder = nullptr;
+linktest::ActingLink *acting = nullptr;
 }
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
@@ -26,8 +28,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     targets = new RecordingReplyTargets;
     targets->record = false;
     decoder = new ReplyDecoder(*targets);
-    activeTransport.store(2);
-    tcpClientQueues.open();
+    acting = new linktest::ActingLink(LinkState::Tcp);
     return 0;
 }
 
@@ -74,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         while (q->tryTakeSend(node)) {
         }
         std::deque<QueueNode> received;
-        q->tryTakeAllReceivedWithEchoes(received);
+        linktest::takeAllReceived(*q, received, true);
     }
     clearNetworkModulePending();
     return 0;

@@ -5,6 +5,7 @@
 #include "link/protocol/AudioProcessor.h"
 #include "link/protocol/NetworkModule.h"
 #include "link/transport/CommandQueue.h"
+#include "tests/support/ActingLink.h"
 
 #include <QByteArray>
 
@@ -19,7 +20,7 @@ void forgetModuleTraffic()
     while (udpQueues.tryTakeSend(node)) {
     }
     std::deque<QueueNode> received;
-    udpQueues.tryTakeAllReceivedWithEchoes(received);
+    linktest::takeAllReceived(udpQueues, received, true);
 }
 }
 

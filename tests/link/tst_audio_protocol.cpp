@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "tests/support/ActingLink.h"
 #include "core/UiTexts.h"
 #include "link/protocol/AudioProcessor.h"
 #include "link/transport/CommandQueue.h"
@@ -180,11 +181,12 @@ Q_DECLARE_METATYPE(AudioSyncLine)
 class tst_AudioProtocol : public QObject
 {
     Q_OBJECT
+    linktest::ActingLink acting{LinkState::None};
 private slots:
     void initTestCase()
     {
-        QVERIFY(openTransportQueues(tcpClientQueues));
-        activeTransport = 2;
+        QVERIFY(tcpClientQueues.open());
+        acting.become(LinkState::Tcp);
     }
     void init()
     {
@@ -327,11 +329,11 @@ private slots:
 
     void serialLinkAndNoLink()
     {
-        activeTransport = 0;
+        acting.become(LinkState::None);
         QVERIFY(cmdAudioLoadPreset(1)); // built, but no link takes it
         QueueNode n;
         QVERIFY(!tcpClientQueues.tryTakeSend(n));
-        activeTransport = 2;
+        acting.become(LinkState::Tcp);
     }
 
     void decode_data()

@@ -2,6 +2,7 @@
 // pseudo-terminal: real answers, split and coalesced answers, silence.
 #include <QtTest>
 
+#include "tests/support/ActingLink.h"
 #include "tests/support/LinkTestKit.h"
 
 #include "SimSwitcher.h"
@@ -75,7 +76,7 @@ void tst_LinkWithSim::tcpAnswers()
     QCOMPARE(frames[1].bytes, kReadRoutes);
     checkArrivalGaps(frames);
     std::deque<QueueNode> got;
-    QVERIFY(rig.queues.tryTakeAllReceived(got));
+    QVERIFY(linktest::takeAllReceived(rig.queues, got));
     QCOMPARE(int(got.size()), 3);
     QVERIFY(got[0].data.startsWith(hex("7b7b95")));
     QVERIFY(got[1].data.startsWith(hex("7b7b11")));

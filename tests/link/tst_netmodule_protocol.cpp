@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "tests/support/ActingLink.h"
 #include "link/transport/CommandQueue.h"
 #include "link/protocol/DeviceTextCodec.h"
 #include "link/protocol/NetworkModule.h"
@@ -92,6 +93,7 @@ const std::function<ModuleBuilt()> kBuilds[] = {
 class tst_NetModuleProtocol : public QObject
 {
     Q_OBJECT
+    linktest::ActingLink acting{LinkState::None};
     QTemporaryDir home_;
 
 private slots:
@@ -99,7 +101,7 @@ private slots:
     {
         QVERIFY(home_.isValid());
         qputenv("MATRIX_CONSOLE_HOME", home_.path().toUtf8());
-        QVERIFY(openTransportQueues(udpQueues));
+        QVERIFY(udpQueues.open());
         qRegisterMetaType<NetworkModuleConfig>();
     }
     void init()
@@ -174,7 +176,7 @@ private slots:
         QFETCH(int, len0);
         QFETCH(int, acceptAny);
         QFETCH(int, timeoutMs);
-        activeTransport = 0; // module commands go out whatever switcher link is active
+        acting.become(LinkState::None); // module commands go out whatever switcher link is active
         // The pure builder queues nothing and awaits nothing.
         const ModuleBuilt built = kBuilds[call]();
         QCOMPARE(built.ok(), accepted);

@@ -4,6 +4,7 @@
 // nothing.
 #include <QtTest>
 
+#include "tests/support/ActingLink.h"
 #include "core/UiTexts.h"
 #include "link/transport/CommandQueue.h"
 #include "link/state/DeviceState.h"
@@ -81,6 +82,9 @@ using switchertest::frame;
 using switchertest::frameOf;
 
 QByteArray hex(const char *t) { return QByteArray::fromHex(t); }
+
+// The link the test acts as, for the rows that need a given one.
+linktest::ActingLink *rowLink = nullptr;
 
 using Setup = std::function<void(ReplyDecoder &)>;
 using Expect = std::function<void(World &)>;
@@ -505,7 +509,7 @@ std::vector<Case> cases()
                   "fillWallCombos()", "resetPage()", "requestRouteTable()", "readAllPorts()",
                   "requestTvWall()", "readAllIoStates()"}});
     c.push_back({"identification with two expand cards and an audio card over TCP",
-                 [](ReplyDecoder &) { activeTransport.store(2); },
+                 [](ReplyDecoder &) { rowLink->become(LinkState::Tcp); },
                  frame(0x95, "00" "a0" "a0" "a0" "a0" "1e" "00000000" "02" "00050600" "00a09f00" "01" "00000700"
                              "01" "00000000" "00"),
                  [](World &w) {
@@ -525,7 +529,7 @@ std::vector<Case> cases()
                   "readAllAudio()", "requestPreviewSource()"}});
     c.push_back({"identification over the serial link drops the expand card",
                  [](ReplyDecoder &) {
-                     activeTransport.store(1);
+                     rowLink->become(LinkState::Serial);
                      deviceState.expandInputCard.previewSource = 3;
                  },
                  frame(0x95, "00" "10" "10" "10" "10" "1e" "01000000" "01" "00050600" "00" "00" "00"),
@@ -856,6 +860,7 @@ void resetEverything()
 class tst_ReplyDecoding : public QObject
 {
     Q_OBJECT
+    linktest::ActingLink acting{LinkState::None};
 private slots:
     void init();
     void cleanup();
@@ -893,7 +898,8 @@ private:
 void tst_ReplyDecoding::init()
 {
     resetEverything();
-    activeTransport.store(0);
+    rowLink = &acting;
+    acting.become(LinkState::None);
     tcpClientQueues.close();
     targets = std::make_unique<RecordingReplyTargets>();
     decoder = std::make_unique<ReplyDecoder>(*targets);
@@ -904,7 +910,7 @@ void tst_ReplyDecoding::init()
 void tst_ReplyDecoding::cleanup()
 {
     decoder.reset();
-    activeTransport.store(0);
+    acting.become(LinkState::None);
     tcpClientQueues.close();
     resetEverything();
 }
@@ -924,10 +930,8 @@ void tst_ReplyDecoding::frames()
     // The EDID builders queue their next chunk on an open TCP queue.
     if (c.setup)
         c.setup(*decoder);
-    if (activeTransport.load() == 0) {
-        activeTransport.store(2);
-        tcpClientQueues.open();
-    }
+    if (LinkStatus::state() == LinkState::None)
+        acting.become(LinkState::Tcp);
     targets->clear();
     before->capture();
     decoder->decodeDeviceReply(c.frame);
@@ -962,10 +966,8 @@ void tst_ReplyDecoding::oneByteLong()
     const QByteArray longer = frameOf(quint8(c.frame.at(2)), c.frame.mid(4, c.frame.size() - 7) + hex("ee"));
     if (c.setup)
         c.setup(*decoder);
-    if (activeTransport.load() == 0) {
-        activeTransport.store(2);
-        tcpClientQueues.open();
-    }
+    if (LinkStatus::state() == LinkState::None)
+        acting.become(LinkState::Tcp);
     targets->clear();
     before->capture();
     decoder->decodeDeviceReply(longer);
@@ -979,7 +981,7 @@ void tst_ReplyDecoding::oneByteLong()
 
 void tst_ReplyDecoding::edidLastChunkHandsAllBytes()
 {
-    activeTransport.store(2);
+    acting.become(LinkState::Tcp);
     tcpClientQueues.open();
     edidReadBusy = 1;
     std::memset(edidReadBuffer, 0x11, 240);
@@ -994,7 +996,7 @@ void tst_ReplyDecoding::edidLastChunkHandsAllBytes()
 void tst_ReplyDecoding::edidNextChunksAreQueued()
 {
     setDeviceCounts(16, 16, 16, 16, 30);
-    activeTransport.store(2);
+    acting.become(LinkState::Tcp);
     tcpClientQueues.open();
     edidReadBusy = 1;
     decoder->decodeDeviceReply(frameOf(0xB8, hex("058010") + QByteArray(16, '\x22')));
@@ -1258,7 +1260,7 @@ void tst_ReplyDecoding::garbageNeverCrashes()
 {
     // Every command byte with every LEN up to 40, short and long bodies, in
     // every state the decoder tests.
-    activeTransport.store(2);
+    acting.become(LinkState::Tcp);
     tcpClientQueues.open();
     quint32 seed = 12345;
     auto next = [&seed] {

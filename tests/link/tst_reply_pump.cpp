@@ -4,6 +4,7 @@
 
 #include <QtTest>
 
+#include "tests/support/ActingLink.h"
 #include "link/decode/ReplyDecoder.h"
 #include "link/decode/ReplyPump.h"
 #include "link/transport/CommandQueue.h"
@@ -56,6 +57,7 @@ QStringList updates(std::initializer_list<int> masks)
 class tst_ReplyPump : public QObject
 {
     Q_OBJECT
+    linktest::ActingLink acting{LinkState::None};
 
     std::unique_ptr<SwitcherLink> link;
     std::unique_ptr<Recorder> pages;
@@ -70,7 +72,7 @@ private slots:
         decoder = std::make_unique<ReplyDecoder>(*pages);
         pump = std::make_unique<ReplyPump>(*link, *decoder);
         // The TCP link as a connect leaves it, without a peer.
-        switchertest::resetQueuesAndState();
+        switchertest::resetQueuesAndState(acting);
     }
     void cleanup()
     {
@@ -78,9 +80,9 @@ private slots:
         decoder.reset();
         pages.reset();
         link.reset();
-        activeTransport = 0;
-        closeTransportQueues(tcpClientQueues);
-        closeTransportQueues(serialPortQueues);
+        acting.become(LinkState::None);
+        tcpClientQueues.close();
+        serialPortQueues.close();
     }
 
     // The link's frames, a module datagram and a write echo all reach the

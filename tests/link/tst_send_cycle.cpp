@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "tests/support/ActingLink.h"
 #include "tests/support/LinkTestKit.h"
 
 using namespace linktest;
@@ -118,7 +119,7 @@ void tst_SendCycle::replyEndsWait()
     // The reply, matching or not, is on the receive list for the decoders.
     QTRY_COMPARE(rig->queues.receiveCount(), 1);
     std::deque<QueueNode> received;
-    QVERIFY(rig->queues.tryTakeAllReceived(received));
+    QVERIFY(linktest::takeAllReceived(rig->queues, received));
     QCOMPARE(received.front().data, reply);
 }
 
@@ -231,7 +232,7 @@ void tst_SendCycle::sentEchoesPrecedeTheirReplies()
     QTRY_COMPARE(rig->queues.receiveCount(), 3);
 
     std::deque<QueueNode> got;
-    QVERIFY(rig->queues.tryTakeAllReceivedWithEchoes(got));
+    QVERIFY(linktest::takeAllReceived(rig->queues, got, true));
     QCOMPARE(got.size(), size_t(3));
     QVERIFY(got[0].sentEcho);
     QCOMPARE(got[0].data, a);
@@ -245,7 +246,7 @@ void tst_SendCycle::sentEchoesPrecedeTheirReplies()
     rig->queues.enqueue(TransportQueues::List::Receive, reinterpret_cast<const quint8 *>(reply.constData()),
                         quint32(reply.size()), nullptr, 0);
     got.clear();
-    QVERIFY(rig->queues.tryTakeAllReceived(got));
+    QVERIFY(linktest::takeAllReceived(rig->queues, got));
     QCOMPARE(got.size(), size_t(1));
     QCOMPARE(got.front().data, reply);
     rig->queues.setSentEchoes(false);

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "tests/support/ActingLink.h"
 #include "link/transport/CommandQueue.h"
 #include "link/state/DeviceState.h"
 #include "link/transport/QueuedCommand.h"
@@ -32,9 +33,9 @@ QByteArray composeFrame(quint8 cmd, const QByteArray &payload)
     return f;
 }
 
-void resetEverything()
+void resetEverything(linktest::ActingLink &acting)
 {
-    switchertest::resetQueuesAndState();
+    switchertest::resetQueuesAndState(acting);
     edidReadOffset = 0;
     edidWriteOffset = 0;
 }
@@ -269,10 +270,11 @@ const std::vector<Golden> &goldenRows()
 class tst_SwitcherBuilders : public QObject
 {
     Q_OBJECT
+    linktest::ActingLink acting{LinkState::None};
 
 private slots:
-    void init() { resetEverything(); }
-    void cleanupTestCase() { resetEverything(); activeTransport = 0; }
+    void init() { resetEverything(acting); }
+    void cleanupTestCase() { resetEverything(acting); acting.become(LinkState::None); }
 
     void goldenFrames_data()
     {
@@ -332,14 +334,14 @@ private slots:
 
     void noActiveLinkQueuesNothing()
     {
-        activeTransport = 0;
+        acting.become(LinkState::None);
         QVERIFY(!cmdIdentifyDevice());
         QCOMPARE(tcpClientQueues.sendCount() + serialPortQueues.sendCount(), 0);
-        activeTransport = 1;
+        acting.become(LinkState::Serial);
         QVERIFY(cmdIdentifyDevice());
         QCOMPARE(serialPortQueues.sendCount(), 1);
         QCOMPARE(tcpClientQueues.sendCount(), 0);
-        closeTransportQueues(serialPortQueues);
+        serialPortQueues.close();
         QVERIFY(!cmdIdentifyDevice());
     }
 

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "tests/support/ActingLink.h"
 #include "link/protocol/SwitcherCommands.h"
 #include "tests/support/LinkTestKit.h"
 
@@ -29,7 +30,7 @@ class tst_SwitcherLink : public QObject
 private slots:
     void cleanup()
     {
-        QCOMPARE(activeTransport.load(), 0);
+        QCOMPARE(int(LinkStatus::state()), 0);
         QVERIFY(!tcpClientQueues.isOpen());
         QVERIFY(!serialPortQueues.isOpen());
     }
@@ -40,27 +41,27 @@ private slots:
         QVERIFY(peer.listen());
         SwitcherLink link;
         QCOMPARE(link.state(), LinkState::None);
-        QVERIFY(!link.isTcpRunning() && !link.isSerialRunning() && !link.isModuleRunning());
+        QVERIFY(!linktest::linkThreadRuns(link, "tcp link") && !linktest::linkThreadRuns(link, "serial link") && !link.isModuleRunning());
         for (int round = 1; round <= 2; ++round) {
             QVERIFY(connectTcp(link, peer));
             QCOMPARE(link.state(), LinkState::Tcp);
-            QCOMPARE(activeTransport.load(), 2);
-            QVERIFY(link.isTcpRunning());
-            QVERIFY(!link.isSerialRunning());
+            QCOMPARE(int(LinkStatus::state()), 2);
+            QVERIFY(linktest::linkThreadRuns(link, "tcp link"));
+            QVERIFY(!linktest::linkThreadRuns(link, "serial link"));
             queueFrame(switcherFrame(Cmd::ReadRouteTable, hex("00")), withGap(0));
             link.requestSend();
             QTRY_COMPARE(peer.arrivals.count(), round);
             QCOMPARE(peer.connections, round);
             link.disconnectLink();
             QCOMPARE(link.state(), LinkState::None);
-            QVERIFY(!link.isTcpRunning());
+            QVERIFY(!linktest::linkThreadRuns(link, "tcp link"));
             QVERIFY(!tcpClientQueues.isOpen());
         }
         // A second connect while a link is up changes nothing.
         QVERIFY(connectTcp(link, peer));
         link.connectSerial(QStringLiteral("/nonexistent"), "115200", "8", "0", "1", "0");
         QCOMPARE(link.state(), LinkState::Tcp);
-        QVERIFY(!link.isSerialRunning());
+        QVERIFY(!linktest::linkThreadRuns(link, "serial link"));
         link.disconnectLink();
     }
 
@@ -71,8 +72,8 @@ private slots:
         SwitcherLink link;
         for (int i = 0; i < 1000; ++i)
             link.requestSend();
-        QVERIFY(!link.isTcpRunning());
-        QVERIFY(!link.isSerialRunning());
+        QVERIFY(!linktest::linkThreadRuns(link, "tcp link"));
+        QVERIFY(!linktest::linkThreadRuns(link, "serial link"));
         QVERIFY(!link.isModuleRunning());
 
         LoopbackPeer peer;
@@ -85,7 +86,7 @@ private slots:
         for (int i = 0; i < 100; ++i)
             link.requestSend();
         QTRY_COMPARE(peer.arrivals.count(), 1);
-        QVERIFY(!link.isSerialRunning());
+        QVERIFY(!linktest::linkThreadRuns(link, "serial link"));
         QCOMPARE(sent.count(), 1);
         link.disconnectLink();
     }
@@ -156,7 +157,7 @@ private slots:
         SwitcherLink link;
         QSignalSpy result(&link, &SwitcherLink::tcpConnectResult);
         link.connectTcp(QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.1"), QString::number(peer.port()));
-        QTRY_VERIFY(link.isTcpRunning());
+        QTRY_VERIFY(linktest::linkThreadRuns(link, "tcp link"));
         QThread::msleep(300); // the result is posted meanwhile
         link.disconnectLink();
         QTest::qWait(200);

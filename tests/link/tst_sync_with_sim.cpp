@@ -4,6 +4,7 @@
 // reply sets off.
 #include <QtTest>
 
+#include "tests/support/ActingLink.h"
 #include "link/protocol/AudioProcessor.h"
 #include "link/transport/CommandQueue.h"
 #include "link/state/DeviceState.h"
@@ -29,6 +30,7 @@ using synctest::expectedOrder;
 class tst_SyncWithSim : public QObject
 {
     Q_OBJECT
+    linktest::ActingLink acting{LinkState::None};
 private slots:
     void init();
     void cleanup();
@@ -79,7 +81,7 @@ void tst_SyncWithSim::init()
 void tst_SyncWithSim::cleanup()
 {
     stopTransportThread(thread);
-    activeTransport.store(0);
+    acting.become(LinkState::None);
     service.reset();
     decoder.reset();
     targets.reset();
@@ -89,7 +91,7 @@ void tst_SyncWithSim::cleanup()
 
 void tst_SyncWithSim::connectTo(sim::SimSwitcher &sw)
 {
-    activeTransport.store(2);
+    acting.become(LinkState::Tcp);
     QMetaObject::invokeMethod(service.get(), "SLT_SyncConnect_TcpClient", Qt::QueuedConnection,
                               Q_ARG(QString, QStringLiteral("127.0.0.1")), Q_ARG(QString, QStringLiteral("127.0.0.1")),
                               Q_ARG(QString, QString::number(sw.tcpPort())));
@@ -98,7 +100,7 @@ void tst_SyncWithSim::connectTo(sim::SimSwitcher &sw)
 void tst_SyncWithSim::drain()
 {
     std::deque<QueueNode> frames;
-    if (!tcpClientQueues.tryTakeAllReceived(frames))
+    if (!linktest::takeAllReceived(tcpClientQueues, frames))
         return;
     for (const QueueNode &n : frames)
         decoder->decodeDeviceReply(n.data);

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "tests/support/ActingLink.h"
 #include "tests/support/LinkTestKit.h"
 
 #include <fcntl.h>
@@ -146,7 +147,7 @@ void tst_Transports::serialOpensAndAnswers()
     QVERIFY(w[1].ns - w[0].ns < qint64(1900) * 1000000); // well before the 2000 ms time-out
     QTRY_COMPARE(rig.receiveSignals.load(), 1);
     std::deque<QueueNode> got;
-    QVERIFY(rig.queues.tryTakeAllReceived(got));
+    QVERIFY(linktest::takeAllReceived(rig.queues, got));
     QCOMPARE(got.size(), size_t(1));
     QCOMPARE(got.front().data, answer);
     QCOMPARE(rig.timeouts.count(), 0);
@@ -286,7 +287,7 @@ void tst_Transports::tcpPeerDropsAndNextSendReconnects()
     QTRY_COMPARE(rig.receiveSignals.load(), 1);
     QTest::qWait(50);
     std::deque<QueueNode> got;
-    QVERIFY(rig.queues.tryTakeAllReceived(got));
+    QVERIFY(linktest::takeAllReceived(rig.queues, got));
     QCOMPARE(got.size(), size_t(1));
     QCOMPARE(got.front().data, fresh);
     QCOMPARE(rig.service.lastErrorCode(), int(ServiceTcpClient::kNoError));

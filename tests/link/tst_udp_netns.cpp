@@ -3,6 +3,7 @@
 // for itself, so no datagram, broadcast or not, reaches the host's networks.
 #include <QtTest>
 
+#include "tests/support/ActingLink.h"
 #include "tests/support/LinkTestKit.h"
 
 #include <arpa/inet.h>
@@ -259,7 +260,7 @@ void tst_UdpNetns::init()
     timeouts.clear();
     receiveSignals = 0;
     std::deque<QueueNode> drop;
-    queues.tryTakeAllReceived(drop);
+    linktest::takeAllReceived(queues, drop);
 }
 
 void tst_UdpNetns::cleanup()
@@ -337,7 +338,7 @@ void tst_UdpNetns::unicastAndBroadcastAnswersBothArrive()
     QCOMPARE(receiveSignals.load(), 1); // one wake-up while nobody empties the list
     QTest::qWait(100);
     std::deque<QueueNode> got;
-    QVERIFY(queues.tryTakeAllReceived(got));
+    QVERIFY(linktest::takeAllReceived(queues, got));
     QSet<QByteArray> answers;
     for (const auto &n : got)
         answers << n.data;
@@ -359,7 +360,7 @@ void tst_UdpNetns::emptyAndOversizedDatagramsIgnored()
     QTRY_COMPARE(receiveSignals.load(), 1);
     QTest::qWait(100);
     std::deque<QueueNode> got;
-    QVERIFY(queues.tryTakeAllReceived(got));
+    QVERIFY(linktest::takeAllReceived(queues, got));
     QCOMPARE(got.size(), size_t(1));
     QCOMPARE(got.front().data, hex("ff010400"));
     QCOMPARE(receiveSignals.load(), 1);
@@ -384,7 +385,7 @@ void tst_UdpNetns::parameterReadWaitsForWholeBlock()
     QCOMPARE(timeouts.items().first().bytes, read);
     QCOMPARE(receiveSignals.load(), 1);
     std::deque<QueueNode> taken; // as the GUI does: the next datagram wakes it again
-    QVERIFY(queues.tryTakeAllReceived(taken));
+    QVERIFY(linktest::takeAllReceived(queues, taken));
 
     peer.answer = [](const ModulePeer::Received &r) {
         ModulePeer::Answer a;

@@ -12,6 +12,7 @@
 #include "app/Startup.h"
 #include "app/Ui_Main.h"
 #include "tests/support/WindowParts.h"
+#include "tests/support/ActingLink.h"
 
 #include "link/transport/CommandQueue.h"
 #include "link/transport/QueuedCommand.h"
@@ -79,15 +80,14 @@ inline QList<QByteArray> pumpThroughSim(Ui_Main &window, sim::SimSwitcher &devic
         if (units.size() != 1)
             continue;
         for (const QByteArray &answer : device.answer(units.at(0)))
-            enqueueBytes(tcpClientQueues, TransportQueues::List::Receive,
-                         reinterpret_cast<const quint8 *>(answer.constData()), quint32(answer.size()), nullptr, 0);
-        replyPumpOf(window).drainReceiveQueue(tcpClientQueues, ReplyOrigin::Switcher);
+            linktest::putReceived(tcpClientQueues, answer);
+        linktest::decodeReceived(replyPumpOf(window));
     }
     return sent;
 }
 
 // The window synchronised with the simulated switcher as over a TCP link
-// (the caller has opened tcpClientQueues and set activeTransport to 2): the
+// (the caller acts as the TCP link, see ActingLink): the
 // identification and every command it sets off are answered by the
 // simulator. Returns the command codes that were sent.
 inline QSet<quint8> synchroniseWithSim(Ui_Main &window, sim::SimSwitcher &device)

@@ -2,13 +2,19 @@
 
 // Puts a database file in a state in which no row can be stored: "locked"
 // (another connection holds an exclusive transaction until release()),
-// "damaged" (4 KiB of garbage), "empty" (zero bytes) or "missing".
+// "damaged" (4 KiB of garbage), "empty" (zero bytes), "missing", "fifo" (a
+// FIFO in its place) or "linked outside" (a link to a copy of the file in a
+// folder of its own, outside the program folder; outsideUnchanged() tells
+// whether that copy is still as it was). The program folder is the test's
+// MATRIX_CONSOLE_HOME.
 
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 class SpoiledDatabase
 {
@@ -25,6 +31,16 @@ public:
             ok_ = f.remove();
             return;
         }
+        if (state == QLatin1String("fifo")) {
+            ok_ = f.remove() && ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+            return;
+        }
+        if (state == QLatin1String("linked outside")) {
+            outside_ = outsideDir_.filePath(QStringLiteral("NodeDeck.db"));
+            ok_ = outsideDir_.isValid() && QFile::copy(path, outside_) && f.remove() && QFile::link(outside_, path);
+            outsideBytes_ = bytesOf(outside_);
+            return;
+        }
         ok_ = f.open(QIODevice::WriteOnly | QIODevice::Truncate);
         if (ok_ && state == QLatin1String("damaged"))
             ok_ = f.write(QByteArray(4096, '\x5a')) == 4096;
@@ -34,6 +50,7 @@ public:
     SpoiledDatabase &operator=(const SpoiledDatabase &) = delete;
 
     bool ok() const { return ok_; }
+    bool outsideUnchanged() const { return outside_.isEmpty() || bytesOf(outside_) == outsideBytes_; }
     // Ends the other connection's lock (nothing for the other states).
     void release()
     {
@@ -45,6 +62,15 @@ public:
     }
 
 private:
+    static QByteArray bytesOf(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
     sqlite3 *lock_ = nullptr;
     bool ok_ = false;
+    QTemporaryDir outsideDir_;
+    QString outside_;
+    QByteArray outsideBytes_;
 };

@@ -9,6 +9,7 @@
 #include "link/state/DeviceState.h"
 #include "link/transport/QueuedCommand.h"
 #include "link/protocol/SwitcherFrame.h"
+#include "tests/support/ActingLink.h"
 
 #include <QByteArray>
 
@@ -29,15 +30,13 @@ inline QByteArray frame(quint8 cmd, const char *payloadHex)
     return frameOf(cmd, QByteArray::fromHex(payloadHex));
 }
 
-// Both wired links' queues open and empty, the TCP link the active one, and
-// the device state as it is with no link.
-inline void resetQueuesAndState()
+// Both wired links' queues open and empty, the test acting as the TCP link,
+// and the device state as it is with no link.
+inline void resetQueuesAndState(linktest::ActingLink &acting)
 {
-    closeTransportQueues(tcpClientQueues);
-    closeTransportQueues(serialPortQueues);
-    openTransportQueues(tcpClientQueues);
-    openTransportQueues(serialPortQueues);
-    activeTransport = 2;
+    acting.become(LinkState::Tcp);
+    serialPortQueues.close();
+    serialPortQueues.open();
     resetDeviceState();
     linkWentDown();
 }

@@ -1,7 +1,10 @@
 // The picture helpers of the windows and boxes.
 #include <QtTest>
 
+#include "core/StatusWarnings.h"
 #include "core/ui/Pictures.h"
+
+#include <sys/stat.h>
 
 class tst_Pictures : public QObject
 {
@@ -9,6 +12,7 @@ class tst_Pictures : public QObject
 
 private slots:
     void pictures();
+    void notAFileGivesNoPictureAndOneLine();
 };
 
 void tst_Pictures::pictures()
@@ -47,6 +51,32 @@ void tst_Pictures::pictures()
     QVERIFY(!loadPicture(dir.filePath("picture.PNG")).isNull());
     QVERIFY(loadPicture(dir.filePath("missing.png")).isNull());
     QVERIFY(loadPicture(dir.filePath("broken.png")).isNull());
+    QVERIFY(loadImage(dir.filePath("picture.PNG")).size() == QSize(4, 3));
+    QVERIFY(!loadIcon(dir.filePath("picture.png")).isNull());
+    QVERIFY(loadIcon(dir.filePath("missing.png")).isNull());
+    QVERIFY(takeStatusWarnings().isEmpty()); // missing or broken: no error
+}
+
+// A FIFO (whose ordinary open waits for a writer for ever) or a folder in a
+// picture's place gives no picture at once, and one status line per name.
+void tst_Pictures::notAFileGivesNoPictureAndOneLine()
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("Close.png");
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString folder = dir.filePath("loading.gif");
+    QVERIFY(QDir().mkpath(folder));
+    takeStatusWarnings();
+    QVERIFY(loadPicture(fifo).isNull());
+    QVERIFY(loadIcon(fifo).isNull());
+    QVERIFY(loadImage(fifo).isNull());
+    QVERIFY(resavePng(fifo).isNull());
+    QFile file;
+    QVERIFY(!openPictureFile(folder, file));
+    const QStringList warnings = takeStatusWarnings();
+    QCOMPARE(warnings.size(), 2);
+    QVERIFY2(warnings.at(0).contains("Close.png\" is not a"), qPrintable(warnings.at(0)));
+    QVERIFY2(warnings.at(1).contains("loading.gif\" is not a"), qPrintable(warnings.at(1)));
 }
 
 QTEST_MAIN(tst_Pictures)

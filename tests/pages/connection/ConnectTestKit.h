@@ -37,6 +37,7 @@
 // part of the program, so what follows a good identification reply is always
 // checked: without it these tests must fail to build, not skip quietly.
 #include "link/decode/ReplyDecoder.h"
+#include "tests/support/ActingLink.h"
 #define MC_HAVE_REPLY_DECODING 1
 
 namespace connecttest {
@@ -96,7 +97,6 @@ inline void captureAppMessages()
 inline void resetLink()
 {
     // The window's link has stopped its threads with the window.
-    activeTransport.store(0);
     tcpClientQueues.close();
     serialPortQueues.close();
     resetDeviceState();

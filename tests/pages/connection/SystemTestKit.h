@@ -22,6 +22,7 @@
 
 #include "SimFrames.h"
 #include "SimSwitcher.h"
+#include "tests/support/ActingLink.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -62,12 +63,11 @@ inline QList<QByteArray> pump(Ui_Main &window, sim::SimSwitcher &device, const A
             answers = device.answer(units.at(0));
         if (edit)
             answers = edit(node.data, answers);
-        apptest::replyPumpOf(window).drainReceiveQueue(tcpClientQueues, ReplyOrigin::Switcher);
+        linktest::decodeReceived(apptest::replyPumpOf(window));
         // Each answer is taken as it comes, as the window takes a stream.
         for (const QByteArray &answer : answers) {
-            enqueueBytes(tcpClientQueues, TransportQueues::List::Receive,
-                         reinterpret_cast<const quint8 *>(answer.constData()), quint32(answer.size()), nullptr, 0);
-            apptest::replyPumpOf(window).drainReceiveQueue(tcpClientQueues, ReplyOrigin::Switcher);
+            linktest::putReceived(tcpClientQueues, answer);
+            linktest::decodeReceived(apptest::replyPumpOf(window));
         }
     }
     return sent;
@@ -94,13 +94,14 @@ struct LinkedWindow
 {
     QStringList messages;
     std::unique_ptr<Ui_Main> window;
+    linktest::ActingLink acting{LinkState::None};
 
     void open(sim::SimSwitcher &device)
     {
         window = apptest::openMainWindow(messages);
         // The window's link starts with no switcher link; the test is its
         // TCP transport.
-        switchertest::resetQueuesAndState();
+        switchertest::resetQueuesAndState(acting);
         window->setOperatorAccount(OperatorAccount::Administrator);
         apptest::synchroniseWithSim(*window, device);
         pump(*window, device);
@@ -109,7 +110,7 @@ struct LinkedWindow
     void close()
     {
         apptest::closeMainWindow(window);
-        activeTransport = 0;
+        acting.become(LinkState::None);
         tcpClientQueues.close();
         resetDeviceState();
     }

@@ -11,10 +11,12 @@
 #include <QTextLayout>
 #include <QTreeWidget>
 
+#include "tests/support/ActingLink.h"
 #include "tests/support/WindowParts.h"
 #include "ConnectTestKit.h"
 #include "core/FixedTexts.h"
 #include "app/Startup.h"
+#include "pages/connection/ModuleSearch.h"
 #include "pages/connection/Ui_Debug.h"
 #include "pages/connection/Ui_System.h"
 #include "tests/support/MessageBoxDriver.h"
@@ -24,6 +26,7 @@ using namespace connecttest;
 class tst_ConnectionPage : public QObject
 {
     Q_OBJECT
+    linktest::ActingLink acting{LinkState::None};
 
     QTemporaryDir home;
 
@@ -110,8 +113,8 @@ private slots:
         QCOMPARE(child<QLineEdit>(p, "lineEdit_MyPort")->text(), QStringLiteral("1001"));
         QVERIFY(!p->linkStatusOk());
         QVERIFY(w.link().isModuleRunning());
-        QVERIFY(!w.link().isTcpRunning());
-        QVERIFY(!w.link().isSerialRunning());
+        QVERIFY(!linktest::linkThreadRuns(w.link(), "tcp link"));
+        QVERIFY(!linktest::linkThreadRuns(w.link(), "serial link"));
     }
 
     void serialSettingsStored_data()
@@ -165,19 +168,19 @@ private slots:
         setPortCombo(p, QStringLiteral("/dev/mc-no-such-port"));
         QSignalSpy status(p, &Ui_Uart_Network::SGL_ConnectStatus);
         uartButton(p)->click();
-        QCOMPARE(activeTransport.load(), 1);
+        QCOMPARE(int(LinkStatus::state()), 1);
         QVERIFY(linkFieldsLocked(p));
         QCOMPARE(uartButton(p)->text(), S_ConnectDisconnect[1]);
         QVERIFY(!networkButton(p)->isEnabled());
         QTRY_COMPARE(boxes.boxes().size(), 1);
         QCOMPARE(boxes.boxes().at(0).text, SMSG_SerialPort_Connect_Fail + "3");
         QCOMPARE(boxes.unexpectedCount(), 0);
-        QCOMPARE(activeTransport.load(), 0);
+        QCOMPARE(int(LinkStatus::state()), 0);
         QVERIFY(linkFieldsEnabled(p));
         QCOMPARE(uartButton(p)->text(), S_ConnectDisconnect[0]);
         QVERIFY(networkButton(p)->isEnabled());
         QVERIFY(!p->linkStatusOk());
-        QVERIFY(!w.link().isSerialRunning());
+        QVERIFY(!linktest::linkThreadRuns(w.link(), "serial link"));
         QCOMPARE(deviceIdentified, quint8(0));
         QCOMPARE(status.last().at(0).toBool(), false);
     }
@@ -215,13 +218,13 @@ private slots:
         networkButton(p)->click();
         QCOMPARE(boxes.boxes().size(), 1);
         QCOMPARE(boxes.boxes().at(0).text, SMSG_Network_Param_Fail);
-        QCOMPARE(activeTransport.load(), 0);
+        QCOMPARE(int(LinkStatus::state()), 0);
         QCOMPARE(requests.count(), 0);
         QCOMPARE(networkButton(p)->text(), S_ConnectDisconnect[0]);
         QVERIFY(uartButton(p)->isEnabled());
         QVERIFY(linkFieldsEnabled(p));
         QCOMPARE(SP_RemoteIp, storedIp);
-        QVERIFY(!w.link().isTcpRunning());
+        QVERIFY(!linktest::linkThreadRuns(w.link(), "tcp link"));
     }
 
     void sameSubnet_data()
@@ -348,18 +351,19 @@ private slots:
         QCOMPARE(tree->topLevelItemCount(), 2);
         QCOMPARE(tree->topLevelItem(1)->text(0), QStringLiteral("2"));
         QCOMPARE(tree->topLevelItem(0)->text(1), QStringLiteral("<i>one</i>"));
-        apptest::pageOf<Ui_System>(w)->SGL_ClearFoundDevice();
+        auto *search = child<ModuleSearch>(&w, "moduleSearch");
+        search->listCleared();
         QCOMPARE(tree->topLevelItemCount(), 0);
         p->addFoundDevice("three", "10.0.0.4", "00-11-22-33-44-57", "V3");
         QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("1"));
         // A row click in the serial read mode sends nothing.
-        uartReadMode = true;
-        QSignalSpy send(p, &Ui_Uart_Network::SGL_UpdateEmit);
-        QSignalSpy selected(p, &Ui_Uart_Network::SGL_ReadSelectedDevice);
+        search->uartRead();
+        p->addFoundDevice("three", "10.0.0.4", "00-11-22-33-44-57", "V3");
+        QSignalSpy send(search, &ModuleSearch::sendRequested);
+        QSignalSpy selected(search, &ModuleSearch::currentRowDropped);
         p->SLT_SelectDevice(tree->topLevelItem(0), 0);
         QCOMPARE(selected.count(), 1);
         QCOMPARE(send.count(), 0);
-        uartReadMode = false;
     }
 
     void moduleBlockFillsNetworkFields_data()
@@ -398,10 +402,10 @@ private slots:
                           otherMac ? QStringLiteral("00-1A-2B-3C-4D-5F") : block.macText(), QStringLiteral("7"));
         auto *tree = child<QTreeWidget>(p, "treeWidget_SearchList");
         tree->setCurrentItem(tree->topLevelItem(0));
-        activeTransport.store(transport);
+        acting.become(LinkState(transport));
         const QString before = child<QLineEdit>(p, "lineEdit_Ip")->text();
         p->showNetworkModuleConfig(block);
-        activeTransport.store(0);
+        acting.become(LinkState::None);
         if (ipShown.isEmpty()) {
             QCOMPARE(child<QLineEdit>(p, "lineEdit_Ip")->text(), before);
             QCOMPARE(child<QLineEdit>(p, "lineEdit_Port")->text(), SP_RemotePort);
@@ -443,7 +447,7 @@ private slots:
         MessageBoxDriver boxes;
         QSignalSpy status(p, &Ui_Uart_Network::SGL_ConnectStatus);
         uartButton(p)->click();
-        QCOMPARE(activeTransport.load(), 1);
+        QCOMPARE(int(LinkStatus::state()), 1);
         // The pages are told of the link once it is the serial one.
         QVERIFY(!child<QPushButton>(p, "pushButton_UartReadDevice")->isHidden());
         QCOMPARE(uartButton(p)->text(), S_ConnectDisconnect[1]);
@@ -487,8 +491,8 @@ private slots:
         });
         uartButton(p)->click();
         QCOMPARE(countsWhenTold, (QList<quint32>{0, 0, 0}));
-        QCOMPARE(activeTransport.load(), 0);
-        QVERIFY(!w.link().isSerialRunning());
+        QCOMPARE(int(LinkStatus::state()), 0);
+        QVERIFY(!linktest::linkThreadRuns(w.link(), "serial link"));
         QVERIFY(!serialPortQueues.isOpen());
         QCOMPARE(serialPortQueues.sendCount(), 0);
         QCOMPARE(deviceIdentified, quint8(0));
@@ -509,7 +513,7 @@ private slots:
         QTRY_VERIFY(p->linkStatusOk());
 #endif
         uartButton(p)->click();
-        QCOMPARE(activeTransport.load(), 0);
+        QCOMPARE(int(LinkStatus::state()), 0);
         QCOMPARE(boxes.boxes().size(), 0);
         QCOMPARE(appMessages(), QStringList());
     }
@@ -528,8 +532,8 @@ private slots:
         QCOMPARE(sw->frames().at(0).bytes, kIdentifyFrame);
         QTRY_COMPARE_WITH_TIMEOUT(appMessages().size(), 1, 5000);
         QCOMPARE(appMessages().at(0), SMSG_ReadDeviceFail + "\r\n7B 7B 95 03 00 00 00 88 7D 7D");
-        QCOMPARE(activeTransport.load(), 0);
-        QVERIFY(!w.link().isSerialRunning());
+        QCOMPARE(int(LinkStatus::state()), 0);
+        QVERIFY(!linktest::linkThreadRuns(w.link(), "serial link"));
         QVERIFY(!p->linkStatusOk());
         QVERIFY(linkFieldsEnabled(p));
         QCOMPARE(sw->frames().size(), 1);
@@ -556,7 +560,7 @@ private slots:
         QTRY_COMPARE(boxes.boxes().size() + appMessages().size(), 1);
         const QString shown = boxes.boxes().isEmpty() ? appMessages().at(0) : boxes.boxes().at(0).text;
         QCOMPARE(shown, SMSG_MachineNotMatch);
-        QCOMPARE(activeTransport.load(), 0);
+        QCOMPARE(int(LinkStatus::state()), 0);
         QVERIFY(!p->linkStatusOk());
         QVERIFY(linkFieldsEnabled(p));
         QTest::qWait(1200); // the identification's time-out must not follow
@@ -615,7 +619,7 @@ private slots:
         QFETCH(QString, boxAfter);
         Ui_Debug console;
         QSignalSpy send(&console, &Ui_Debug::SGL_UpdateEmit);
-        activeTransport.store(transport);
+        acting.become(LinkState(transport));
         tcpClientQueues.open();
         serialPortQueues.open();
         console.sendBox()->setPlainText(typed);
@@ -651,7 +655,7 @@ private slots:
         // A second send now fails: the box holds a line break.
         MessageBoxDriver boxes;
         boxes.queueAnswer(MessageBoxDriver::Ok);
-        activeTransport.store(2);
+        acting.become(LinkState::Tcp);
         tcpClientQueues.open();
         console.SLT_SEND_DATA();
         QCOMPARE(boxes.boxes().size(), 1);
@@ -728,7 +732,7 @@ private slots:
         QFETCH(bool, shown);
         Ui_Main w;
         w.setOperatorAccount(OperatorAccount(account));
-        activeTransport.store(transport);
+        acting.become(LinkState(transport));
         QTest::keyClick(&w, Qt::Key_Z, Qt::AltModifier);
         QCOMPARE(apptest::pageOf<Ui_Debug>(w)->isVisible(), shown);
         if (shown) {
@@ -736,7 +740,7 @@ private slots:
             QVERIFY(apptest::pageOf<Ui_Debug>(w)->windowFlags() & Qt::WindowStaysOnTopHint);
             QCOMPARE(child<QLabel>(apptest::pageOf<Ui_Debug>(w), "label_Recv")->text(), QStringLiteral("Recv:HEX FORMAT"));
         }
-        activeTransport.store(0);
+        acting.become(LinkState::None);
     }
 };
 

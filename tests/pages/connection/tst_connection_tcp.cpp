@@ -4,9 +4,11 @@
 // a real network. Skipped without root.
 #include <QSignalSpy>
 
+#include "tests/support/ActingLink.h"
 #include "tests/support/WindowParts.h"
 #include "ConnectTestKit.h"
 #include "app/Startup.h"
+#include "pages/connection/ModuleSearch.h"
 #include "pages/connection/Ui_Debug.h"
 #include "tests/support/MessageBoxDriver.h"
 
@@ -70,7 +72,7 @@ private slots:
         networkButton(p)->click();
         QCOMPARE(boxes.boxes().size(), 1);
         QCOMPARE(boxes.boxes().at(0).text, SMSG_Network_Connect_Fail); // without a code
-        QCOMPARE(activeTransport.load(), 0);
+        QCOMPARE(int(LinkStatus::state()), 0);
         QVERIFY(linkFieldsEnabled(p));
         p->listAllLocalIps();
         QVERIFY(combo->findText(QStringLiteral("10.78.1.1<mcC0>")) >= 0);
@@ -84,7 +86,7 @@ private slots:
         MessageBoxDriver boxes;
         QSignalSpy requests(p, &Ui_Uart_Network::SGL_PretendConnect_TcpClient);
         networkButton(p)->click();
-        QCOMPARE(activeTransport.load(), 2);
+        QCOMPARE(int(LinkStatus::state()), 2);
         QCOMPARE(requests.count(), 1);
         QCOMPARE(requests.at(0).at(0).toString(), sw.nearIp); // the entry up to its "<"
         QCOMPARE(SP_RemoteIp, sw.farIp);
@@ -118,8 +120,8 @@ private slots:
         QVERIFY(console->sentText().startsWith(QStringLiteral("01 02 03 04 05 06 07 08 09 0A\n")));
 
         networkButton(p)->click();
-        QCOMPARE(activeTransport.load(), 0);
-        QVERIFY(!w.link().isTcpRunning());
+        QCOMPARE(int(LinkStatus::state()), 0);
+        QVERIFY(!linktest::linkThreadRuns(w.link(), "tcp link"));
         QVERIFY(!tcpClientQueues.isOpen());
         QCOMPARE(tcpClientQueues.sendCount(), 0);
         QCOMPARE(deviceIdentified, quint8(0));
@@ -138,7 +140,7 @@ private slots:
         QTRY_VERIFY(p->linkStatusOk());
 #endif
         networkButton(p)->click();
-        QCOMPARE(activeTransport.load(), 0);
+        QCOMPARE(int(LinkStatus::state()), 0);
         QCOMPARE(boxes.boxes().size(), 0);
         QCOMPARE(appMessages(), QStringList());
     }
@@ -153,11 +155,11 @@ private slots:
         networkButton(p)->click();
         QTRY_COMPARE(boxes.boxes().size(), 1);
         QCOMPARE(boxes.boxes().at(0).text, SMSG_Network_Connect_Fail + "5");
-        QCOMPARE(activeTransport.load(), 0);
+        QCOMPARE(int(LinkStatus::state()), 0);
         QVERIFY(linkFieldsEnabled(p));
         QCOMPARE(networkButton(p)->text(), S_ConnectDisconnect[0]);
         QVERIFY(uartButton(p)->isEnabled());
-        QVERIFY(!w.link().isTcpRunning());
+        QVERIFY(!linktest::linkThreadRuns(w.link(), "tcp link"));
         QVERIFY(!p->linkStatusOk());
     }
 
@@ -178,17 +180,17 @@ private slots:
         MessageBoxDriver boxes;
         QSignalSpy status(p, &Ui_Uart_Network::SGL_ConnectStatus);
         networkButton(p)->click();
-        QCOMPARE(activeTransport.load(), 2);
+        QCOMPARE(int(LinkStatus::state()), 2);
         if (delayMs > 0)
             QTest::qWait(delayMs);
         networkButton(p)->click(); // before the result
-        QCOMPARE(activeTransport.load(), 0);
+        QCOMPARE(int(LinkStatus::state()), 0);
         const int reports = status.count();
         QTest::qWait(1000);
         QCOMPARE(status.count(), reports);
         QCOMPARE(boxes.boxes().size(), 0);
         QVERIFY(linkFieldsEnabled(p));
-        QCOMPARE(activeTransport.load(), 0);
+        QCOMPARE(int(LinkStatus::state()), 0);
         QCOMPARE(networkButton(p)->text(), S_ConnectDisconnect[0]);
         QCOMPARE(tcpClientQueues.sendCount(), 0);
 
@@ -210,8 +212,8 @@ private slots:
         QTRY_VERIFY(!sw->frames().isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(appMessages().size(), 1, 5000);
         QCOMPARE(appMessages().at(0), SMSG_ReadDeviceFail + "\r\n7B 7B 95 03 00 00 00 88 7D 7D");
-        QCOMPARE(activeTransport.load(), 0);
-        QVERIFY(!w.link().isTcpRunning());
+        QCOMPARE(int(LinkStatus::state()), 0);
+        QVERIFY(!linktest::linkThreadRuns(w.link(), "tcp link"));
         QVERIFY(linkFieldsEnabled(p));
         QVERIFY(!p->linkStatusOk());
         QCOMPARE(sw->frames().size(), 1);
@@ -234,7 +236,7 @@ private slots:
         QTRY_COMPARE(boxes.boxes().size() + appMessages().size(), 1);
         const QString shown = boxes.boxes().isEmpty() ? appMessages().at(0) : boxes.boxes().at(0).text;
         QCOMPARE(shown, SMSG_MachineNotMatch);
-        QCOMPARE(activeTransport.load(), 0);
+        QCOMPARE(int(LinkStatus::state()), 0);
         QVERIFY(linkFieldsEnabled(p));
         QVERIFY(!p->linkStatusOk());
         QTest::qWait(1200);
@@ -247,13 +249,15 @@ private slots:
         // The search broadcasts: only inside the test's own network.
         Ui_Main w;
         Ui_Uart_Network *p = w.connectionPage();
+        auto *search = child<ModuleSearch>(&w, "moduleSearch");
+        search->uartRead();
         p->addFoundDevice("one", "10.0.0.2", "00-11-22-33-44-55", "V1");
-        uartReadMode = true;
-        QSignalSpy cleared(p, &Ui_Uart_Network::SGL_ClearFoundDevice);
-        QSignalSpy startover(p, &Ui_Uart_Network::SGL_Startover_Udp);
-        QSignalSpy send(p, &Ui_Uart_Network::SGL_UpdateEmit);
+        QVERIFY(search->uartReadMode());
+        QSignalSpy cleared(search, &ModuleSearch::listCleared);
+        QSignalSpy startover(search, &ModuleSearch::startOverModuleLink);
+        QSignalSpy send(search, &ModuleSearch::sendRequested);
         child<QPushButton>(p, "pushButton_SearchDevice")->click();
-        QVERIFY(!uartReadMode);
+        QVERIFY(!search->uartReadMode());
         QCOMPARE(p->foundDeviceCount(), 0);
         QCOMPARE(cleared.count(), 1);
         QCOMPARE(startover.count(), 1);
@@ -282,8 +286,8 @@ private slots:
         p->identifyDevice();
         QTRY_COMPARE_WITH_TIMEOUT(boxes.boxes().size(), 1, 5000);
         QCOMPARE(boxes.boxes().at(0).text, SMSG_Network_ReConnect_Fail);
-        QCOMPARE(activeTransport.load(), 0);
-        QVERIFY(!w.link().isTcpRunning());
+        QCOMPARE(int(LinkStatus::state()), 0);
+        QVERIFY(!linktest::linkThreadRuns(w.link(), "tcp link"));
         QVERIFY(!tcpClientQueues.isOpen());
         QCOMPARE(deviceIdentified, quint8(0));
         QVERIFY(linkFieldsEnabled(p));

@@ -166,7 +166,7 @@ private slots:
         // Back on the Connect tab, Disconnect.
         click(tabs->tabBar(), tabs->tabBar()->tabRect(window.tabIndexOf(connectPage)).center());
         click(child<QPushButton>(connectPage, "pushButton_NetworkConnect"));
-        QCOMPARE(activeTransport.load(), 0);
+        QCOMPARE(int(LinkStatus::state()), 0);
         apptest::closeMainWindow(owned);
     }
 };

@@ -8,7 +8,9 @@
 // Every frame the page queues goes to the simulator; its answers go through
 // the window's receive drain and reply decoder, as in the program.
 
+#include "tests/support/ActingLink.h"
 #include "SystemTestKit.h"
+#include "pages/connection/ModuleSearch.h"
 
 #include "core/AppPaths.h"
 #include "core/Settings.h"
@@ -25,6 +27,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolTip>
+#include <QTreeWidget>
 #include <QtTest>
 
 using namespace systemtest;
@@ -268,7 +271,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&window));
         apptest::tabsOf(window)->setCurrentIndex(window.tabIndexOf(page));
         window.setOperatorAccount(administrator ? OperatorAccount::Administrator : OperatorAccount::User);
-        activeTransport = transport;
+        w.acting.become(LinkState(transport));
         auto *admin = child<QPushButton>(page, "pushButton_AdminWin");
         auto *name = child<QLineEdit>(page, "lineEdit_NM_DeviceName");
         name->setEnabled(true);
@@ -307,8 +310,56 @@ private slots:
         QTRY_VERIFY(LinkedWindow::adminDialogs().isEmpty());
 
         window.setOperatorAccount(OperatorAccount::Administrator);
-        activeTransport = 2;
+        w.acting.become(LinkState::Tcp);
         window.hide();
+    }
+
+    // A module read through the switcher's serial link is written through it
+    // too; once that link has dropped, Basic Config Write says to connect
+    // first instead of finding fault with the fields only the UDP path uses.
+    void moduleFormAfterSerialDrop_data()
+    {
+        QTest::addColumn<bool>("linkDropped");
+        QTest::newRow("serial link up") << false;
+        QTest::newRow("serial link dropped") << true;
+    }
+
+    void moduleFormAfterSerialDrop()
+    {
+        QFETCH(bool, linkDropped);
+        Ui_System *page = w.page();
+        w.acting.become(LinkState::Serial);
+        child<ModuleSearch>(w.window.get(), "moduleSearch")->uartRead();
+        QueueNode node;
+        while (takeQueuedSwitcherCommand(node)) {
+        }
+        // The switcher's answer, as the reply decoding hands it to the page.
+        page->systemAddFoundDevice("module", "10.0.0.9", "00-11-22-33-44-55", "V1");
+        page->systemShowUartIpConfig(1, "10.0.0.9", "255.255.255.0", "10.0.0.1");
+        auto *tree = child<QTreeWidget>(page, "treeWidget_SearchList");
+        tree->setCurrentItem(tree->topLevelItem(0));
+        page->SLT_SelectDevice(tree->topLevelItem(0), 0);
+        QVERIFY(!child<QLineEdit>(page, "lineEdit_NM_MAC")->isEnabled());
+        if (linkDropped) {
+            w.acting.become(LinkState::None);
+            linkWentDown(); // as the Connect page does when the link goes down
+        }
+
+        MessageBoxDriver boxes;
+        boxes.queueAnswer(MessageBoxDriver::Ok);
+        child<QPushButton>(page, "pushButton_BasicWrite")->click();
+        if (linkDropped) {
+            QCOMPARE(boxes.boxes().size(), 1);
+            QCOMPARE(boxes.boxes().at(0).text, SMSG_ConnectFirst);
+            QVERIFY(!takeQueuedSwitcherCommand(node));
+        } else {
+            QCOMPARE(boxes.boxes().size(), 0);
+            QVERIFY(takeQueuedSwitcherCommand(node));
+            QCOMPARE(quint8(node.data.at(2)), quint8(Cmd::NetworkModuleAddress));
+        }
+        // The list and its mode outlive the link.
+        QCOMPARE(tree->topLevelItemCount(), 1);
+        QVERIFY(!child<QLineEdit>(page, "lineEdit_NM_MAC")->isEnabled());
     }
 
     void productScaleAndAddressAdjust()
@@ -750,15 +801,14 @@ private slots:
         tcpClientQueues.noteSent(node.data);
         sim::SimFrameSplitter splitter;
         for (const QByteArray &a : sim.answer(splitter.feed(node.data, 0).at(0)))
-            enqueueBytes(tcpClientQueues, TransportQueues::List::Receive,
-                         reinterpret_cast<const quint8 *>(a.constData()), quint32(a.size()), nullptr, 0);
-        apptest::replyPumpOf(*w.window).drainReceiveQueue(tcpClientQueues, ReplyOrigin::Switcher);
+            linktest::putReceived(tcpClientQueues, a);
+        linktest::decodeReceived(apptest::replyPumpOf(*w.window));
         QVERIFY(takeQueuedSwitcherCommand(node));
         tcpClientQueues.noteSent(node.data);
-        apptest::replyPumpOf(*w.window).drainReceiveQueue(tcpClientQueues, ReplyOrigin::Switcher);
+        linktest::decodeReceived(apptest::replyPumpOf(*w.window));
         w.window->SLT_WaitReplyTimeoutMessage(node.data);
 
-        QCOMPARE(activeTransport.load(), 0);
+        QCOMPARE(int(LinkStatus::state()), 0);
         QCOMPARE(boxes.boxes().size(), 2);
         QCOMPARE(boxes.boxes().at(1).text, SMSG_DevCfg_WriteFailed);
         QVERIFY(child<QPushButton>(admin, "pushButton_DeviceConfigImport")->isEnabled());

@@ -7,6 +7,7 @@
 // decoder's EDID reports to them. Every frame queued on the active link is
 // handed to the simulator and its answers go through the real decoder.
 
+#include "tests/support/ActingLink.h"
 #include "SimFrames.h"
 #include "SimSwitcher.h"
 
@@ -76,6 +77,7 @@ T *child(QWidget *dialog, const char *name)
 class tst_EdidDialog : public QObject
 {
     Q_OBJECT
+    linktest::ActingLink acting{LinkState::None};
 
 private slots:
     void initTestCase();
@@ -123,9 +125,9 @@ void tst_EdidDialog::initTestCase()
 
 void tst_EdidDialog::init()
 {
-    closeTransportQueues(tcpClientQueues);
-    openTransportQueues(tcpClientQueues);
-    activeTransport = 2;
+    tcpClientQueues.close();
+    tcpClientQueues.open();
+    acting.become(LinkState::Tcp);
     resetDeviceState();
     linkWentDown();
     sim_ = std::make_unique<SimSwitcher>();
@@ -147,8 +149,8 @@ void tst_EdidDialog::cleanup()
     decoder_.reset();
     page_.reset();
     sim_.reset();
-    activeTransport = 0;
-    closeTransportQueues(tcpClientQueues);
+    acting.become(LinkState::None);
+    tcpClientQueues.close();
     resetDeviceState();
     linkWentDown();
 }

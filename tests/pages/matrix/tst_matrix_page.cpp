@@ -9,6 +9,7 @@
 // calls the page (identification: rebuild and route-table read; route
 // table: refresh), as in the main window.
 
+#include "tests/support/ActingLink.h"
 #include "SimFrames.h"
 #include "SimSwitcher.h"
 
@@ -160,6 +161,7 @@ void restAndExpectTip(QWidget *widget, const QString &tip)
 class tst_MatrixPage : public QObject
 {
     Q_OBJECT
+    linktest::ActingLink acting{LinkState::None};
 private slots:
     void init();
     void cleanup();
@@ -217,10 +219,10 @@ private:
 
 void tst_MatrixPage::init()
 {
-    closeTransportQueues(tcpClientQueues);
-    closeTransportQueues(serialPortQueues);
-    openTransportQueues(tcpClientQueues);
-    activeTransport = 2;
+    tcpClientQueues.close();
+    serialPortQueues.close();
+    tcpClientQueues.open();
+    acting.become(LinkState::Tcp);
     resetDeviceState();
     for (int i = 0; i < 160; ++i) {
         savedNames[0][i] = S_InputName[i];
@@ -234,8 +236,8 @@ void tst_MatrixPage::init()
 void tst_MatrixPage::cleanup()
 {
     takeFrames();
-    activeTransport = 0;
-    closeTransportQueues(tcpClientQueues);
+    acting.become(LinkState::None);
+    tcpClientQueues.close();
     resetDeviceState();
     for (int i = 0; i < 160; ++i) {
         S_InputName[i] = savedNames[0][i];
@@ -764,8 +766,8 @@ void tst_MatrixPage::severalExpandInputs()
 // route-table answer marks the cell.
 void tst_MatrixPage::overTheTcpLink()
 {
-    closeTransportQueues(tcpClientQueues);
-    activeTransport = 0;
+    tcpClientQueues.close();
+    acting.become(LinkState::None);
     Ui_Matrix page;
     SimSwitcher sim(SimDeviceModel::make(20, 40));
     QVERIFY(sim.listenTcp());
@@ -790,7 +792,7 @@ void tst_MatrixPage::overTheTcpLink()
             [&](const QByteArray &f) { decoder.commandSent(f); });
     connect(service.get(), &ServiceTcpClient::SGL_UpdateRecvData_TcpClient, this, [&] {
         std::deque<QueueNode> frames;
-        if (tcpClientQueues.tryTakeAllReceived(frames)) {
+        if (linktest::takeAllReceived(tcpClientQueues, frames)) {
             for (const QueueNode &n : frames)
                 decoder.decodeDeviceReply(n.data);
         }
@@ -802,7 +804,7 @@ void tst_MatrixPage::overTheTcpLink()
         }
     });
     thread.start();
-    activeTransport = 2;
+    acting.become(LinkState::Tcp);
     QMetaObject::invokeMethod(service.get(), "SLT_SyncConnect_TcpClient", Qt::QueuedConnection,
                               Q_ARG(QString, QStringLiteral("127.0.0.1")), Q_ARG(QString, QStringLiteral("127.0.0.1")),
                               Q_ARG(QString, QString::number(sim.tcpPort())));
@@ -1103,7 +1105,7 @@ void tst_MatrixPage::layoutButtonNeedsALink()
     qputenv("MATRIX_CONSOLE_HOME", home.path().toUtf8());
     auto *page = new Ui_Matrix;
     QSignalSpy updates(page, &Ui_Matrix::SGL_UpdateEmit);
-    activeTransport = 0;
+    acting.become(LinkState::None);
     {
         // Without a link the button opens nothing and says why.
         MessageBoxDriver boxes;
@@ -1114,7 +1116,7 @@ void tst_MatrixPage::layoutButtonNeedsALink()
         QCOMPARE(boxes.boxes().at(0).text, SMSG_ConnectFirst);
     }
 
-    activeTransport = 2;
+    acting.become(LinkState::Tcp);
     button(*page, "saveLoadButton")->click();
     button(*page, "saveLoadButton")->click();
     QCOMPARE(dialogs(), 2);

@@ -5,6 +5,7 @@
 // output mode rules (AUTO refused, USER resolution, the wall's exclusion
 // only towards multiview) and the keys of a desktop dialog.
 
+#include "tests/support/ActingLink.h"
 #include "SignalTestKit.h"
 
 #include "core/UiTexts.h"
@@ -47,6 +48,7 @@ SimDeviceModel multiviewModel(quint8 kind = 1)
 class tst_MoreDialog : public QObject
 {
     Q_OBJECT
+    linktest::ActingLink acting{LinkState::None};
 private slots:
     void init();
     void cleanup();
@@ -75,9 +77,9 @@ private:
 
 void tst_MoreDialog::init()
 {
-    closeTransportQueues(tcpClientQueues);
-    openTransportQueues(tcpClientQueues);
-    activeTransport = 2;
+    tcpClientQueues.close();
+    tcpClientQueues.open();
+    acting.become(LinkState::Tcp);
     resetDeviceState();
     page = std::make_unique<Ui_SignalConfig>();
 }
@@ -87,8 +89,8 @@ void tst_MoreDialog::cleanup()
     delete dialog.data();
     page.reset();
     takeFrames();
-    activeTransport = 0;
-    closeTransportQueues(tcpClientQueues);
+    acting.become(LinkState::None);
+    tcpClientQueues.close();
     resetDeviceState();
 }
 

@@ -5,6 +5,7 @@
 //
 // Recalls are checked as the frames queued on the active link.
 
+#include "tests/support/ActingLink.h"
 #include "tests/support/AppTestHome.h"
 #include "tests/support/FileDialogDriver.h"
 #include "tests/support/MessageBoxDriver.h"
@@ -117,6 +118,7 @@ ScenePollingGroups groupsWith(int g, std::initializer_list<int> sceneList, quint
 class tst_ScenePollingDialog : public QObject
 {
     Q_OBJECT
+    linktest::ActingLink acting{LinkState::None};
 
 private slots:
     void initTestCase();
@@ -164,7 +166,7 @@ void tst_ScenePollingDialog::init()
     QDir(folder()).removeRecursively();
     QFile::remove(folder());
     QVERIFY(QDir().mkpath(folder()));
-    switchertest::resetQueuesAndState();
+    switchertest::resetQueuesAndState(acting);
     deviceState.sceneCount = 6;
     scenePollingGroupIndex() = -1; // as at the start of a run
 }
@@ -178,8 +180,8 @@ void tst_ScenePollingDialog::cleanup()
     for (const QPointer<QWidget> &w : dialogs)
         delete w.data();
     takeQueuedFrames();
-    activeTransport = 0;
-    closeTransportQueues(tcpClientQueues);
+    acting.become(LinkState::None);
+    tcpClientQueues.close();
     resetDeviceState();
     for (int i = 0; i < 30; ++i)
         ScomboBox_Layout[i] = layoutNames_[i];
@@ -522,7 +524,7 @@ void tst_ScenePollingDialog::disconnectThenCloseKeepsTheFile()
     // groups stay, and showing a group afterwards empties nothing.
     resetDeviceState();
     linkWentDown();
-    activeTransport = 0;
+    acting.become(LinkState::None);
     dialog->SLT_SelectGroup(2);
     QCOMPARE(polling(dialog)->rowCount(), 0);
     QPointer<Ui_ScenePolling> closing(dialog);
@@ -611,7 +613,7 @@ void tst_ScenePollingDialog::openedFromTheMatrixPage()
             n += qobject_cast<Ui_ScenePolling *>(w) && w->isVisible() ? 1 : 0;
         return n;
     };
-    activeTransport = 0;
+    acting.become(LinkState::None);
     {
         // Without a link the button opens nothing and says why.
         MessageBoxDriver boxes;
@@ -621,7 +623,7 @@ void tst_ScenePollingDialog::openedFromTheMatrixPage()
         QCOMPARE(boxes.boxes().size(), 1);
         QCOMPARE(boxes.boxes().at(0).text, SMSG_ConnectFirst);
     }
-    activeTransport = 2;
+    acting.become(LinkState::Tcp);
     page->findChild<QPushButton *>(QStringLiteral("scenePollingButton"))->click();
     page->findChild<QPushButton *>(QStringLiteral("scenePollingButton"))->click();
     QCOMPARE(count(), 2);

@@ -9,6 +9,7 @@
 // CTest runs it under xvfb-run at 1920 x 1080 and 1366 x 768; elsewhere it
 // is skipped.
 
+#include "tests/support/ActingLink.h"
 #include "tests/support/AppTestHome.h"
 #include "tests/support/FileDialogDriver.h"
 #include "tests/support/MainWindowKit.h"
@@ -119,6 +120,7 @@ QList<QByteArray> withCommand(const QList<QByteArray> &frames, quint8 command)
 class tst_EdidScenesScreen : public QObject
 {
     Q_OBJECT
+    linktest::ActingLink acting{LinkState::None};
 private slots:
     void initTestCase();
     void cleanupTestCase();
@@ -157,8 +159,8 @@ void tst_EdidScenesScreen::initTestCase()
 
     window_ = std::make_unique<Ui_Main>();
     window_->applyLanguageTexts(false);
-    openTransportQueues(tcpClientQueues);
-    activeTransport = 2;
+    tcpClientQueues.open();
+    acting.become(LinkState::Tcp);
     apptest::synchroniseWithSim(*window_, *device_);
     QCOMPARE(deviceState.outputCount, 8u);
     QCOMPARE(deviceState.sceneCount, 6u);
@@ -172,8 +174,8 @@ void tst_EdidScenesScreen::cleanupTestCase()
 {
     window_.reset();
     device_.reset();
-    activeTransport = 0;
-    closeTransportQueues(tcpClientQueues);
+    acting.become(LinkState::None);
+    tcpClientQueues.close();
     resetDeviceState();
 }
 

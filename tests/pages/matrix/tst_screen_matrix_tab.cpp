@@ -8,6 +8,7 @@
 // CTest runs it under xvfb-run (a private 1920 x 1080 X server); elsewhere it
 // is skipped.
 
+#include "tests/support/ActingLink.h"
 #include "tests/support/AppTestHome.h"
 #include "tests/support/MainWindowKit.h"
 
@@ -41,6 +42,7 @@ namespace {
 class tst_MatrixScreenshot : public QObject
 {
     Q_OBJECT
+    linktest::ActingLink acting{LinkState::None};
 private slots:
     void matrixTabAfterSync();
 };
@@ -75,8 +77,8 @@ void tst_MatrixScreenshot::matrixTabAfterSync()
     model.routes[9] = 40;
     sim::SimSwitcher device(model);
 
-    openTransportQueues(tcpClientQueues);
-    activeTransport = 2;
+    tcpClientQueues.open();
+    acting.become(LinkState::Tcp);
     const QSet<quint8> sent = apptest::synchroniseWithSim(window, device);
     QVERIFY(sent.contains(0x95));
     QVERIFY(sent.contains(0x12)); // the matrix page's route-table read
@@ -111,8 +113,8 @@ void tst_MatrixScreenshot::matrixTabAfterSync()
     const QPoint cellOff = page->buttons().at(1)->mapTo(&window, QPoint(30, 10)) + window.geometry().topLeft();
     QVERIFY(image.pixelColor(cellOn) != image.pixelColor(cellOff));
 
-    activeTransport = 0;
-    closeTransportQueues(tcpClientQueues);
+    acting.become(LinkState::None);
+    tcpClientQueues.close();
     resetDeviceState();
 }
 

@@ -11,6 +11,7 @@
 // receive drain and reply decoder. CTest runs it under xvfb-run; elsewhere it
 // is skipped.
 
+#include "tests/support/ActingLink.h"
 #include "tests/support/WindowParts.h"
 #include "SignalTestKit.h"
 
@@ -116,6 +117,7 @@ bool save(const QImage &image, const QString &name)
 class tst_SignalTabScreen : public QObject
 {
     Q_OBJECT
+    linktest::ActingLink acting{LinkState::None};
 private slots:
     void operateTheSignalTab();
 
@@ -158,8 +160,8 @@ void tst_SignalTabScreen::operateTheSignalTab()
     sim::SimDeviceModel model = mixedModel(40, 40);
     model.outputPorts[1].flags = 0x02;
     device.setModel(model);
-    openTransportQueues(tcpClientQueues);
-    activeTransport = 2;
+    tcpClientQueues.open();
+    acting.become(LinkState::Tcp);
     cmdIdentifyDevice();
     const QList<QByteArray> synced = pump(window);
     QVERIFY(synced.contains(frame(0x7F, bytes({39, 0x80}))));
@@ -276,8 +278,8 @@ void tst_SignalTabScreen::operateTheSignalTab()
     const QPoint lastCell = cellOf("SignalConfig-Read-O", 15)->mapTo(&window, QPoint(50, 26));
     QVERIFY(lastCell.x() <= 1366 && lastCell.y() <= 768);
 
-    activeTransport = 0;
-    closeTransportQueues(tcpClientQueues);
+    acting.become(LinkState::None);
+    tcpClientQueues.close();
     resetDeviceState();
 }
 

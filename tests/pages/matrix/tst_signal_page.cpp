@@ -4,6 +4,7 @@
 // row, paging on a 40 x 40 device and back to a 16 x 16 one, bind pairs, and
 // the multiview entries that follow the outputs' multiview flags.
 
+#include "tests/support/ActingLink.h"
 #include "SignalTestKit.h"
 
 #include "core/UiTexts.h"
@@ -38,6 +39,7 @@ W *cell(Ui_SignalConfig &page, const char *prefix, int row)
 class tst_SignalPage : public QObject
 {
     Q_OBJECT
+    linktest::ActingLink acting{LinkState::None};
 private slots:
     void init();
     void cleanup();
@@ -68,9 +70,9 @@ private:
 
 void tst_SignalPage::init()
 {
-    closeTransportQueues(tcpClientQueues);
-    openTransportQueues(tcpClientQueues);
-    activeTransport = 2;
+    tcpClientQueues.close();
+    tcpClientQueues.open();
+    acting.become(LinkState::Tcp);
     resetDeviceState();
     others.clear();
     page_ = std::make_unique<Ui_SignalConfig>();
@@ -80,8 +82,8 @@ void tst_SignalPage::cleanup()
 {
     page_.reset();
     takeFrames();
-    activeTransport = 0;
-    closeTransportQueues(tcpClientQueues);
+    acting.become(LinkState::None);
+    tcpClientQueues.close();
     resetDeviceState();
     QList<QPointer<QWidget>> dialogs;
     for (QWidget *w : QApplication::topLevelWidgets()) {
@@ -483,7 +485,7 @@ void tst_SignalPage::multiviewEntriesFollowTheFlags()
 void tst_SignalPage::moreNeedsALink()
 {
     syncMixed();
-    activeTransport = 0;
+    acting.become(LinkState::None);
     {
         // Without a link: nothing opens, and a box says why.
         MessageBoxDriver boxes;
@@ -494,7 +496,7 @@ void tst_SignalPage::moreNeedsALink()
         QCOMPARE(boxes.boxes().size(), 1);
         QCOMPARE(boxes.boxes().at(0).text, SMSG_ConnectFirst);
     }
-    activeTransport = 2;
+    acting.become(LinkState::Tcp);
     page().findChild<QPushButton *>("moreButton")->click();
     int open = 0;
     for (QWidget *w : QApplication::topLevelWidgets())

@@ -6,6 +6,7 @@
 // The page changes the card record at once and its widgets only when the
 // card answers.
 
+#include "tests/support/ActingLink.h"
 #include "SimFrames.h"
 #include "SimSwitcher.h"
 
@@ -64,6 +65,7 @@ void doubleClick(QWidget *w)
 class tst_AudioPage : public QObject
 {
     Q_OBJECT
+    linktest::ActingLink acting{LinkState::None};
 private slots:
     void init();
     void cleanup();
@@ -101,9 +103,9 @@ private:
 
 void tst_AudioPage::init()
 {
-    closeTransportQueues(tcpClientQueues);
-    openTransportQueues(tcpClientQueues);
-    activeTransport = 2;
+    tcpClientQueues.close();
+    tcpClientQueues.open();
+    acting.become(LinkState::Tcp);
     resetDeviceState();
     for (int i = 0; i < 7; ++i) savedNames_[i] = S_AudioProcessor_InputName[i];
     for (int i = 0; i < 6; ++i) savedNames_[7 + i] = S_AudioProcessor_OutputName[i];
@@ -123,8 +125,8 @@ void tst_AudioPage::cleanup()
     decoder_.reset();
     page_.reset();
     sim_.reset();
-    activeTransport = 0;
-    closeTransportQueues(tcpClientQueues);
+    acting.become(LinkState::None);
+    tcpClientQueues.close();
     resetDeviceState();
     for (int i = 0; i < 7; ++i) S_AudioProcessor_InputName[i] = savedNames_[i];
     for (int i = 0; i < 6; ++i) S_AudioProcessor_OutputName[i] = savedNames_[7 + i];

@@ -4,6 +4,7 @@
 // for, loop sending that never spins or piles lines up, the note editor, and
 // the command-line file export and import through the file dialogs.
 
+#include "tests/support/ActingLink.h"
 #include "SimFrames.h"
 #include "SimSwitcher.h"
 
@@ -94,6 +95,7 @@ private:
 class tst_PeripheralPage : public QObject
 {
     Q_OBJECT
+    linktest::ActingLink acting{LinkState::None};
 private slots:
     void init();
     void cleanup();
@@ -143,9 +145,9 @@ private:
 
 void tst_PeripheralPage::init()
 {
-    closeTransportQueues(tcpClientQueues);
-    openTransportQueues(tcpClientQueues);
-    activeTransport = 2;
+    tcpClientQueues.close();
+    tcpClientQueues.open();
+    acting.become(LinkState::Tcp);
     resetDeviceState();
     sim_ = std::make_unique<SimSwitcher>(SimDeviceModel::make(8, 4));
 }
@@ -153,8 +155,8 @@ void tst_PeripheralPage::init()
 void tst_PeripheralPage::cleanup()
 {
     takeNodes();
-    activeTransport = 0;
-    closeTransportQueues(tcpClientQueues);
+    acting.become(LinkState::None);
+    tcpClientQueues.close();
     resetDeviceState();
     sim_.reset();
 }
@@ -283,7 +285,7 @@ void tst_PeripheralPage::unlinkedQueuesNothing()
     Ui_Peripheral page;
     setRows(page, 1);
     child<QLineEdit>(page, "Peripheral-CmdLine0")->setText("abc");
-    activeTransport = 0;
+    acting.become(LinkState::None);
     QSignalSpy emitted(&page, &Ui_Peripheral::SGL_UpdateEmit);
     // Each button says that a link is needed, and queues nothing.
     for (const char *name : {"IO-IN-Read", "IO-OUT-Read", "IO-OUT-Write", "Relay-Read", "Relay-Write",
@@ -295,7 +297,7 @@ void tst_PeripheralPage::unlinkedQueuesNothing()
         QCOMPARE(boxes.boxes().at(0).text, SMSG_ConnectFirst);
         QCOMPARE(boxes.unexpectedCount(), 0);
     }
-    activeTransport = 2;
+    acting.become(LinkState::Tcp);
     QVERIFY(takeNodes().isEmpty());
     QCOMPARE(emitted.count(), 0);
 }

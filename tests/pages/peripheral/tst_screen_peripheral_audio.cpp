@@ -6,6 +6,7 @@
 // answers go through the window's own receive drain and reply decoder.
 // Screenshots of both tabs go to MC_ARTIFACT_DIR, named with the screen size.
 
+#include "tests/support/ActingLink.h"
 #include "tests/support/AppTestHome.h"
 #include "tests/support/MainWindowKit.h"
 #include "tests/support/MessageBoxDriver.h"
@@ -51,6 +52,7 @@ using sim::switcherFrame;
 class tst_ScreenPeripheralAudio : public QObject
 {
     Q_OBJECT
+    linktest::ActingLink acting{LinkState::None};
 
     QTemporaryDir home;
     std::unique_ptr<Ui_Main> window;
@@ -180,8 +182,8 @@ private slots:
         model.ioInputs = 0x09;
         model.relays = 0x02;
         device = std::make_unique<sim::SimSwitcher>(model);
-        openTransportQueues(tcpClientQueues);
-        activeTransport = 2;
+        tcpClientQueues.open();
+        acting.become(LinkState::Tcp);
         const QSet<quint8> sent = apptest::synchroniseWithSim(*window, *device);
         QVERIFY(sent.contains(0x33));
         QCOMPARE(deviceState.audioProcessorCount, 1u);
@@ -197,8 +199,8 @@ private slots:
     void cleanupTestCase()
     {
         window.reset();
-        activeTransport = 0;
-        closeTransportQueues(tcpClientQueues);
+        acting.become(LinkState::None);
+        tcpClientQueues.close();
         resetDeviceState();
     }
 

@@ -9,6 +9,7 @@
 // answers through the program's reply decoder. The expected frames are
 // written out here from the byte tables.
 
+#include "tests/support/ActingLink.h"
 #include "SimFrames.h"
 #include "SimSwitcher.h"
 
@@ -185,6 +186,7 @@ struct Rig
 class tst_MultiviewPage : public QObject
 {
     Q_OBJECT
+    linktest::ActingLink acting{LinkState::None};
 private slots:
     void init();
     void cleanup();
@@ -212,17 +214,17 @@ private slots:
 
 void tst_MultiviewPage::init()
 {
-    closeTransportQueues(tcpClientQueues);
-    openTransportQueues(tcpClientQueues);
-    activeTransport = 2;
+    tcpClientQueues.close();
+    tcpClientQueues.open();
+    acting.become(LinkState::Tcp);
     resetDeviceState();
 }
 
 void tst_MultiviewPage::cleanup()
 {
     simtest::takeQueuedFrames();
-    activeTransport = 0;
-    closeTransportQueues(tcpClientQueues);
+    acting.become(LinkState::None);
+    tcpClientQueues.close();
     resetDeviceState();
     SMV_Item_AuxCoordinate_TextSize = QStringLiteral("36");
 }

@@ -10,6 +10,7 @@
 // the main window. The expected frames are written out here from the byte
 // tables, not made by the program's builders.
 
+#include "tests/support/ActingLink.h"
 #include "SimFrames.h"
 #include "SimSwitcher.h"
 
@@ -191,6 +192,7 @@ void portRows(std::initializer_list<PortRow> rows)
 class tst_OsdPage : public QObject
 {
     Q_OBJECT
+    linktest::ActingLink acting{LinkState::None};
 private slots:
     void init();
     void cleanup();
@@ -223,10 +225,10 @@ private:
 
 void tst_OsdPage::init()
 {
-    closeTransportQueues(tcpClientQueues);
-    closeTransportQueues(serialPortQueues);
-    openTransportQueues(tcpClientQueues);
-    activeTransport = 2;
+    tcpClientQueues.close();
+    serialPortQueues.close();
+    tcpClientQueues.open();
+    acting.become(LinkState::Tcp);
     resetDeviceState();
     linkWentDown();
     boxes = new MessageBoxDriver(this);
@@ -238,8 +240,8 @@ void tst_OsdPage::cleanup()
     delete boxes;
     boxes = nullptr;
     simtest::takeQueuedFrames();
-    activeTransport = 0;
-    closeTransportQueues(tcpClientQueues);
+    acting.become(LinkState::None);
+    tcpClientQueues.close();
     resetDeviceState();
     linkWentDown();
 }

@@ -12,6 +12,7 @@
 // receive drain and reply decoder. CTest runs it under xvfb-run; elsewhere
 // it is skipped.
 
+#include "tests/support/ActingLink.h"
 #include "tests/support/AppTestHome.h"
 #include "tests/support/MainWindowKit.h"
 #include "tests/support/Screenshots.h"
@@ -60,6 +61,7 @@ QRect simRect(const sim::SimMultiviewWindow &w) { return QRect(w.x, w.y, w.width
 class tst_MultiviewScreen : public QObject
 {
     Q_OBJECT
+    linktest::ActingLink acting{LinkState::None};
 
     std::unique_ptr<Ui_Main> window;
     std::unique_ptr<sim::SimSwitcher> device;
@@ -116,8 +118,8 @@ void tst_MultiviewScreen::cleanupTestCase()
 {
     window.reset();
     device.reset();
-    activeTransport = 0;
-    closeTransportQueues(tcpClientQueues);
+    acting.become(LinkState::None);
+    tcpClientQueues.close();
     resetDeviceState();
 }
 
@@ -148,8 +150,8 @@ void tst_MultiviewScreen::editFourWindows()
         w.cropHeight = 100;
     }
     device = std::make_unique<sim::SimSwitcher>(model);
-    openTransportQueues(tcpClientQueues);
-    activeTransport = 2;
+    tcpClientQueues.open();
+    acting.become(LinkState::Tcp);
     cmdIdentifyDevice();
     const QList<QByteArray> sync = pump();
     // The signal page entered the card, the page read it once.

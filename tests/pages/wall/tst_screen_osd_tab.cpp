@@ -15,6 +15,7 @@
 // receive drain and reply decoder. CTest runs it under xvfb-run; elsewhere
 // it is skipped.
 
+#include "tests/support/ActingLink.h"
 #include "tests/support/MainWindowKit.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/WindowSimKit.h"
@@ -68,6 +69,7 @@ bool type(const QString &text)
 class tst_OsdScreen : public QObject
 {
     Q_OBJECT
+    linktest::ActingLink acting{LinkState::None};
 
     std::unique_ptr<Ui_Main> window;
     std::unique_ptr<sim::SimSwitcher> device;
@@ -143,8 +145,8 @@ void tst_OsdScreen::cleanupTestCase()
 {
     window.reset();
     device.reset();
-    activeTransport = 0;
-    closeTransportQueues(tcpClientQueues);
+    acting.become(LinkState::None);
+    tcpClientQueues.close();
     resetDeviceState();
 }
 
@@ -160,8 +162,8 @@ void tst_OsdScreen::workTheOsdTab()
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     auto *tabs = window->findChild<QTabWidget *>();
     QVERIFY(tabs);
-    openTransportQueues(tcpClientQueues);
-    activeTransport = 2;
+    tcpClientQueues.open();
+    acting.become(LinkState::Tcp);
 
     // A switcher without OSD: no OSD tab.
     sim::SimDeviceModel model = sim::SimDeviceModel::make(8, 8);

@@ -12,6 +12,7 @@
 // receive drain and reply decoder. CTest runs it under xvfb-run; elsewhere
 // it is skipped.
 
+#include "tests/support/ActingLink.h"
 #include "tests/support/AppTestHome.h"
 #include "tests/support/MainWindowKit.h"
 #include "tests/support/Screenshots.h"
@@ -72,6 +73,7 @@ QVector<int> codes(std::initializer_list<std::pair<int, int>> runs)
 class tst_TvWallScreen : public QObject
 {
     Q_OBJECT
+    linktest::ActingLink acting{LinkState::None};
 
     std::unique_ptr<Ui_Main> window;
     std::unique_ptr<sim::SimSwitcher> device;
@@ -114,9 +116,9 @@ void tst_TvWallScreen::cleanupTestCase()
 {
     window.reset();
     device.reset();
-    activeTransport = 0;
+    acting.become(LinkState::None);
     advancedWallMenu = 0;
-    closeTransportQueues(tcpClientQueues);
+    tcpClientQueues.close();
     resetDeviceState();
 }
 
@@ -133,8 +135,8 @@ void tst_TvWallScreen::spliceAFourByFourWall()
 
     // A 16 x 16 switcher whose wall is still 1 x 1.
     device = std::make_unique<sim::SimSwitcher>(sim::SimDeviceModel::make(16, 16));
-    openTransportQueues(tcpClientQueues);
-    activeTransport = 2;
+    tcpClientQueues.open();
+    acting.become(LinkState::Tcp);
     cmdIdentifyDevice();
     const QList<QByteArray> sync = pump();
     QVERIFY(codes(sync).contains(0x93));

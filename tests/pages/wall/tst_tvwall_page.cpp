@@ -9,6 +9,7 @@
 // the main window. The expected frames are written out here from the byte
 // tables, not made by the program's builders.
 
+#include "tests/support/ActingLink.h"
 #include "SimFrames.h"
 #include "SimSwitcher.h"
 
@@ -270,6 +271,7 @@ struct Rig
 class tst_TvWallPage : public QObject
 {
     Q_OBJECT
+    linktest::ActingLink acting{LinkState::None};
 private slots:
     void init();
     void cleanup();
@@ -299,10 +301,10 @@ private slots:
 
 void tst_TvWallPage::init()
 {
-    closeTransportQueues(tcpClientQueues);
-    closeTransportQueues(serialPortQueues);
-    openTransportQueues(tcpClientQueues);
-    activeTransport = 2;
+    tcpClientQueues.close();
+    serialPortQueues.close();
+    tcpClientQueues.open();
+    acting.become(LinkState::Tcp);
     advancedWallMenu = 0;
     resetDeviceState();
     linkWentDown();
@@ -311,9 +313,9 @@ void tst_TvWallPage::init()
 void tst_TvWallPage::cleanup()
 {
     takeFrames();
-    activeTransport = 0;
+    acting.become(LinkState::None);
     advancedWallMenu = 0;
-    closeTransportQueues(tcpClientQueues);
+    tcpClientQueues.close();
     resetDeviceState();
     linkWentDown();
 }
@@ -685,10 +687,10 @@ void tst_TvWallPage::serviceEntriesForTheAdministrator()
     rig.page.setAdminAllowed(true);
     keyTo(&rig.page, Qt::Key_Q, Qt::AltModifier | Qt::ShiftModifier);
     QCOMPARE(advancedWallMenu, quint8(0));
-    activeTransport = 0;
+    acting.become(LinkState::None);
     keyTo(&rig.page, Qt::Key_E, Qt::AltModifier);
     QCOMPARE(advancedWallMenu, quint8(0));
-    activeTransport = 2;
+    acting.become(LinkState::Tcp);
     // From the grid, which passes the key on to the page.
     keyTo(rig.grid(), Qt::Key_E, Qt::AltModifier);
     QCOMPARE(advancedWallMenu, quint8(1));
@@ -845,7 +847,7 @@ void tst_TvWallPage::rightClickAfterDisconnectDoesNothing()
     QSignalSpy bezel(rig.grid(), &MyTableWidget::SGL_EnableBezel);
 
     // The link goes down as the connection page reports it.
-    activeTransport = 0;
+    acting.become(LinkState::None);
     resetDeviceState();
     linkWentDown();
     rig.decoder.linkDown();
@@ -873,7 +875,7 @@ void tst_TvWallPage::reconnectWithAnotherWallRebuildsTheGrid()
     rig.splice(0, 15);
     QCOMPARE(rig.grid()->rowCount(), 4);
 
-    activeTransport = 0;
+    acting.become(LinkState::None);
     resetDeviceState();
     linkWentDown();
     rig.decoder.linkDown();
@@ -895,7 +897,7 @@ void tst_TvWallPage::reconnectWithAnotherWallRebuildsTheGrid()
         other.wallCells.append(e);
         other.routes[c] = 2; // the route table agrees with the wall
     }
-    activeTransport = 2;
+    acting.become(LinkState::Tcp);
     rig.sync(other);
     QCOMPARE(rig.grid()->rowCount(), 2);
     QCOMPARE(rig.grid()->columnCount(), 3);

@@ -29,9 +29,9 @@ Q_DECLARE_METATYPE(Builder)
 
 namespace {
 
-void prepareState()
+void prepareState(linktest::ActingLink &acting)
 {
-    switchertest::resetQueuesAndState();
+    switchertest::resetQueuesAndState(acting);
     setDeviceCounts(16, 16, 16, 16, 30);
     edidReadOffset = 0x20;
     edidWriteOffset = 0x30;
@@ -55,6 +55,7 @@ using switchertest::takeAll;
 
 class tst_SimCrosscheck : public QObject {
     Q_OBJECT
+    linktest::ActingLink acting{LinkState::None};
 private slots:
     void buildersAgainstSimulator_data();
     void buildersAgainstSimulator();
@@ -171,7 +172,7 @@ void tst_SimCrosscheck::buildersAgainstSimulator_data()
 void tst_SimCrosscheck::buildersAgainstSimulator()
 {
     QFETCH(Builder, build);
-    prepareState();
+    prepareState(acting);
     SimDeviceModel model = SimDeviceModel::make(16, 16);
     model.addMultiviewCard(4);
     SimSwitcher sim(model);
@@ -229,7 +230,7 @@ void tst_SimCrosscheck::audioBuildersAgainstSimulator_data()
 void tst_SimCrosscheck::audioBuildersAgainstSimulator()
 {
     QFETCH(Builder, build);
-    prepareState();
+    prepareState(acting);
     SimDeviceModel model = SimDeviceModel::make(16, 16);
     model.audioCardIn7Feed = {15};
     SimSwitcher sim(model);
@@ -272,8 +273,8 @@ void tst_SimCrosscheck::moduleBuildersAgainstSimulator()
 {
     QFETCH(Builder, build);
     QFETCH(int, answerSize);
-    closeTransportQueues(udpQueues);
-    openTransportQueues(udpQueues);
+    udpQueues.close();
+    udpQueues.open();
     QVERIFY(setModuleLogin(kDefaultModuleLoginUser, kDefaultModuleLoginPassword));
     SimNetworkModule module;
     QVERIFY(build());
@@ -293,7 +294,7 @@ void tst_SimCrosscheck::moduleBuildersAgainstSimulator()
         QVERIFY(quint32(answer.size()) >= d.len0);
     else
         QVERIFY2(answer.startsWith(d.pattern0.left(int(d.len0))), qPrintable(answer.toHex(' ')));
-    closeTransportQueues(udpQueues);
+    udpQueues.close();
 }
 
 void tst_SimCrosscheck::searchAnswerDecodes()
@@ -316,7 +317,7 @@ void tst_SimCrosscheck::searchAnswerDecodes()
 // written.
 void tst_SimCrosscheck::audioRoundTrip()
 {
-    prepareState();
+    prepareState(acting);
     SimDeviceModel model = SimDeviceModel::make(16, 16);
     model.audioCardIn7Feed = {15};
     SimSwitcher sim(model);

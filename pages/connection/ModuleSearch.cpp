@@ -1,0 +1,90 @@
+#include "pages/connection/ModuleSearch.h"
+
+#include "core/Conversions.h"
+#include "link/protocol/NetworkModule.h"
+#include "link/protocol/SwitcherCommands.h"
+#include "link/transport/LinkStatus.h"
+
+const QString ModuleSearch::kModuleAddress = QStringLiteral("192.168.0.247");
+
+ModuleSearch::ModuleSearch(QObject *parent) : QObject(parent) {}
+
+void ModuleSearch::setMode(bool uartRead)
+{
+    uartReadMode_ = uartRead;
+    emit modeChanged(uartRead);
+}
+
+void ModuleSearch::startOver()
+{
+    emit startOverModuleLink(true, kModuleAddress);
+}
+
+void ModuleSearch::search()
+{
+    setMode(false);
+    emit listCleared();
+    startOver();
+    nmSearch();
+    emit sendRequested();
+}
+
+void ModuleSearch::uartRead()
+{
+    setMode(true);
+    emit listCleared();
+    cmdReadNetworkModuleOverUart();
+    emit sendRequested();
+}
+
+bool ModuleSearch::pickRow(ModuleListView from, const QString &macText)
+{
+    quint8 mac[ModuleFrame::kMacBytes] = {};
+    if (!parseMacAddress(macText, mac, int(sizeof mac)))
+        return false;
+    emit currentRowDropped(from);
+    if (uartReadMode_)
+        return true; // the serial read brought the settings already
+    startOver();
+    nmReadParameters(mac, sizeof mac);
+    emit sendRequested();
+    return true;
+}
+
+ModuleSearch::WritePath ModuleSearch::basicWritePath() const
+{
+    if (!uartReadMode_)
+        return WritePath::Udp;
+    return LinkStatus::isSerial() ? WritePath::ThroughSwitcher : WritePath::NeedsSerialLink;
+}
+
+void ModuleSearch::writeAddressThroughSwitcher(bool isStatic, const QString &ip, const QString &mask,
+                                               const QString &gateway)
+{
+    cmdSetNetworkModuleAddress(isStatic ? 1 : 0, ip, mask, gateway);
+    emit sendRequested();
+}
+
+void ModuleSearch::writeBasicConfig(const QByteArray &bytes)
+{
+    startOver();
+    // The module saves and restarts once it has acknowledged the write.
+    nmWriteBasicConfig(selectedModuleMac, sizeof selectedModuleMac, reinterpret_cast<const quint8 *>(bytes.constData()),
+                       quint32(bytes.size()));
+    emit sendRequested();
+}
+
+void ModuleSearch::writePortConfig(const QByteArray &bytes)
+{
+    startOver();
+    nmWritePortConfig(selectedModuleMac, sizeof selectedModuleMac, reinterpret_cast<const quint8 *>(bytes.constData()),
+                      quint32(bytes.size()));
+    emit sendRequested();
+}
+
+void ModuleSearch::loadDefault()
+{
+    startOver();
+    nmLoadDefault(selectedModuleMac, sizeof selectedModuleMac);
+    emit sendRequested();
+}

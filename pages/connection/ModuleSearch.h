@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+// The page a module-list action came from.
+enum class ModuleListView { Connect, System };
+
+// The one network-module search behind the module lists of the Connect and
+// System pages: both pages are views of it. It starts the search (a UDP
+// broadcast) or the read through the switcher's serial link, knows which of
+// the two filled the list (uart-read mode), reads a picked module's
+// parameters, and sends the writes. It holds no widget: each page lists the
+// rows the decoding hands it and shows the mode this object announces.
+//
+// The list and the mode live until the next search or read: a disconnect does
+// not clear them. A write in uart-read mode goes through the switcher, so it
+// needs the serial link.
+class ModuleSearch : public QObject
+{
+    Q_OBJECT
+public:
+    // The address the module link is rebound to before every module command:
+    // the link broadcasts, the module is picked by the MAC in the payload.
+    static const QString kModuleAddress;
+
+    explicit ModuleSearch(QObject *parent = nullptr);
+
+    bool uartReadMode() const { return uartReadMode_; }
+
+    // "Search Device": a UDP search; the answers become rows on both pages.
+    void search();
+    // "Uart Read Device": the module behind the switcher's serial link is
+    // read through the switcher; its reply becomes the one row.
+    void uartRead();
+    // A row was picked on one page (macText: its MAC column). The other
+    // page drops its current row; outside uart-read mode the module's
+    // parameters are read. Returns false for a MAC that does not parse
+    // (nothing happens then).
+    bool pickRow(ModuleListView from, const QString &macText);
+
+    // How a Basic Config write goes now.
+    enum class WritePath {
+        Udp,             // to the module over the module link
+        ThroughSwitcher, // uart-read mode, serial link up: the address settings only
+        NeedsSerialLink, // uart-read mode without the serial link: nothing can go
+    };
+    WritePath basicWritePath() const;
+
+    // The writes; each rebinds the module link first where it goes over it.
+    void writeAddressThroughSwitcher(bool isStatic, const QString &ip, const QString &mask, const QString &gateway);
+    void writeBasicConfig(const QByteArray &bytes);
+    void writePortConfig(const QByteArray &bytes);
+    void loadDefault();
+
+signals:
+    // Both pages delete their rows.
+    void listCleared();
+    // Every page but `kept` drops its current row.
+    void currentRowDropped(ModuleListView kept);
+    // The list now comes from the serial read (true) or a UDP search.
+    void modeChanged(bool uartReadMode);
+    void startOverModuleLink(bool broadcast, QString address);
+    // Commands were queued: the links are asked to send.
+    void sendRequested();
+
+private:
+    void setMode(bool uartRead);
+    void startOver();
+
+    bool uartReadMode_ = false;
+};
