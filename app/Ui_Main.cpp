@@ -16,6 +16,8 @@
 #include <QTabWidget>
 
 #include <functional>
+#include <type_traits>
+#include <utility>
 
 #include "core/AppPaths.h"
 #include "core/Conversions.h"
@@ -57,7 +59,43 @@ QSize screenBox()
     return QSize(qMin(size.width(), 1920), qMin(size.height(), 1080));
 }
 
+// Pages that react to the link going up or down have SLT_ConnectStatus.
+template <class Page, class = void>
+struct TakesLinkStatus : std::false_type
+{
+};
+template <class Page>
+struct TakesLinkStatus<Page, std::void_t<decltype(&Page::SLT_ConnectStatus)>> : std::true_type
+{
+};
+
+// Tab pages re-apply their texts on a language switch.
+template <class Page, class = void>
+struct HasPageTexts : std::false_type
+{
+};
+template <class Page>
+struct HasPageTexts<Page, std::void_t<decltype(std::declval<Page &>().applyLanguageTexts(false, true))>>
+    : std::true_type
+{
+};
+
 } // namespace
+
+template <class Page>
+Page *Ui_Main::addPage(Page *page, const QString *tabText, const QString *tabSwitch, TabNeeds needs)
+{
+    PageRow row{page, tabText, tabSwitch, needs, {}, {}};
+    row.wire = [this, page] {
+        connect(page, &Page::SGL_UpdateEmit, this, &Ui_Main::SGL_UnifyUpdateEmit);
+        if constexpr (TakesLinkStatus<Page>::value)
+            connect(uartNetwork_, &Ui_Uart_Network::SGL_ConnectStatus, page, &Page::SLT_ConnectStatus);
+    };
+    if constexpr (HasPageTexts<Page>::value)
+        row.applyTexts = [page] { page->applyLanguageTexts(false, true); };
+    pages_.append(row);
+    return page;
+}
 
 Ui_Main::Ui_Main(SwitcherLink *link, QWidget *parent) : MyFramelessWindow(parent)
 {
@@ -83,17 +121,19 @@ Ui_Main::Ui_Main(SwitcherLink *link, QWidget *parent) : MyFramelessWindow(parent
     // The Connect and System pages are two views of the one module search.
     moduleSearch_ = new ModuleSearch(this);
     moduleSearch_->setObjectName(QStringLiteral("moduleSearch"));
-    uartNetwork_ = new Ui_Uart_Network(*link_, *moduleSearch_);
-    matrix_ = new Ui_Matrix();
-    signalConfig_ = new Ui_SignalConfig();
-    tvWall_ = new Ui_TVWall();
-    system_ = new Ui_System(*moduleSearch_);
-    osd_ = new Ui_OSD();
-    multiview_ = new Ui_Multiview();
-    peripheral_ = new Ui_Peripheral();
-    audioProcessor_ = new Ui_AudioProcessor();
-    preview_ = new Ui_Preview();
-    debug_ = new Ui_Debug();
+    // The pages in tab order; the debug console is a window, not a tab.
+    uartNetwork_ = addPage(new Ui_Uart_Network(*link_, *moduleSearch_), &Ui_Uart_Network_AppName, nullptr);
+    matrix_ = addPage(new Ui_Matrix(), &Ui_Matrix_AppName, &Key_UI_Matrix);
+    signalConfig_ = addPage(new Ui_SignalConfig(), &Ui_SignalConfig_AppName, &Key_UI_SignalConfig);
+    tvWall_ = addPage(new Ui_TVWall(), &Ui_TV_Wall_AppName, &Key_UI_TV_Wall);
+    system_ = addPage(new Ui_System(*moduleSearch_), &Ui_System_AppName, &Key_UI_System);
+    osd_ = addPage(new Ui_OSD(), &Ui_OSD_AppName, &Key_UI_OSD, TabNeeds::Osd);
+    multiview_ = addPage(new Ui_Multiview(), &Ui_Multiview_AppName, &Key_UI_Multiview);
+    peripheral_ = addPage(new Ui_Peripheral(), &Ui_Peripheral_AppName, &Key_UI_Peripheral);
+    audioProcessor_ = addPage(new Ui_AudioProcessor(), &Ui_AudioProcessor_AppName, &Key_UI_AudioProcessor,
+                              TabNeeds::AudioProcessor);
+    preview_ = addPage(new Ui_Preview(), &Ui_Preview_AppName, &Key_UI_Preview, TabNeeds::ExpandInput);
+    debug_ = addPage(new Ui_Debug(), nullptr, nullptr);
 
     setGeometry(openingGeometry(screenBox(), QRect(), QSize()));
 
@@ -138,32 +178,8 @@ Ui_Main::~Ui_Main()
     saveSettingsOnceAtExit();
     // Page order; the pages' destructors stop their threads and wait for
     // them. The scroll areas that held them go with the window.
-    delete uartNetwork_;
-    delete matrix_;
-    delete signalConfig_;
-    delete tvWall_;
-    delete system_;
-    delete osd_;
-    delete multiview_;
-    delete peripheral_;
-    delete audioProcessor_;
-    delete preview_;
-    delete debug_;
-}
-
-QList<Ui_Main::PageSlot> Ui_Main::optionalPages() const
-{
-    return {
-        {matrix_, &Ui_Matrix_AppName, &Key_UI_Matrix},
-        {signalConfig_, &Ui_SignalConfig_AppName, &Key_UI_SignalConfig},
-        {tvWall_, &Ui_TV_Wall_AppName, &Key_UI_TV_Wall},
-        {system_, &Ui_System_AppName, &Key_UI_System},
-        {osd_, &Ui_OSD_AppName, &Key_UI_OSD},
-        {multiview_, &Ui_Multiview_AppName, &Key_UI_Multiview},
-        {peripheral_, &Ui_Peripheral_AppName, &Key_UI_Peripheral},
-        {audioProcessor_, &Ui_AudioProcessor_AppName, &Key_UI_AudioProcessor},
-        {preview_, &Ui_Preview_AppName, &Key_UI_Preview},
-    };
+    for (const PageRow &row : pages_)
+        delete row.page;
 }
 
 // Stop Sync and the language list sit at the right end of the tab bar as
@@ -219,27 +235,19 @@ void Ui_Main::applyLanguageTexts(bool build)
     setTitleText(Ui_Main_AppName);
     fillLanguageCombo(languageCombo_, build);
 
-    if (build) {
+    // The Connect page (always shown) keeps its module list over a
+    // language switch.
+    uartNetwork_->applyLanguageTexts(false, !build);
+    if (build)
         tabs_->clear();
-        insertPageTab(0, uartNetwork_, Ui_Uart_Network_AppName);
-        uartNetwork_->applyLanguageTexts(false, false);
-        int index = 1;
-        for (const PageSlot &slot : optionalPages()) {
-            if (switchOn(*slot.tabSwitch))
-                insertPageTab(index++, slot.page, *slot.tabText);
-        }
-        stopSyncButton_->setText(S_StopSync);
-        return;
-    }
-
-    tabs_->setTabText(0, Ui_Uart_Network_AppName);
-    uartNetwork_->applyLanguageTexts(false, true);
-    for (const PageSlot &slot : optionalPages()) {
-        if (!switchOn(*slot.tabSwitch))
+    int index = 0;
+    for (const PageRow &row : pages_) {
+        if (!row.tabText || (row.tabSwitch && !switchOn(*row.tabSwitch)))
             continue;
-        const int index = tabIndexOf(slot.page);
-        if (index >= 0)
-            tabs_->setTabText(index, *slot.tabText);
+        if (build)
+            insertPageTab(index++, row.page, *row.tabText);
+        else if (tabIndexOf(row.page) >= 0)
+            tabs_->setTabText(tabIndexOf(row.page), *row.tabText);
     }
     stopSyncButton_->setText(S_StopSync);
 }
@@ -300,24 +308,27 @@ void Ui_Main::updateOptionalTabs()
 
 void Ui_Main::updateOptionalTabsFor(bool osdSupported, bool audioProcessor, bool expandInput)
 {
-    const struct
-    {
-        QWidget *page;
-        const QString *tabText;
-        const QString *tabSwitch;
-        bool present;
-    } rows[] = {
-        {osd_, &Ui_OSD_AppName, &Key_UI_OSD, osdSupported},
-        {audioProcessor_, &Ui_AudioProcessor_AppName, &Key_UI_AudioProcessor, audioProcessor},
-        {preview_, &Ui_Preview_AppName, &Key_UI_Preview, expandInput},
-    };
-    for (const auto &row : rows) {
-        if (!switchOn(*row.tabSwitch))
+    for (const PageRow &row : pages_) {
+        bool present = true;
+        switch (row.needs) {
+        case TabNeeds::Nothing:
+            continue;
+        case TabNeeds::Osd:
+            present = osdSupported;
+            break;
+        case TabNeeds::AudioProcessor:
+            present = audioProcessor;
+            break;
+        case TabNeeds::ExpandInput:
+            present = expandInput;
+            break;
+        }
+        if (!row.tabText || (row.tabSwitch && !switchOn(*row.tabSwitch)))
             continue;
         const int index = tabIndexOf(row.page);
-        if (row.present && index < 0)
+        if (present && index < 0)
             insertPageTab(tabs_->count(), row.page, *row.tabText);
-        else if (!row.present && index >= 0)
+        else if (!present && index >= 0)
             tabs_->removeTab(index);
     }
 }
@@ -348,17 +359,12 @@ void Ui_Main::wireConnections()
             &Ui_Main::SLT_LanguageIndexChanged);
     connect(stopSyncButton_, &QPushButton::clicked, this, &Ui_Main::SLT_StopSync);
 
-    connect(uartNetwork_, &Ui_Uart_Network::SGL_UpdateEmit, this, &Ui_Main::SGL_UnifyUpdateEmit);
-    connect(matrix_, &Ui_Matrix::SGL_UpdateEmit, this, &Ui_Main::SGL_UnifyUpdateEmit);
-    connect(signalConfig_, &Ui_SignalConfig::SGL_UpdateEmit, this, &Ui_Main::SGL_UnifyUpdateEmit);
-    connect(tvWall_, &Ui_TVWall::SGL_UpdateEmit, this, &Ui_Main::SGL_UnifyUpdateEmit);
-    connect(system_, &Ui_System::SGL_UpdateEmit, this, &Ui_Main::SGL_UnifyUpdateEmit);
-    connect(osd_, &Ui_OSD::SGL_UpdateEmit, this, &Ui_Main::SGL_UnifyUpdateEmit);
-    connect(multiview_, &Ui_Multiview::SGL_UpdateEmit, this, &Ui_Main::SGL_UnifyUpdateEmit);
-    connect(peripheral_, &Ui_Peripheral::SGL_UpdateEmit, this, &Ui_Main::SGL_UnifyUpdateEmit);
-    connect(audioProcessor_, &Ui_AudioProcessor::SGL_UpdateEmit, this, &Ui_Main::SGL_UnifyUpdateEmit);
-    connect(preview_, &Ui_Preview::SGL_UpdateEmit, this, &Ui_Main::SGL_UnifyUpdateEmit);
-    connect(debug_, &Ui_Debug::SGL_UpdateEmit, this, &Ui_Main::SGL_UnifyUpdateEmit);
+    // Frames of a link that went down must not be decoded any more.
+    connect(uartNetwork_, &Ui_Uart_Network::SGL_ConnectStatus, this, &Ui_Main::onLinkStatus);
+    // Every page's send requests go to the link; a link that goes down
+    // clears what each page showed of the old device.
+    for (const PageRow &row : pages_)
+        row.wire();
     connect(system_, &Ui_System::SGL_AutoTriggerDisconnect, this, &Ui_Main::SLT_AutoTriggerDisconnect);
 
     // The link asks only the links that are up to send, and hands back
@@ -369,28 +375,11 @@ void Ui_Main::wireConnections()
     connect(link_, &SwitcherLink::replyTimedOut, this, &Ui_Main::SLT_WaitReplyTimeoutMessage);
 
     connect(moduleSearch_, &ModuleSearch::sendRequested, this, &Ui_Main::SGL_UnifyUpdateEmit);
-    connect(uartNetwork_, &Ui_Uart_Network::SGL_ConnectStatus, system_, &Ui_System::SLT_ConnectStatus);
-    connect(uartNetwork_, &Ui_Uart_Network::SGL_ConnectStatus, uartNetwork_, &Ui_Uart_Network::SLT_ConnectStatus);
     connect(signalConfig_, &Ui_SignalConfig::SGL_UpdateSelect_MV, this, &Ui_Main::SLT_UpdateSelect_MV);
     connect(matrix_, &Ui_Matrix::SGL_Refresh_DispalyWindowList, multiview_,
             &Ui_Multiview::SLT_Refresh_DispalyWindowList);
     connect(signalConfig_, &Ui_SignalConfig::SGL_JudgeMutex_MVAndSplicing, tvWall_,
             &Ui_TVWall::SLT_JudgeMutex_MVAndSplicing);
-
-
-    // Frames of a link that went down must not be decoded any more.
-    connect(uartNetwork_, &Ui_Uart_Network::SGL_ConnectStatus, this, &Ui_Main::onLinkStatus);
-    // A disconnect clears the device counts; the grid follows them.
-    connect(uartNetwork_, &Ui_Uart_Network::SGL_ConnectStatus, matrix_, &Ui_Matrix::SLT_ConnectStatus);
-    // ...and leaves no wall to splice.
-    connect(uartNetwork_, &Ui_Uart_Network::SGL_ConnectStatus, tvWall_, &Ui_TVWall::SLT_ConnectStatus);
-    // ...and a multiview list that starts again with the next link.
-    connect(uartNetwork_, &Ui_Uart_Network::SGL_ConnectStatus, multiview_, &Ui_Multiview::SLT_ConnectStatus);
-    // ...and nothing of the old device on the signal, OSD and audio pages.
-    connect(uartNetwork_, &Ui_Uart_Network::SGL_ConnectStatus, signalConfig_, &Ui_SignalConfig::SLT_ConnectStatus);
-    connect(uartNetwork_, &Ui_Uart_Network::SGL_ConnectStatus, osd_, &Ui_OSD::SLT_ConnectStatus);
-    connect(uartNetwork_, &Ui_Uart_Network::SGL_ConnectStatus, audioProcessor_, &Ui_AudioProcessor::SLT_ConnectStatus);
-    connect(uartNetwork_, &Ui_Uart_Network::SGL_ConnectStatus, peripheral_, &Ui_Peripheral::SLT_ConnectStatus);
 }
 
 void Ui_Main::onLinkStatus(bool connected)
@@ -442,27 +431,14 @@ void Ui_Main::SLT_ReloadUILanguage(QString language)
 
 void Ui_Main::applyPageTexts()
 {
-    const struct
-    {
-        const QString *tabSwitch;
-        const char *name;
-        std::function<void()> apply;
-    } rows[] = {
-        {&Key_UI_Matrix, "Ui_Matrix", [this] { matrix_->applyLanguageTexts(false, true); }},
-        {&Key_UI_SignalConfig, "Ui_SignalConfig", [this] { signalConfig_->applyLanguageTexts(false, true); }},
-        {&Key_UI_TV_Wall, "Ui_TVWall", [this] { tvWall_->applyLanguageTexts(false, true); }},
-        {&Key_UI_System, "Ui_System", [this] { system_->applyLanguageTexts(false, true); }},
-        {&Key_UI_OSD, "Ui_OSD", [this] { osd_->applyLanguageTexts(false, true); }},
-        {&Key_UI_Multiview, "Ui_Multiview", [this] { multiview_->applyLanguageTexts(false, true); }},
-        {&Key_UI_Peripheral, "Ui_Peripheral", [this] { peripheral_->applyLanguageTexts(false, true); }},
-        {&Key_UI_AudioProcessor, "Ui_AudioProcessor", [this] { audioProcessor_->applyLanguageTexts(false, true); }},
-        {&Key_UI_Preview, "Ui_Preview", [this] { preview_->applyLanguageTexts(false, true); }},
-    };
-    for (const auto &row : rows) {
-        if (!switchOn(*row.tabSwitch))
+    // The switched-on optional pages (the Connect page's texts went with
+    // the window's own).
+    for (const PageRow &row : pages_) {
+        if (!row.tabSwitch || !switchOn(*row.tabSwitch))
             continue;
-        qCDebug(lcApp) << "language switch: texts" << row.name;
-        row.apply();
+        qCDebug(lcApp) << "language switch: texts" << qPrintable(row.page->objectName());
+        if (row.applyTexts)
+            row.applyTexts();
     }
 }
 

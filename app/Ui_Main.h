@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <deque>
+#include <functional>
 #include <memory>
 
 #include "core/ui/FramelessWindow.h"
@@ -133,14 +134,26 @@ private:
     // Boxes are shown one at a time in the order they were raised.
     void reportMessage(const QString &text);
 
-    // Page order: creation, tab set, text re-application and deletion.
-    struct PageSlot
+    // What the switcher must report before a tab shows.
+    enum class TabNeeds { Nothing, Osd, AudioProcessor, ExpandInput };
+    // One row per page: the window builds, wires, re-texts, shows and
+    // deletes every page from its row alone, in the order of the rows (the
+    // tab order). Adding a tab is adding a row (addPage in the constructor).
+    struct PageRow
     {
         QWidget *page;
-        const QString *tabText;   // UI text of the tab
-        const QString *tabSwitch; // setting that shows the tab when exactly "1"
+        const QString *tabText;   // UI text of the tab; none: not a tab
+        const QString *tabSwitch; // setting that shows the tab when exactly "1"; none: always shown
+        TabNeeds needs;
+        // Relays the page's send requests to the link and the link status
+        // to the page (when it takes it).
+        std::function<void()> wire;
+        // The page's texts after a language switch.
+        std::function<void()> applyTexts;
     };
-    QList<PageSlot> optionalPages() const;
+    template <class Page>
+    Page *addPage(Page *page, const QString *tabText, const QString *tabSwitch, TabNeeds needs = TabNeeds::Nothing);
+    QList<PageRow> pages_;
 
     QWidget *content_ = nullptr;
     QTabWidget *tabs_ = nullptr;

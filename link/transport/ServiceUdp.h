@@ -55,7 +55,9 @@ signals:
 public slots:
     void SLT_MatchTimer_Timeout();
     void SLT_WaitTimer_Timeout();
-    void SLT_Startover_Udp(bool broadcast = true, QString moduleAddress = QStringLiteral("192.168.0.247"));
+    // The caller names the address (the module search holds the one the
+    // program uses); broadcasting ignores it.
+    void SLT_Startover_Udp(bool broadcast, QString moduleAddress);
     void SLT_SyncConnect_Udp();
     void SLT_SyncDisconnect_Udp();
     void SLT_RealSendData_Udp();
