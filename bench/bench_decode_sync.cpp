@@ -5,7 +5,7 @@
 #include "link/transport/CommandQueue.h"
 #include "link/state/DeviceState.h"
 #include "link/decode/ReplyDecoder.h"
-#include "link/protocol/SwitcherCommands.h"
+#include "link/transport/SwitcherSend.h"
 #include "tests/support/SyncReplyTargets.h"
 
 #include "BenchShort.h"

@@ -26,7 +26,7 @@
 #include "decoder/ui/bgpicture.h"
 #include "decoder/ui/itemformat.h"
 #include "link/state/DeviceState.h"
-#include "link/protocol/SwitcherCommands.h"
+#include "link/transport/SwitcherSend.h"
 
 #include <QComboBox>
 #include <QDebug>

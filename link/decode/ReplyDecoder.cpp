@@ -1,8 +1,9 @@
 #include "link/decode/ReplyDecoder.h"
 
 #include "link/protocol/AudioProcessor.h"
+#include "link/protocol/SwitcherCommands.h"
 #include "link/state/DeviceState.h"
-#include "link/protocol/NetworkModule.h"
+#include "link/transport/ModuleExchange.h"
 #include "link/decode/ReplyPages.h"
 #include "link/decode/ReplyFrame.h"
 
@@ -15,44 +16,44 @@ namespace {
 
 constexpr quint8 kStart = 0x7B;
 constexpr quint8 kAudioStart = 0xB3;
-const QByteArray kIdentificationPattern = QByteArray::fromHex("7b7b95");
+const QByteArray kIdentificationPattern = QByteArray(2, char(kStart)) + char(Cmd::IdentifyDevice);
 
 } // namespace
 
 const ReplyDecoder::Entry ReplyDecoder::kReplies[] = {
-    {0x11, "Route table", &ReplyDecoder::routeTableReply},
-    {0x20, "Board address", &ReplyDecoder::boardAddress},
-    {0x33, "Peripheral IO", &ReplyDecoder::peripheral},
-    {0x35, "Device configuration", &ReplyDecoder::deviceConfig},
-    {0x44, "Front panel", &ReplyDecoder::frontPanel},
-    {0x45, "Input binds", &ReplyDecoder::inputBinds},
-    {0x47, "Serial number or name", &ReplyDecoder::serialOrName},
-    {0x49, "Switches", &ReplyDecoder::switches},
-    {0x7F, "Port information", &ReplyDecoder::portInformation},
-    {0x88, "OSD text", &ReplyDecoder::osdText},
-    {0x89, "OSD attributes", &ReplyDecoder::osdAttributes},
-    {0x8A, "OSD labels", &ReplyDecoder::osdLabels},
-    {0x93, "TV wall layout", &ReplyDecoder::wallLayoutReply},
-    {0x95, "Identification", &ReplyDecoder::identification},
-    {0x96, "Firmware version", &ReplyDecoder::firmwareVersion},
-    {0x9A, "Network module settings", &ReplyDecoder::networkModuleSettings},
-    {0x9B, "Network module write", &ReplyDecoder::networkModuleWriteAck},
-    {0x9C, "Multiview", &ReplyDecoder::multiview},
-    {0x9D, "Multiview window position", &ReplyDecoder::multiviewWindow},
-    {0x9E, "Multiview window crop", &ReplyDecoder::multiviewWindow},
-    {0x9F, "Multiview window layer", &ReplyDecoder::multiviewWindow},
-    {0xA0, "Multiview window status", &ReplyDecoder::multiviewWindow},
-    {0xA1, "Output mode", &ReplyDecoder::outputModeReply},
-    {0xA2, "Multiview audio", &ReplyDecoder::multiviewAudio},
-    {0xA3, "Output mode list", &ReplyDecoder::outputModeList},
-    {0xA4, "User resolution", &ReplyDecoder::userResolution},
-    {0xB0, "Port type", &ReplyDecoder::portType},
-    {0xB1, "Port format", &ReplyDecoder::portFormat},
-    {0xB8, "EDID chunk", &ReplyDecoder::edidChunk},
-    {0xBA, "Output rotation", &ReplyDecoder::outputRotation},
-    {0xC2, "Input EDID mode", &ReplyDecoder::inputEdidMode},
-    {0xC3, "Preview source", &ReplyDecoder::previewSource},
-    {0xFF, "Command failure", &ReplyDecoder::commandFailure},
+    {Cmd::RouteTable, &ReplyDecoder::routeTableReply},
+    {Cmd::BoardAddressAdjust, &ReplyDecoder::boardAddress},
+    {Cmd::PeripheralPort, &ReplyDecoder::peripheral},
+    {Cmd::DeviceConfig, &ReplyDecoder::deviceConfig},
+    {Cmd::FrontPanelDisplay, &ReplyDecoder::frontPanel},
+    {Cmd::InputBinds, &ReplyDecoder::inputBinds},
+    {Cmd::DeviceNameRecord, &ReplyDecoder::serialOrName},
+    {Cmd::Switches, &ReplyDecoder::switches},
+    {Cmd::PortInfo, &ReplyDecoder::portInformation},
+    {Cmd::OsdText, &ReplyDecoder::osdText},
+    {Cmd::OsdAttributes, &ReplyDecoder::osdAttributes},
+    {Cmd::OsdLabels, &ReplyDecoder::osdLabels},
+    {Cmd::TvWall, &ReplyDecoder::wallLayoutReply},
+    {Cmd::IdentifyDevice, &ReplyDecoder::identification},
+    {Cmd::FirmwareVersion, &ReplyDecoder::firmwareVersion},
+    {Cmd::NetworkModuleOverUart, &ReplyDecoder::networkModuleSettings},
+    {Cmd::NetworkModuleAddress, &ReplyDecoder::networkModuleWriteAck},
+    {Cmd::Multiview, &ReplyDecoder::multiview},
+    {Cmd::MultiviewGeometry, &ReplyDecoder::multiviewWindow},
+    {Cmd::MultiviewCrop, &ReplyDecoder::multiviewWindow},
+    {Cmd::MultiviewLayer, &ReplyDecoder::multiviewWindow},
+    {Cmd::MultiviewStatus, &ReplyDecoder::multiviewWindow},
+    {Cmd::OutputMode, &ReplyDecoder::outputModeReply},
+    {Cmd::MultiviewAudio, &ReplyDecoder::multiviewAudio},
+    {Cmd::OutputModeList, &ReplyDecoder::outputModeList},
+    {Cmd::OutputResolution, &ReplyDecoder::userResolution},
+    {Cmd::PortType, &ReplyDecoder::portType},
+    {Cmd::OutputFormat, &ReplyDecoder::portFormat},
+    {Cmd::EdidChunk, &ReplyDecoder::edidChunk},
+    {Cmd::OutputRotate, &ReplyDecoder::outputRotation},
+    {Cmd::InputEdidMode, &ReplyDecoder::inputEdidMode},
+    {Cmd::PreviewSource, &ReplyDecoder::previewSource},
+    {Cmd::CommandFailure, &ReplyDecoder::commandFailure},
 };
 const int ReplyDecoder::kReplyCount = int(sizeof kReplies / sizeof kReplies[0]);
 
@@ -74,8 +75,8 @@ const ReplyDecoder::Entry *entryFor(quint8 code)
 
 QString replyName(quint8 code)
 {
-    if (const ReplyDecoder::Entry *e = entryFor(code))
-        return QString::fromLatin1(e->name);
+    if (entryFor(code))
+        return QString::fromLatin1(switcherCodeName(code));
     return QStringLiteral("Unknown (0x%1)").arg(QString::number(code, 16).toUpper().rightJustified(2, QLatin1Char('0')));
 }
 
@@ -107,9 +108,9 @@ void ReplyDecoder::commandSent(const QByteArray &frame)
         outstanding_[slot] = frame;
         return;
     }
-    if (cmd == 0x35)
+    if (cmd == Cmd::DeviceConfig)
         config_.onSent(frame);
-    else if (cmd == 0xA4)
+    else if (cmd == Cmd::OutputResolution)
         multiPanel_.onSent(frame);
 }
 
@@ -121,12 +122,12 @@ TimeoutOutcome ReplyDecoder::commandTimedOut(const QByteArray &frame)
         const int slot = actionSlot(cmd);
         if (slot >= 0)
             outstanding_[slot].clear();
-        else if (cmd == 0x35)
+        else if (cmd == Cmd::DeviceConfig)
             config_.onLinkDown();
-        else if (cmd == 0xA4)
+        else if (cmd == Cmd::OutputResolution)
             multiPanel_.onTimeout();
     }
-    if (!frame.isEmpty() && quint8(frame.at(0)) == 0xFF)
+    if (!frame.isEmpty() && quint8(frame.at(0)) == ModuleFrame::kStart)
         networkModuleCommandTimedOut(frame); // no answer is awaited any more
 
     // What the operator is told.
@@ -144,15 +145,15 @@ TimeoutOutcome ReplyDecoder::commandTimedOut(const QByteArray &frame)
         return outcome;
     }
     const quint8 command = quint8(frame.at(2));
-    if (command == 0x20) {
+    if (command == Cmd::BoardAddressAdjust) {
         pages_.toSystem().systemBoardAddressStatus(false);
         pages_.toSystem().systemAdminMessage(DeviceMessage::BoardAddressFailed);
-    } else if (command == 0x35 && frame.size() > 5) {
+    } else if (command == Cmd::DeviceConfig && frame.size() > 5) {
         outcome.linkDropped = config_.onTimeout(frame);
         outcome.message = DeviceMessage::None; // the administrator dialog reports it
-    } else if (command == 0x8A && frame.size() > 4) {
+    } else if (command == Cmd::OsdLabels && frame.size() > 4) {
         pages_.toSystem().systemOsdSyncStatus(quint8(frame.at(4)), false);
-    } else if (command == 0xB8) {
+    } else if (command == Cmd::EdidChunk) {
         edid_.onTimeout(frame);
     }
     return outcome;
@@ -185,7 +186,7 @@ void ReplyDecoder::decodeDeviceReply(const QByteArray &bytes)
     head.seek(2);
     head.u8(cmd);
     int len = 0, payloadStart = 4;
-    if (cmd == 0x88) {
+    if (cmd == Cmd::OsdText) {
         quint16 len16 = 0;
         if (!head.u16be(len16))
             return;

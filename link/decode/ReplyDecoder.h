@@ -82,8 +82,7 @@ public:
     using Handler = void (ReplyDecoder::*)(const ReplyFrame &);
     struct Entry
     {
-        quint8 code;
-        const char *name;
+        quint8 code; // a Cmd:: code; its name is switcherCodeName's
         Handler handler;
     };
     // Every reply command the decoder takes, in code order.
@@ -130,8 +129,8 @@ private:
     void osdLabels(const ReplyFrame &f);
 
     ReplyPages pages_;
-    // Action commands (0x20, 0x8A, 0x9B) written and not yet answered, with
-    // the frame as written (the 0x9B answer must repeat it).
+    // Action commands (kActionCommands) written and not yet answered, with
+    // the frame as written (the NetworkModuleAddress answer must repeat it).
     QByteArray outstanding_[3];
     EdidTransfer edid_;
     ConfigTransfer config_;

@@ -123,7 +123,7 @@ void ReplyDecoder::firmwareVersion(const ReplyFrame &f)
 
 void ReplyDecoder::boardAddress(const ReplyFrame &f)
 {
-    const int slot = actionSlot(0x20);
+    const int slot = actionSlot(Cmd::BoardAddressAdjust);
     if (outstanding_[slot].isEmpty())
         return;
     outstanding_[slot].clear();
@@ -201,7 +201,7 @@ void ReplyDecoder::networkModuleSettings(const ReplyFrame &f)
 
 void ReplyDecoder::networkModuleWriteAck(const ReplyFrame &f)
 {
-    const int slot = actionSlot(0x9B);
+    const int slot = actionSlot(Cmd::NetworkModuleAddress);
     const QByteArray sent = outstanding_[slot];
     if (sent.size() < 4)
         return;

@@ -133,7 +133,7 @@ void ReplyDecoder::multiview(const ReplyFrame &f)
 
 void ReplyDecoder::multiviewWindow(const ReplyFrame &f)
 {
-    const int needed = f.cmd == 0x9D ? 12 : f.cmd == 0x9E ? 8 : 5;
+    const int needed = f.cmd == Cmd::MultiviewGeometry ? 12 : f.cmd == Cmd::MultiviewCrop ? 8 : 5;
     if (!f.lenAtLeast(needed))
         return;
     const int entry = multiviewEntryFor(f.u8(4));
@@ -146,7 +146,7 @@ void ReplyDecoder::multiviewWindow(const ReplyFrame &f)
         return;
     MultiviewWindow &w = m.windows[window];
     switch (f.cmd) {
-    case 0x9D: {
+    case Cmd::MultiviewGeometry: {
         const quint32 x = f.u16(8), y = f.u16(10), width = f.u16(12), height = f.u16(14);
         if (x == w.x && y == w.y && width == w.width && height == w.height)
             return;
@@ -157,13 +157,13 @@ void ReplyDecoder::multiviewWindow(const ReplyFrame &f)
         pages_.toMultiview().multiviewRefresh(Mv::Geometry, quint32(entry), int(window));
         return;
     }
-    case 0x9E:
+    case Cmd::MultiviewCrop:
         w.cropX = f.u8(8);
         w.cropY = f.u8(9);
         w.cropWidth = f.u8(10);
         w.cropHeight = f.u8(11);
         return;
-    case 0x9F:
+    case Cmd::MultiviewLayer:
         if (w.layer == f.u8(8))
             return;
         w.layer = f.u8(8);
@@ -284,7 +284,7 @@ void ReplyDecoder::osdAttributes(const ReplyFrame &f)
 
 void ReplyDecoder::osdLabels(const ReplyFrame &f)
 {
-    const int slot = actionSlot(0x8A);
+    const int slot = actionSlot(Cmd::OsdLabels);
     if (outstanding_[slot].isEmpty() || !f.lenAtLeast(2))
         return;
     outstanding_[slot].clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/protocol/SwitcherCommands.h"
 #include "link/state/DeviceState.h"
 #include "core/FrameReader.h"
 
@@ -25,7 +26,7 @@ struct ReplyFrame
     const QByteArray &bytes; // the frame as received, for comparisons with a sent frame
     FrameReader reader;
     quint8 cmd = 0;
-    int len = 0;          // LEN (two bytes for 0x88)
+    int len = 0;          // LEN (two bytes for Cmd::OsdText)
     int payloadStart = 4;
 
     int payloadEnd() const { return payloadStart + len; }
@@ -60,7 +61,7 @@ constexpr quint32 kPorts = DeviceLimits::kPorts;
 
 // The three commands whose answer makes the program act (a message, a
 // disconnect), in the order of ReplyDecoder::outstanding_.
-constexpr quint8 kActionCommands[] = {0x20, 0x8A, 0x9B};
+constexpr quint8 kActionCommands[] = {Cmd::BoardAddressAdjust, Cmd::OsdLabels, Cmd::NetworkModuleAddress};
 
 inline int actionSlot(quint8 cmd)
 {

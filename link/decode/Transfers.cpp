@@ -3,7 +3,7 @@
 #include "core/Conversions.h"
 #include "link/state/DeviceState.h"
 #include "link/decode/ReplyPages.h"
-#include "link/protocol/SwitcherCommands.h"
+#include "link/transport/SwitcherSend.h"
 #include "link/decode/ReplyFrame.h"
 
 #include <algorithm>
@@ -33,7 +33,7 @@ void EdidTransfer::onReply(const ReplyFrame &f)
         edidWriteOffset = quint8(offset + DeviceLimits::kEdidChunkBytes);
         // A chunk that cannot be queued (no link, a port the device does not
         // have) ends the transfer rather than leave it waiting for ever.
-        if (!cmdWriteInputEdidChunk(port, edidBuffer, DeviceLimits::kEdidBytes)) {
+        if (!cmdWriteInputEdidChunk(port, edidWriteOffset, edidBuffer, DeviceLimits::kEdidBytes)) {
             edidWriteBusy = 0;
             return;
         }
@@ -59,7 +59,7 @@ void EdidTransfer::onReply(const ReplyFrame &f)
         return;
     }
     edidReadOffset = quint8(offset + DeviceLimits::kEdidChunkBytes);
-    if (!cmdReadOutputEdidChunk(port)) {
+    if (!cmdReadOutputEdidChunk(port, edidReadOffset)) {
         edidReadBusy = 0;
         return;
     }
@@ -72,7 +72,7 @@ void EdidTransfer::onFailure(const ReplyFrame &f)
         onLinkDown();
         return;
     }
-    if (f.u8(5) != 0xB8)
+    if (f.u8(5) != Cmd::EdidChunk)
         return;
     if (f.u8(6) == 0)
         edidWriteBusy = 0;

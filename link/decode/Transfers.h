@@ -25,8 +25,8 @@ class EdidTransfer
 public:
     explicit EdidTransfer(const ReplyPages &pages) : pages_(pages) {}
 
-    void onReply(const ReplyFrame &f);   // 0xB8
-    void onFailure(const ReplyFrame &f); // 0xFF naming 0xB8
+    void onReply(const ReplyFrame &f);   // Cmd::EdidChunk
+    void onFailure(const ReplyFrame &f); // Cmd::CommandFailure naming Cmd::EdidChunk
     void onTimeout(const QByteArray &frame);
     // Both directions end (a frame too short to say which timed out, or the
     // link went down).
@@ -44,7 +44,7 @@ public:
     ConfigTransfer(const ReplyPages &pages, int idleMs);
 
     void onSent(const QByteArray &frame);
-    void onReply(const ReplyFrame &f); // 0x35
+    void onReply(const ReplyFrame &f); // Cmd::DeviceConfig
     // A packet of the transfer got no answer; true when the link must be
     // dropped (a lost import packet spoils the whole import).
     bool onTimeout(const QByteArray &frame);
@@ -68,7 +68,7 @@ public:
     MultiPanelBatch(const ReplyPages &pages, int waitMs);
 
     void onSent(const QByteArray &frame);
-    void onReply(quint32 port, quint32 width, quint32 height); // 0xA4, output side
+    void onReply(quint32 port, quint32 width, quint32 height); // Cmd::OutputResolution, output side
     void onTimeout();
     void onLinkDown();
 

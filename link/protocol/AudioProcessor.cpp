@@ -1,6 +1,6 @@
 #include "link/protocol/AudioProcessor.h"
 
-#include "link/transport/CommandQueue.h"
+#include "link/protocol/CommandDescriptor.h"
 
 #include <QStringList>
 
@@ -40,11 +40,10 @@ private:
     int i_ = 0;
 };
 
-// Hands a request to the switcher link with the descriptor every audio
-// command uses: one expected prefix, the request's first expectLen bytes with
+// A request with the descriptor every audio command uses: one expected prefix, the request's first expectLen bytes with
 // the operation byte replaced by the answer's, and a report when it is missing.
-void queueAudio(const QByteArray &frame, int expectLen, quint8 answerOp, quint8 waitReply,
-                quint32 replyTimeoutMs, quint32 gapMs)
+SwitcherBuilt audioBuilt(const QByteArray &frame, int expectLen, quint8 answerOp, quint8 waitReply,
+                         quint32 replyTimeoutMs, quint32 gapMs)
 {
     QByteArray expected = frame.left(expectLen);
     expected[3] = char(answerOp);
@@ -56,10 +55,10 @@ void queueAudio(const QByteArray &frame, int expectLen, quint8 answerOp, quint8 
     d.replyTimeoutMs = replyTimeoutMs;
     d.gapMs = gapMs;
     d.reportTimeout = 1;
-    queueSwitcherCommand(reinterpret_cast<const quint8 *>(frame.constData()), quint32(frame.size()), d);
+    return {frame, d};
 }
 
-bool sendRead(const AudioReadRow &row)
+SwitcherBuilt buildRead(const AudioReadRow &row)
 {
     QByteArray f;
     f.append(char(kStart)).append(char(kClassRead)).append(char(0)).append(char(kOpRead));
@@ -68,8 +67,7 @@ bool sendRead(const AudioReadRow &row)
         const int channels = std::abs(int(row.last) - int(row.first)) + 1;
         f.append(QByteArray(2 * channels, '\0'));
     }
-    queueAudio(f, kReadHeaderBytes, kOpAnswer, row.waitReply, row.replyTimeoutMs, row.gapMs);
-    return true;
+    return audioBuilt(f, kReadHeaderBytes, kOpAnswer, row.waitReply, row.replyTimeoutMs, row.gapMs);
 }
 
 QByteArray writeFrame(quint16 reg, quint16 parameter, quint8 ch0, quint8 ch1, quint8 v0, quint8 v1)
@@ -82,40 +80,38 @@ QByteArray writeFrame(quint16 reg, quint16 parameter, quint8 ch0, quint8 ch1, qu
     return f;
 }
 
-bool sendWrite(const AudioWriteRow &row, quint32 channel, quint16 value)
+SwitcherBuilt buildWrite(const AudioWriteRow &row, quint32 channel, quint16 value)
 {
     if (channel >= row.channelCount)
-        return false;
+        return {};
     const QByteArray f = writeFrame(row.reg, row.parameter, quint8(channel), 0, quint8(value & 0xFF),
                                     quint8(value >> 8));
-    queueAudio(f, 10, kOpAck, 1, row.replyTimeoutMs, 0);
-    return true;
+    return audioBuilt(f, 10, kOpAck, 1, row.replyTimeoutMs, 0);
 }
 
-bool sendFlag(const AudioWriteRow &row, quint32 channel, quint32 value)
+SwitcherBuilt buildFlag(const AudioWriteRow &row, quint32 channel, quint32 value)
 {
     if (channel >= row.channelCount || value > row.valueLimit)
-        return false;
-    return sendWrite(row, channel, quint16(value));
+        return {};
+    return buildWrite(row, channel, quint16(value));
 }
 
-bool sendVolume(const AudioWriteRow &row, quint32 channel, float db)
+SwitcherBuilt buildVolume(const AudioWriteRow &row, quint32 channel, float db)
 {
     quint16 wire = 0;
     if (channel >= row.channelCount || !encodeAudioVolume(db, wire))
-        return false;
-    return sendWrite(row, channel, wire);
+        return {};
+    return buildWrite(row, channel, wire);
 }
 
-bool sendPreset(quint8 cls, quint32 preset)
+SwitcherBuilt buildPreset(quint8 cls, quint32 preset)
 {
     if (preset >= quint32(kPresetCount))
-        return false;
+        return {};
     QByteArray f;
     f.append(char(kStart)).append(char(cls)).append(char(0)).append(char(kOpWrite));
     f.append(char(preset)).append(char(0));
-    queueAudio(f, kPresetFrameBytes, kOpAck, 1, kAudioPresetTimeoutMs, 0);
-    return true;
+    return audioBuilt(f, kPresetFrameBytes, kOpAck, 1, kAudioPresetTimeoutMs, 0);
 }
 
 quint8 flagOf(quint16 v) { return v == 1 ? 1 : 0; }
@@ -273,32 +269,31 @@ float decodeAudioVolume(quint16 wire)
     return float(v) / 100.0f;
 }
 
-bool cmdAudioReadMatrix() { return sendRead(kAudioReadMatrix); }
-bool cmdAudioReadInputVolumes() { return sendRead(kAudioReadInputVolumes); }
-bool cmdAudioReadInputMutes() { return sendRead(kAudioReadInputMutes); }
-bool cmdAudioReadInputSensitivities() { return sendRead(kAudioReadInputSensitivities); }
-bool cmdAudioReadInputPhantoms() { return sendRead(kAudioReadInputPhantoms); }
-bool cmdAudioReadOutputVolumes() { return sendRead(kAudioReadOutputVolumes); }
-bool cmdAudioReadOutputMutes() { return sendRead(kAudioReadOutputMutes); }
+SwitcherBuilt buildAudioReadMatrix() { return buildRead(kAudioReadMatrix); }
+SwitcherBuilt buildAudioReadInputVolumes() { return buildRead(kAudioReadInputVolumes); }
+SwitcherBuilt buildAudioReadInputMutes() { return buildRead(kAudioReadInputMutes); }
+SwitcherBuilt buildAudioReadInputSensitivities() { return buildRead(kAudioReadInputSensitivities); }
+SwitcherBuilt buildAudioReadInputPhantoms() { return buildRead(kAudioReadInputPhantoms); }
+SwitcherBuilt buildAudioReadOutputVolumes() { return buildRead(kAudioReadOutputVolumes); }
+SwitcherBuilt buildAudioReadOutputMutes() { return buildRead(kAudioReadOutputMutes); }
 
-bool cmdAudioSetInputVolume(quint32 input, float db) { return sendVolume(kAudioInputVolume, input, db); }
-bool cmdAudioSetInputMute(quint32 input, quint8 on) { return sendFlag(kAudioInputMute, input, on); }
-bool cmdAudioSetInputSensitivity(quint32 input, quint32 level) { return sendFlag(kAudioInputSensitivity, input, level); }
-bool cmdAudioSetInputPhantom(quint32 input, quint8 on) { return sendFlag(kAudioInputPhantom, input, on); }
-bool cmdAudioSetOutputVolume(quint32 output, float db) { return sendVolume(kAudioOutputVolume, output, db); }
-bool cmdAudioSetOutputMute(quint32 output, quint8 on) { return sendFlag(kAudioOutputMute, output, on); }
+SwitcherBuilt buildAudioSetInputVolume(quint32 input, float db) { return buildVolume(kAudioInputVolume, input, db); }
+SwitcherBuilt buildAudioSetInputMute(quint32 input, quint8 on) { return buildFlag(kAudioInputMute, input, on); }
+SwitcherBuilt buildAudioSetInputSensitivity(quint32 input, quint32 level) { return buildFlag(kAudioInputSensitivity, input, level); }
+SwitcherBuilt buildAudioSetInputPhantom(quint32 input, quint8 on) { return buildFlag(kAudioInputPhantom, input, on); }
+SwitcherBuilt buildAudioSetOutputVolume(quint32 output, float db) { return buildVolume(kAudioOutputVolume, output, db); }
+SwitcherBuilt buildAudioSetOutputMute(quint32 output, quint8 on) { return buildFlag(kAudioOutputMute, output, on); }
 
-bool cmdAudioSetMatrixPoint(quint32 input, quint32 output, quint8 value)
+SwitcherBuilt buildAudioSetMatrixPoint(quint32 input, quint32 output, quint8 value)
 {
     if (input >= quint32(kAudioInputCount) || output >= quint32(kAudioOutputCount))
-        return false;
+        return {};
     const QByteArray f = writeFrame(kRegMatrix, kParamCrosspoint, quint8(input), quint8(output), value, 0);
-    queueAudio(f, 10, kOpAck, 1, kAudioMatrixPointTimeoutMs, 0);
-    return true;
+    return audioBuilt(f, 10, kOpAck, 1, kAudioMatrixPointTimeoutMs, 0);
 }
 
-bool cmdAudioLoadPreset(quint32 preset) { return sendPreset(kClassLoadPreset, preset); }
-bool cmdAudioSavePreset(quint32 preset) { return sendPreset(kClassSavePreset, preset); }
+SwitcherBuilt buildAudioLoadPreset(quint32 preset) { return buildPreset(kClassLoadPreset, preset); }
+SwitcherBuilt buildAudioSavePreset(quint32 preset) { return buildPreset(kClassSavePreset, preset); }
 
 int audioAnswerLength(const quint8 *p, int available)
 {

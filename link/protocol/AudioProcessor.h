@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/protocol/CommandDescriptor.h"
 #include "link/state/DeviceState.h"
 
 #include <QByteArray>
@@ -99,28 +100,27 @@ constexpr quint32 kAudioPresetTimeoutMs = 2000;
 bool encodeAudioVolume(float db, quint16 &wire);
 float decodeAudioVolume(quint16 wire);
 
-// Command builders. Each checks its arguments, builds the frame and its
-// descriptor and hands both to queueSwitcherCommand. They return false and
-// queue nothing when an argument is out of range. Integer arguments are
-// unsigned, so a negative number counts as too large. The caller emits its
-// SGL_UpdateEmit afterwards.
-bool cmdAudioReadMatrix();
-bool cmdAudioReadInputVolumes();
-bool cmdAudioReadInputMutes();
-bool cmdAudioReadInputSensitivities();
-bool cmdAudioReadInputPhantoms();
-bool cmdAudioReadOutputVolumes();
-bool cmdAudioReadOutputMutes();
-bool cmdAudioSetInputVolume(quint32 input, float db);
-bool cmdAudioSetInputMute(quint32 input, quint8 on);
-bool cmdAudioSetInputSensitivity(quint32 input, quint32 level);
-bool cmdAudioSetInputPhantom(quint32 input, quint8 on);
-bool cmdAudioSetOutputVolume(quint32 output, float db);
-bool cmdAudioSetOutputMute(quint32 output, quint8 on);
+// Command builders. Each checks its arguments and builds the frame with its
+// descriptor; the result is empty when an argument is out of range. Integer
+// arguments are unsigned, so a negative number counts as too large. The
+// frames travel on the switcher link (link/transport/AudioSend.h).
+SwitcherBuilt buildAudioReadMatrix();
+SwitcherBuilt buildAudioReadInputVolumes();
+SwitcherBuilt buildAudioReadInputMutes();
+SwitcherBuilt buildAudioReadInputSensitivities();
+SwitcherBuilt buildAudioReadInputPhantoms();
+SwitcherBuilt buildAudioReadOutputVolumes();
+SwitcherBuilt buildAudioReadOutputMutes();
+SwitcherBuilt buildAudioSetInputVolume(quint32 input, float db);
+SwitcherBuilt buildAudioSetInputMute(quint32 input, quint8 on);
+SwitcherBuilt buildAudioSetInputSensitivity(quint32 input, quint32 level);
+SwitcherBuilt buildAudioSetInputPhantom(quint32 input, quint8 on);
+SwitcherBuilt buildAudioSetOutputVolume(quint32 output, float db);
+SwitcherBuilt buildAudioSetOutputMute(quint32 output, quint8 on);
 // The crosspoint value byte is passed unchecked: the page sends 1 or 0.
-bool cmdAudioSetMatrixPoint(quint32 input, quint32 output, quint8 value);
-bool cmdAudioLoadPreset(quint32 preset);
-bool cmdAudioSavePreset(quint32 preset);
+SwitcherBuilt buildAudioSetMatrixPoint(quint32 input, quint32 output, quint8 value);
+SwitcherBuilt buildAudioLoadPreset(quint32 preset);
+SwitcherBuilt buildAudioSavePreset(quint32 preset);
 
 // Length of the audio-processor answer that starts at p, for a framer:
 // > 0 the whole frame length, 0 more bytes are needed to tell, -1 not a valid

@@ -1,7 +1,6 @@
 #include "link/protocol/SwitcherCommands.h"
 
 #include "link/state/DeviceState.h"
-#include "link/transport/QueuedCommand.h"
 #include "link/protocol/SwitcherFrame.h"
 
 #include <algorithm>
@@ -75,6 +74,51 @@ CommandDescriptor switcherDescriptor(const SwitcherCommandRow &row, const quint8
     d.gapMs = row.waitMs ? 0 : row.gapMs;
     d.reportTimeout = row.report ? 1 : 0;
     return d;
+}
+
+const char *switcherCodeName(quint8 code)
+{
+    switch (code) {
+#define MC_SWITCHER_CODE_NAME(name, value) \
+    case value: \
+        return #name;
+        MC_SWITCHER_CODES(MC_SWITCHER_CODE_NAME)
+#undef MC_SWITCHER_CODE_NAME
+    }
+    return nullptr;
+}
+
+const char *switcherFrameName(const QByteArray &frame)
+{
+    const quint32 size = quint32(frame.size());
+    const auto *b = reinterpret_cast<const quint8 *>(frame.constData());
+    if (size < 3 || b[0] != SwitcherFrame::kStart || b[1] != SwitcherFrame::kStart)
+        return nullptr;
+    const quint8 code = b[2];
+    // Payload as far as the frame holds one: after the head, before SUM and
+    // the end bytes.
+    const quint32 head = code == SwitcherFrame::kWideLengthCommand ? 5 : 4;
+    const quint32 payload = size >= head + 3 ? size - head - 3 : 0;
+    // The row whose fixed bytes say most about the frame wins (a switch to
+    // output FF is the switch to all outputs); rows that say as much and are
+    // named apart leave only the code's name.
+    const char *found = nullptr;
+    int foundFixed = -1;
+    bool alike = false;
+    for (const SwitcherCommandRow &row : kSwitcherCommands) {
+        if (row.cmd != code || (row.payloadLength && row.payloadLength != payload)
+            || row.fixedAt + row.fixedCount > payload
+            || !std::equal(row.fixed, row.fixed + row.fixedCount, b + head + row.fixedAt))
+            continue;
+        if (int(row.fixedCount) > foundFixed) {
+            found = row.name;
+            foundFixed = row.fixedCount;
+            alike = false;
+        } else if (int(row.fixedCount) == foundFixed && std::strcmp(found, row.name) != 0) {
+            alike = true;
+        }
+    }
+    return found && !alike ? found : switcherCodeName(code);
 }
 
 // ---------------------------------------------------------------------------
@@ -190,22 +234,6 @@ SwitcherBuilt buildWriteDeviceConfigPacket(quint32 total, quint32 index, const q
     return buildRow(SwitcherCommand::WriteDeviceConfigPacket, p, 6 + length);
 }
 
-bool cmdWriteDeviceConfigFile(const quint8 *bytes, quint32 size)
-{
-    constexpr quint32 packet = DeviceLimits::kDeviceConfigPacketBytes;
-    if (!bytes || size == 0 || size > DeviceLimits::kDeviceConfigBytes)
-        return false;
-    const quint32 total = (size + packet - 1) / packet;
-    if (total > DeviceLimits::kDeviceConfigMaxPackets)
-        return false;
-    bool all = true;
-    for (quint32 i = 0; i < total; ++i) {
-        const quint32 at = i * packet;
-        all = cmdWriteDeviceConfigPacket(total, i, bytes + at, std::min(packet, size - at)) && all;
-    }
-    return all;
-}
-
 static SwitcherBuilt readName(SwitcherCommand id)
 {
     quint8 p[2 + SwitcherBounds::kNameBytes] = {};
@@ -308,21 +336,21 @@ SwitcherBuilt buildSetInputEdidMode(quint32 input, quint32 mode)
     return portAndValue(SwitcherCommand::SetInputEdidMode, input, mode, 2, 3);
 }
 
-// The chunk offsets are advanced by the reply decoder; an offset past the last
-// chunk would read or write beyond the 256-byte image, so it sends nothing.
-SwitcherBuilt buildReadOutputEdidChunk(quint32 output)
+// An offset past the last chunk would read or write beyond the 256-byte
+// image, so it sends nothing.
+SwitcherBuilt buildReadOutputEdidChunk(quint32 output, quint32 offset)
 {
-    if (output >= deviceState.outputCount || edidReadOffset > DeviceLimits::kEdidLastChunkOffset)
+    if (output >= deviceState.outputCount || offset > DeviceLimits::kEdidLastChunkOffset)
         return {};
     quint8 p[19] = {};
     p[0] = lo(output);
-    p[2] = edidReadOffset;
+    p[2] = quint8(offset);
     return buildRow(SwitcherCommand::ReadOutputEdidChunk, p, sizeof p);
 }
 
-SwitcherBuilt buildWriteInputEdidChunk(quint32 input, const quint8 *edid, quint32 edidLength)
+SwitcherBuilt buildWriteInputEdidChunk(quint32 input, quint32 offset, const quint8 *edid, quint32 edidLength)
 {
-    const quint32 at = edidWriteOffset;
+    const quint32 at = offset;
     if (input >= deviceState.inputCount || !edid || at > DeviceLimits::kEdidLastChunkOffset
         || at + DeviceLimits::kEdidChunkBytes > edidLength)
         return {};
@@ -340,11 +368,11 @@ SwitcherBuilt buildReadInputBinds()
 }
 
 // Bit k of byte i is the bind flag of input 8 i + k; inputs 0..79 only.
-SwitcherBuilt buildWriteInputBinds()
+SwitcherBuilt buildWriteInputBinds(const InputBinds &binds)
 {
     quint8 p[12] = {};
     for (quint32 in = 0; in < DeviceLimits::kBoundInputs; ++in) {
-        if (deviceState.inputPortStates[in].bind)
+        if (binds[in])
             p[2 + in / 8] |= quint8(1u << (in % 8));
     }
     return buildRow(SwitcherCommand::WriteInputBinds, p, sizeof p);
@@ -438,10 +466,10 @@ struct WallCellOutput
     const WallCellRecord &rec;
 };
 
-WallCellOutput wallOutputOf(quint32 cell)
+WallCellOutput wallOutputOf(const WallLayout &wall, quint32 cell)
 {
-    const quint32 x = wallCell(cell).cellOutput;
-    return {x, wallCell(x)};
+    const quint32 x = wall.wallCells[wallIndex(cell)].cellOutput;
+    return {x, wall.wallCells[wallIndex(x)]};
 }
 
 // Screen angle is a two-bit field of the wall entry.
@@ -457,17 +485,17 @@ SwitcherBuilt buildReadTvWall()
 
 // Layouts of more than 31 cells overflow the one-byte LEN; the device takes
 // them as they are.
-SwitcherBuilt buildWriteTvWall(quint32 count)
+SwitcherBuilt buildWriteTvWall(const WallLayout &wall, quint32 count)
 {
     if (count > SwitcherBounds::kMaxWallCells)
         return {};
     quint8 p[SwitcherBounds::kMaxPayload] = {};
-    p[2] = lo(wallLayout.wallCellCount);
-    p[3] = lo(wallLayout.wallRows);
-    p[4] = lo(wallLayout.wallColumns);
+    p[2] = lo(wall.wallCellCount);
+    p[3] = lo(wall.wallRows);
+    p[4] = lo(wall.wallColumns);
     quint32 n = 5;
     for (quint32 c = 0; c < count; ++c) {
-        const WallCellOutput w = wallOutputOf(c);
+        const WallCellOutput w = wallOutputOf(wall, c);
         const WallCellRecord &r = w.rec;
         const bool single = r.singleExit != 0;
         p[n++] = quint8(((angleOf(r) * 2 + flag(r.singleExit)) * 2 + flag(r.syncLock)) * 2 + flag(r.spliced));
@@ -482,9 +510,9 @@ SwitcherBuilt buildWriteTvWall(quint32 count)
     return buildRow(SwitcherCommand::WriteTvWall, p, n);
 }
 
-SwitcherBuilt buildSetSplicePosition(quint32 cell)
+SwitcherBuilt buildSetSplicePosition(const WallLayout &wall, quint32 cell)
 {
-    const WallCellOutput w = wallOutputOf(cell);
+    const WallCellOutput w = wallOutputOf(wall, cell);
     quint8 p[6] = {lo(w.output)};
     if (!w.rec.singleExit) {
         p[2] = lo(w.rec.spliceRows);
@@ -495,24 +523,24 @@ SwitcherBuilt buildSetSplicePosition(quint32 cell)
     return buildRow(SwitcherCommand::SetSplicePosition, p, sizeof p);
 }
 
-SwitcherBuilt buildSetBezel(quint32 cell)
+SwitcherBuilt buildSetBezel(const WallLayout &wall, quint32 cell)
 {
-    const WallCellOutput w = wallOutputOf(cell);
+    const WallCellOutput w = wallOutputOf(wall, cell);
     quint8 p[6] = {lo(w.output), 0, lo(w.rec.bezelLeft), lo(w.rec.bezelRight), lo(w.rec.bezelTop),
                    lo(w.rec.bezelBottom)};
     return buildRow(SwitcherCommand::SetBezel, p, sizeof p);
 }
 
-SwitcherBuilt buildSetScreenAngle(quint32 cell)
+SwitcherBuilt buildSetScreenAngle(const WallLayout &wall, quint32 cell)
 {
-    const WallCellOutput w = wallOutputOf(cell);
+    const WallCellOutput w = wallOutputOf(wall, cell);
     quint8 p[3] = {lo(w.output), 0, angleOf(w.rec)};
     return buildRow(SwitcherCommand::SetScreenAngle, p, sizeof p);
 }
 
-SwitcherBuilt buildSetSyncLock(quint32 cell)
+SwitcherBuilt buildSetSyncLock(const WallLayout &wall, quint32 cell)
 {
-    const WallCellOutput w = wallOutputOf(cell);
+    const WallCellOutput w = wallOutputOf(wall, cell);
     quint8 p[3] = {lo(w.output), 0, w.rec.syncLock};
     return buildRow(SwitcherCommand::SetSyncLock, p, sizeof p);
 }
@@ -557,13 +585,12 @@ SwitcherBuilt buildReadMultiview(quint32 entry)
     return buildRow(SwitcherCommand::ReadMultiview, p, sizeof p);
 }
 
-SwitcherBuilt buildSetMultiviewWindow(quint32 entry, quint32 window)
+SwitcherBuilt buildSetMultiviewWindow(quint32 entry, quint8 windowCount, quint32 window, const MultiviewWindow &w)
 {
     const MultiviewRecord *m = liveMultiview(entry);
     if (!m)
         return {};
-    const MultiviewWindow &w = m->windows[windowIndex(window)];
-    quint8 p[18] = {lo(m->firstOutputPort), 0, m->windowCount, lo(window), w.status, w.layer};
+    quint8 p[18] = {lo(m->firstOutputPort), 0, windowCount, lo(window), w.status, w.layer};
     put16(p + 6, w.x);
     put16(p + 8, w.y);
     put16(p + 10, w.width);
@@ -575,13 +602,13 @@ SwitcherBuilt buildSetMultiviewWindow(quint32 entry, quint32 window)
     return buildRow(SwitcherCommand::SetMultiviewWindow, p, sizeof p);
 }
 
-SwitcherBuilt buildSetMultiviewWindowGeometry(quint32 entry, quint32 window)
+SwitcherBuilt buildSetMultiviewWindowGeometry(quint32 entry, quint8 windowCount, quint32 window,
+                                              const MultiviewWindow &w)
 {
     const MultiviewRecord *m = liveMultiview(entry);
     if (!m)
         return {};
-    const MultiviewWindow &w = m->windows[windowIndex(window)];
-    quint8 p[12] = {lo(m->firstOutputPort), 0, m->windowCount, lo(window)};
+    quint8 p[12] = {lo(m->firstOutputPort), 0, windowCount, lo(window)};
     put16(p + 4, w.x);
     put16(p + 6, w.y);
     put16(p + 8, w.width);
@@ -589,30 +616,30 @@ SwitcherBuilt buildSetMultiviewWindowGeometry(quint32 entry, quint32 window)
     return buildRow(SwitcherCommand::SetMultiviewWindowGeometry, p, sizeof p);
 }
 
-SwitcherBuilt buildSetMultiviewWindowLayer(quint32 entry, quint32 window)
+SwitcherBuilt buildSetMultiviewWindowLayer(quint32 entry, quint8 windowCount, quint32 window, quint8 layer)
 {
     const MultiviewRecord *m = liveMultiview(entry);
     if (!m)
         return {};
-    quint8 p[5] = {lo(m->firstOutputPort), 0, m->windowCount, lo(window), m->windows[windowIndex(window)].layer};
+    quint8 p[5] = {lo(m->firstOutputPort), 0, windowCount, lo(window), layer};
     return buildRow(SwitcherCommand::SetMultiviewWindowLayer, p, sizeof p);
 }
 
-SwitcherBuilt buildSetMultiviewWindowStatus(quint32 entry, quint32 window)
+SwitcherBuilt buildSetMultiviewWindowStatus(quint32 entry, quint8 windowCount, quint32 window, quint8 status)
 {
     const MultiviewRecord *m = liveMultiview(entry);
     if (!m)
         return {};
-    quint8 p[5] = {lo(m->firstOutputPort), 0, m->windowCount, lo(window), m->windows[windowIndex(window)].status};
+    quint8 p[5] = {lo(m->firstOutputPort), 0, windowCount, lo(window), status};
     return buildRow(SwitcherCommand::SetMultiviewWindowStatus, p, sizeof p);
 }
 
-SwitcherBuilt buildSetMultiviewAudio(quint32 entry)
+SwitcherBuilt buildSetMultiviewAudio(quint32 entry, quint8 audioSource)
 {
     const MultiviewRecord *m = liveMultiview(entry);
     if (!m)
         return {};
-    quint8 p[3] = {lo(m->firstOutputPort), 0, m->audioSource};
+    quint8 p[3] = {lo(m->firstOutputPort), 0, audioSource};
     return buildRow(SwitcherCommand::SetMultiviewAudio, p, sizeof p);
 }
 
@@ -699,173 +726,4 @@ SwitcherBuilt buildPeripheralPort(quint32 port, quint8 byte1, quint8 function, c
     if (function == 0)
         return buildRow(SwitcherCommand::PeripheralSerialData, p, 3u + length, gapMs);
     return buildRow(SwitcherCommand::PeripheralFunction, p, 3u + length);
-}
-
-// ---------------------------------------------------------------------------
-// The cmd forms: each builds its command and submits it.
-
-bool submitSwitcherCommand(const SwitcherBuilt &built)
-{
-    return built.ok()
-        && queueSwitcherCommand(reinterpret_cast<const quint8 *>(built.frame.constData()),
-                                quint32(built.frame.size()), built.descriptor);
-}
-
-bool cmdSwitch(quint32 input, quint32 output) { return submitSwitcherCommand(buildSwitch(input, output)); }
-bool cmdSwitchToAllOutputs(quint32 input) { return submitSwitcherCommand(buildSwitchToAllOutputs(input)); }
-bool cmdSwitchToOutputs(quint32 input, const quint32 *outputs, quint32 count)
-{
-    return submitSwitcherCommand(buildSwitchToOutputs(input, outputs, count));
-}
-bool cmdReadRouteTable() { return submitSwitcherCommand(buildReadRouteTable()); }
-bool cmdSaveScene(quint32 scene) { return submitSwitcherCommand(buildSaveScene(scene)); }
-bool cmdLoadScene(quint32 scene) { return submitSwitcherCommand(buildLoadScene(scene)); }
-bool cmdIdentifyDevice() { return submitSwitcherCommand(buildIdentifyDevice()); }
-bool cmdSetProductScale(quint32 inputs, quint32 outputs)
-{
-    return submitSwitcherCommand(buildSetProductScale(inputs, outputs));
-}
-bool cmdReadFirmwareVersion(quint32 port, quint32 kind)
-{
-    return submitSwitcherCommand(buildReadFirmwareVersion(port, kind));
-}
-bool cmdResetDevice() { return submitSwitcherCommand(buildResetDevice()); }
-bool cmdBoardAddressAdjust() { return submitSwitcherCommand(buildBoardAddressAdjust()); }
-bool cmdReadDeviceConfig() { return submitSwitcherCommand(buildReadDeviceConfig()); }
-bool cmdWriteDeviceConfigPacket(quint32 total, quint32 index, const quint8 *bytes, quint32 length)
-{
-    return submitSwitcherCommand(buildWriteDeviceConfigPacket(total, index, bytes, length));
-}
-bool cmdReadSerialNumber() { return submitSwitcherCommand(buildReadSerialNumber()); }
-bool cmdReadDeviceName() { return submitSwitcherCommand(buildReadDeviceName()); }
-bool cmdWriteSerialNumber(const quint8 *bytes, quint32 length)
-{
-    return submitSwitcherCommand(buildWriteSerialNumber(bytes, length));
-}
-bool cmdWriteDeviceName(const quint8 *bytes, quint32 length)
-{
-    return submitSwitcherCommand(buildWriteDeviceName(bytes, length));
-}
-bool cmdReadFrontPanelDisplay() { return submitSwitcherCommand(buildReadFrontPanelDisplay()); }
-bool cmdWriteFrontPanelDisplay(const quint8 *line1, quint32 length1, const quint8 *line2, quint32 length2)
-{
-    return submitSwitcherCommand(buildWriteFrontPanelDisplay(line1, length1, line2, length2));
-}
-bool cmdReadNetworkModuleOverUart() { return submitSwitcherCommand(buildReadNetworkModuleOverUart()); }
-bool cmdReadInputInfo(quint32 input) { return submitSwitcherCommand(buildReadInputInfo(input)); }
-bool cmdReadOutputInfo(quint32 output) { return submitSwitcherCommand(buildReadOutputInfo(output)); }
-bool cmdSetInputType(quint32 input, quint32 type) { return submitSwitcherCommand(buildSetInputType(input, type)); }
-bool cmdSetOutputType(quint32 output, quint32 type) { return submitSwitcherCommand(buildSetOutputType(output, type)); }
-bool cmdSetOutputFormat(quint32 output, quint32 format)
-{
-    return submitSwitcherCommand(buildSetOutputFormat(output, format));
-}
-bool cmdSetInputAudioSelect(quint32 input, quint32 selection)
-{
-    return submitSwitcherCommand(buildSetInputAudioSelect(input, selection));
-}
-bool cmdReadInputEdidMode(quint32 input) { return submitSwitcherCommand(buildReadInputEdidMode(input)); }
-bool cmdSetInputEdidMode(quint32 input, quint32 mode)
-{
-    return submitSwitcherCommand(buildSetInputEdidMode(input, mode));
-}
-bool cmdReadOutputEdidChunk(quint32 output) { return submitSwitcherCommand(buildReadOutputEdidChunk(output)); }
-bool cmdWriteInputEdidChunk(quint32 input, const quint8 *edid, quint32 edidLength)
-{
-    return submitSwitcherCommand(buildWriteInputEdidChunk(input, edid, edidLength));
-}
-bool cmdReadInputBinds() { return submitSwitcherCommand(buildReadInputBinds()); }
-bool cmdWriteInputBinds() { return submitSwitcherCommand(buildWriteInputBinds()); }
-bool cmdReadOutputMode(quint32 output) { return submitSwitcherCommand(buildReadOutputMode(output)); }
-bool cmdSetOutputMode(quint32 output, quint32 mode) { return submitSwitcherCommand(buildSetOutputMode(output, mode)); }
-bool cmdReadOutputRotate(quint32 output) { return submitSwitcherCommand(buildReadOutputRotate(output)); }
-bool cmdSetOutputRotate(quint32 output, quint32 rotation)
-{
-    return submitSwitcherCommand(buildSetOutputRotate(output, rotation));
-}
-bool cmdReadOutputResolution(quint32 output) { return submitSwitcherCommand(buildReadOutputResolution(output)); }
-bool cmdWriteOutputResolution(quint32 output, quint32 width, quint32 height)
-{
-    return submitSwitcherCommand(buildWriteOutputResolution(output, width, height));
-}
-bool cmdSetOutputTestPattern(quint32 output, quint32 pattern, quint8 on)
-{
-    return submitSwitcherCommand(buildSetOutputTestPattern(output, pattern, on));
-}
-bool cmdSetNoSignalMode(quint8 inputSide, quint32 mode)
-{
-    return submitSwitcherCommand(buildSetNoSignalMode(inputSide, mode));
-}
-bool cmdSetNPlus1Backup(quint32 input) { return submitSwitcherCommand(buildSetNPlus1Backup(input)); }
-bool cmdReadAllBind() { return submitSwitcherCommand(buildReadAllBind()); }
-bool cmdReadReport() { return submitSwitcherCommand(buildReadReport()); }
-bool cmdReadIrSwitch() { return submitSwitcherCommand(buildReadIrSwitch()); }
-bool cmdReadNPlus1() { return submitSwitcherCommand(buildReadNPlus1()); }
-bool cmdSetAllBind(quint32 on) { return submitSwitcherCommand(buildSetAllBind(on)); }
-bool cmdSetReport(quint32 on) { return submitSwitcherCommand(buildSetReport(on)); }
-bool cmdSetIrSwitch(quint32 on) { return submitSwitcherCommand(buildSetIrSwitch(on)); }
-bool cmdSetNPlus1(quint32 on) { return submitSwitcherCommand(buildSetNPlus1(on)); }
-bool cmdSetOutputFreeze(quint32 output, quint32 on) { return submitSwitcherCommand(buildSetOutputFreeze(output, on)); }
-bool cmdSetOutputAudioMute(quint32 output, quint32 on)
-{
-    return submitSwitcherCommand(buildSetOutputAudioMute(output, on));
-}
-bool cmdSetOutputBlack(quint32 output, quint32 on) { return submitSwitcherCommand(buildSetOutputBlack(output, on)); }
-bool cmdReadTvWall() { return submitSwitcherCommand(buildReadTvWall()); }
-bool cmdWriteTvWall(quint32 count) { return submitSwitcherCommand(buildWriteTvWall(count)); }
-bool cmdSetSplicePosition(quint32 cell) { return submitSwitcherCommand(buildSetSplicePosition(cell)); }
-bool cmdSetBezel(quint32 cell) { return submitSwitcherCommand(buildSetBezel(cell)); }
-bool cmdSetScreenAngle(quint32 cell) { return submitSwitcherCommand(buildSetScreenAngle(cell)); }
-bool cmdSetSyncLock(quint32 cell) { return submitSwitcherCommand(buildSetSyncLock(cell)); }
-bool cmdSetMultiPanelResolutions(const quint8 *outputs, quint8 count)
-{
-    return submitSwitcherCommand(buildSetMultiPanelResolutions(outputs, count));
-}
-bool cmdReadMultiview(quint32 entry) { return submitSwitcherCommand(buildReadMultiview(entry)); }
-bool cmdSetMultiviewWindow(quint32 entry, quint32 window)
-{
-    return submitSwitcherCommand(buildSetMultiviewWindow(entry, window));
-}
-bool cmdSetMultiviewWindowGeometry(quint32 entry, quint32 window)
-{
-    return submitSwitcherCommand(buildSetMultiviewWindowGeometry(entry, window));
-}
-bool cmdSetMultiviewWindowLayer(quint32 entry, quint32 window)
-{
-    return submitSwitcherCommand(buildSetMultiviewWindowLayer(entry, window));
-}
-bool cmdSetMultiviewWindowStatus(quint32 entry, quint32 window)
-{
-    return submitSwitcherCommand(buildSetMultiviewWindowStatus(entry, window));
-}
-bool cmdSetMultiviewAudio(quint32 entry) { return submitSwitcherCommand(buildSetMultiviewAudio(entry)); }
-bool cmdReadOsdText(quint32 port, quint8 outputSide)
-{
-    return submitSwitcherCommand(buildReadOsdText(port, outputSide));
-}
-bool cmdWriteOsdText(quint32 port, quint8 outputSide, const quint8 *text, quint32 length)
-{
-    return submitSwitcherCommand(buildWriteOsdText(port, outputSide, text, length));
-}
-bool cmdReadOsdAttributes(quint32 port, quint8 outputSide)
-{
-    return submitSwitcherCommand(buildReadOsdAttributes(port, outputSide));
-}
-bool cmdWriteOsdAttributes(quint32 port, quint8 outputSide, const quint8 *attributes, quint32 length)
-{
-    return submitSwitcherCommand(buildWriteOsdAttributes(port, outputSide, attributes, length));
-}
-bool cmdSetOsdStatus(quint32 port, quint8 outputSide, quint32 status)
-{
-    return submitSwitcherCommand(buildSetOsdStatus(port, outputSide, status));
-}
-bool cmdOsdLabelResetOrSync(quint8 mode, quint32 value)
-{
-    return submitSwitcherCommand(buildOsdLabelResetOrSync(mode, value));
-}
-bool cmdReadPreviewSource() { return submitSwitcherCommand(buildReadPreviewSource()); }
-bool cmdSetPreviewSource(quint32 source) { return submitSwitcherCommand(buildSetPreviewSource(source)); }
-bool cmdPeripheralPort(quint32 port, quint8 byte1, quint8 function, const quint8 *data, quint8 length, quint32 gapMs)
-{
-    return submitSwitcherCommand(buildPeripheralPort(port, byte1, function, data, length, gapMs));
 }

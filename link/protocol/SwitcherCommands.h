@@ -1,22 +1,26 @@
 #pragma once
 
-#include "link/transport/CommandQueue.h"
+#include "link/protocol/CommandDescriptor.h"
+#include "link/state/DeviceState.h"
 
 #include <QString>
+#include <array>
 #include <QtGlobal>
 
-// Builders of every switcher command. A build* builder is pure: it reads what
-// it needs from the device state tables, forms the payload and returns the
-// frame with its descriptor, or nothing when its guard or its payload bound
-// refuses the input. Each cmd* form builds and then submits: it returns true
-// when it handed the frame to an open send queue of the active link, false
-// when the builder refused or no link is active. The calling page then emits
-// its SGL_UpdateEmit.
+// Builders of every switcher command. A build* builder queues nothing and
+// writes nothing: it forms the payload from its arguments - the values the
+// page wants sent - and returns the frame with its descriptor, or nothing
+// when its guard or its payload bound refuses the input. What it reads of the
+// device state is only what the device reported: the port and scene counts
+// of its guards and the first output that addresses a multiview card.
+// Sending a built command is link/transport/SwitcherSend.h.
 //
 // What each command is on the wire - code, fixed payload bytes, how much of
 // the frame the reply must repeat, wait or gap, and whether a missing reply is
-// reported - is one row of kSwitcherCommands. The builders, the debug echo,
-// the tests and the simulator all read the same rows.
+// reported - is one row of kSwitcherCommands. The builders, the debug
+// console's frame names and the tests read the same rows. The simulator in
+// tools/ includes no program code: it is written from the same byte tables on
+// its own, and tst_sim_crosscheck holds the two against each other.
 
 enum class SwitcherCommand : quint8 {
     // routing, scenes, identification, administration
@@ -52,56 +56,71 @@ enum class SwitcherCommand : quint8 {
     Count
 };
 
-// The command byte (the third frame byte) of every switcher command and of
-// the replies that carry another one. Each code is named once, here; the
-// table rows, the builders and the reply decoder use these names.
+// The command byte (the third frame byte) of every switcher command the
+// program sends and of every reply it decodes, the reply-only codes included
+// (0x11 the route table, 0x9E the multiview crop, 0xA3 the output-mode list,
+// 0xFF a command the device refused). Each code is named once, here: the
+// table rows, the builders and the reply decoder use the Cmd:: constants, and
+// the debug console shows the same name (switcherCodeName).
+#define MC_SWITCHER_CODES(X) \
+    X(Switch,                0x01) \
+    X(SaveScene,             0x02) \
+    X(LoadScene,             0x03) \
+    X(RouteTable,            0x11) \
+    X(ReadRouteTable,        0x12) \
+    X(BoardAddressAdjust,    0x20) \
+    X(PeripheralPort,        0x33) \
+    X(DeviceConfig,          0x35) \
+    X(MultiPanelResolutions, 0x40) \
+    X(FrontPanelDisplay,     0x44) \
+    X(InputBinds,            0x45) \
+    X(DeviceNameRecord,      0x47) \
+    X(Switches,              0x49) \
+    X(PortInfo,              0x7F) \
+    X(OsdText,               0x88) \
+    X(OsdAttributes,         0x89) \
+    X(OsdLabels,             0x8A) \
+    X(ScreenAngle,           0x8F) \
+    X(SplicePosition,        0x90) \
+    X(Bezel,                 0x91) \
+    X(SyncLock,              0x92) \
+    X(TvWall,                0x93) \
+    X(SwitchToOutputs,       0x94) \
+    X(IdentifyDevice,        0x95) \
+    X(FirmwareVersion,       0x96) \
+    X(NetworkModuleOverUart, 0x9A) \
+    X(NetworkModuleAddress,  0x9B) \
+    X(Multiview,             0x9C) \
+    X(MultiviewGeometry,     0x9D) \
+    X(MultiviewCrop,         0x9E) \
+    X(MultiviewLayer,        0x9F) \
+    X(MultiviewStatus,       0xA0) \
+    X(OutputMode,            0xA1) \
+    X(MultiviewAudio,        0xA2) \
+    X(OutputModeList,        0xA3) \
+    X(OutputResolution,      0xA4) \
+    X(ResetDevice,           0xAA) \
+    X(PortType,              0xB0) \
+    X(OutputFormat,          0xB1) \
+    X(EdidChunk,             0xB8) \
+    X(OutputRotate,          0xBA) \
+    X(NPlus1Backup,          0xBE) \
+    X(InputEdidMode,         0xC2) \
+    X(PreviewSource,         0xC3) \
+    X(InputAudioSelect,      0xC4) \
+    X(NoSignalMode,          0xD7) \
+    X(TestPattern,           0xD8) \
+    X(CommandFailure,        0xFF)
+
 namespace Cmd {
-constexpr quint8 Switch                = 0x01;
-constexpr quint8 SaveScene             = 0x02;
-constexpr quint8 LoadScene             = 0x03;
-constexpr quint8 RouteTable            = 0x11;
-constexpr quint8 ReadRouteTable        = 0x12;
-constexpr quint8 BoardAddressAdjust    = 0x20;
-constexpr quint8 PeripheralPort        = 0x33;
-constexpr quint8 DeviceConfig          = 0x35;
-constexpr quint8 MultiPanelResolutions = 0x40;
-constexpr quint8 FrontPanelDisplay     = 0x44;
-constexpr quint8 InputBinds            = 0x45;
-constexpr quint8 DeviceNameRecord      = 0x47;
-constexpr quint8 Switches              = 0x49;
-constexpr quint8 PortInfo              = 0x7F;
-constexpr quint8 OsdText               = 0x88;
-constexpr quint8 OsdAttributes         = 0x89;
-constexpr quint8 OsdLabels             = 0x8A;
-constexpr quint8 ScreenAngle           = 0x8F;
-constexpr quint8 SplicePosition        = 0x90;
-constexpr quint8 Bezel                 = 0x91;
-constexpr quint8 SyncLock              = 0x92;
-constexpr quint8 TvWall                = 0x93;
-constexpr quint8 SwitchToOutputs       = 0x94;
-constexpr quint8 IdentifyDevice        = 0x95;
-constexpr quint8 FirmwareVersion       = 0x96;
-constexpr quint8 NetworkModuleOverUart = 0x9A;
-constexpr quint8 NetworkModuleAddress  = 0x9B;
-constexpr quint8 Multiview             = 0x9C;
-constexpr quint8 MultiviewGeometry     = 0x9D;
-constexpr quint8 MultiviewLayer        = 0x9F;
-constexpr quint8 MultiviewStatus       = 0xA0;
-constexpr quint8 OutputMode            = 0xA1;
-constexpr quint8 MultiviewAudio        = 0xA2;
-constexpr quint8 OutputResolution      = 0xA4;
-constexpr quint8 ResetDevice           = 0xAA;
-constexpr quint8 PortType              = 0xB0;
-constexpr quint8 OutputFormat          = 0xB1;
-constexpr quint8 EdidChunk             = 0xB8;
-constexpr quint8 OutputRotate          = 0xBA;
-constexpr quint8 NPlus1Backup          = 0xBE;
-constexpr quint8 InputEdidMode         = 0xC2;
-constexpr quint8 PreviewSource         = 0xC3;
-constexpr quint8 InputAudioSelect      = 0xC4;
-constexpr quint8 NoSignalMode          = 0xD7;
-constexpr quint8 TestPattern           = 0xD8;
-}
+#define MC_SWITCHER_CODE_CONSTANT(name, code) constexpr quint8 name = code;
+MC_SWITCHER_CODES(MC_SWITCHER_CODE_CONSTANT)
+#undef MC_SWITCHER_CODE_CONSTANT
+} // namespace Cmd
+
+// The name of a wire code ("RouteTable"), or nullptr for a code the program
+// neither sends nor decodes.
+const char *switcherCodeName(quint8 code);
 
 // replyPrefix value meaning: the reply repeats the first L bytes of the frame,
 // L being the payload length (the network-module address command only).
@@ -110,7 +129,7 @@ constexpr quint16 kPrefixIsPayloadLength = 0xFFFF;
 struct SwitcherCommandRow
 {
     SwitcherCommand id;
-    const char *name;      // the builder's name, for the debug echo
+    const char *name;      // the builder's name, shown with a sent frame in the debug console
     quint8 cmd;
     quint16 payloadLength; // fixed payload length; 0 when the arguments decide it
     quint16 maxPayload;    // payload bound: larger inputs queue nothing
@@ -252,6 +271,14 @@ constexpr const SwitcherCommandRow &switcherCommandRow(SwitcherCommand id)
     return kSwitcherCommands[size_t(id)];
 }
 
+// The name a sent frame is shown with (debug console): the name of the
+// command row that makes such a frame - its code, its fixed payload bytes and,
+// for a fixed-length command, its payload length - when every row that matches
+// has that name; otherwise the wire code's name. nullptr for anything that is
+// not a switcher frame (shorter than its head, or not starting 7B 7B) or for a
+// code the program does not know.
+const char *switcherFrameName(const QByteArray &frame);
+
 // The descriptor a row gives a frame: one expected-reply prefix (the row's
 // reply command, or the first replyPrefix bytes of the frame), then either a
 // wait or a gap. gapOverride replaces the row's gap (serial data lines carry
@@ -259,177 +286,98 @@ constexpr const SwitcherCommandRow &switcherCommandRow(SwitcherCommand id)
 CommandDescriptor switcherDescriptor(const SwitcherCommandRow &row, const quint8 *frame,
                                      quint32 frameLength, quint32 payloadLength);
 
-// A built command: the frame and its descriptor; empty when refused.
-struct SwitcherBuilt
-{
-    QByteArray frame;
-    CommandDescriptor descriptor;
-    bool ok() const { return !frame.isEmpty(); }
-};
-
-// The one submit step: queues a built command on the active link's open send
-// queue. False for a refused command or when no link is up.
-bool submitSwitcherCommand(const SwitcherBuilt &built);
-
 // ---- routing, scenes, identification, administration ----
-bool cmdSwitch(quint32 input, quint32 output);
 SwitcherBuilt buildSwitch(quint32 input, quint32 output);
-bool cmdSwitchToAllOutputs(quint32 input);
 SwitcherBuilt buildSwitchToAllOutputs(quint32 input);
-bool cmdSwitchToOutputs(quint32 input, const quint32 *outputs, quint32 count);
 SwitcherBuilt buildSwitchToOutputs(quint32 input, const quint32 *outputs, quint32 count);
-bool cmdReadRouteTable();
 SwitcherBuilt buildReadRouteTable();
-bool cmdSaveScene(quint32 scene);
 SwitcherBuilt buildSaveScene(quint32 scene);
-bool cmdLoadScene(quint32 scene);
 SwitcherBuilt buildLoadScene(quint32 scene);
-bool cmdIdentifyDevice();
 SwitcherBuilt buildIdentifyDevice();
-bool cmdSetProductScale(quint32 inputs, quint32 outputs);
 SwitcherBuilt buildSetProductScale(quint32 inputs, quint32 outputs);
-bool cmdReadFirmwareVersion(quint32 port, quint32 kind); // kind 0 Main .. 4 Control
 SwitcherBuilt buildReadFirmwareVersion(quint32 port, quint32 kind);
-bool cmdResetDevice();
 SwitcherBuilt buildResetDevice();
-bool cmdBoardAddressAdjust();
 SwitcherBuilt buildBoardAddressAdjust();
-bool cmdReadDeviceConfig();
 SwitcherBuilt buildReadDeviceConfig();
-bool cmdWriteDeviceConfigPacket(quint32 total, quint32 index, const quint8 *bytes, quint32 length);
 SwitcherBuilt buildWriteDeviceConfigPacket(quint32 total, quint32 index, const quint8 *bytes, quint32 length);
-// Cuts a configuration file into 240-byte packets and queues all of them.
-// An empty file, one above 1 MiB or one above 65535 packets queues nothing.
-bool cmdWriteDeviceConfigFile(const quint8 *bytes, quint32 size);
-bool cmdReadSerialNumber();
 SwitcherBuilt buildReadSerialNumber();
-bool cmdReadDeviceName();
 SwitcherBuilt buildReadDeviceName();
-bool cmdWriteSerialNumber(const quint8 *bytes, quint32 length);
 SwitcherBuilt buildWriteSerialNumber(const quint8 *bytes, quint32 length);
-bool cmdWriteDeviceName(const quint8 *bytes, quint32 length);
 SwitcherBuilt buildWriteDeviceName(const quint8 *bytes, quint32 length);
-bool cmdReadFrontPanelDisplay();
 SwitcherBuilt buildReadFrontPanelDisplay();
-bool cmdWriteFrontPanelDisplay(const quint8 *line1, quint32 length1, const quint8 *line2, quint32 length2);
 SwitcherBuilt buildWriteFrontPanelDisplay(const quint8 *line1, quint32 length1, const quint8 *line2, quint32 length2);
-bool cmdReadNetworkModuleOverUart();
 SwitcherBuilt buildReadNetworkModuleOverUart();
 // The three addresses must be dotted IPv4 texts; they are sent rebuilt as
 // plain dotted quads, so nothing the operator types reaches the AT command.
-bool cmdSetNetworkModuleAddress(quint8 isStatic, const QString &ip, const QString &mask,
-                                const QString &gateway);
+SwitcherBuilt buildSetNetworkModuleAddress(quint8 isStatic, const QString &ip, const QString &mask,
+                                           const QString &gateway);
 
 // ---- port signal, EDID, output ----
-bool cmdReadInputInfo(quint32 input);
 SwitcherBuilt buildReadInputInfo(quint32 input);
-bool cmdReadOutputInfo(quint32 output);
 SwitcherBuilt buildReadOutputInfo(quint32 output);
-bool cmdSetInputType(quint32 input, quint32 type);
 SwitcherBuilt buildSetInputType(quint32 input, quint32 type);
-bool cmdSetOutputType(quint32 output, quint32 type);
 SwitcherBuilt buildSetOutputType(quint32 output, quint32 type);
-bool cmdSetOutputFormat(quint32 output, quint32 format);
 SwitcherBuilt buildSetOutputFormat(quint32 output, quint32 format);
-bool cmdSetInputAudioSelect(quint32 input, quint32 selection);
 SwitcherBuilt buildSetInputAudioSelect(quint32 input, quint32 selection);
-bool cmdReadInputEdidMode(quint32 input);
 SwitcherBuilt buildReadInputEdidMode(quint32 input);
-bool cmdSetInputEdidMode(quint32 input, quint32 mode);
 SwitcherBuilt buildSetInputEdidMode(quint32 input, quint32 mode);
-bool cmdReadOutputEdidChunk(quint32 output);                 // offset from edidReadOffset
-SwitcherBuilt buildReadOutputEdidChunk(quint32 output);
-bool cmdWriteInputEdidChunk(quint32 input, const quint8 *edid, quint32 edidLength); // edidWriteOffset
-SwitcherBuilt buildWriteInputEdidChunk(quint32 input, const quint8 *edid, quint32 edidLength);
-bool cmdReadInputBinds();
+SwitcherBuilt buildReadOutputEdidChunk(quint32 output, quint32 offset);
+// The 16 bytes of the image from offset on.
+SwitcherBuilt buildWriteInputEdidChunk(quint32 input, quint32 offset, const quint8 *edid, quint32 edidLength);
 SwitcherBuilt buildReadInputBinds();
-bool cmdWriteInputBinds();
-SwitcherBuilt buildWriteInputBinds();
-bool cmdReadOutputMode(quint32 output);
+// The bind flag of each input the command carries (not 0: bound).
+using InputBinds = std::array<quint8, DeviceLimits::kBoundInputs>;
+SwitcherBuilt buildWriteInputBinds(const InputBinds &binds);
 SwitcherBuilt buildReadOutputMode(quint32 output);
-bool cmdSetOutputMode(quint32 output, quint32 mode);
 SwitcherBuilt buildSetOutputMode(quint32 output, quint32 mode);
-bool cmdReadOutputRotate(quint32 output);
 SwitcherBuilt buildReadOutputRotate(quint32 output);
-bool cmdSetOutputRotate(quint32 output, quint32 rotation);
 SwitcherBuilt buildSetOutputRotate(quint32 output, quint32 rotation);
-bool cmdReadOutputResolution(quint32 output);
 SwitcherBuilt buildReadOutputResolution(quint32 output);
-bool cmdWriteOutputResolution(quint32 output, quint32 width, quint32 height);
 SwitcherBuilt buildWriteOutputResolution(quint32 output, quint32 width, quint32 height);
-bool cmdSetOutputTestPattern(quint32 output, quint32 pattern, quint8 on);
 SwitcherBuilt buildSetOutputTestPattern(quint32 output, quint32 pattern, quint8 on);
-bool cmdSetNoSignalMode(quint8 inputSide, quint32 mode);
 SwitcherBuilt buildSetNoSignalMode(quint8 inputSide, quint32 mode);
-bool cmdSetNPlus1Backup(quint32 input);
 SwitcherBuilt buildSetNPlus1Backup(quint32 input);
-bool cmdReadAllBind();
 SwitcherBuilt buildReadAllBind();
-bool cmdReadReport();
 SwitcherBuilt buildReadReport();
-bool cmdReadIrSwitch();
 SwitcherBuilt buildReadIrSwitch();
-bool cmdReadNPlus1();
 SwitcherBuilt buildReadNPlus1();
-bool cmdSetAllBind(quint32 on);
 SwitcherBuilt buildSetAllBind(quint32 on);
-bool cmdSetReport(quint32 on);
 SwitcherBuilt buildSetReport(quint32 on);
-bool cmdSetIrSwitch(quint32 on);
 SwitcherBuilt buildSetIrSwitch(quint32 on);
-bool cmdSetNPlus1(quint32 on);
 SwitcherBuilt buildSetNPlus1(quint32 on);
-bool cmdSetOutputFreeze(quint32 output, quint32 on);
 SwitcherBuilt buildSetOutputFreeze(quint32 output, quint32 on);
-bool cmdSetOutputAudioMute(quint32 output, quint32 on);
 SwitcherBuilt buildSetOutputAudioMute(quint32 output, quint32 on);
-bool cmdSetOutputBlack(quint32 output, quint32 on);
 SwitcherBuilt buildSetOutputBlack(quint32 output, quint32 on);
 
 // ---- wall, multiview, OSD, preview, peripheral ----
-bool cmdReadTvWall();
 SwitcherBuilt buildReadTvWall();
-bool cmdWriteTvWall(quint32 count);
-SwitcherBuilt buildWriteTvWall(quint32 count);
-bool cmdSetSplicePosition(quint32 cell);
-SwitcherBuilt buildSetSplicePosition(quint32 cell);
-bool cmdSetBezel(quint32 cell);
-SwitcherBuilt buildSetBezel(quint32 cell);
-bool cmdSetScreenAngle(quint32 cell);
-SwitcherBuilt buildSetScreenAngle(quint32 cell);
-bool cmdSetSyncLock(quint32 cell);
-SwitcherBuilt buildSetSyncLock(quint32 cell);
-bool cmdSetMultiPanelResolutions(const quint8 *outputs, quint8 count);
+// The wall builders send the wall they are given (the grid's, as the
+// operator set it): cells 0 .. count - 1, or one cell's output and its
+// splice values. Cells and outputs at 160 and above read record 159.
+SwitcherBuilt buildWriteTvWall(const WallLayout &wall, quint32 count);
+SwitcherBuilt buildSetSplicePosition(const WallLayout &wall, quint32 cell);
+SwitcherBuilt buildSetBezel(const WallLayout &wall, quint32 cell);
+SwitcherBuilt buildSetScreenAngle(const WallLayout &wall, quint32 cell);
+SwitcherBuilt buildSetSyncLock(const WallLayout &wall, quint32 cell);
 SwitcherBuilt buildSetMultiPanelResolutions(const quint8 *outputs, quint8 count);
-bool cmdReadMultiview(quint32 entry);
 SwitcherBuilt buildReadMultiview(quint32 entry);
-bool cmdSetMultiviewWindow(quint32 entry, quint32 window);
-SwitcherBuilt buildSetMultiviewWindow(quint32 entry, quint32 window);
-bool cmdSetMultiviewWindowGeometry(quint32 entry, quint32 window);
-SwitcherBuilt buildSetMultiviewWindowGeometry(quint32 entry, quint32 window);
-bool cmdSetMultiviewWindowLayer(quint32 entry, quint32 window);
-SwitcherBuilt buildSetMultiviewWindowLayer(quint32 entry, quint32 window);
-bool cmdSetMultiviewWindowStatus(quint32 entry, quint32 window);
-SwitcherBuilt buildSetMultiviewWindowStatus(quint32 entry, quint32 window);
-bool cmdSetMultiviewAudio(quint32 entry);
-SwitcherBuilt buildSetMultiviewAudio(quint32 entry);
-bool cmdReadOsdText(quint32 port, quint8 outputSide);
+// The multiview builders address the card by the entry's first output as the
+// device reported it (a free entry, or one beyond the device's outputs, sends
+// nothing); the window count and the window's values are the caller's.
+SwitcherBuilt buildSetMultiviewWindow(quint32 entry, quint8 windowCount, quint32 window,
+                                      const MultiviewWindow &values);
+SwitcherBuilt buildSetMultiviewWindowGeometry(quint32 entry, quint8 windowCount, quint32 window,
+                                              const MultiviewWindow &values);
+SwitcherBuilt buildSetMultiviewWindowLayer(quint32 entry, quint8 windowCount, quint32 window, quint8 layer);
+SwitcherBuilt buildSetMultiviewWindowStatus(quint32 entry, quint8 windowCount, quint32 window, quint8 status);
+SwitcherBuilt buildSetMultiviewAudio(quint32 entry, quint8 audioSource);
 SwitcherBuilt buildReadOsdText(quint32 port, quint8 outputSide);
-bool cmdWriteOsdText(quint32 port, quint8 outputSide, const quint8 *text, quint32 length);
 SwitcherBuilt buildWriteOsdText(quint32 port, quint8 outputSide, const quint8 *text, quint32 length);
-bool cmdReadOsdAttributes(quint32 port, quint8 outputSide);
 SwitcherBuilt buildReadOsdAttributes(quint32 port, quint8 outputSide);
-bool cmdWriteOsdAttributes(quint32 port, quint8 outputSide, const quint8 *attributes, quint32 length);
 SwitcherBuilt buildWriteOsdAttributes(quint32 port, quint8 outputSide, const quint8 *attributes, quint32 length);
-bool cmdSetOsdStatus(quint32 port, quint8 outputSide, quint32 status);
 SwitcherBuilt buildSetOsdStatus(quint32 port, quint8 outputSide, quint32 status);
-bool cmdOsdLabelResetOrSync(quint8 mode, quint32 value);
 SwitcherBuilt buildOsdLabelResetOrSync(quint8 mode, quint32 value);
-bool cmdReadPreviewSource();
 SwitcherBuilt buildReadPreviewSource();
-bool cmdSetPreviewSource(quint32 source);
 SwitcherBuilt buildSetPreviewSource(quint32 source);
-bool cmdPeripheralPort(quint32 port, quint8 byte1, quint8 function, const quint8 *data, quint8 length,
-                       quint32 gapMs);
 SwitcherBuilt buildPeripheralPort(quint32 port, quint8 byte1, quint8 function, const quint8 *data, quint8 length,
                                   quint32 gapMs);

@@ -1,6 +1,5 @@
 #include "link/protocol/SwitcherCommands.h"
 
-#include "link/transport/QueuedCommand.h"
 #include "link/protocol/SwitcherFrame.h"
 
 #include "core/Conversions.h"
@@ -28,29 +27,32 @@ bool appendAddress(QByteArray &out, const QString &text)
 // Sets the built-in network module's address with its AT command, carried by
 // the switcher: AT+WANN=STATIC|DHCP,ip,mask,gateway CR. The reply repeats the
 // frame up to all but the last four payload bytes.
-bool cmdSetNetworkModuleAddress(quint8 isStatic, const QString &ip, const QString &mask, const QString &gateway)
+SwitcherBuilt buildSetNetworkModuleAddress(quint8 isStatic, const QString &ip, const QString &mask,
+                                           const QString &gateway)
 {
     QByteArray text("AT+WANN=");
     text += isStatic ? "STATIC" : "DHCP";
     text += ',';
     if (!appendAddress(text, ip))
-        return false;
+        return {};
     text += ',';
     if (!appendAddress(text, mask))
-        return false;
+        return {};
     text += ',';
     if (!appendAddress(text, gateway))
-        return false;
+        return {};
     text += '\r';
 
     const SwitcherCommandRow &row = switcherCommandRow(SwitcherCommand::SetNetworkModuleAddress);
     if (quint32(text.size()) > row.maxPayload)
-        return false;
+        return {};
     quint8 frame[SwitcherFrame::kMaxFrame];
     const quint32 n = buildSwitcherFrame(row.cmd, reinterpret_cast<const quint8 *>(text.constData()),
                                          quint32(text.size()), frame);
     if (n == 0)
-        return false;
-    const CommandDescriptor d = switcherDescriptor(row, frame, n, quint32(text.size()));
-    return queueSwitcherCommand(frame, n, d);
+        return {};
+    SwitcherBuilt built;
+    built.descriptor = switcherDescriptor(row, frame, n, quint32(text.size()));
+    built.frame = QByteArray(reinterpret_cast<const char *>(frame), int(n));
+    return built;
 }

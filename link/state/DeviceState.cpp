@@ -128,17 +128,19 @@ void resetPortStates(bool input, quint8 port)
         zero(outputPort(port));
 }
 
-void resetWallCells()
+void resetWallCells(WallLayout &wall)
 {
     for (quint32 i = 0; i < DeviceLimits::kWallCells; ++i) {
-        WallCellRecord &c = wallLayout.wallCells[i];
+        WallCellRecord &c = wall.wallCells[i];
         zero(c);
         c.cellOutput = i;
     }
-    wallLayout.wallRows = 0;
-    wallLayout.wallColumns = 0;
-    wallLayout.wallCellCount = 0;
+    wall.wallRows = 0;
+    wall.wallColumns = 0;
+    wall.wallCellCount = 0;
 }
+
+void resetWallCells() { resetWallCells(wallLayout); }
 
 void copyMultiviewEntry(quint32 dest, quint32 src)
 {

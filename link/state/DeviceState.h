@@ -342,8 +342,10 @@ void resetAudioMatrix();
 // port 255: every record of that side; otherwise that record (limited to 159).
 // Input records keep their bind flag.
 void resetPortStates(bool input, quint8 port);
-// Cell i shows output i, everything else 0, wall size 0 x 0.
+// Cell i shows output i, everything else 0, wall size 0 x 0: the record, or a
+// page's own copy of a wall.
 void resetWallCells();
+void resetWallCells(WallLayout &wall);
 // Copies entry src onto dest when both are below 80; otherwise nothing.
 void copyMultiviewEntry(quint32 dest, quint32 src);
 // true when any of the first outputCount outputs can show OSD.

@@ -1,8 +1,8 @@
 #include "pages/connection/ModuleSearch.h"
 
 #include "core/Conversions.h"
-#include "link/protocol/NetworkModule.h"
-#include "link/protocol/SwitcherCommands.h"
+#include "link/transport/ModuleExchange.h"
+#include "link/transport/SwitcherSend.h"
 #include "link/transport/LinkStatus.h"
 
 const QString ModuleSearch::kModuleAddress = QStringLiteral("192.168.0.247");

@@ -18,6 +18,9 @@
 #include "core/ui/Pictures.h"
 #include "core/ui/UiLayout.h"
 #include "core/ui/WidgetKit.h"
+#include "link/decode/ReplyDecoder.h"
+#include "link/protocol/SwitcherCommands.h"
+#include "link/protocol/SwitcherFrame.h"
 #include "link/transport/SwitcherLink.h"
 #include "link/protocol/NetworkModule.h"
 
@@ -134,6 +137,36 @@ QString Ui_Debug::dumpText(const QByteArray &frame)
     return toHexText(frame);
 }
 
+namespace {
+
+bool isSwitcherFrame(const QByteArray &frame)
+{
+    return frame.size() >= 3 && quint8(frame.at(0)) == SwitcherFrame::kStart
+        && quint8(frame.at(1)) == SwitcherFrame::kStart;
+}
+
+QString named(const QByteArray &frame, const QString &name)
+{
+    return Ui_Debug::dumpText(frame) + QStringLiteral("  [") + name + QLatin1Char(']');
+}
+
+} // namespace
+
+QString Ui_Debug::sentLine(const QByteArray &frame)
+{
+    if (!isSwitcherFrame(frame))
+        return dumpText(frame);
+    const char *name = switcherFrameName(frame);
+    return named(frame, name ? QString::fromLatin1(name) : replyName(quint8(frame.at(2))));
+}
+
+QString Ui_Debug::receivedLine(const QByteArray &frame)
+{
+    if (!isSwitcherFrame(frame))
+        return dumpText(frame);
+    return named(frame, replyName(quint8(frame.at(2))));
+}
+
 void Ui_Debug::SLT_SETUP_UI_DEBUG()
 {
     show();
@@ -171,7 +204,7 @@ void Ui_Debug::flushReceived() const
         return;
     QStringList lines;
     for (const ReceivedFrame &f : recvWaiting_)
-        lines << (f.fromModule ? networkModuleDumpText(f.bytes) : dumpText(f.bytes));
+        lines << (f.fromModule ? networkModuleDumpText(f.bytes) : receivedLine(f.bytes));
     recvWaiting_.clear();
     appendFrameText(recvBox_, lines.join(QStringLiteral("\r\n")));
 }
@@ -187,7 +220,7 @@ void Ui_Debug::SLT_Sync_Show_Send(QByteArray frame)
     // The echo is not typed input: a masked module login ("**") must stay
     // as shown, and becomes the text the filter falls back to.
     echoing_ = true;
-    appendFrameText(sendBox_, dumpText(frame));
+    appendFrameText(sendBox_, sentLine(frame));
     echoing_ = false;
     lastAcceptedText_ = sendBox_->toPlainText();
 }

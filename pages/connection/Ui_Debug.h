@@ -28,6 +28,12 @@ public:
 
     // A frame as upper-case hexadecimal pairs; module login bytes masked.
     static QString dumpText(const QByteArray &frame);
+    // The lines the boxes show: the dump, and for a switcher frame the
+    // command's name after it ("7B 7B 11 ...  [RouteTable]"). A sent frame is
+    // named by the command row that makes it, a received one by its reply
+    // code; a code the program does not take reads "Unknown (0x..)".
+    static QString sentLine(const QByteArray &frame);
+    static QString receivedLine(const QByteArray &frame);
 
     // What the receive box shows, with the frames still waiting for their batch.
     QString receivedText() const;

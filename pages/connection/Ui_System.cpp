@@ -21,7 +21,8 @@
 #include "core/UiTexts.h"
 #include "core/ui/MessageBoxes.h"
 #include "core/ui/UiLayout.h"
-#include "link/protocol/SwitcherCommands.h"
+#include "link/transport/ModuleExchange.h"
+#include "link/transport/SwitcherSend.h"
 #include "link/state/DeviceState.h"
 #include "link/transport/LinkStatus.h"
 

@@ -28,8 +28,8 @@
 #include "core/ui/Pictures.h"
 #include "core/ui/UiLayout.h"
 #include "link/state/DeviceState.h"
-#include "link/protocol/NetworkModule.h"
-#include "link/protocol/SwitcherCommands.h"
+#include "link/transport/ModuleExchange.h"
+#include "link/transport/SwitcherSend.h"
 #include "link/transport/SwitcherLink.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "core/ui/PageDialog.h"
 #include "core/ui/UiLayout.h"
 #include "core/ui/WidgetKit.h"
-#include "link/protocol/SwitcherCommands.h"
+#include "link/transport/SwitcherSend.h"
 #include "link/state/DeviceState.h"
 #include "pages/LinkGate.h"
 #include "pages/matrix/EdidDialogModel.h"
@@ -144,15 +144,10 @@ void Ui_Edid::SLT_OUT_EDID_Read(bool)
         return;
     if (transferRunning() || outputCombo_->currentIndex() < 0)
         return;
-    edidReadBusy = 1;
-    edidReadOffset = 0;
     // A chunk that cannot be queued (no link, an output the device lacks)
-    // must not leave the transfer waiting for a reply that never comes.
-    if (!cmdReadOutputEdidChunk(quint32(outputCombo_->currentIndex()))) {
-        edidReadBusy = 0;
-        return;
-    }
-    emit SGL_UpdateEmit();
+    // starts nothing, so no transfer waits for a reply that never comes.
+    if (startEdidRead(quint32(outputCombo_->currentIndex())))
+        emit SGL_UpdateEmit();
 }
 
 void Ui_Edid::SLT_Update_OutEdid(uint port, QString hexText, uint length)
@@ -214,14 +209,8 @@ void Ui_Edid::SLT_IN_EDID_Write(bool)
     }
     if (transferRunning() || inputCombo_->currentIndex() < 0)
         return;
-    std::memcpy(edidBuffer, image_.data(), sizeof edidBuffer);
-    edidWriteBusy = 1;
-    edidWriteOffset = 0;
-    if (!cmdWriteInputEdidChunk(quint32(inputCombo_->currentIndex()), edidBuffer, DeviceLimits::kEdidBytes)) {
-        edidWriteBusy = 0;
-        return;
-    }
-    emit SGL_UpdateEmit();
+    if (startEdidWrite(quint32(inputCombo_->currentIndex()), image_.data(), quint32(image_.size())))
+        emit SGL_UpdateEmit();
 }
 
 void Ui_Edid::SLT_Update_EdidMessage(QString text) { showMessage(text, this); }

@@ -7,7 +7,7 @@
 #include "core/ui/WidgetKit.h"
 #include "link/transport/LinkStatus.h"
 #include "link/state/DeviceState.h"
-#include "link/protocol/SwitcherCommands.h"
+#include "link/transport/SwitcherSend.h"
 #include "pages/LinkGate.h"
 #include "pages/ReplyTexts.h"
 #include "pages/matrix/Ui_Edid.h"

@@ -5,7 +5,7 @@
 #include "core/ui/PageDialog.h"
 #include "core/ui/UiLayout.h"
 #include "link/state/DeviceState.h"
-#include "link/protocol/SwitcherCommands.h"
+#include "link/transport/SwitcherSend.h"
 #include "pages/LinkGate.h"
 
 #include <QComboBox>

@@ -5,7 +5,7 @@
 #include "core/ui/PageDialog.h"
 #include "core/ui/UiLayout.h"
 #include "core/ui/WidgetKit.h"
-#include "link/protocol/SwitcherCommands.h"
+#include "link/transport/SwitcherSend.h"
 #include "link/state/DeviceState.h"
 #include "link/transport/LinkStatus.h"
 #include "pages/LinkGate.h"
@@ -627,14 +627,20 @@ void Ui_SignalConfig::SLT_I_Bind(bool checked)
     const quint32 port = portOfRow(quint32(r), signalInputPage);
     if (port >= DeviceLimits::kBoundInputs)
         return;
-    inputPort(port).bind = checked ? 1 : 0;
+    // The device's binds with this change: the record keeps what the device
+    // reported until it answers the write.
+    InputBinds binds{};
+    for (quint32 in = 0; in < DeviceLimits::kBoundInputs; ++in)
+        binds[in] = deviceState.inputPortStates[in].bind;
+    binds[port] = checked ? 1 : 0;
     const int partnerRow = r ^ 1;
     const quint32 partner = bindPartner(port);
     if (partnerRow < inputRowWidgets.size() && partner < knownInputs()) {
         setChecked(inputRowWidgets.at(partnerRow).bind, checked);
-        inputPort(partner).bind = checked ? 1 : 0;
+        if (partner < DeviceLimits::kBoundInputs)
+            binds[partner] = checked ? 1 : 0;
     }
-    cmdWriteInputBinds();
+    cmdWriteInputBinds(binds);
     emit SGL_UpdateEmit();
 }
 

@@ -7,7 +7,7 @@
 #include "core/ui/PageDialog.h"
 #include "core/ui/UiLayout.h"
 #include "link/files/CommandLineFile.h"
-#include "link/protocol/SwitcherCommands.h"
+#include "link/transport/SwitcherSend.h"
 #include "link/state/DeviceState.h"
 #include "link/transport/SwitcherLink.h"
 #include "pages/LinkGate.h"

@@ -2,7 +2,7 @@
 
 #include "core/Settings.h"
 #include "core/UiTexts.h"
-#include "link/protocol/SwitcherCommands.h"
+#include "link/transport/SwitcherSend.h"
 #include "link/state/DeviceState.h"
 #include "link/transport/LinkStatus.h"
 #include "pages/wall/model/RgbaColor.h"
@@ -85,8 +85,6 @@ bool actionTarget(QObject *sender, int &window, int &value)
     return true;
 }
 
-MultiviewRecord &shownEntry(quint32 entry) { return multiviewEntry(entry); }
-
 } // namespace
 
 // ---- scene ------------------------------------------------------------------
@@ -142,6 +140,34 @@ void MyCustomScene::setMinWindowSize(int minSize)
     handleSize_ = handleSizeFor(minSize);
 }
 
+void MyCustomScene::setMultiviewIndex(quint32 entry)
+{
+    multiviewIndex_ = entry;
+    form_ = multiviewEntry(entry);
+}
+
+MultiviewWindow &MyCustomScene::formWindow(int i) { return form_.windows[windowIndex(quint32(qMax(0, i)))]; }
+
+void MyCustomScene::sendWindow(int i)
+{
+    cmdSetMultiviewWindow(multiviewIndex_, form_.windowCount, quint32(i), formWindow(i));
+}
+
+void MyCustomScene::sendWindowGeometry(int i)
+{
+    cmdSetMultiviewWindowGeometry(multiviewIndex_, form_.windowCount, quint32(i), formWindow(i));
+}
+
+void MyCustomScene::sendWindowLayer(int i)
+{
+    cmdSetMultiviewWindowLayer(multiviewIndex_, form_.windowCount, quint32(i), formWindow(i).layer);
+}
+
+void MyCustomScene::sendWindowStatus(int i)
+{
+    cmdSetMultiviewWindowStatus(multiviewIndex_, form_.windowCount, quint32(i), formWindow(i).status);
+}
+
 template <typename Cmd> void MyCustomScene::send(Cmd cmd)
 {
     if (!LinkStatus::isConnected())
@@ -190,7 +216,7 @@ void MyCustomScene::setWindowGeometry(int i, const QRectF &rect)
         return;
     windowItems_.at(i)->setRect(rect);
     centreName(i);
-    MultiviewWindow &w = multiviewWindow(multiviewIndex_, quint32(i));
+    MultiviewWindow &w = formWindow(i);
     w.x = quint32(qMax(0.0, rect.x()));
     w.y = quint32(qMax(0.0, rect.y()));
     w.width = quint32(qMax(0.0, rect.width()));
@@ -204,7 +230,7 @@ void MyCustomScene::setWindowLayer(int i, int layer)
         return;
     windowItems_.at(i)->setZValue(windowZ(layer));
     nameItems_.at(i)->setZValue(nameZ(layer));
-    multiviewWindow(multiviewIndex_, quint32(i)).layer = quint8(layer);
+    formWindow(i).layer = quint8(layer);
 }
 
 void MyCustomScene::moveWindowToLayer(int i, int layer)
@@ -229,13 +255,13 @@ void MyCustomScene::setWindowVisible(int i, bool on)
     clearSelection();
     // A window the device reports below the minimum stays a hidden
     // placeholder; every other window that is on is drawn, so it can be
-    // selected and moved. The record keeps what the device or the operator
+    // selected and moved. The form keeps what the device or the operator
     // said.
     const QRectF r = windowItems_.at(i)->rect();
     const bool drawn = on && !windowBelowMinimum(r.width(), r.height(), minWindowSize_);
     windowItems_.at(i)->setVisible(drawn);
     nameItems_.at(i)->setVisible(drawn);
-    multiviewWindow(multiviewIndex_, quint32(i)).status = on ? 1 : 0;
+    formWindow(i).status = on ? 1 : 0;
 }
 
 void MyCustomScene::refreshWindowFromRecord(int i)
@@ -243,7 +269,9 @@ void MyCustomScene::refreshWindowFromRecord(int i)
     if (!hasWindow(i))
         return;
     clearSelection();
+    // What the device reported replaces what the editor held.
     const MultiviewWindow w = multiviewWindow(multiviewIndex_, quint32(i));
+    formWindow(i) = w;
     setWindowGeometry(i, QRectF(w.x, w.y, w.width, w.height));
     setWindowLayer(i, w.layer);
     setWindowVisible(i, w.status != 0);
@@ -252,7 +280,9 @@ void MyCustomScene::refreshWindowFromRecord(int i)
 
 void MyCustomScene::syncWindowItems()
 {
-    const MultiviewRecord &m = shownEntry(multiviewIndex_);
+    // The editor starts again from what the device reported of the entry.
+    form_ = multiviewEntry(multiviewIndex_);
+    const MultiviewRecord &m = form_;
     const int c = m.windowCount;
     const int n = windowItems_.size();
     if (c > kWindows)
@@ -279,7 +309,7 @@ int MyCustomScene::firstFreeWindowSlot() const
     // A hidden item whose window the record has switched off; a placeholder
     // of a device window too small to draw is not free.
     for (int i = 0; i < windowItems_.size(); ++i)
-        if (!windowItems_.at(i)->isVisible() && multiviewWindow(multiviewIndex_, quint32(i)).status == 0)
+        if (!windowItems_.at(i)->isVisible() && form_.windows[i].status == 0)
             return i;
     return windowItems_.size();
 }
@@ -291,8 +321,7 @@ void MyCustomScene::placeWindow(QRectF rect, bool userForm)
     const int m = userForm ? firstFreeWindowSlot() : windowItems_.size();
     if (leftPressed_ || m >= kWindows)
         return;
-    MultiviewRecord &record = shownEntry(multiviewIndex_);
-    MultiviewWindow &w = multiviewWindow(multiviewIndex_, quint32(m));
+    MultiviewWindow &w = formWindow(m);
     if (m >= windowItems_.size()) {
         createWindowItem(m);
         setWindowGeometry(m, rect);
@@ -311,7 +340,7 @@ void MyCustomScene::placeWindow(QRectF rect, bool userForm)
         addItem(nameItems_.at(m));
         resetMouseRect();
         if (userForm) {
-            record.windowCount = quint8(windowItems_.size());
+            form_.windowCount = quint8(windowItems_.size());
             w.id = quint8(m);
             w.status = 1;
             w.cropX = 0;
@@ -322,7 +351,7 @@ void MyCustomScene::placeWindow(QRectF rect, bool userForm)
         setWindowVisible(m, w.status != 0);
         if (userForm) {
             emit SGL_SyncMV_WinInfo(quint8(m));
-            send([this, m] { cmdSetMultiviewWindow(multiviewIndex_, quint32(m)); });
+            send([this, m] { sendWindow(m); });
         }
         return;
     }
@@ -338,7 +367,7 @@ void MyCustomScene::placeWindow(QRectF rect, bool userForm)
     w.cropWidth = 100;
     w.cropHeight = 100;
     emit SGL_SyncMV_WinInfo(quint8(m));
-    send([this, m] { cmdSetMultiviewWindow(multiviewIndex_, quint32(m)); });
+    send([this, m] { sendWindow(m); });
 }
 
 void MyCustomScene::removeWindowsFrom(int i)
@@ -362,6 +391,8 @@ void MyCustomScene::removeAllItems()
     qDeleteAll(coordinateTexts_);
     coordinateTexts_.clear();
     snapper_.clear();
+    // No window left to edit: nothing of the entry's values either.
+    form_ = MultiviewRecord{};
 }
 
 void MyCustomScene::SLT_Scene_Resize_Handler(const QRectF &rect)
@@ -475,7 +506,7 @@ bool MyCustomScene::selectWindowAt(QPointF p)
     selectedWindow_ = chosen;
     if (chosen != top) {
         moveWindowToLayer(chosen, windowLayer(top));
-        send([this, chosen] { cmdSetMultiviewWindowLayer(multiviewIndex_, quint32(chosen)); });
+        send([this, chosen] { sendWindowLayer(chosen); });
     }
     emit SGL_SyncMV_WinInfo(quint8(chosen));
     drawStretchHandles(chosen);
@@ -490,7 +521,7 @@ void MyCustomScene::moveSelectedWindow()
         drawStretchHandles(i);
         emit SGL_SyncMV_WinInfo(quint8(i));
         if (!leftPressed_ && moved(movePress_, moveCurrent_))
-            send([this, i] { cmdSetMultiviewWindowGeometry(multiviewIndex_, quint32(i)); });
+            send([this, i] { sendWindowGeometry(i); });
     }
     moveLast_ = moveCurrent_;
 }
@@ -504,7 +535,7 @@ void MyCustomScene::stretchSelectedWindow()
         drawStretchHandles(i);
         emit SGL_SyncMV_WinInfo(quint8(i));
         if (!leftPressed_ && moved(stretchPress_, stretchCurrent_))
-            send([this, i] { cmdSetMultiviewWindowGeometry(multiviewIndex_, quint32(i)); });
+            send([this, i] { sendWindowGeometry(i); });
     }
     stretchLast_ = stretchCurrent_;
 }
@@ -517,7 +548,7 @@ void MyCustomScene::toggleWindowSnap(int i)
     setWindowGeometry(i, next);
     drawStretchHandles(i);
     emit SGL_SyncMV_WinInfo(quint8(i));
-    send([this, i] { cmdSetMultiviewWindowGeometry(multiviewIndex_, quint32(i)); });
+    send([this, i] { sendWindowGeometry(i); });
 }
 
 void MyCustomScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
@@ -604,7 +635,7 @@ void MyCustomScene::buildContextMenu()
     contextMenu_ = new QMenu;
     contextMenu_->setObjectName(QStringLiteral("multiviewMenu"));
     contextMenu_->setAttribute(Qt::WA_DeleteOnClose, false);
-    const MultiviewRecord &m = shownEntry(multiviewIndex_);
+    const MultiviewRecord &m = form_;
 
     const int audio = m.audioSource % 5;
     QMenu *audioMenu = contextMenu_->addMenu(QStringLiteral("%1 -> %2").arg(S_AudioSource, SMenu_MV_AudioSource[audio]));
@@ -621,7 +652,7 @@ void MyCustomScene::buildContextMenu()
             contextMenu_->addSeparator();
         QMenu *windowMenu = contextMenu_->addMenu(QStringLiteral("%1-%2").arg(S_Window).arg(i + 1));
         windowMenu->setObjectName(QStringLiteral("windowMenu%1").arg(i + 1));
-        const bool shown = multiviewWindow(multiviewIndex_, quint32(i)).status != 0;
+        const bool shown = formWindow(i).status != 0;
         QAction *onOff = numberedAction(windowMenu, S_OnOff[shown ? 1 : 0], QStringLiteral("%1%2").arg(S_Window).arg(i + 1),
                                         i, 0, false, false);
         connect(onOff, &QAction::triggered, this, &MyCustomScene::SLT_Menu_NextWindowStatus);
@@ -648,7 +679,7 @@ void MyCustomScene::buildContextMenu()
 
         QMenu *layerMenu = windowMenu->addMenu(S_Layer);
         layerMenu->setObjectName(QStringLiteral("layerMenu%1").arg(i + 1));
-        const int layer = multiviewWindow(multiviewIndex_, quint32(i)).layer;
+        const int layer = formWindow(i).layer;
         for (int l = 0; l < kLayers; ++l) {
             QAction *act = numberedAction(layerMenu, QString::number(l + 1),
                                           QStringLiteral("%1%2-%3-%4").arg(S_Window).arg(i + 1).arg(S_Layer).arg(l + 1),
@@ -669,8 +700,8 @@ void MyCustomScene::SLT_Menu_CurAudioSelect(bool)
     int window = 0, audio = 0;
     if (!actionTarget(sender(), window, audio) || audio < 0 || audio > kWindows)
         return;
-    shownEntry(multiviewIndex_).audioSource = quint8(audio);
-    send([this] { cmdSetMultiviewAudio(multiviewIndex_); });
+    form_.audioSource = quint8(audio);
+    send([this] { cmdSetMultiviewAudio(multiviewIndex_, form_.audioSource); });
 }
 
 void MyCustomScene::SLT_Menu_NextWindowStatus(bool)
@@ -678,8 +709,8 @@ void MyCustomScene::SLT_Menu_NextWindowStatus(bool)
     int window = 0, unused = 0;
     if (!actionTarget(sender(), window, unused) || !hasWindow(window))
         return;
-    setWindowVisible(window, multiviewWindow(multiviewIndex_, quint32(window)).status == 0);
-    send([this, window] { cmdSetMultiviewWindowStatus(multiviewIndex_, quint32(window)); });
+    setWindowVisible(window, formWindow(window).status == 0);
+    send([this, window] { sendWindowStatus(window); });
 }
 
 void MyCustomScene::SLT_Menu_CurInputSelect(bool)
@@ -687,7 +718,7 @@ void MyCustomScene::SLT_Menu_CurInputSelect(bool)
     int window = 0, input = 0;
     if (!actionTarget(sender(), window, input) || !hasWindow(window) || input < 1)
         return;
-    const quint32 output = shownEntry(multiviewIndex_).firstOutputPort + quint32(window);
+    const quint32 output = multiviewEntry(multiviewIndex_).firstOutputPort + quint32(window);
     send([input, output] { cmdSwitch(quint32(input - 1), output); });
 }
 
@@ -697,7 +728,7 @@ void MyCustomScene::SLT_Menu_CurLayer(bool)
     if (!actionTarget(sender(), window, layer) || !hasWindow(window) || layer < 0 || layer >= kLayers)
         return;
     moveWindowToLayer(window, layer);
-    send([this, window] { cmdSetMultiviewWindowLayer(multiviewIndex_, quint32(window)); });
+    send([this, window] { sendWindowLayer(window); });
 }
 
 // ---- view -------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/state/DeviceState.h"
 #include "pages/wall/model/MultiviewGeometry.h"
 
 #include <QColor>
@@ -15,9 +16,12 @@ class QGraphicsSimpleTextItem;
 
 // The multiview editor's scene: one coloured rectangle per window of the shown
 // multiview entry, in device pixels of the output (0..W, 0..H). It draws and
-// forwards the mouse; the arithmetic is MultiviewGeometry's. Every change is
-// written into the entry's record at once; frames go out on a release, a
-// snap, a placed window or a menu choice, never on a move step.
+// forwards the mouse; the arithmetic is MultiviewGeometry's. The scene keeps
+// the shown entry as its own form: what the device last reported of it, with
+// the operator's changes on top. The device record is never written here: it
+// changes only with the device's answers, which the page passes back in.
+// Frames go out on a release, a snap, a placed window or a menu choice, never
+// on a move step, and carry the form's values.
 //
 // Window item i always stands for window i of the record: a device window too
 // small to draw keeps a hidden placeholder item, so the windows after it keep
@@ -32,7 +36,12 @@ public:
     ~MyCustomScene() override;
 
     quint32 multiviewIndex() const { return multiviewIndex_; }
-    void setMultiviewIndex(quint32 entry) { multiviewIndex_ = entry; }
+    // Shows another entry: the form starts from what the device reported.
+    void setMultiviewIndex(quint32 entry);
+    // The shown entry as the editor holds it.
+    const MultiviewRecord &entryValues() const { return form_; }
+    // One window of the form, for the page's Set (window limited to 3).
+    MultiviewWindow &windowValues(int i) { return formWindow(i); }
 
     // W / 20 and a quarter of it; 48 and 12 before the first resolution.
     void setMinWindowSize(int minSize);
@@ -58,6 +67,7 @@ public:
     void placeWindow(QRectF rect, bool userForm);
     int firstFreeWindowSlot() const;
     void removeWindowsFrom(int i);
+    // Every item goes, and the values the editor kept of its entry with them.
     void removeAllItems();
 
 signals:
@@ -99,8 +109,14 @@ private:
 
     // Queues one command for the shown entry when a link is up.
     template <typename Cmd> void send(Cmd cmd);
+    MultiviewWindow &formWindow(int i);
+    void sendWindow(int i);
+    void sendWindowGeometry(int i);
+    void sendWindowLayer(int i);
+    void sendWindowStatus(int i);
 
     quint32 multiviewIndex_ = 0;
+    MultiviewRecord form_{};
     int minWindowSize_ = kDefaultMinWindowSize;
     int handleSize_ = kDefaultHandleSize;
 

@@ -2,7 +2,7 @@
 
 #include "core/Settings.h"
 #include "core/UiTexts.h"
-#include "link/protocol/SwitcherCommands.h"
+#include "link/transport/SwitcherSend.h"
 #include "link/state/DeviceState.h"
 
 #include <QAction>
@@ -15,11 +15,6 @@
 #include <QToolTip>
 
 namespace {
-
-// The record of the output shown in a cell.
-WallCellRecord &outputOf(quint32 cell) { return wallCell(wallCell(cell).cellOutput); }
-
-quint32 cellCount() { return qMin(wallLayout.wallCellCount, DeviceLimits::kWallCells); }
 
 bool sameFrame(const QRect &frame, const CellRect &record)
 {
@@ -70,6 +65,24 @@ MyTableWidget::MyTableWidget(QWidget *parent) : QTableWidget(parent)
     connect(this, &QTableWidget::cellClicked, this, &MyTableWidget::SLT_ItemClicked);
     setObjectName(QStringLiteral("MyTableWidget"));
     loadGridColors();
+    resetWallCells(layout_);
+}
+
+WallCellRecord &MyTableWidget::formCell(quint32 index) { return layout_.wallCells[wallIndex(index)]; }
+
+WallCellRecord &MyTableWidget::formOutputOf(quint32 cell) { return formCell(formCell(cell).cellOutput); }
+
+const WallCellRecord &MyTableWidget::formOutputOf(quint32 cell) const
+{
+    return layout_.wallCells[wallIndex(layout_.wallCells[wallIndex(cell)].cellOutput)];
+}
+
+quint32 MyTableWidget::formCellCount() const { return qMin(layout_.wallCellCount, DeviceLimits::kWallCells); }
+
+void MyTableWidget::takeReportedRoutes()
+{
+    for (quint32 i = 0; i < DeviceLimits::kWallCells; ++i)
+        layout_.wallCells[i].routedInput = wallLayout.wallCells[i].routedInput;
 }
 
 MyTableWidget::~MyTableWidget()
@@ -101,19 +114,19 @@ void MyTableWidget::submit(const WallCommand &c)
         cmdSwitchToOutputs(c.input, c.outputs.constData(), quint32(c.outputs.size()));
         break;
     case WallCommand::SetSplicePosition:
-        cmdSetSplicePosition(c.cell);
+        cmdSetSplicePosition(layout_, c.cell);
         break;
     case WallCommand::SetBezel:
-        cmdSetBezel(c.cell);
+        cmdSetBezel(layout_, c.cell);
         break;
     case WallCommand::SetScreenAngle:
-        cmdSetScreenAngle(c.cell);
+        cmdSetScreenAngle(layout_, c.cell);
         break;
     case WallCommand::SetSyncLock:
-        cmdSetSyncLock(c.cell);
+        cmdSetSyncLock(layout_, c.cell);
         break;
     case WallCommand::WriteTvWall:
-        cmdWriteTvWall(c.count);
+        cmdWriteTvWall(layout_, c.count);
         break;
     }
     emit SGL_UpdateEmit();
@@ -121,6 +134,10 @@ void MyTableWidget::submit(const WallCommand &c)
 
 WallCommandSink MyTableWidget::sink()
 {
+    // Every grid action starts from the routes the device last reported
+    // (each switch is answered with the route table); what the action
+    // itself routes then goes out with its commands.
+    takeReportedRoutes();
     return [this](const WallCommand &c) { submit(c); };
 }
 
@@ -155,7 +172,7 @@ void MyTableWidget::setWallGrid(quint32 rows, quint32 columns, bool keep)
         setColumnWidth(int(c), grid.columnWidth);
     for (quint32 r = 0; r < rows; ++r)
         setRowHeight(int(r), grid.rowHeight);
-    layoutWallCells(wallLayout, grid, keep, routeTable);
+    layoutWallCells(layout_, grid, keep, routeTable);
     for (quint32 e = 0; e < grid.cellCount(); ++e) {
         auto *item = new QTableWidgetItem(QString::number(e + 1));
         item->setTextAlignment(Qt::AlignCenter);
@@ -170,7 +187,7 @@ void MyTableWidget::setWallGrid(quint32 rows, quint32 columns, bool keep)
         // new size, so that a Read right after returns what was written.
         WallCommand write;
         write.kind = WallCommand::WriteTvWall;
-        write.count = wallLayout.wallCellCount;
+        write.count = layout_.wallCellCount;
         submit(write);
     }
 }
@@ -207,7 +224,9 @@ void MyTableWidget::setItemLook(quint32 cell, bool spliced)
 
 void MyTableWidget::SLT_UpdateContent_TvWall()
 {
-    setWallGrid(wallLayout.wallRows, wallLayout.wallColumns, true);
+    // The device reported its wall: the grid starts again from that.
+    layout_ = wallLayout;
+    setWallGrid(layout_.wallRows, layout_.wallColumns, true);
     rebuildSpliceFrames();
 }
 
@@ -215,11 +234,11 @@ void MyTableWidget::rebuildSpliceFrames()
 {
     if (!gridReady)
         return;
-    const WallFrames f = ::rebuildSpliceFrames(wallLayout);
+    const WallFrames f = ::rebuildSpliceFrames(layout_);
     spliceFrames = f.spliceFrames;
     singleExitFrames = f.singleExitFrames;
     for (int cell = 0; cell < f.splicedLook.size(); ++cell) {
-        if (f.splicedLook.at(cell) || outputOf(quint32(cell)).spliced)
+        if (f.splicedLook.at(cell) || formOutputOf(quint32(cell)).spliced)
             setItemLook(quint32(cell), f.splicedLook.at(cell));
     }
     viewport()->update();
@@ -232,7 +251,7 @@ void MyTableWidget::SLT_ItemClicked(int row, int column)
     if (!gridReady || row < 0 || column < 0 || quint32(row) >= grid.rows || quint32(column) >= grid.columns)
         return;
     clickedCell = quint32(row) * grid.columns + quint32(column);
-    const WallCellRecord &o = outputOf(clickedCell);
+    const WallCellRecord &o = formOutputOf(clickedCell);
     // A record that names a frame nobody drew selects nothing, so no command
     // acts on a splice the clicked output does not belong to.
     selectedSplice = o.spliced ? indexOfFrame(spliceFrames, o.spliceFrame) : -1;
@@ -246,14 +265,14 @@ bool MyTableWidget::hasSelectedSplice() const
 {
     if (!gridReady || selectedSplice < 0 || selectedSplice >= spliceFrames.size())
         return false;
-    const WallCellRecord &o = outputOf(clickedCell);
+    const WallCellRecord &o = formOutputOf(clickedCell);
     return o.spliced && sameFrame(spliceFrames.at(selectedSplice), o.spliceFrame);
 }
 
 void MyTableWidget::showCellToolTip(quint32 cell)
 {
-    const WallCellRecord &o = outputOf(cell);
-    const quint32 output = wallCell(cell).cellOutput;
+    const WallCellRecord &o = formOutputOf(cell);
+    const quint32 output = formCell(cell).cellOutput;
     const QString yesNo = o.spliced && !o.singleExit ? QStringLiteral("Yes") : QStringLiteral("No");
     // Lines end in "\n": the tool tip is plain text on every platform.
     QString text = QStringLiteral("%1: \n").arg(cell + 1);
@@ -387,12 +406,12 @@ void MyTableWidget::dropMenu()
 void MyTableWidget::buildCellMenu(quint32 cell)
 {
     dropMenu();
-    if (!gridReady || cell >= cellCount())
+    if (!gridReady || cell >= formCellCount())
         return;
     auto *menu = new QMenu(viewport());
     menu->setObjectName(QStringLiteral("cellMenu"));
     cellMenu = menu;
-    const WallCellRecord &o = outputOf(cell);
+    const WallCellRecord &o = formOutputOf(cell);
     const bool spliced = o.spliced != 0;
 
     quint32 r0, r1, c0, c1;
@@ -434,7 +453,7 @@ void MyTableWidget::buildCellMenu(quint32 cell)
     outputs->setObjectName(QStringLiteral("outputSelect"));
     const quint32 outputCount = qMin(deviceState.outputCount, DeviceLimits::kPorts);
     for (quint32 i = 0; i < outputCount; ++i) {
-        QAction *a = numberedAction(outputs, S_OutputName[i], int(i + 1), wallCell(cell).cellOutput == i);
+        QAction *a = numberedAction(outputs, S_OutputName[i], int(i + 1), formCell(cell).cellOutput == i);
         a->setEnabled(!spliced);
         connect(a, &QAction::triggered, this, &MyTableWidget::SLT_CurOutputSelect);
     }
@@ -488,7 +507,7 @@ void MyTableWidget::spliceSelectedCells()
     if (!gridReady || !::bandToCellRange(grid, bandRect, range))
         return;
     QRect frame;
-    if (!spliceCells(wallLayout, range, sink(), &frame))
+    if (!spliceCells(layout_, range, sink(), &frame))
         return;
     spliceFrames.append(frame);
     for (quint32 cell : cellsOfRange(grid.columns, range))
@@ -500,11 +519,11 @@ void MyTableWidget::cancelSelectedSplice()
 {
     if (!hasSelectedSplice())
         return;
-    const CellRect frame = outputOf(clickedCell).spliceFrame;
+    const CellRect frame = formOutputOf(clickedCell).spliceFrame;
     // The members and their single-exit frames, before the records forget them.
     QVector<quint32> members;
-    for (quint32 i = 0; i < cellCount(); ++i) {
-        const WallCellRecord &o = outputOf(i);
+    for (quint32 i = 0; i < formCellCount(); ++i) {
+        const WallCellRecord &o = formOutputOf(i);
         if (o.spliced && sameFrame(toQRect(frame), o.spliceFrame)) {
             members.append(i);
             if (o.singleExit) {
@@ -515,7 +534,7 @@ void MyTableWidget::cancelSelectedSplice()
         }
     }
     spliceFrames.remove(selectedSplice);
-    ::cancelSplice(wallLayout, clickedCell, sink());
+    ::cancelSplice(layout_, clickedCell, sink());
     for (quint32 cell : members)
         setItemLook(cell, false);
     viewport()->update();
@@ -526,7 +545,7 @@ void MyTableWidget::cancelSelectedSplice()
 void MyTableWidget::cancelAllSplices()
 {
     if (!spliceFrames.isEmpty())
-        ::cancelAllSplices(wallLayout, sink());
+        ::cancelAllSplices(layout_, sink());
     selectedSplice = selectedSingleExit = -1;
     emit SGL_EnableBezel(false);
 }
@@ -535,14 +554,14 @@ void MyTableWidget::toggleSingleExit()
 {
     if (!hasSelectedSplice())
         return;
-    WallCellRecord &o = outputOf(clickedCell);
+    WallCellRecord &o = formOutputOf(clickedCell);
     if (o.singleExit) {
         const int k = indexOfFrame(singleExitFrames, o.singleExitFrame);
         if (k >= 0)
             singleExitFrames.remove(k);
         selectedSingleExit = -1;
     }
-    if (!::toggleSingleExit(wallLayout, clickedCell, sink()))
+    if (!::toggleSingleExit(layout_, clickedCell, sink()))
         return;
     if (o.singleExit)
         singleExitFrames.append(toQRect(o.singleExitFrame));
@@ -553,7 +572,7 @@ void MyTableWidget::toggleSingleExit()
 void MyTableWidget::toggleSpliceSync()
 {
     if (hasSelectedSplice())
-        ::toggleSpliceSync(wallLayout, clickedCell, sink());
+        ::toggleSpliceSync(layout_, clickedCell, sink());
 }
 
 void MyTableWidget::SLT_ScreenSplicing(bool) { spliceSelectedCells(); }
@@ -569,17 +588,17 @@ void MyTableWidget::SLT_CurInputSelect(bool)
     const int n = senderNumber();
     if (n < 1 || !hasSelectedSplice())
         return;
-    selectSpliceInput(wallLayout, clickedCell, quint32(n - 1), sink());
+    selectSpliceInput(layout_, clickedCell, quint32(n - 1), sink());
 }
 
 void MyTableWidget::SLT_CurOutputSelect(bool)
 {
     const int n = senderNumber();
-    if (!gridReady || n < 1 || quint32(n) > DeviceLimits::kPorts || clickedCell >= cellCount()
-        || outputOf(clickedCell).spliced)
+    if (!gridReady || n < 1 || quint32(n) > DeviceLimits::kPorts || clickedCell >= formCellCount()
+        || formOutputOf(clickedCell).spliced)
         return;
     // Sent with the next whole-wall write.
-    wallCell(clickedCell).cellOutput = quint32(n - 1);
+    formCell(clickedCell).cellOutput = quint32(n - 1);
 }
 
 void MyTableWidget::SLT_CurScreenAngleSelect(bool)
@@ -587,29 +606,22 @@ void MyTableWidget::SLT_CurScreenAngleSelect(bool)
     const int n = senderNumber();
     if (n < 0 || n > 2 || !hasSelectedSplice())
         return;
-    setSpliceAngle(wallLayout, clickedCell, quint32(n), sink());
+    setSpliceAngle(layout_, clickedCell, quint32(n), sink());
 }
 
 void MyTableWidget::SLT_SetTvWall_Bezel(uint left, uint right, uint top, uint bottom)
 {
     if (hasSelectedSplice())
-        setSpliceBezel(wallLayout, clickedCell, left, right, top, bottom, sink());
+        setSpliceBezel(layout_, clickedCell, left, right, top, bottom, sink());
 }
 
 void MyTableWidget::SLT_MultiPanel(bool)
 {
     if (!hasSelectedSplice() || multiPanelBusy)
         return;
-    const QVector<quint8> outputs = multiPanelOutputsOf(wallLayout, clickedCell);
-    if (outputs.isEmpty())
+    const QVector<quint8> outputs = multiPanelOutputsOf(layout_, clickedCell);
+    if (!startMultiPanelBatch(outputs.constData(), quint32(outputs.size())))
         return;
-    multiPanelCount = 0;
-    multiPanelReplies = 0;
-    for (quint8 o : outputs)
-        appendMultiPanelOutput(o);
-    multiPanelBusy = multiPanelCount > 0 ? 1 : 0;
-    for (quint8 i = 0; i < multiPanelCount; ++i) {
-        cmdReadOutputResolution(multiPanelOutputs[i]);
+    for (quint8 i = 0; i < multiPanelCount; ++i)
         emit SGL_UpdateEmit();
-    }
 }

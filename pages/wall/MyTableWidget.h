@@ -18,9 +18,12 @@
 // band, and offers the wall commands in its context menu.
 //
 // The arithmetic and what each command does to the wall records live in the
-// splice model (pages/wall/model); this class keeps only what it draws (the
-// frame lists, the selection, the band) and hands each command the model
-// emits to its builder, emitting SGL_UpdateEmit after every one.
+// splice model (pages/wall/model); this class keeps the wall as its own form
+// (what the device last reported of it, with the operator's changes on top),
+// what it draws (the frame lists, the selection, the band), and hands each
+// command the model emits to its builder with the form's values, emitting
+// SGL_UpdateEmit after every one. The device record (wallLayout) is never
+// written here: a wall reply replaces the form with it.
 class MyTableWidget : public QTableWidget
 {
     Q_OBJECT
@@ -55,6 +58,8 @@ public:
 
     // What the grid shows, for the page and for tests.
     bool isGridReady() const { return gridReady; }
+    // The wall as the grid holds it.
+    const WallLayout &layout() const { return layout_; }
     quint32 clickedCellIndex() const { return clickedCell; }
     int selectedSpliceIndex() const { return selectedSplice; }
     int selectedSingleExitIndex() const { return selectedSingleExit; }
@@ -101,7 +106,15 @@ private:
     int senderNumber() const;
     // The selected splice still belongs to the clicked cell's output.
     bool hasSelectedSplice() const;
+    WallCellRecord &formCell(quint32 index);
+    // The record of the output shown in a cell.
+    WallCellRecord &formOutputOf(quint32 cell);
+    const WallCellRecord &formOutputOf(quint32 cell) const;
+    quint32 formCellCount() const;
+    // The routes of the form become the ones the device last reported.
+    void takeReportedRoutes();
 
+    WallLayout layout_{};
     bool gridReady = false;
     WallGrid grid;
     QPointer<QMenu> cellMenu;

@@ -3,7 +3,7 @@
 #include "core/UiTexts.h"
 #include "core/ui/MessageBoxes.h"
 #include "core/ui/UiLayout.h"
-#include "link/protocol/SwitcherCommands.h"
+#include "link/transport/SwitcherSend.h"
 #include "link/state/DeviceState.h"
 #include "link/transport/LinkStatus.h"
 #include "pages/LinkGate.h"
@@ -189,8 +189,7 @@ void Ui_Multiview::refreshMultiviewList()
         emit SGL_UpdateEmit();
     }
     if (lastMultiviewCount_ > count) {
-        MultiviewRecord &m = multiviewEntry(0);
-        m.minWindowSize = m.width / 20;
+        const MultiviewRecord &m = multiviewEntry(0);
         view_->setMultiviewResolution(int(m.width), int(m.height));
         view_->syncWindowItems();
     }
@@ -259,7 +258,9 @@ void Ui_Multiview::SLT_SyncMV_WinInfo(unsigned char window)
         return;
     }
     const quint32 w = windowIndex(window);
-    const MultiviewRecord &m = multiviewEntry(currentMultiview_);
+    // The editor's values: what the device reported, with the operator's
+    // changes that have not come back from the device yet.
+    const MultiviewRecord &m = view_->customScene()->entryValues();
     const MultiviewWindow &win = m.windows[w];
     windowBox_->setCurrentIndex(int(w));
     // Values the device reported beyond the lists leave the lists alone.
@@ -291,9 +292,9 @@ void Ui_Multiview::SLT_SetMultiview()
     quint32 v[8];
     for (int i = 0; i < 8; ++i)
         v[i] = valueEdits_[i]->text().toUInt();
-    MultiviewRecord &m = multiviewEntry(currentMultiview_);
+    const MultiviewRecord &m = multiviewEntry(currentMultiview_);
     const QString W = QString::number(m.width), H = QString::number(m.height);
-    const quint32 minSize = m.minWindowSize;
+    const quint32 minSize = m.width / 20;
     const QString *T[8];
     for (int i = 0; i < 8; ++i)
         T[i] = valueLabelText(i);
@@ -314,7 +315,10 @@ void Ui_Multiview::SLT_SetMultiview()
         showMessage(failure, this);
         return;
     }
-    MultiviewWindow &win = m.windows[w];
+    // The typed values go into the editor's form, never into the device
+    // record: that changes only when the device answers.
+    MyCustomScene *scene = view_->customScene();
+    MultiviewWindow &win = scene->windowValues(int(w));
     win.status = statusBox_->currentIndex() != 0 ? 1 : 0;
     win.x = v[X];
     win.y = v[Y];
@@ -325,12 +329,12 @@ void Ui_Multiview::SLT_SetMultiview()
     win.cropWidth = quint8(v[CropWidth]);
     win.cropHeight = quint8(v[CropHeight]);
     const int layer = qMax(0, layerBox_->currentIndex());
-    if (int(w) < view_->customScene()->windowItemCount())
-        view_->customScene()->moveWindowToLayer(int(w), layer);
+    if (int(w) < scene->windowItemCount())
+        scene->moveWindowToLayer(int(w), layer);
     else
         win.layer = quint8(layer); // no item to reorder: the frame carries the chosen layer
     if (LinkStatus::isConnected()) {
-        cmdSetMultiviewWindow(currentMultiview_, w);
+        cmdSetMultiviewWindow(currentMultiview_, scene->entryValues().windowCount, w, win);
         emit SGL_UpdateEmit();
     }
 }
@@ -344,8 +348,7 @@ bool Ui_Multiview::isShown(quint32 entry, quint32 window) const
 
 void Ui_Multiview::updateMultiviewResolution(quint32 entry)
 {
-    MultiviewRecord &m = multiviewEntry(entry);
-    m.minWindowSize = m.width / 20;
+    const MultiviewRecord &m = multiviewEntry(entry);
     if (entry != currentMultiview_)
         return;
     view_->setMultiviewResolution(int(m.width), int(m.height));
@@ -358,24 +361,36 @@ void Ui_Multiview::refreshWindowFromTable(quint32 entry, quint32 window)
         view_->customScene()->refreshWindowFromRecord(int(window));
 }
 
+// The device's answer to what the editor sent confirms what the editor
+// already shows: it is taken only where it differs, so that an answer does
+// not undo the operator's selection half-way through a gesture.
 void Ui_Multiview::updateWindowGeometry(quint32 entry, quint32 window)
 {
     if (!isShown(entry, window))
         return;
     const MultiviewWindow &w = multiviewWindow(entry, window);
+    const MultiviewWindow &shown = view_->customScene()->entryValues().windows[window];
+    if (w.x == shown.x && w.y == shown.y && w.width == shown.width && w.height == shown.height)
+        return;
     view_->customScene()->setWindowGeometry(int(window), QRectF(w.x, w.y, w.width, w.height));
 }
 
 void Ui_Multiview::updateWindowLayer(quint32 entry, quint32 window)
 {
-    if (isShown(entry, window))
-        view_->customScene()->moveWindowToLayer(int(window), multiviewWindow(entry, window).layer);
+    if (!isShown(entry, window))
+        return;
+    const quint8 layer = multiviewWindow(entry, window).layer;
+    if (layer != view_->customScene()->entryValues().windows[window].layer)
+        view_->customScene()->moveWindowToLayer(int(window), layer);
 }
 
 void Ui_Multiview::updateWindowStatus(quint32 entry, quint32 window)
 {
-    if (isShown(entry, window))
-        view_->customScene()->setWindowVisible(int(window), multiviewWindow(entry, window).status != 0);
+    if (!isShown(entry, window))
+        return;
+    const quint8 status = multiviewWindow(entry, window).status != 0 ? 1 : 0;
+    if (status != view_->customScene()->entryValues().windows[window].status)
+        view_->customScene()->setWindowVisible(int(window), status != 0);
 }
 
 void Ui_Multiview::multiviewRefresh(MultiviewRefresh what, quint32 entry, int window)

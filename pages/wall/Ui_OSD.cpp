@@ -6,7 +6,7 @@
 #include "core/ui/MessageBoxes.h"
 #include "core/ui/UiLayout.h"
 #include "core/ui/WidgetKit.h"
-#include "link/protocol/SwitcherCommands.h"
+#include "link/transport/SwitcherSend.h"
 #include "link/state/DeviceState.h"
 #include "pages/LinkGate.h"
 #include "pages/wall/WallForm.h"

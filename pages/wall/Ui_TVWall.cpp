@@ -2,7 +2,7 @@
 
 #include "core/UiTexts.h"
 #include "core/ui/UiLayout.h"
-#include "link/protocol/SwitcherCommands.h"
+#include "link/transport/SwitcherSend.h"
 #include "link/state/DeviceState.h"
 #include "link/transport/LinkStatus.h"
 #include "pages/LinkGate.h"
@@ -33,7 +33,6 @@ Ui_TVWall::Ui_TVWall() : QWidget(nullptr)
     setObjectName(QStringLiteral("Ui_TVWall"));
     buildUi();
     applyLanguageTexts(true, false);
-    resetWallCells();
 }
 
 Ui_TVWall::~Ui_TVWall() = default;
@@ -228,15 +227,17 @@ void Ui_TVWall::SLT_EnableBezel(bool enabled)
 void Ui_TVWall::SLT_JudgeMutex_MVAndSplicing(unsigned int port)
 {
     // A multiview output cannot stay in a splice: take it out as a single exit.
+    // The grid's wall: what the operator sees, edits not yet read back included.
+    const WallLayout &wall = grid_->layout();
     const quint32 output = qMin(port, DeviceLimits::kPorts - 1);
-    const WallCellRecord &o = wallCell(output);
-    if (!o.spliced || o.singleExit || wallLayout.wallColumns == 0)
+    const WallCellRecord &o = wall.wallCells[output];
+    if (!o.spliced || o.singleExit || wall.wallColumns == 0)
         return;
-    const quint32 cells = qMin(wallLayout.wallCellCount, DeviceLimits::kWallCells);
+    const quint32 cells = qMin(wall.wallCellCount, DeviceLimits::kWallCells);
     for (quint32 cell = 0; cell < cells; ++cell) {
-        if (wallCell(cell).cellOutput != output)
+        if (wall.wallCells[cell].cellOutput != output)
             continue;
-        grid_->SLT_ItemClicked(int(cell / wallLayout.wallColumns), int(cell % wallLayout.wallColumns));
+        grid_->SLT_ItemClicked(int(cell / wall.wallColumns), int(cell % wall.wallColumns));
         grid_->toggleSingleExit();
         return;
     }
@@ -270,11 +271,8 @@ void Ui_TVWall::keyPressEvent(QKeyEvent *event)
 // LED multi-panel: every resolution of the splice is in; send them as one list.
 void Ui_TVWall::sendMultiPanelResolutions()
 {
-    cmdSetMultiPanelResolutions(multiPanelOutputs, multiPanelCount);
+    sendMultiPanelBatch();
     emit SGL_UpdateEmit();
-    multiPanelCount = 0;
-    multiPanelReplies = 0;
-    multiPanelBusy = 0;
 }
 
 // ---- replies of the switcher ----------------------------------------------------

@@ -527,7 +527,7 @@ private slots:
     {
         QStringList lines;
         for (const QByteArray &f : frames)
-            lines << QString::fromLatin1(f.toHex(' ').toUpper());
+            lines << QString::fromLatin1(f.toHex(' ').toUpper()) + QStringLiteral("  [PeripheralPort]");
         return lines.join('\n');
     }
 

@@ -31,7 +31,9 @@
 #include "pages/peripheral/Ui_Peripheral.h"
 #include "pages/wall/Ui_Multiview.h"
 #include "pages/wall/Ui_OSD.h"
+#include "pages/wall/MyTableWidget.h"
 #include "pages/wall/Ui_TVWall.h"
+#include "pages/matrix/Ui_Edid.h"
 #include "pages/matrix/Ui_Matrix.h"
 #include "pages/matrix/Ui_More.h"
 #include "pages/matrix/Ui_SaveLoad.h"
@@ -472,6 +474,9 @@ private slots:
             windows->setCurrentIndex(0);
             emit windows->activated(0);
             QVERIFY(child<QLineEdit>(multiview, "winX")->text().isEmpty());
+            // The editor keeps no values of the old entry either.
+            QCOMPARE(multiview->editor()->customScene()->entryValues().windows[1].x, 0u);
+            QCOMPARE(multiview->editor()->customScene()->entryValues().windowCount, quint8(0));
             // The empty editor draws nothing: no window, no centre line, no
             // coordinate.
             for (QGraphicsItem *item : multiview->editor()->customScene()->items()) {
@@ -757,6 +762,109 @@ private slots:
     }
 
     // A second connection synchronises again from the start.
+    // The device record holds what the device reported, whatever the
+    // operator edits: an edit the device does not answer, or one the
+    // program refuses, leaves it as it was. The pages show the edit from
+    // their own forms.
+    void editsLeaveTheDeviceRecordAsReported_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::newRow("multiview window set, device silent") << "multiview";
+        QTest::newRow("wall size written") << "wall";
+        QTest::newRow("EDID read refused for an output the device lacks") << "edid";
+    }
+
+    void editsLeaveTheDeviceRecordAsReported()
+    {
+        QFETCH(QString, page);
+        const auto bytesOf = [](const auto &record) {
+            return QByteArray(reinterpret_cast<const char *>(&record), int(sizeof record));
+        };
+        const auto record = [&] {
+            if (page == QLatin1String("multiview"))
+                return bytesOf(deviceState.multiviewTable) + bytesOf(deviceState.multiviewCount);
+            if (page == QLatin1String("wall"))
+                return bytesOf(wallLayout);
+            return bytesOf(edidTransfer);
+        };
+        sim::SimDeviceModel model = sim::SimDeviceModel::make(8, 8);
+        model.addMultiviewCard(4);
+        sim::SimSwitcher sw(model);
+        QVERIFY(sw.listenTcp());
+        connectTo(sw);
+        QTRY_COMPARE_WITH_TIMEOUT(deviceIdentified, quint8(1), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!sw.frames().isEmpty() && synctest::tokens(sw.frames()).contains("93"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(tcpClientQueues.sendCount(), 0, 20000);
+        QTest::qWait(200);
+
+        if (page == QLatin1String("multiview")) {
+            auto *mv = apptest::pageOf<Ui_Multiview>(*window);
+            QTRY_COMPARE(deviceState.multiviewCount, 1u);
+            QTRY_VERIFY(deviceState.multiviewTable[0].width >= 100);
+            sw.setBehaviour(0x9C, sim::SimBehaviour::silentReply());
+            sw.clearRecords();
+            const QByteArray before = record();
+            const char *const edits[8] = {"winX", "winY", "winW", "winH", "cropX", "cropY", "cropW", "cropH"};
+            const char *const values[8] = {"10", "20", "600", "400", "0", "0", "100", "100"};
+            for (int i = 0; i < 8; ++i)
+                child<QLineEdit>(mv, edits[i])->setText(QLatin1String(values[i]));
+            child<QPushButton>(mv, "mvWrite")->click();
+            QTRY_COMPARE(synctest::tokens(sw.frames()), QStringList{"9c"});
+            QCOMPARE(record(), before);
+            // The form keeps what the operator typed.
+            QCOMPARE(child<QLineEdit>(mv, "winW")->text(), QStringLiteral("600"));
+            QTRY_VERIFY_WITH_TIMEOUT(!messages.isEmpty(), 5000); // the unanswered command is reported
+            QCOMPARE(record(), before);
+        } else if (page == QLatin1String("wall")) {
+            auto *wall = apptest::pageOf<Ui_TVWall>(*window);
+            sw.clearRecords();
+            const QByteArray before = record();
+            auto *rows = child<QComboBox>(wall, "rowBox");
+            auto *columns = child<QComboBox>(wall, "columnBox");
+            rows->setCurrentIndex(1);
+            emit rows->activated(1);
+            columns->setCurrentIndex(2);
+            emit columns->activated(2);
+            child<QPushButton>(wall, "wallWrite")->click();
+            QTRY_COMPARE(synctest::tokens(sw.frames()), QStringList{"93"});
+            QCOMPARE(int(sw.model().wallRows), 2);
+            // The grid shows the new wall; the device has not reported it.
+            auto *grid = wall->findChild<MyTableWidget *>(QStringLiteral("MyTableWidget"));
+            QCOMPARE(grid->layout().wallCellCount, 6u);
+            QCOMPARE(record(), before);
+        } else {
+            // A whole read from a device of 8 outputs, in a dialog that stays
+            // open across a reconnect to a device of 4.
+            apptest::pageOf<Ui_Matrix>(*window)->findChild<QPushButton *>(QStringLiteral("edidButton"))->click();
+            QPointer<QWidget> dialog = openDialog<Ui_Edid>();
+            QVERIFY(dialog);
+            auto *outputs = child<QComboBox>(dialog, "outputCombo");
+            outputs->setCurrentIndex(6);
+            child<QPushButton>(dialog, "readButton")->click();
+            QTRY_COMPARE_WITH_TIMEOUT(edidReadOffset, quint8(0xF0), 10000);
+            QTRY_COMPARE(edidReadBusy, quint8(0));
+            networkButton()->click();
+            QCOMPARE(int(LinkStatus::state()), 0);
+            sim::SimSwitcher small(sim::SimDeviceModel::make(4, 4));
+            QVERIFY(small.listenTcp());
+            connectTo(small);
+            QTRY_COMPARE_WITH_TIMEOUT(deviceIdentified, quint8(1), 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(tcpClientQueues.sendCount(), 0, 20000);
+            QTest::qWait(200);
+            small.clearRecords();
+            const QByteArray before = record();
+            QVERIFY(dialog);
+            QCOMPARE(outputs->currentIndex(), 6);
+            child<QPushButton>(dialog, "readButton")->click();
+            QTest::qWait(100);
+            QCOMPARE(small.frames().size(), 0);
+            QCOMPARE(record(), before);
+            networkButton()->click();
+            delete dialog.data();
+        }
+        messages.clear();
+    }
+
     void reconnectSynchronisesAgain()
     {
         sim::SimSwitcher sw(sim::SimDeviceModel::make(16, 16));

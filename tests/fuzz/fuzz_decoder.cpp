@@ -5,7 +5,7 @@
 #include "link/state/DeviceState.h"
 #include "link/transport/Framer.h"
 #include "link/decode/ReplyDecoder.h"
-#include "link/protocol/NetworkModule.h"
+#include "link/transport/ModuleExchange.h"
 #include "tests/support/RecordingReplyTargets.h"
 #include "tests/support/ActingLink.h"
 

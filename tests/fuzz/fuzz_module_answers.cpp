@@ -3,7 +3,7 @@
 // Nothing is left behind between inputs: the awaited answers are forgotten
 // and whatever the decoding queued on the module link is taken off again.
 #include "link/protocol/AudioProcessor.h"
-#include "link/protocol/NetworkModule.h"
+#include "link/transport/ModuleExchange.h"
 #include "link/transport/CommandQueue.h"
 #include "tests/support/ActingLink.h"
 

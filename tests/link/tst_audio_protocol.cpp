@@ -2,7 +2,7 @@
 
 #include "tests/support/ActingLink.h"
 #include "core/UiTexts.h"
-#include "link/protocol/AudioProcessor.h"
+#include "link/transport/AudioSend.h"
 #include "link/transport/CommandQueue.h"
 #include "pages/ReplyTexts.h"
 

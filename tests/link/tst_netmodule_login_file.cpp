@@ -4,7 +4,7 @@
 #include <QtTest>
 
 #include "core/StatusWarnings.h"
-#include "link/protocol/NetworkModule.h"
+#include "link/transport/ModuleExchange.h"
 #include "link/protocol/NetworkModuleLogin.h"
 #include "link/transport/CommandQueue.h"
 

@@ -3,7 +3,7 @@
 #include "tests/support/ActingLink.h"
 #include "link/transport/CommandQueue.h"
 #include "link/protocol/DeviceTextCodec.h"
-#include "link/protocol/NetworkModule.h"
+#include "link/transport/ModuleExchange.h"
 #include "link/protocol/NetworkModuleLogin.h"
 
 #include <QTemporaryDir>

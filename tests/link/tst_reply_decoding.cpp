@@ -1227,9 +1227,9 @@ void tst_ReplyDecoding::replyNames_data()
 {
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("name");
-    QTest::newRow("route table") << 0x11 << "Route table";
-    QTest::newRow("identification") << 0x95 << "Identification";
-    QTest::newRow("command failure") << 0xFF << "Command failure";
+    QTest::newRow("route table") << 0x11 << "RouteTable";
+    QTest::newRow("identification") << 0x95 << "IdentifyDevice";
+    QTest::newRow("command failure") << 0xFF << "CommandFailure";
     QTest::newRow("zero") << 0x00 << "Unknown (0x00)";
     QTest::newRow("not a reply") << 0xAB << "Unknown (0xAB)";
 }

@@ -1,10 +1,11 @@
 #include <QtTest>
 
 #include "tests/support/ActingLink.h"
+#include "link/decode/ReplyDecoder.h"
 #include "link/transport/CommandQueue.h"
 #include "link/state/DeviceState.h"
 #include "link/transport/QueuedCommand.h"
-#include "link/protocol/SwitcherCommands.h"
+#include "link/transport/SwitcherSend.h"
 #include "link/protocol/SwitcherFrame.h"
 #include "tests/support/SwitcherTestKit.h"
 
@@ -166,15 +167,20 @@ const std::vector<Golden> &goldenRows()
         {"EDID mode read 159 of 160", [] { setDeviceCounts(160, 160, 160, 160, 30); }, [] { return cmdReadInputEdidMode(159); },
          "7B7BC2039FC000147D7D", 6, nullptr, 1000, 0, false},
         {"EDID mode set", [] { setDeviceCounts(1, 1, 1, 1, 0); }, [] { return cmdSetInputEdidMode(0, 2); }, "7B7BC203004002F77D7D", 6, nullptr, 1000, 0, false},
-        {"EDID chunk read", [] { setDeviceCounts(4, 4, 4, 4, 0); edidReadOffset = 0x20; }, [] { return cmdReadOutputEdidChunk(1); },
+        {"EDID chunk read", [] { setDeviceCounts(4, 4, 4, 4, 0); }, [] { return cmdReadOutputEdidChunk(1, 0x20); },
          "7B7BB813018020000000000000000000000000000000005C7D7D", 7, nullptr, 1000, 0, true},
         {"EDID chunk write at 0x30",
-         [] { setDeviceCounts(4, 4, 4, 4, 0); edidWriteOffset = 0x30; for (int i = 0; i < 256; ++i) edidBuffer[i] = quint8(i); },
-         [] { return cmdWriteInputEdidChunk(3, edidBuffer, sizeof edidBuffer); },
+         [] { setDeviceCounts(4, 4, 4, 4, 0); for (int i = 0; i < 256; ++i) edidBuffer[i] = quint8(i); },
+         [] { return cmdWriteInputEdidChunk(3, 0x30, edidBuffer, sizeof edidBuffer); },
          "7B7BB813034030303132333435363738393A3B3C3D3E3FA67D7D", 0, "7B7BB813034030", 1000, 0, true},
         {"binds read", none, [] { return cmdReadInputBinds(); }, "7B7B450C00F000000000000000000000317D7D", 6, nullptr, 2000, 0, true},
-        {"binds write", [] { for (quint32 i : {0u, 3u, 8u, 9u, 15u, 79u, 80u, 159u}) inputPort(i).bind = 1; },
-         [] { return cmdWriteInputBinds(); }, "7B7B450C007009830000000000000080BD7D7D", 6, nullptr, 2000, 0, true},
+        {"binds write", none,
+         [] {
+             InputBinds binds{};
+             for (quint32 i : {0u, 3u, 8u, 9u, 15u, 79u})
+                 binds[i] = 1;
+             return cmdWriteInputBinds(binds);
+         }, "7B7B450C007009830000000000000080BD7D7D", 6, nullptr, 2000, 0, true},
         {"output mode read", none, [] { return cmdReadOutputMode(2); }, "7B7BA103028000167D7D", 6, nullptr, 3000, 0, false},
         {"output mode set", none, [] { return cmdSetOutputMode(2, 1); }, "7B7BA103020001977D7D", 6, nullptr, 3000, 0, false},
         {"rotation read", none, [] { return cmdReadOutputRotate(2); }, "7B7BBA030280002F7D7D", 6, nullptr, 2000, 0, false},
@@ -198,14 +204,14 @@ const std::vector<Golden> &goldenRows()
         {"black 159 off", none, [] { return cmdSetOutputBlack(159, 0); }, "7B7B49049F300700137D7D", 7, nullptr, 800, 0, false},
         // wall
         {"wall read", none, [] { return cmdReadTvWall(); }, "7B7B93050080000000087D7D", 3, nullptr, 2000, 0, true},
-        {"wall layout 2 x 3, no entries", setUpWall, [] { return cmdWriteTvWall(0); }, "7B7B93050000060203937D7D", 3, nullptr, 0, 300, true},
-        {"wall layout two entries", setUpWall, [] { return cmdWriteTvWall(2); },
+        {"wall layout 2 x 3, no entries", setUpWall, [] { return cmdWriteTvWall(wallLayout, 0); }, "7B7B93050000060203937D7D", 3, nullptr, 0, 300, true},
+        {"wall layout two entries", setUpWall, [] { return cmdWriteTvWall(wallLayout, 2); },
          "7B7B9315000006020313000401020304090C0105000000000AE97D7D", 3, nullptr, 0, 300, true},
-        {"splice position", setUpWall, [] { return cmdSetSplicePosition(0); }, "7B7B9006040002030102927D7D", 3, nullptr, 0, 300, true},
-        {"splice position single exit", setUpWall, [] { return cmdSetSplicePosition(1); }, "7B7B90060500000000008B7D7D", 3, nullptr, 0, 300, true},
-        {"bezel single exit keeps bezels", setUpWall, [] { return cmdSetBezel(1); }, "7B7B9106050005060708A67D7D", 3, nullptr, 0, 300, true},
-        {"screen angle", setUpWall, [] { return cmdSetScreenAngle(0); }, "7B7B8F03040002887D7D", 3, nullptr, 0, 300, true},
-        {"sync lock", setUpWall, [] { return cmdSetSyncLock(0); }, "7B7B92030400018A7D7D", 3, nullptr, 0, 300, true},
+        {"splice position", setUpWall, [] { return cmdSetSplicePosition(wallLayout, 0); }, "7B7B9006040002030102927D7D", 3, nullptr, 0, 300, true},
+        {"splice position single exit", setUpWall, [] { return cmdSetSplicePosition(wallLayout, 1); }, "7B7B90060500000000008B7D7D", 3, nullptr, 0, 300, true},
+        {"bezel single exit keeps bezels", setUpWall, [] { return cmdSetBezel(wallLayout, 1); }, "7B7B9106050005060708A67D7D", 3, nullptr, 0, 300, true},
+        {"screen angle", setUpWall, [] { return cmdSetScreenAngle(wallLayout, 0); }, "7B7B8F03040002887D7D", 3, nullptr, 0, 300, true},
+        {"sync lock", setUpWall, [] { return cmdSetSyncLock(wallLayout, 0); }, "7B7B92030400018A7D7D", 3, nullptr, 0, 300, true},
         {"multi-panel 2, 5, 200",
          [] {
              outputPort(2).userWidth = 1920, outputPort(2).userHeight = 1080;
@@ -217,15 +223,15 @@ const std::vector<Golden> &goldenRows()
         {"multi-panel empty", none, [] { return cmdSetMultiPanelResolutions(nullptr, 0); }, "7B7B4002FF00317D7D", 3, nullptr, 0, 300, true},
         // multiview
         {"multiview read", setUpMultiview, [] { return cmdReadMultiview(0); }, "7B7B9C020780157D7D", 3, nullptr, 2000, 0, true},
-        {"multiview window 2", setUpMultiview, [] { return cmdSetMultiviewWindow(0, 2); },
+        {"multiview window 2", setUpMultiview, [] { return cmdSetMultiviewWindow(0, 4, 2, multiviewWindow(0, 2)); },
          "7B7B9C1207000402010201000080078004380A145046A67D7D", 3, nullptr, 2000, 0, true},
-        {"multiview window 9 of entry 100", setUpMultiview, [] { return cmdSetMultiviewWindow(100, 9); },
+        {"multiview window 9 of entry 100", setUpMultiview, [] { return cmdSetMultiviewWindow(100, 4, 9, multiviewWindow(100, 9)); },
          "7B7B9C120700040901030010002000300040000064641E7D7D", 3, nullptr, 2000, 0, true},
-        {"multiview geometry", setUpMultiview, [] { return cmdSetMultiviewWindowGeometry(0, 2); },
+        {"multiview geometry", setUpMultiview, [] { return cmdSetMultiviewWindowGeometry(0, 4, 2, multiviewWindow(0, 2)); },
          "7B7B9D0C070004020100008007800438EA7D7D", 6, nullptr, 2000, 0, true},
-        {"multiview layer", setUpMultiview, [] { return cmdSetMultiviewWindowLayer(0, 2); }, "7B7B9F050700040202A37D7D", 6, nullptr, 2000, 0, true},
-        {"multiview status", setUpMultiview, [] { return cmdSetMultiviewWindowStatus(0, 2); }, "7B7BA0050700040201A37D7D", 6, nullptr, 2000, 0, true},
-        {"multiview audio", setUpMultiview, [] { return cmdSetMultiviewAudio(0); }, "7B7BA2030700039F7D7D", 6, nullptr, 2000, 0, true},
+        {"multiview layer", setUpMultiview, [] { return cmdSetMultiviewWindowLayer(0, 4, 2, 2); }, "7B7B9F050700040202A37D7D", 6, nullptr, 2000, 0, true},
+        {"multiview status", setUpMultiview, [] { return cmdSetMultiviewWindowStatus(0, 4, 2, 1); }, "7B7BA0050700040201A37D7D", 6, nullptr, 2000, 0, true},
+        {"multiview audio", setUpMultiview, [] { return cmdSetMultiviewAudio(0, 3); }, "7B7BA2030700039F7D7D", 6, nullptr, 2000, 0, true},
         // OSD
         {"OSD text read input 3", none, [] { return cmdReadOsdText(3, 0); }, "7B7B8800020380FD7D7D", 3, nullptr, 2000, 0, true},
         {"OSD text write output", none, [] { return cmdWriteOsdText(3, 1, reinterpret_cast<const quint8 *>("AB"), 2); },
@@ -332,6 +338,57 @@ private slots:
         }
     }
 
+    // Every code the program sends or decodes has one name, and no two codes
+    // share one.
+    void everyWireCodeHasItsOwnName()
+    {
+        QSet<QByteArray> names;
+        for (int code = 0; code < 256; ++code) {
+            if (const char *name = switcherCodeName(quint8(code))) {
+                QVERIFY2(!names.contains(name), name);
+                names.insert(name);
+            }
+        }
+        for (const SwitcherCommandRow &r : kSwitcherCommands)
+            QVERIFY2(switcherCodeName(r.cmd), r.name);
+        for (int i = 0; i < ReplyDecoder::kReplyCount; ++i)
+            QVERIFY2(switcherCodeName(ReplyDecoder::kReplies[i].code),
+                     qPrintable(QString::number(ReplyDecoder::kReplies[i].code, 16)));
+        QCOMPARE(QByteArray(switcherCodeName(0x9E)), QByteArray("MultiviewCrop"));
+        QCOMPARE(QByteArray(switcherCodeName(0xA3)), QByteArray("OutputModeList"));
+        QCOMPARE(QByteArray(switcherCodeName(0xFF)), QByteArray("CommandFailure"));
+    }
+
+    // A sent frame is named by the row that makes it; a frame that rows of
+    // different names could make is named by its code only.
+    void sentFramesAreNamedByTheirRow_data()
+    {
+        QTest::addColumn<QByteArray>("frame");
+        QTest::addColumn<QByteArray>("name");
+        const auto built = [](const SwitcherBuilt &b) { return b.frame; };
+        QTest::newRow("switch") << built(buildSwitch(0, 3)) << QByteArray("cmdSwitch");
+        QTest::newRow("switch to all") << built(buildSwitchToAllOutputs(4)) << QByteArray("cmdSwitchToAllOutputs");
+        QTest::newRow("identify") << built(buildIdentifyDevice()) << QByteArray("cmdIdentifyDevice");
+        QTest::newRow("product scale") << built(buildSetProductScale(8, 16)) << QByteArray("cmdSetProductScale");
+        QTest::newRow("osd text read") << built(buildReadOsdText(3, 1)) << QByteArray("cmdReadOsdText");
+        QTest::newRow("freeze") << built(buildSetOutputFreeze(5, 1)) << QByteArray("cmdSetOutputFreeze");
+        QTest::newRow("read or write of 13 attribute bytes")
+            << QByteArray::fromHex("7b7b8910038101ff") + QByteArray(13, '\0') + QByteArray::fromHex("007d7d")
+            << QByteArray("OsdAttributes");
+        QTest::newRow("reply-only code") << QByteArray::fromHex("7b7b1100007d7d") << QByteArray("RouteTable");
+        QTest::newRow("unknown code") << QByteArray::fromHex("7b7bab00007d7d") << QByteArray();
+        QTest::newRow("head only") << QByteArray::fromHex("7b7b95") << QByteArray("IdentifyDevice");
+        QTest::newRow("not a switcher frame") << QByteArray::fromHex("b30100") << QByteArray();
+        QTest::newRow("too short") << QByteArray::fromHex("7b7b") << QByteArray();
+    }
+
+    void sentFramesAreNamedByTheirRow()
+    {
+        QFETCH(QByteArray, frame);
+        QFETCH(QByteArray, name);
+        QCOMPARE(QByteArray(switcherFrameName(frame)), name);
+    }
+
     void noActiveLinkQueuesNothing()
     {
         acting.become(LinkState::None);
@@ -404,8 +461,8 @@ private slots:
         case 0: r = cmdSwitchToOutputs(1, outputs.data(), 1020); break;
         case 1: r = cmdSwitchToOutputs(1, outputs.data(), 1021); break;
         case 2: r = cmdSwitchToOutputs(1, nullptr, 1); break;
-        case 3: r = cmdWriteTvWall(254); break;
-        case 4: r = cmdWriteTvWall(255); break;
+        case 3: r = cmdWriteTvWall(wallLayout, 254); break;
+        case 4: r = cmdWriteTvWall(wallLayout, 255); break;
         case 5: r = cmdWriteDeviceConfigPacket(1, 0, b, 2035); break;
         case 6: r = cmdWriteDeviceConfigPacket(1, 0, b, 2036); break;
         case 7: r = cmdWriteDeviceConfigPacket(65535, 65534, b, 240); break;
@@ -432,17 +489,17 @@ private slots:
         case 28: setDeviceCounts(0, 0, 0, 0, 0); r = cmdSaveScene(0); break;
         case 29: setDeviceCounts(160, 160, 160, 160, 30); r = cmdReadInputEdidMode(160); break;
         case 30: setDeviceCounts(0, 0, 0, 0, 0); r = cmdSetInputEdidMode(0, 1); break;
-        case 31: r = cmdReadOutputEdidChunk(3); break;
-        case 32: r = cmdReadOutputEdidChunk(4); break;
-        case 33: edidReadOffset = 0xF0; r = cmdReadOutputEdidChunk(0); break;
-        case 34: edidReadOffset = 0xF1; r = cmdReadOutputEdidChunk(0); break;
-        case 35: edidWriteOffset = 0xF0; r = cmdWriteInputEdidChunk(0, edidBuffer, 256); break;
-        case 36: edidWriteOffset = 0xF1; r = cmdWriteInputEdidChunk(0, edidBuffer, 256); break;
-        case 37: edidWriteOffset = 0xF0; r = cmdWriteInputEdidChunk(0, edidBuffer, 255); break;
-        case 38: r = cmdWriteInputEdidChunk(4, edidBuffer, 256); break;
+        case 31: r = cmdReadOutputEdidChunk(3, 0); break;
+        case 32: r = cmdReadOutputEdidChunk(4, 0); break;
+        case 33: r = cmdReadOutputEdidChunk(0, 0xF0); break;
+        case 34: r = cmdReadOutputEdidChunk(0, 0xF1); break;
+        case 35: r = cmdWriteInputEdidChunk(0, 0xF0, edidBuffer, 256); break;
+        case 36: r = cmdWriteInputEdidChunk(0, 0xF1, edidBuffer, 256); break;
+        case 37: r = cmdWriteInputEdidChunk(0, 0xF0, edidBuffer, 255); break;
+        case 38: r = cmdWriteInputEdidChunk(4, 0, edidBuffer, 256); break;
         case 39: setDeviceCounts(16, 16, 16, 16, 0); multiviewEntry(0).firstOutputPort = 15; r = cmdReadMultiview(0); break;
         case 40: setDeviceCounts(16, 16, 16, 16, 0); multiviewEntry(0).firstOutputPort = 16; r = cmdReadMultiview(0); break;
-        case 41: setDeviceCounts(160, 160, 160, 160, 0); resetMultiviewTable(true); r = cmdSetMultiviewAudio(0); break;
+        case 41: setDeviceCounts(160, 160, 160, 160, 0); resetMultiviewTable(true); r = cmdSetMultiviewAudio(0, 0); break;
         case 42: setDeviceCounts(0, 0, 0, 0, 0); r = cmdReadMultiview(0); break;
         case 43: r = cmdSetNetworkModuleAddress(1, "255.255.255.255", "255.255.255.255", "255.255.255.255"); break;
         case 44: r = cmdSetNetworkModuleAddress(1, "10.0.0.2,1", "255.0.0.0", "10.0.0.1"); break;
@@ -493,8 +550,8 @@ private slots:
         static const std::vector<quint8> panel(51, 1);
         static const std::vector<quint32> outs(128, 2);
         switch (which) {
-        case 0: QVERIFY(cmdWriteTvWall(31)); break;
-        case 1: QVERIFY(cmdWriteTvWall(32)); break;
+        case 0: QVERIFY(cmdWriteTvWall(wallLayout, 31)); break;
+        case 1: QVERIFY(cmdWriteTvWall(wallLayout, 32)); break;
         case 2: QVERIFY(cmdSetMultiPanelResolutions(panel.data(), 50)); break;
         case 3: QVERIFY(cmdSetMultiPanelResolutions(panel.data(), 51)); break;
         case 4: QVERIFY(cmdSwitchToOutputs(1, outs.data(), 127)); break;
@@ -520,7 +577,7 @@ private slots:
         wallLayout.wallCellCount = 200;
         wallCell(159).cellOutput = 12;
         wallCell(12).routedInput = 77;
-        QVERIFY(cmdWriteTvWall(162));
+        QVERIFY(cmdWriteTvWall(wallLayout, 162));
         const auto q = takeAll();
         QCOMPARE(int(q.size()), 1);
         const QByteArray &f = q.front().data;

@@ -1,7 +1,7 @@
 #include <QtTest>
 
 #include "tests/support/ActingLink.h"
-#include "link/protocol/SwitcherCommands.h"
+#include "link/transport/SwitcherSend.h"
 #include "tests/support/LinkTestKit.h"
 
 using namespace linktest;

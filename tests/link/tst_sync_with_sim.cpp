@@ -10,7 +10,7 @@
 #include "link/state/DeviceState.h"
 #include "link/decode/ReplyDecoder.h"
 #include "link/transport/ServiceTcpClient.h"
-#include "link/protocol/SwitcherCommands.h"
+#include "link/transport/SwitcherSend.h"
 #include "link/transport/ServiceSerialPort.h"
 #include "link/transport/ServiceTcpClient.h"
 #include "link/transport/ServiceUdp.h"

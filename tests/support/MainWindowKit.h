@@ -16,7 +16,7 @@
 
 #include "link/transport/CommandQueue.h"
 #include "link/transport/QueuedCommand.h"
-#include "link/protocol/SwitcherCommands.h"
+#include "link/transport/SwitcherSend.h"
 #include "link/transport/SwitcherLink.h"
 
 #include "SimFrames.h"

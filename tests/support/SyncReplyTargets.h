@@ -5,9 +5,9 @@
 // audio card, preview source), then call kick() as the page's send relay.
 // Header-only: the sync test and the synchronisation benchmark share it.
 
-#include "link/protocol/AudioProcessor.h"
+#include "link/transport/AudioSend.h"
 #include "link/state/DeviceState.h"
-#include "link/protocol/SwitcherCommands.h"
+#include "link/transport/SwitcherSend.h"
 #include "tests/support/RecordingReplyTargets.h"
 
 #include <functional>

@@ -122,9 +122,10 @@ WallFrames rebuildSpliceFrames(WallLayout &wall);
 // ---- commands --------------------------------------------------------------
 
 // One switcher command of a grid action, with exactly the arguments of its
-// builder: cmdSwitch(input, output), cmdSwitchToOutputs(input, outputs,
-// count), cmdSetSplicePosition(cell), cmdSetBezel(cell),
-// cmdSetScreenAngle(cell), cmdSetSyncLock(cell), cmdWriteTvWall(count).
+// builder besides the wall: cmdSwitch(input, output), cmdSwitchToOutputs(input,
+// outputs, count), cmdSetSplicePosition(wall, cell), cmdSetBezel(wall, cell),
+// cmdSetScreenAngle(wall, cell), cmdSetSyncLock(wall, cell),
+// cmdWriteTvWall(wall, count).
 struct WallCommand
 {
     enum Kind { Switch, SwitchToOutputs, SetSplicePosition, SetBezel, SetScreenAngle, SetSyncLock, WriteTvWall };
@@ -136,9 +137,9 @@ struct WallCommand
     quint32 count = 0;
 };
 
-// Called for each command at the moment it is due: the records already hold
-// what that command's builder reads, so the sink calls the builder at once
-// (and the page emits its SGL_UpdateEmit).
+// Called for each command at the moment it is due: the wall the action works
+// on already holds what that command sends, so the sink calls the builder
+// with it at once (and the page emits its SGL_UpdateEmit).
 using WallCommandSink = std::function<void(const WallCommand &)>;
 
 // Splices a range of more than one cell, none of whose outputs is spliced:

@@ -676,6 +676,41 @@ private slots:
         QCOMPARE(console.sentText(), QString()); // nothing accepted since the clear
     }
 
+    // Each switcher frame line shows its hex as before and the command's name
+    // after it; other frames show their hex alone.
+    void debugLinesNameSwitcherFrames_data()
+    {
+        QTest::addColumn<QByteArray>("frame");
+        QTest::addColumn<bool>("sent");
+        QTest::addColumn<QString>("line");
+        const QByteArray identify = QByteArray::fromHex("7b7b950300000088 7d7d");
+        QTest::newRow("sent identification") << identify << true
+                                             << "7B 7B 95 03 00 00 00 88 7D 7D  [cmdIdentifyDevice]";
+        QTest::newRow("received identification") << identify << false
+                                                 << "7B 7B 95 03 00 00 00 88 7D 7D  [IdentifyDevice]";
+        QTest::newRow("received route table") << QByteArray::fromHex("7b7b1101000a7d7d") << false
+                                              << "7B 7B 11 01 00 0A 7D 7D  [RouteTable]";
+        QTest::newRow("received crop") << QByteArray::fromHex("7b7b9e00007d7d") << false
+                                       << "7B 7B 9E 00 00 7D 7D  [MultiviewCrop]";
+        QTest::newRow("received unknown code") << QByteArray::fromHex("7b7b0100007d7d") << false
+                                               << "7B 7B 01 00 00 7D 7D  [Unknown (0x01)]";
+        QTest::newRow("sent raw bytes") << QByteArray::fromHex("0102") << true << "01 02";
+        QTest::newRow("received audio frame") << QByteArray::fromHex("b3150000") << false << "B3 15 00 00";
+    }
+
+    void debugLinesNameSwitcherFrames()
+    {
+        QFETCH(QByteArray, frame);
+        QFETCH(bool, sent);
+        QFETCH(QString, line);
+        Ui_Debug console;
+        if (sent)
+            console.SLT_Sync_Show_Send(frame);
+        else
+            console.SLT_Sync_Show_Recv(frame);
+        QCOMPARE(sent ? console.sentText() : console.receivedText(), line);
+    }
+
     void debugConsoleFillsItsWindow_data()
     {
         QTest::addColumn<QSize>("size");

@@ -9,7 +9,7 @@
 #include "SimSwitcher.h"
 
 #include "link/decode/ReplyDecoder.h"
-#include "link/protocol/SwitcherCommands.h"
+#include "link/transport/SwitcherSend.h"
 #include "link/state/DeviceState.h"
 #include "link/transport/CommandQueue.h"
 #include "link/transport/QueuedCommand.h"

@@ -21,7 +21,7 @@
 #include "core/UiTexts.h"
 #include "link/decode/ReplyDecoder.h"
 #include "link/files/EdidFile.h"
-#include "link/protocol/SwitcherCommands.h"
+#include "link/transport/SwitcherSend.h"
 #include "link/state/DeviceState.h"
 #include "link/transport/CommandQueue.h"
 #include "link/transport/QueuedCommand.h"

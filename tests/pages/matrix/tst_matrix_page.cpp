@@ -32,7 +32,7 @@
 #include "link/transport/SwitcherLink.h"
 
 #include <QThread>
-#include "link/protocol/SwitcherCommands.h"
+#include "link/transport/SwitcherSend.h"
 #include "tests/support/RecordingReplyTargets.h"
 #include "pages/matrix/Ui_Matrix.h"
 #include "pages/matrix/Ui_Edid.h"

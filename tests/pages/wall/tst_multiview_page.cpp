@@ -20,7 +20,7 @@
 #include "core/Settings.h"
 #include "core/UiTexts.h"
 #include "link/decode/ReplyDecoder.h"
-#include "link/protocol/SwitcherCommands.h"
+#include "link/transport/SwitcherSend.h"
 #include "link/state/DeviceState.h"
 #include "link/transport/CommandQueue.h"
 #include "pages/wall/MyCustomView.h"
@@ -400,8 +400,11 @@ void tst_MultiviewPage::clickRaisesALowerWindow()
     QCOMPARE(rig.deliver(), QList<QByteArray>{layerFrame(2, 0, 1)});
     QCOMPARE(rig.scene()->windowLayer(0), 1);
     QCOMPARE(rig.scene()->windowLayer(1), 0);
-    QCOMPARE(multiviewWindow(0, 1).layer, quint8(0));
     QCOMPARE(rig.sim.model().multiview[int(kPort)].windows[0].layer, quint8(1));
+    // The record holds what the device said: window 0 answered on layer 1,
+    // window 1 was not told of its move and stays where the device has it.
+    QCOMPARE(multiviewWindow(0, 0).layer, quint8(1));
+    QCOMPARE(multiviewWindow(0, 1).layer, quint8(1));
 }
 
 void tst_MultiviewPage::menuCarriesItsNumbers()

@@ -22,7 +22,7 @@
 #include "core/UiTexts.h"
 #include "core/ui/UiLayout.h"
 #include "link/decode/ReplyDecoder.h"
-#include "link/protocol/SwitcherCommands.h"
+#include "link/transport/SwitcherSend.h"
 #include "link/state/DeviceState.h"
 #include "link/transport/CommandQueue.h"
 #include "link/transport/QueuedCommand.h"

@@ -20,7 +20,7 @@
 #include "tests/support/XPointer.h"
 
 #include "app/Ui_Main.h"
-#include "link/protocol/SwitcherCommands.h"
+#include "link/transport/SwitcherSend.h"
 #include "link/state/DeviceState.h"
 #include "link/transport/CommandQueue.h"
 #include "link/transport/QueuedCommand.h"

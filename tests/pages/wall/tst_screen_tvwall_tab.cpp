@@ -23,7 +23,7 @@
 #include "core/Settings.h"
 #include "app/Startup.h"
 #include "app/Ui_Main.h"
-#include "link/protocol/SwitcherCommands.h"
+#include "link/transport/SwitcherSend.h"
 #include "link/state/DeviceState.h"
 #include "link/transport/CommandQueue.h"
 #include "link/transport/QueuedCommand.h"
@@ -82,8 +82,8 @@ class tst_TvWallScreen : public QObject
 
     QPoint cellCentre(quint32 cell) const
     {
-        const int w = 640 / int(wallLayout.wallColumns), h = 640 / int(wallLayout.wallRows);
-        return QPoint(int(cell % wallLayout.wallColumns) * w + w / 2, int(cell / wallLayout.wallColumns) * h + h / 2);
+        const int w = 640 / int(grid->layout().wallColumns), h = 640 / int(grid->layout().wallRows);
+        return QPoint(int(cell % grid->layout().wallColumns) * w + w / 2, int(cell / grid->layout().wallColumns) * h + h / 2);
     }
     bool rightClickCell(quint32 cell) { return click(grid->viewport(), cellCentre(cell), 3); }
     bool clickEntry(QMenu *menu, QAction *action)

@@ -19,7 +19,7 @@
 #include "core/Settings.h"
 #include "core/UiTexts.h"
 #include "link/decode/ReplyDecoder.h"
-#include "link/protocol/SwitcherCommands.h"
+#include "link/transport/SwitcherSend.h"
 #include "link/state/DeviceState.h"
 #include "link/transport/CommandQueue.h"
 #include "link/transport/QueuedCommand.h"
@@ -247,7 +247,7 @@ struct Rig
     // Screen Splicing on `last`.
     QList<QByteArray> splice(quint32 first, quint32 last)
     {
-        const quint32 r = wallLayout.wallRows, c = wallLayout.wallColumns;
+        const quint32 r = grid()->layout().wallRows, c = grid()->layout().wallColumns;
         drag(grid(), centreOf(first, r, c), centreOf(last, r, c));
         QMenu *menu = rightClick(grid(), centreOf(last, r, c));
         QAction *a = entry(menu, "screenSplicing");
@@ -258,7 +258,7 @@ struct Rig
     }
     QList<QByteArray> onCell(quint32 cell, const char *name)
     {
-        QMenu *menu = rightClick(grid(), centreOf(cell, wallLayout.wallRows, wallLayout.wallColumns));
+        QMenu *menu = rightClick(grid(), centreOf(cell, grid()->layout().wallRows, grid()->layout().wallColumns));
         QAction *a = entry(menu, name);
         if (a)
             a->trigger();
@@ -393,7 +393,7 @@ void tst_TvWallPage::wallSizeWriteAndReadBack()
     QCOMPARE(rig.sim.model().wallColumns, quint8(3));
     QCOMPARE(rig.grid()->rowCount(), 3);
     QCOMPARE(rig.grid()->columnCount(), 3);
-    QCOMPARE(wallLayout.wallCellCount, 9u);
+    QCOMPARE(rig.grid()->layout().wallCellCount, 9u);
     QCOMPARE(rig.grid()->item(2, 2)->text(), QStringLiteral("9"));
 
     // The size travels with the splice's whole-wall write.
@@ -446,11 +446,11 @@ void tst_TvWallPage::wallSizeWriteAndReadBack()
     QCOMPARE(rig.grid()->item(1, 1)->background().color(), QColor(0, 255, 0));
     QCOMPARE(rig.grid()->item(2, 2)->background().color(), QColor(128, 128, 128));
     for (quint32 o : {0u, 1u, 3u, 4u}) {
-        QCOMPARE(wallCell(o).spliceRows, 2u);
-        QCOMPARE(wallCell(o).spliceColumns, 2u);
+        QCOMPARE(rig.grid()->layout().wallCells[o].spliceRows, 2u);
+        QCOMPARE(rig.grid()->layout().wallCells[o].spliceColumns, 2u);
     }
-    QCOMPARE(wallCell(4).spliceRowPosition, 2u);
-    QCOMPARE(wallCell(4).spliceColumnPosition, 2u);
+    QCOMPARE(rig.grid()->layout().wallCells[4].spliceRowPosition, 2u);
+    QCOMPARE(rig.grid()->layout().wallCells[4].spliceColumnPosition, 2u);
 }
 
 void tst_TvWallPage::splice2x2CancelAndSingleExit()
@@ -592,8 +592,8 @@ void tst_TvWallPage::inputAndOutputSelect()
     numbered(menu, "inputSelect", 9)->trigger();
     QCOMPARE(rig.deliver(), QList<QByteArray>() << switchTo(8, {0, 1, 3}));
     QCOMPARE(routedInputOf(4), 6u); // the switcher's route-table answer
-    QCOMPARE(wallCell(4).routedInput, 6u);
-    QCOMPARE(wallCell(1).routedInput, 8u);
+    QCOMPARE(rig.grid()->layout().wallCells[4].routedInput, 6u);
+    QCOMPARE(rig.grid()->layout().wallCells[1].routedInput, 8u);
 
     // Output Select on a spliced cell is refused; on a plain one it queues
     // nothing and travels with the next whole-wall write.
@@ -603,7 +603,7 @@ void tst_TvWallPage::inputAndOutputSelect()
     QVERIFY(numbered(menu, "outputSelect", 9)->isChecked());
     numbered(menu, "outputSelect", 12)->trigger();
     QCOMPARE(rig.deliver(), QList<QByteArray>());
-    QCOMPARE(wallCell(8).cellOutput, 11u);
+    QCOMPARE(rig.grid()->layout().wallCells[8].cellOutput, 11u);
     const QList<QByteArray> sync = rig.onCell(0, "syncLock");
     QCOMPARE(quint8(sync.last().at(4 + 5 + 8 * 8 + 2)), quint8(11));
 }
@@ -774,7 +774,7 @@ void tst_TvWallPage::wallOverThirtyOneCells()
     rig.sync(SimDeviceModel::make(160, 160));
     rig.writeSize(10, 16);
     QCOMPARE(rig.box("availableBox")->currentText(), QStringLiteral("160"));
-    QCOMPARE(wallLayout.wallCellCount, 160u);
+    QCOMPARE(rig.grid()->layout().wallCellCount, 160u);
     ExpectedWall wall(10, 16);
     const QVector<quint32> members = wall.range(0, 1, 0, 1);
     wall.splice(members);
@@ -791,8 +791,8 @@ void tst_TvWallPage::wallOverThirtyOneCells()
     QCOMPARE(rig.deliver().size(), 1);
     QCOMPARE(rig.grid()->rowCount(), 10);
     QCOMPARE(rig.grid()->spliceFrameList().size(), 1);
-    QCOMPARE(wallLayout.wallCellCount, 160u);
-    QCOMPARE(wallCell(17).spliceRowPosition, 2u);
+    QCOMPARE(rig.grid()->layout().wallCellCount, 160u);
+    QCOMPARE(rig.grid()->layout().wallCells[17].spliceRowPosition, 2u);
 }
 
 void tst_TvWallPage::gridColoursFromSettings()
@@ -821,7 +821,7 @@ void tst_TvWallPage::gridNeverDividesByZero()
     grid->setWallGrid(0, 3, false);
     grid->setWallGrid(3, 0, true);
     QCOMPARE(grid->rowCount(), 2);
-    QCOMPARE(wallLayout.wallCellCount, 4u);
+    QCOMPARE(rig.grid()->layout().wallCellCount, 4u);
 
     // A viewport smaller than the grid: no cells, no menu, no command.
     grid->clearGrid();
@@ -910,7 +910,7 @@ void tst_TvWallPage::reconnectWithAnotherWallRebuildsTheGrid()
     QCOMPARE(rig.grid()->item(0, 1)->background().color(), QColor(0, 255, 0));
     QCOMPARE(rig.grid()->item(1, 2)->background().color(), QColor(128, 128, 128));
     QCOMPARE(rig.grid()->item(0, 0)->background().color(), QColor(128, 128, 128));
-    QCOMPARE(wallCell(1).cellOutput, 4u);
+    QCOMPARE(rig.grid()->layout().wallCells[1].cellOutput, 4u);
 
     // Cancelling works on the new wall: the shown outputs 4, 3, 1, 0.
     ExpectedWall plain(2, 3);

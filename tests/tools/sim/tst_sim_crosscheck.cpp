@@ -8,13 +8,13 @@
 #include "SimNetworkModule.h"
 #include "SimSwitcher.h"
 
-#include "link/protocol/AudioProcessor.h"
+#include "link/transport/AudioSend.h"
 #include "link/transport/CommandQueue.h"
 #include "link/state/DeviceState.h"
-#include "link/protocol/NetworkModule.h"
+#include "link/transport/ModuleExchange.h"
 #include "link/protocol/NetworkModuleLogin.h"
 #include "link/transport/QueuedCommand.h"
-#include "link/protocol/SwitcherCommands.h"
+#include "link/transport/SwitcherSend.h"
 #include "tests/support/SwitcherTestKit.h"
 
 #include <QtTest>
@@ -112,10 +112,10 @@ void tst_SimCrosscheck::buildersAgainstSimulator_data()
         {"cmdSetInputAudioSelect", [] { return cmdSetInputAudioSelect(2, 1); }},
         {"cmdReadInputEdidMode", [] { return cmdReadInputEdidMode(2); }},
         {"cmdSetInputEdidMode", [] { return cmdSetInputEdidMode(2, 1); }},
-        {"cmdReadOutputEdidChunk", [] { return cmdReadOutputEdidChunk(2); }},
-        {"cmdWriteInputEdidChunk", [] { return cmdWriteInputEdidChunk(3, edidBuffer, 256); }},
+        {"cmdReadOutputEdidChunk", [] { return cmdReadOutputEdidChunk(2, edidReadOffset); }},
+        {"cmdWriteInputEdidChunk", [] { return cmdWriteInputEdidChunk(3, edidWriteOffset, edidBuffer, 256); }},
         {"cmdReadInputBinds", [] { return cmdReadInputBinds(); }},
-        {"cmdWriteInputBinds", [] { return cmdWriteInputBinds(); }},
+        {"cmdWriteInputBinds", [] { return cmdWriteInputBinds(InputBinds{}); }},
         {"cmdReadOutputMode", [] { return cmdReadOutputMode(4); }},
         {"cmdSetOutputMode", [] { return cmdSetOutputMode(4, 1); }},
         {"cmdReadOutputRotate", [] { return cmdReadOutputRotate(1); }},
@@ -137,18 +137,18 @@ void tst_SimCrosscheck::buildersAgainstSimulator_data()
         {"cmdSetOutputAudioMute", [] { return cmdSetOutputAudioMute(5, 1); }},
         {"cmdSetOutputBlack", [] { return cmdSetOutputBlack(5, 1); }},
         {"cmdReadTvWall", [] { return cmdReadTvWall(); }},
-        {"cmdWriteTvWall", [] { return cmdWriteTvWall(2); }},
-        {"cmdSetSplicePosition", [] { return cmdSetSplicePosition(1); }},
-        {"cmdSetBezel", [] { return cmdSetBezel(1); }},
-        {"cmdSetScreenAngle", [] { return cmdSetScreenAngle(1); }},
-        {"cmdSetSyncLock", [] { return cmdSetSyncLock(1); }},
+        {"cmdWriteTvWall", [] { return cmdWriteTvWall(wallLayout, 2); }},
+        {"cmdSetSplicePosition", [] { return cmdSetSplicePosition(wallLayout, 1); }},
+        {"cmdSetBezel", [] { return cmdSetBezel(wallLayout, 1); }},
+        {"cmdSetScreenAngle", [] { return cmdSetScreenAngle(wallLayout, 1); }},
+        {"cmdSetSyncLock", [] { return cmdSetSyncLock(wallLayout, 1); }},
         {"cmdSetMultiPanelResolutions", [] { return cmdSetMultiPanelResolutions(panels, 2); }},
         {"cmdReadMultiview", [] { return cmdReadMultiview(0); }},
-        {"cmdSetMultiviewWindow", [] { return cmdSetMultiviewWindow(0, 1); }},
-        {"cmdSetMultiviewWindowGeometry", [] { return cmdSetMultiviewWindowGeometry(0, 1); }},
-        {"cmdSetMultiviewWindowLayer", [] { return cmdSetMultiviewWindowLayer(0, 1); }},
-        {"cmdSetMultiviewWindowStatus", [] { return cmdSetMultiviewWindowStatus(0, 1); }},
-        {"cmdSetMultiviewAudio", [] { return cmdSetMultiviewAudio(0); }},
+        {"cmdSetMultiviewWindow", [] { return cmdSetMultiviewWindow(0, multiviewEntry(0).windowCount, 1, multiviewWindow(0, 1)); }},
+        {"cmdSetMultiviewWindowGeometry", [] { return cmdSetMultiviewWindowGeometry(0, multiviewEntry(0).windowCount, 1, multiviewWindow(0, 1)); }},
+        {"cmdSetMultiviewWindowLayer", [] { return cmdSetMultiviewWindowLayer(0, multiviewEntry(0).windowCount, 1, multiviewWindow(0, 1).layer); }},
+        {"cmdSetMultiviewWindowStatus", [] { return cmdSetMultiviewWindowStatus(0, multiviewEntry(0).windowCount, 1, multiviewWindow(0, 1).status); }},
+        {"cmdSetMultiviewAudio", [] { return cmdSetMultiviewAudio(0, multiviewEntry(0).audioSource); }},
         {"cmdReadOsdText output", [] { return cmdReadOsdText(3, 1); }},
         {"cmdReadOsdText input", [] { return cmdReadOsdText(3, 0); }},
         {"cmdWriteOsdText", [] { return cmdWriteOsdText(3, 1, text, sizeof text); }},

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "link/protocol/SwitcherCommands.h"
+
+// Sending switcher commands on the active link. Each cmd* form builds its
+// command with the matching build* of link/protocol and submits it: it
+// returns true when it handed the frame to an open send queue of the active
+// link, false when the builder refused or no link is active. The calling page
+// then emits its SGL_UpdateEmit.
+
+// The one submit step: queues a built command on the active link's open send
+// queue. False for a refused command or when no link is up.
+bool submitSwitcherCommand(const SwitcherBuilt &built);
+
+// ---- routing, scenes, identification, administration ----
+bool cmdSwitch(quint32 input, quint32 output);
+bool cmdSwitchToAllOutputs(quint32 input);
+bool cmdSwitchToOutputs(quint32 input, const quint32 *outputs, quint32 count);
+bool cmdReadRouteTable();
+bool cmdSaveScene(quint32 scene);
+bool cmdLoadScene(quint32 scene);
+bool cmdIdentifyDevice();
+bool cmdSetProductScale(quint32 inputs, quint32 outputs);
+bool cmdReadFirmwareVersion(quint32 port, quint32 kind); // kind 0 Main .. 4 Control
+bool cmdResetDevice();
+bool cmdBoardAddressAdjust();
+bool cmdReadDeviceConfig();
+bool cmdWriteDeviceConfigPacket(quint32 total, quint32 index, const quint8 *bytes, quint32 length);
+// Cuts a configuration file into 240-byte packets and queues all of them.
+// An empty file, one above 1 MiB or one above 65535 packets queues nothing.
+bool cmdWriteDeviceConfigFile(const quint8 *bytes, quint32 size);
+bool cmdReadSerialNumber();
+bool cmdReadDeviceName();
+bool cmdWriteSerialNumber(const quint8 *bytes, quint32 length);
+bool cmdWriteDeviceName(const quint8 *bytes, quint32 length);
+bool cmdReadFrontPanelDisplay();
+bool cmdWriteFrontPanelDisplay(const quint8 *line1, quint32 length1, const quint8 *line2, quint32 length2);
+bool cmdReadNetworkModuleOverUart();
+bool cmdSetNetworkModuleAddress(quint8 isStatic, const QString &ip, const QString &mask,
+                                const QString &gateway);
+
+// ---- port signal, EDID, output ----
+bool cmdReadInputInfo(quint32 input);
+bool cmdReadOutputInfo(quint32 output);
+bool cmdSetInputType(quint32 input, quint32 type);
+bool cmdSetOutputType(quint32 output, quint32 type);
+bool cmdSetOutputFormat(quint32 output, quint32 format);
+bool cmdSetInputAudioSelect(quint32 input, quint32 selection);
+bool cmdReadInputEdidMode(quint32 input);
+bool cmdSetInputEdidMode(quint32 input, quint32 mode);
+bool cmdReadOutputEdidChunk(quint32 output, quint32 offset);
+bool cmdWriteInputEdidChunk(quint32 input, quint32 offset, const quint8 *edid, quint32 edidLength);
+// An EDID transfer: its first chunk, with the transfer record (edidTransfer)
+// set for the reply decoder, which asks for each further chunk. Nothing
+// starts (false, the record unchanged) while a transfer runs or when the
+// first chunk is refused. A write keeps its own copy of the 256-byte image.
+bool startEdidRead(quint32 output);
+bool startEdidWrite(quint32 input, const quint8 *image, quint32 length);
+// A multi-panel batch: the user-defined resolution read of each listed
+// output (at most 160), with the batch record (multiPanelBatch) set for the
+// reply decoder, which has the wall page send the list once every output has
+// answered. Nothing starts (false, the record unchanged) while a batch runs
+// or for an empty list.
+bool startMultiPanelBatch(const quint8 *outputs, quint32 count);
+// Sends the collected resolutions as one list and ends the batch.
+bool sendMultiPanelBatch();
+bool cmdReadInputBinds();
+bool cmdWriteInputBinds(const InputBinds &binds);
+bool cmdReadOutputMode(quint32 output);
+bool cmdSetOutputMode(quint32 output, quint32 mode);
+bool cmdReadOutputRotate(quint32 output);
+bool cmdSetOutputRotate(quint32 output, quint32 rotation);
+bool cmdReadOutputResolution(quint32 output);
+bool cmdWriteOutputResolution(quint32 output, quint32 width, quint32 height);
+bool cmdSetOutputTestPattern(quint32 output, quint32 pattern, quint8 on);
+bool cmdSetNoSignalMode(quint8 inputSide, quint32 mode);
+bool cmdSetNPlus1Backup(quint32 input);
+bool cmdReadAllBind();
+bool cmdReadReport();
+bool cmdReadIrSwitch();
+bool cmdReadNPlus1();
+bool cmdSetAllBind(quint32 on);
+bool cmdSetReport(quint32 on);
+bool cmdSetIrSwitch(quint32 on);
+bool cmdSetNPlus1(quint32 on);
+bool cmdSetOutputFreeze(quint32 output, quint32 on);
+bool cmdSetOutputAudioMute(quint32 output, quint32 on);
+bool cmdSetOutputBlack(quint32 output, quint32 on);
+
+// ---- wall, multiview, OSD, preview, peripheral ----
+bool cmdReadTvWall();
+bool cmdWriteTvWall(const WallLayout &wall, quint32 count);
+bool cmdSetSplicePosition(const WallLayout &wall, quint32 cell);
+bool cmdSetBezel(const WallLayout &wall, quint32 cell);
+bool cmdSetScreenAngle(const WallLayout &wall, quint32 cell);
+bool cmdSetSyncLock(const WallLayout &wall, quint32 cell);
+bool cmdSetMultiPanelResolutions(const quint8 *outputs, quint8 count);
+bool cmdReadMultiview(quint32 entry);
+bool cmdSetMultiviewWindow(quint32 entry, quint8 windowCount, quint32 window, const MultiviewWindow &values);
+bool cmdSetMultiviewWindowGeometry(quint32 entry, quint8 windowCount, quint32 window, const MultiviewWindow &values);
+bool cmdSetMultiviewWindowLayer(quint32 entry, quint8 windowCount, quint32 window, quint8 layer);
+bool cmdSetMultiviewWindowStatus(quint32 entry, quint8 windowCount, quint32 window, quint8 status);
+bool cmdSetMultiviewAudio(quint32 entry, quint8 audioSource);
+bool cmdReadOsdText(quint32 port, quint8 outputSide);
+bool cmdWriteOsdText(quint32 port, quint8 outputSide, const quint8 *text, quint32 length);
+bool cmdReadOsdAttributes(quint32 port, quint8 outputSide);
+bool cmdWriteOsdAttributes(quint32 port, quint8 outputSide, const quint8 *attributes, quint32 length);
+bool cmdSetOsdStatus(quint32 port, quint8 outputSide, quint32 status);
+bool cmdOsdLabelResetOrSync(quint8 mode, quint32 value);
+bool cmdReadPreviewSource();
+bool cmdSetPreviewSource(quint32 source);
+bool cmdPeripheralPort(quint32 port, quint8 byte1, quint8 function, const quint8 *data, quint8 length,
+                       quint32 gapMs);
