@@ -23,6 +23,7 @@
 #include "core/Conversions.h"
 #include "core/ui/MessageBoxes.h"
 #include "core/Settings.h"
+#include "core/StatusWarnings.h"
 #include "core/UiTexts.h"
 #include "app/AppLog.h"
 #include "app/AppMessages.h"
@@ -170,6 +171,8 @@ Ui_Main::Ui_Main(SwitcherLink *link, QWidget *parent) : MyFramelessWindow(parent
     // The switcher links report their writes on the receive lists, so that
     // a reply is never decoded before its command is known to be sent.
     link_->setSentEchoes(true);
+    // An exit not asked through the window (SIGTERM) names the boxes too.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &Ui_Main::stopUpgradesForExit);
 }
 
 Ui_Main::~Ui_Main()
@@ -464,8 +467,25 @@ void Ui_Main::keyPressEvent(QKeyEvent *event)
 
 void Ui_Main::closeEvent(QCloseEvent *event)
 {
+    // A box whose upgrade stops half-way is left half-written: the operator
+    // decides, and a careless Return keeps everything running.
+    const QStringList upgrading = preview_->upgradingBoxes();
+    if (!upgrading.isEmpty()
+        && !askYesNo(M_Up_AskQuit + QStringLiteral("\r\n") + upgrading.join(QStringLiteral("\r\n")), this,
+                     DefaultAnswer::No)) {
+        event->ignore();
+        return;
+    }
+    stopUpgradesForExit();
     event->accept();
     QCoreApplication::exit(0);
+}
+
+void Ui_Main::stopUpgradesForExit()
+{
+    const QStringList left = preview_->stopUpgrades();
+    if (!left.isEmpty())
+        reportStatusWarning(M_Up_LeftMidUpgrade + QStringLiteral(": ") + left.join(QStringLiteral(", ")));
 }
 
 // ---- link side --------------------------------------------------------------

@@ -126,6 +126,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Stops the running upgrades and names their boxes in the status log.
+    void stopUpgradesForExit();
     void placeCornerWidgets();
     // Inserts the page as a tab, inside a scroll area of its own.
     void insertPageTab(int index, QWidget *page, const QString &text);

@@ -974,6 +974,16 @@ QString M_Up_AskDevices = QStringLiteral("Number of devices to upgrade");
 QString M_Up_AskSure = QStringLiteral("Start the upgrade?");
 QString SMSG_ProductScaleMessage = QStringLiteral("Confirm to write this product scale to the device?");
 QString SMSG_ConnectFirst = QStringLiteral("Please connect to a device first.");
+QString M_Up_NoAnswer = QStringLiteral("The box does not answer");
+QString M_Up_Stopped = QStringLiteral("Upgrade stopped");
+QString M_Up_FailedCode = QStringLiteral("Upgrade failed, error code: ");
+QString M_Up_ConnectionLost = QStringLiteral("Connection lost");
+QString M_Up_Cancel = QStringLiteral("Cancel");
+QString M_Up_Tail = QStringLiteral("Bytes after the last module (not sent)");
+QString M_Up_AskQuit = QStringLiteral("Upgrades are still running. Quit and stop them? These boxes are left half-upgraded:");
+QString M_Up_LeftMidUpgrade = QStringLiteral("Upgrade stopped at exit, box left half-upgraded");
+QString M_Tip_UploadFailed = QStringLiteral("Upload failed");
+QString M_Tip_UploadUnconfirmed = QStringLiteral("The box did not confirm the upload");
 
 const KeyBinding LanguageKeyTable[kLanguageKeyCount] = {
     {"S_HighLow[0]", &S_HighLow[0]},
@@ -1880,6 +1890,16 @@ const KeyBinding LanguageKeyTable[kLanguageKeyCount] = {
     {"M_Up_AskSure", &M_Up_AskSure},
     {"SMSG_ProductScaleMessage", &SMSG_ProductScaleMessage},
     {"SMSG_ConnectFirst", &SMSG_ConnectFirst},
+    {"M_Up_NoAnswer", &M_Up_NoAnswer},
+    {"M_Up_Stopped", &M_Up_Stopped},
+    {"M_Up_FailedCode", &M_Up_FailedCode},
+    {"M_Up_ConnectionLost", &M_Up_ConnectionLost},
+    {"M_Up_Cancel", &M_Up_Cancel},
+    {"M_Up_Tail", &M_Up_Tail},
+    {"M_Up_AskQuit", &M_Up_AskQuit},
+    {"M_Up_LeftMidUpgrade", &M_Up_LeftMidUpgrade},
+    {"M_Tip_UploadFailed", &M_Tip_UploadFailed},
+    {"M_Tip_UploadUnconfirmed", &M_Tip_UploadUnconfirmed},
 };
 
 namespace {
@@ -2788,6 +2808,16 @@ const char16_t *const kBuiltInEnglish[kLanguageKeyCount] = {
     u"Start the upgrade?",
     u"Confirm to write this product scale to the device?",
     u"Please connect to a device first.",
+    u"The box does not answer",
+    u"Upgrade stopped",
+    u"Upgrade failed, error code: ",
+    u"Connection lost",
+    u"Cancel",
+    u"Bytes after the last module (not sent)",
+    u"Upgrades are still running. Quit and stop them? These boxes are left half-upgraded:",
+    u"Upgrade stopped at exit, box left half-upgraded",
+    u"Upload failed",
+    u"The box did not confirm the upload",
 };
 const char16_t *const kBuiltInChinese[kLanguageKeyCount] = {
     u"\u9ad8",
@@ -3694,6 +3724,16 @@ const char16_t *const kBuiltInChinese[kLanguageKeyCount] = {
     u"\u786e\u5b9a\u5347\u7ea7\u5417\uff1f",
     u"\u786e\u8ba4\u5c06\u6b64\u4ea7\u54c1\u89c4\u6a21\u5199\u5165\u8bbe\u5907\uff1f",
     u"\u8bf7\u5148\u8fde\u63a5\u8bbe\u5907\u3002",
+    u"\u8bbe\u5907\u65e0\u5e94\u7b54",
+    u"\u5347\u7ea7\u5df2\u4e2d\u6b62",
+    u"\u5347\u7ea7\u5931\u8d25\uff0c\u9519\u8bef\u7801\uff1a",
+    u"\u8fde\u63a5\u5df2\u65ad\u5f00",
+    u"\u53d6\u6d88",
+    u"\u6700\u540e\u4e00\u4e2a\u6a21\u5757\u4e4b\u540e\u7684\u5b57\u8282\uff08\u4e0d\u53d1\u9001\uff09",
+    u"\u4ecd\u6709\u5347\u7ea7\u6b63\u5728\u8fdb\u884c\u3002\u786e\u5b9a\u9000\u51fa\u5e76\u4e2d\u6b62\u5347\u7ea7\u5417\uff1f\u4ee5\u4e0b\u89e3\u7801\u76d2\u7684\u5347\u7ea7\u5c06\u4e0d\u5b8c\u6574\uff1a",
+    u"\u9000\u51fa\u65f6\u5347\u7ea7\u5df2\u4e2d\u6b62\uff0c\u89e3\u7801\u76d2\u5347\u7ea7\u4e0d\u5b8c\u6574",
+    u"\u4e0a\u4f20\u5931\u8d25",
+    u"\u89e3\u7801\u76d2\u672a\u786e\u8ba4\u4e0a\u4f20",
 };
 } // namespace
 

@@ -487,8 +487,18 @@ extern QString M_Up_AskDevices;
 extern QString M_Up_AskSure;
 extern QString SMSG_ProductScaleMessage;
 extern QString SMSG_ConnectFirst;
+extern QString M_Up_NoAnswer;
+extern QString M_Up_Stopped;
+extern QString M_Up_FailedCode;
+extern QString M_Up_ConnectionLost;
+extern QString M_Up_Cancel;
+extern QString M_Up_Tail;
+extern QString M_Up_AskQuit;
+extern QString M_Up_LeftMidUpgrade;
+extern QString M_Tip_UploadFailed;
+extern QString M_Tip_UploadUnconfirmed;
 
-constexpr int kLanguageKeyCount = 904;
+constexpr int kLanguageKeyCount = 914;
 
 // Binds every UI text to its key; the order is the line order of the
 // language files, which are matched by position.
@@ -540,8 +550,9 @@ constexpr LanguageGroup kLanguageGroups[] = {
     {"SystemTab", 886, 2},
     {"PreviewOperator", 888, 14},
     {"SwitcherPageMessages", 902, 2},
+    {"BoxJobs", 904, 10},
 };
-constexpr int kLanguageGroupCount = 30;
+constexpr int kLanguageGroupCount = 31;
 
 enum LanguageGroupStart : int {
     kGroupStartSharedWords = 0,
@@ -574,4 +585,5 @@ enum LanguageGroupStart : int {
     kGroupStartSystemTab = 886,
     kGroupStartPreviewOperator = 888,
     kGroupStartSwitcherPageMessages = 902,
+    kGroupStartBoxJobs = 904,
 };

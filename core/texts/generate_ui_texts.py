@@ -51,6 +51,7 @@ GROUPS = [
     ('SystemTab', 'S_AudioCardPort', 2),
     ('PreviewOperator', 'M_Preview_StreamLost', 14),
     ('SwitcherPageMessages', 'SMSG_ProductScaleMessage', 2),
+    ('BoxJobs', 'M_Up_NoAnswer', 10),
 ]
 
 

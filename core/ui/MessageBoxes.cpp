@@ -56,7 +56,7 @@ QString boxTitle(QWidget *parent)
 // Builds the box, runs it modally and reports whether the yes-role button was
 // clicked. The box lives on the heap behind a guard: if the parent goes away
 // while the box is open, the box goes with it and is not deleted twice.
-bool runBox(const QString &text, QWidget *parent, bool withNo)
+bool runBox(const QString &text, QWidget *parent, bool withNo, DefaultAnswer preset = DefaultAnswer::Yes)
 {
     QPointer<QMessageBox> box = new OwnedMessageBox(parent);
     box->setWindowTitle(boxTitle(parent));
@@ -73,6 +73,8 @@ bool runBox(const QString &text, QWidget *parent, bool withNo)
     if (withNo) {
         no = box->addButton(QStringLiteral("NO"), QMessageBox::NoRole);
         box->setEscapeButton(no);
+        if (preset == DefaultAnswer::No)
+            box->setDefaultButton(no);
     } else {
         box->setEscapeButton(yes);
     }
@@ -92,7 +94,7 @@ void showMessage(const QString &text, QWidget *parent)
     runBox(text, parent, false);
 }
 
-bool askYesNo(const QString &text, QWidget *parent)
+bool askYesNo(const QString &text, QWidget *parent, DefaultAnswer preset)
 {
-    return runBox(text, parent, true);
+    return runBox(text, parent, true, preset);
 }

@@ -12,5 +12,7 @@ class QWidget;
 void showMessage(const QString &text, QWidget *parent);
 
 // The same box with "YES" and "NO"; true only when "YES" was clicked
-// ("NO", Escape or closing the box give false).
-bool askYesNo(const QString &text, QWidget *parent);
+// ("NO", Escape or closing the box give false). Return presses "YES", or
+// "NO" when the question is one a careless Return must not confirm.
+enum class DefaultAnswer { Yes, No };
+bool askYesNo(const QString &text, QWidget *parent, DefaultAnswer preset = DefaultAnswer::Yes);

@@ -9,6 +9,7 @@
 
 FileTcpThread::FileTcpThread() : socket_(new RawTcpSocket)
 {
+    qRegisterMetaType<UploadEnd>("UploadEnd");
     socket_->setAbortFlag(&abort_);
     worker_ = new FileUploadWorker(this);
     worker_->moveToThread(&thread_);
@@ -96,7 +97,7 @@ void FileTcpThread::work()
             if (queue_.isEmpty()) {
                 lock.unlock();
                 if (finishWhenEmpty_ == 1) {
-                    emit finish(false);
+                    emit finish(false, UploadEnd::QueueDone);
                     end = true;
                 }
                 break; // back to the event loop until the next job
@@ -115,7 +116,7 @@ void FileTcpThread::work()
                 socket_->close();
                 connected_ = false;
                 if (finishWhenEmpty_ == 1) {
-                    emit finish(false);
+                    emit finish(false, UploadEnd::Failed);
                     end = true;
                 }
                 continue;
@@ -124,7 +125,7 @@ void FileTcpThread::work()
         }
 
         bool fileOpened = false;
-        const bool sent = sendOne(job, fileOpened);
+        const UploadEnd sent = sendOne(job, fileOpened);
         if (!fileOpened) {
             // Missing or unreadable file: dropped without a signal, the
             // connection stays for the next job.
@@ -133,13 +134,13 @@ void FileTcpThread::work()
         }
         // A file that failed must not reach the box later, half or late:
         // its connection is reset, not closed in order.
-        if (sent)
+        if (sent == UploadEnd::Confirmed)
             socket_->close();
         else
             socket_->abortiveClose();
         connected_ = false;
         if (!job.remoteName.isEmpty())
-            emit finish(sent);
+            emit finish(sent == UploadEnd::Confirmed, sent);
     }
     if (end || !running_) {
         socket_->close();
@@ -150,25 +151,25 @@ void FileTcpThread::work()
     }
 }
 
-bool FileTcpThread::sendOne(const FileJob &job, bool &fileOpened)
+UploadEnd FileTcpThread::sendOne(const FileJob &job, bool &fileOpened)
 {
     QFile file;
     fileOpened = openRegularFile(job.localPath, file);
     if (!fileOpened || job.remoteName.isEmpty())
-        return false;
+        return UploadEnd::Failed;
 
     FileHead head;
     if (!makeFileHead(job.type, job.remoteName, file.size(), head, job.lengthForm)) {
         qDebug() << "FileTcpThread: file cannot be described by the head" << job.localPath << file.size();
-        return false;
+        return UploadEnd::Failed;
     }
     if (!socket_->waitWritable(kWritableTimeoutMs))
-        return false;
+        return UploadEnd::Failed;
     const QByteArray headBytes = buildFileHead(head);
     TransferResult r = socket_->sendAll(headBytes.constData(), headBytes.size());
     if (!r.ok()) {
         qDebug() << "FileTcpThread: head not sent, status" << r.status << "errno" << r.error;
-        return false;
+        return UploadEnd::Failed;
     }
     // Exactly the size the head announced: a file that changes while it is
     // read must not make the box read past it or wait for more.
@@ -178,21 +179,26 @@ bool FileTcpThread::sendOne(const FileJob &job, bool &fileOpened)
         piece = file.read(qMin<qint64>(left, kPieceBytes));
         if (piece.isEmpty()) {
             qDebug() << "FileTcpThread: file shorter than announced" << job.localPath;
-            return false;
+            return UploadEnd::Failed;
         }
         r = socket_->sendAll(piece.constData(), piece.size());
         if (!r.ok()) {
             qDebug() << "FileTcpThread: data not sent, status" << r.status << "errno" << r.error;
-            return false;
+            return UploadEnd::Failed;
         }
         left -= piece.size();
     }
-    // Handed to the kernel is not arrived: the box must have acknowledged
-    // every byte, and not reset the connection, before the file counts.
-    r = socket_->drainOutput(kDrainLimitMs);
-    if (!r.ok()) {
+    // Handed to the kernel is not stored on the box: the box has the file
+    // only when it ends the connection in order after reading it all.
+    r = socket_->closeInOrder(confirmTimeoutMs_, kCloseLimitMs);
+    switch (r.status) {
+    case TransferResult::Done:
+        return UploadEnd::Confirmed;
+    case TransferResult::TimedOut:
+        qDebug() << "FileTcpThread: the box did not end the connection after the file";
+        return UploadEnd::Unconfirmed;
+    default:
         qDebug() << "FileTcpThread: the box did not take the file, status" << r.status << "errno" << r.error;
-        return false;
+        return UploadEnd::Failed;
     }
-    return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "decoder/net/UploadEnd.h"
 #include "decoder/protocol/FileHead.h"
 
 #include <QByteArray>
@@ -26,11 +27,15 @@ struct FileJob
 class FileUploadWorker;
 
 // Pushes files to one decoder box, one TCP connection per file: the 88-byte
-// head, then the file's bytes; the box answers nothing, so a file counts as
-// sent only once the box's side has acknowledged every byte. Each file that
-// was sent or failed is reported with finish(); with finishWhenEmpty the
-// upload reports finish(false) once more and ends when its queue runs empty
-// or a connect fails.
+// head, then the file's bytes. The box answers nothing; it ends the
+// connection once it has the file. So after the last byte the upload ends
+// its own sending and waits for the box: only an orderly close (which a box
+// can send only after reading every byte, or its socket would reset) counts
+// as success; a reset or an error is a failure, and so is a box that does
+// not close within kConfirmTimeoutMs. Each file that was sent or failed is
+// reported with finish(); with finishWhenEmpty the upload reports
+// finish(false, QueueDone) once more and ends when its queue runs empty or
+// (finish(false, Failed)) a connect fails.
 //
 // The work is done by a worker object in a thread this handle owns; the
 // handle lives in the caller's thread. The worker sleeps in its thread's
@@ -45,9 +50,12 @@ public:
     // A box that stops taking bytes (reading or acknowledging) for this long
     // fails the file, unless setStallTimeoutMs.
     static constexpr int kStallTimeoutMs = 5000;
-    // Longest wait for the box to acknowledge what was sent after the last
-    // byte left the program.
-    static constexpr int kDrainLimitMs = 60000;
+    // How long the box may stay quiet (take no byte, not end the
+    // connection) after the last byte left the program, unless
+    // setConfirmTimeoutMs.
+    static constexpr int kConfirmTimeoutMs = 10000;
+    // Longest wait for the box's close after the last byte, however busy.
+    static constexpr int kCloseLimitMs = 60000;
 
     FileTcpThread();
     ~FileTcpThread() override; // stops the upload first
@@ -60,6 +68,9 @@ public:
     void setConnectTimeoutMs(int ms) { connectTimeoutMs_ = ms > 0 ? ms : kConnectTimeoutMs; }
     // How long the box may take no bytes before the file fails.
     void setStallTimeoutMs(int ms) { stallTimeoutMs_ = ms > 0 ? ms : kStallTimeoutMs; }
+    // How long the box may stay quiet after the last byte before the file
+    // counts as not confirmed.
+    void setConfirmTimeoutMs(int ms) { confirmTimeoutMs_ = ms > 0 ? ms : kConfirmTimeoutMs; }
     void startUpload(const QString &host, int port);
     // Ends the upload: the file being sent fails at once (its connection is
     // given up), queued jobs are dropped without signals. Returns when the
@@ -72,7 +83,8 @@ public:
     int queuedJobs() const;
 
 signals:
-    void finish(bool success);
+    // success is true only for UploadEnd::Confirmed.
+    void finish(bool success, UploadEnd end);
     // The worker's thread has ended (the queue ran empty in finishWhenEmpty
     // mode, a connect failed, or stop()).
     void ended();
@@ -81,7 +93,7 @@ private:
     friend class FileUploadWorker;
     // The worker's loop: sends queued files until the queue is empty.
     void work();
-    bool sendOne(const FileJob &job, bool &fileOpened);
+    UploadEnd sendOne(const FileJob &job, bool &fileOpened);
     void wake();
 
     std::unique_ptr<RawTcpSocket> socket_;
@@ -94,6 +106,7 @@ private:
     std::atomic<int> finishWhenEmpty_{0};
     std::atomic<int> connectTimeoutMs_{kConnectTimeoutMs};
     std::atomic<int> stallTimeoutMs_{kStallTimeoutMs};
+    std::atomic<int> confirmTimeoutMs_{kConfirmTimeoutMs};
     std::atomic<bool> running_{false};
     std::atomic<bool> started_{false};
     std::atomic<bool> abort_{false};

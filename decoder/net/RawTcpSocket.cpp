@@ -198,56 +198,73 @@ TransferResult RawTcpSocket::sendAll(const void *data, qint64 length)
     return res;
 }
 
-TransferResult RawTcpSocket::drainOutput(int deadlineMs)
+TransferResult RawTcpSocket::closeInOrder(int quietMs, int deadlineMs)
 {
     TransferResult res;
+    if (!stillOpen(res))
+        return res;
+    const auto fail = [&res](int error) {
+        res.status = error == ECONNRESET || error == EPIPE ? TransferResult::PeerClosed : TransferResult::Failed;
+        res.error = error;
+        return res;
+    };
+    if (::shutdown(fd_, SHUT_WR) != 0)
+        return fail(errno == ENOTCONN ? ECONNRESET : errno);
     const auto end = Clock::now() + std::chrono::milliseconds(std::max(deadlineMs, 0));
-    auto stallEnd = Clock::now() + std::chrono::milliseconds(sendTimeoutMs_);
+    const auto quiet = std::chrono::milliseconds(std::max(quietMs, 0));
+    auto quietEnd = Clock::now() + quiet;
+    const auto moved = [&quietEnd, quiet] { quietEnd = Clock::now() + quiet; };
+    bool peerEnded = false;
     int lastQueued = -1;
+    char scrap[4096];
     for (;;) {
         if (!stillOpen(res))
             return res;
+        // Once the end of stream is in, the socket answers every read with
+        // it, a later reset included: from then on only the pending error
+        // tells a reset apart.
+        for (int reads = 0; !peerEnded && reads < 16; ++reads) {
+            const ssize_t n = ::recv(fd_, scrap, sizeof scrap, MSG_DONTWAIT);
+            if (n > 0) {
+                moved();
+                continue;
+            }
+            if (n == 0) {
+                peerEnded = true;
+                break;
+            }
+            if (errno == EINTR)
+                continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK)
+                break;
+            return fail(errno);
+        }
         int pending = 0;
         socklen_t len = sizeof pending;
-        if (::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &pending, &len) != 0) {
-            res.status = TransferResult::Failed;
-            res.error = errno;
-            return res;
-        }
-        if (pending != 0) {
-            res.status = pending == ECONNRESET || pending == EPIPE ? TransferResult::PeerClosed
-                                                                   : TransferResult::Failed;
-            res.error = pending;
-            return res;
-        }
+        if (::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &pending, &len) != 0)
+            return fail(errno);
+        if (pending != 0)
+            return fail(pending);
         int queued = 0;
-        if (::ioctl(fd_, SIOCOUTQ, &queued) != 0) {
-            res.status = TransferResult::Failed;
-            res.error = errno;
+        if (::ioctl(fd_, SIOCOUTQ, &queued) != 0)
+            return fail(errno);
+        // The end of sending counts in the queue until the peer has
+        // acknowledged it too.
+        if (peerEnded && queued == 0)
             return res;
-        }
-        if (queued == 0) {
-            // A reset that came with the last acknowledgement shows as a
-            // hang-up; the queue is then empty because it was thrown away.
-            pollfd p{fd_, POLLOUT, 0};
-            if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLERR | POLLHUP))) {
-                res.status = TransferResult::PeerClosed;
-                res.error = ECONNRESET;
-                return res;
-            }
-            return res;
-        }
         if (queued != lastQueued) {
             lastQueued = queued;
-            stallEnd = Clock::now() + std::chrono::milliseconds(sendTimeoutMs_);
+            moved();
         }
-        if (msLeft(end) == 0 || msLeft(stallEnd) == 0) {
+        if (msLeft(end) == 0 || msLeft(quietEnd) == 0) {
             res.status = TransferResult::TimedOut;
             res.error = ETIMEDOUT;
             return res;
         }
-        // The kernel tells no one when the queue empties: look again soon.
-        ::poll(nullptr, 0, std::min({kDrainPollMs, msLeft(end), msLeft(stallEnd)}));
+        // The kernel tells no one when the queue shrinks: look again soon,
+        // at once when the peer's close or reset comes in.
+        pollfd p{fd_, short(peerEnded ? 0 : POLLIN), 0};
+        ::poll(&p, 1, std::min({kDrainPollMs, msLeft(end), msLeft(quietEnd)}));
     }
 }
 

@@ -39,7 +39,7 @@ public:
     static constexpr int kDefaultSendTimeoutMs = 5000;
     // Slice of every wait, so a raised abort flag is seen promptly.
     static constexpr int kAbortPollMs = 50;
-    // How often drainOutput looks at the output queue.
+    // How often closeInOrder looks at the output queue.
     static constexpr int kDrainPollMs = 10;
     // Keep-alive timing on Linux is set in whole seconds.
     static constexpr int kKeepAliveIdleSeconds = 3;
@@ -61,12 +61,16 @@ public:
 
     // Sends the whole buffer. length 0 is Done at once.
     TransferResult sendAll(const void *data, qint64 length);
-    // Waits until the peer has acknowledged every byte sent (nothing left in
-    // the socket's output queue) and no error is pending: the bytes handed to
-    // sendAll are only then known to have reached the other side. Fails when
-    // the queue does not shrink for the send time-out, when deadlineMs passes,
-    // on the abort flag, or when the peer reset the connection.
-    TransferResult drainOutput(int deadlineMs);
+    // Ends the sending side in order (shutdown for writing) and waits for
+    // the peer to end the connection in order. Done only once the peer's end
+    // of stream has arrived and every byte sent, the end of sending with
+    // them, is acknowledged: a peer can close in order only after it read
+    // every byte, since a socket closed with unread bytes, or one that gets
+    // bytes after its close, resets the connection. PeerClosed (ECONNRESET)
+    // when the peer reset instead; TimedOut when nothing moved (no byte
+    // acknowledged, no close) for quietMs, or deadlineMs passed; Aborted on
+    // the abort flag. Bytes the peer sends meanwhile are read and dropped.
+    TransferResult closeInOrder(int quietMs, int deadlineMs);
     // Receives exactly n bytes or fails; deadlineMs bounds the whole call.
     TransferResult recvExact(void *buffer, qint64 n, int deadlineMs);
 

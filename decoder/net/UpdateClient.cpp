@@ -48,19 +48,18 @@ bool connectionLost(int error)
     }
 }
 
-// Whether an answer head is the bare answer to message `id`: the same type
-// word and nothing after the head. Anything else means the stream no longer
-// lines up with the messages, and every word read from it would be made up.
-bool answers(const UpgradeAnswer &answer, UpgradeMessage id)
+// The box answers each message with one 20-byte head, of which only the
+// result word (the version word for the version query) counts; boxes differ
+// in the rest, and some send more than the head. What else arrived before
+// the next message is dropped unread, so each answer is read from its own
+// first byte.
+void dropUnread(RawTcpSocket &socket)
 {
-    return answer.type == upgradeMessageRow(id).type && answer.length == 0;
-}
-
-// Bytes the box sent beyond its answer: it answers each message once, so
-// before the next message nothing else may be there.
-bool bytesWaiting(RawTcpSocket &socket)
-{
-    return socket.waitReadable(0) && socket.isConnected() && socket.pendingBytes() > 0;
+    char scrap[256];
+    for (int n = socket.pendingBytes(); n > 0; n = socket.pendingBytes()) {
+        if (socket.recv(scrap, qMin(n, int(sizeof scrap))) <= 0)
+            return;
+    }
 }
 
 int registerResultType()
@@ -101,8 +100,6 @@ void UpgradeWorker::run()
             result = finalResult(kUpgradeStopped);
         } else if (!sent.ok() || !got.ok() || !decodeUpgradeAnswer(answerBytes, answer)) {
             result = finalResult(kUpgradeVersionQueryFailed);
-        } else if (!answers(answer, UpgradeMessage::QueryVersion) || bytesWaiting(socket)) {
-            result = finalResult(kUpgradeBadAnswer, 0, answer.type);
         } else if (answer.version < kUpgradeProtocol1) {
             result = finalResult(kUpgradeVersionQueryFailed);
         } else {
@@ -128,6 +125,8 @@ UpgradeResult UpgradeWorker::upload(RawTcpSocket &socket, FirmwareFormat format)
     QFile file;
     if (!image.ok() || !openRegularFile(imagePath_, file) || file.size() != image.fileSize)
         return finalResult(kUpgradeBadImage);
+    if (image.tailBytes > 0)
+        qCDebug(lcUpgrade, "%lld bytes after the last module, not sent", image.tailBytes);
     if (format == FirmwareFormat::Format2) {
         qCDebug(lcUpgrade, "hardversion:\n%s ", image.hardVersion.constData());
         qCDebug(lcUpgrade, "deviceversion:\n%s ", image.deviceVersion.constData());
@@ -136,10 +135,10 @@ UpgradeResult UpgradeWorker::upload(RawTcpSocket &socket, FirmwareFormat format)
 
     // Reads one answer head, waiting in slices while the connection is up
     // and at most `limitMs` in all.
-    enum class Wait { Answer, Dropped, Silent, ReadFailed, Stopped, Mismatch };
+    enum class Wait { Answer, Dropped, Silent, ReadFailed, Stopped };
     QByteArray answerBytes(kUpgradeHeadSize, '\0');
     UpgradeAnswer answer;
-    const auto awaitAnswer = [&](UpgradeMessage to, int limitMs) {
+    const auto awaitAnswer = [&](int limitMs) {
         QElapsedTimer waited;
         waited.start();
         for (;;) {
@@ -158,7 +157,7 @@ UpgradeResult UpgradeWorker::upload(RawTcpSocket &socket, FirmwareFormat format)
         const TransferResult got = socket.recvExact(answerBytes.data(), answerBytes.size(),
                                                     int(qMax<qint64>(1, limitMs - waited.elapsed())));
         if (got.ok() && decodeUpgradeAnswer(answerBytes, answer))
-            return answers(answer, to) && !bytesWaiting(socket) ? Wait::Answer : Wait::Mismatch;
+            return Wait::Answer;
         switch (got.status) {
         case TransferResult::Aborted: return Wait::Stopped;
         case TransferResult::PeerClosed: return Wait::Dropped;
@@ -168,26 +167,33 @@ UpgradeResult UpgradeWorker::upload(RawTcpSocket &socket, FirmwareFormat format)
     };
 
     const QByteArray start = buildStartUpgrade(image);
+    dropUnread(socket);
     if (!socket.sendAll(start.constData(), start.size()).ok())
         return finalResult(stop_->load() ? kUpgradeStopped : kUpgradeStartSendFailed);
     // Format-1 boxes answer the start at once; format-2 boxes may first
     // prepare their flash, so they get the overall limit.
     const int startLimit = format == FirmwareFormat::Format1 ? timeouts_.startAnswerMs : timeouts_.answerLimitMs;
-    switch (awaitAnswer(UpgradeMessage::StartUpgrade, startLimit)) {
+    switch (awaitAnswer(startLimit)) {
     case Wait::Answer: break;
     case Wait::Stopped: return finalResult(kUpgradeStopped);
-    case Wait::Mismatch: return finalResult(kUpgradeBadAnswer, 0, answer.type);
     default: return finalResult(kUpgradeNoStartAnswer);
     }
     if (answer.result != 0)
         return finalResult(kUpgradeBoxRefused, 0, answer.result);
 
-    const qint64 total = image.fileSize;
+    // The tail after the last module is not sent: the heads and modules are
+    // the whole upload.
+    const qint64 total = image.sentSize();
     qint64 done = firmwareHeadSize(format);
     lastPercent_ = 0;
     QByteArray data(kSegmentDataSize, '\0');
     QByteArray message;
     message.reserve(segmentMessageSize(format));
+    // Empty modules send no segment: the image's last byte travels in the
+    // last segment of the last module with data.
+    int lastDataModule = image.modules.size() - 1;
+    while (lastDataModule > 0 && image.modules.at(lastDataModule).dataSize == 0)
+        --lastDataModule;
 
     for (int i = 0; i < image.modules.size(); ++i) {
         const FirmwareModule &module = image.modules.at(i);
@@ -209,6 +215,7 @@ UpgradeResult UpgradeWorker::upload(RawTcpSocket &socket, FirmwareFormat format)
                     module.dataSize, want);
             buildModuleSegment(format, i, module, j, data.constData(), want, message);
 
+            dropUnread(socket);
             const TransferResult sent = socket.sendAll(message.constData(), message.size());
             if (!sent.ok()) {
                 switch (sent.status) {
@@ -217,18 +224,21 @@ UpgradeResult UpgradeWorker::upload(RawTcpSocket &socket, FirmwareFormat format)
                 default: return finalResult(kUpgradeConnectionDropped, percentOf(done - want, total));
                 }
             }
-            switch (awaitAnswer(UpgradeMessage::ModuleSegment, timeouts_.answerLimitMs)) {
+            const Wait wait = awaitAnswer(timeouts_.answerLimitMs);
+            // Once every byte is out, a box may restart to apply the image
+            // instead of answering: a closed connection or a failed read
+            // then ends the upgrade as done.
+            const bool allSent = i == lastDataModule && j + 1 == count;
+            if (allSent && (wait == Wait::Dropped || wait == Wait::ReadFailed)) {
+                qCDebug(lcUpgrade, "[%s] connection ended after the last byte: done", qPrintable(ip_));
+                return finalResult(kUpgradeOk, 100);
+            }
+            switch (wait) {
             case Wait::Answer:
                 break;
-            case Wait::Mismatch:
-                return finalResult(kUpgradeBadAnswer, qMin(percentOf(done, total), 99u), answer.type);
             case Wait::Dropped:
-                // Without the last answer nobody knows whether the box took
-                // the image: a connection lost before it is not a success.
-                return finalResult(kUpgradeConnectionDropped, qMin(percentOf(done, total), 99u));
+                return finalResult(kUpgradeConnectionDropped, percentOf(done, total));
             case Wait::ReadFailed:
-                if (done == total)
-                    return finalResult(kUpgradeConnectionDropped, 99);
                 return finalResult(kUpgradeConnectFailed, percentOf(done, total));
             case Wait::Silent:
                 return finalResult(kUpgradeNoAnswer, percentOf(done, total));

@@ -30,7 +30,6 @@ enum UpgradeCode : int {
     kUpgradeNoAnswer = 0x1000B,        // the box kept the connection but stopped answering
     kUpgradeStopped = 0x1000C,         // the program asked the upgrade to end
     kUpgradeBoxRefused = 0x1000D,      // the box answered with a result other than 0
-    kUpgradeBadAnswer = 0x1000E,       // an answer of another type or length than the message asks
 };
 
 struct UpgradeResult

@@ -91,10 +91,9 @@ FirmwareImage parseFirmwareImage(const FirmwareByteSource &read, qint64 fileSize
         data += m.dataSize;
         image.modules.append(m);
     }
-    if (at != image.fileSize)
-        return refused(image, FirmwareImageError::TrailingBytes);
     if (data == 0)
         return refused(image, FirmwareImageError::NoData);
+    image.tailBytes = image.fileSize - at;
     image.error = FirmwareImageError::None;
     return image;
 }
@@ -162,7 +161,6 @@ const char *firmwareImageErrorName(FirmwareImageError error)
     case FirmwareImageError::TooManyModules: return "too many modules";
     case FirmwareImageError::ShortModuleHeader: return "module head cut short";
     case FirmwareImageError::ModulePastEnd: return "module runs past the end of the file";
-    case FirmwareImageError::TrailingBytes: return "bytes after the last module";
     case FirmwareImageError::NoData: return "no module data";
     }
     return "???";

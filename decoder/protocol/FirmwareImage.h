@@ -19,10 +19,12 @@
 //             passed on unchanged) and data
 //
 // All numbers little-endian. An image is taken only when its whole structure
-// holds: every module head is complete, the module sizes add up to exactly
-// the file size, and there are at most kMaxFirmwareModules modules with some
-// data in them. It is checked before the first byte goes to a box, since a
-// box that has accepted the start message is left half-written by a bad file.
+// holds: every module head is complete, every module lies inside the file,
+// and there are at most kMaxFirmwareModules modules with some data in them.
+// Bytes after the last module (images may carry a tail, a signature for
+// instance) are allowed and never sent: the box reads only the modules. The
+// structure is checked before the first byte goes to a box, since a box that
+// has accepted the start message is left half-written by a bad file.
 
 enum class FirmwareFormat : quint8 { Unknown = 0, Format1 = 1, Format2 = 2 };
 
@@ -60,7 +62,6 @@ enum class FirmwareImageError {
     TooManyModules,     // more than kMaxFirmwareModules
     ShortModuleHeader,  // the file ends inside a module head
     ModulePastEnd,      // a module's data runs past the end of the file
-    TrailingBytes,      // bytes after the last module
     NoData,             // no module carries any data
 };
 
@@ -75,8 +76,11 @@ struct FirmwareImage
     quint32 moduleNum = 0;
     QVector<FirmwareModule> modules;
     qint64 fileSize = 0;
+    qint64 tailBytes = 0;       // after the last module; not sent
 
     bool ok() const { return error == FirmwareImageError::None; }
+    // What goes to the box: the heads and the modules, without the tail.
+    qint64 sentSize() const { return fileSize - tailBytes; }
 };
 
 // Returns up to `size` bytes of the image from `offset` (fewer at its end).

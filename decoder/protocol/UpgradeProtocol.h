@@ -8,7 +8,8 @@
 // The firmware upgrade messages of a decoder box (TCP port 9716). Every
 // message and every answer starts with the 20-byte box head: five
 // little-endian u32 words - version, type, 0, length of what follows,
-// result. Each message is answered by a bare 20-byte head.
+// result. Each message is answered by a 20-byte head, read only for its
+// result word (its version word for the version query).
 //
 //   query version   type 0x8906, version 0, no body; the answer's version
 //                   word is the protocol the box speaks (0x10000: format-1

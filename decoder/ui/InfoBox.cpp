@@ -1,5 +1,7 @@
 #include "decoder/ui/InfoBox.h"
 
+#include "core/UiTexts.h"
+
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -20,4 +22,9 @@ bool askInfoYesNo(const QString &title, const QString &text)
     box.setEscapeButton(no);
     box.exec();
     return box.clickedButton() == yes;
+}
+
+QString uploadFailureText(const QString &failed, const QString &ip, bool unconfirmed)
+{
+    return (unconfirmed ? M_Tip_UploadUnconfirmed : failed) + QStringLiteral(": ") + ip;
 }

@@ -45,6 +45,12 @@ void ProgressDialog::setCancelVisible(bool visible)
     resizeEvent(nullptr);
 }
 
+void ProgressDialog::setCancelText(const QString &text)
+{
+    cancel_->setText(text);
+    cancel_->setToolTip(text);
+}
+
 void ProgressDialog::slotOnCancelClick()
 {
     emit signalOnCancel();

@@ -21,6 +21,8 @@ public:
     QProgressIndicator *indicator() const { return indicator_; }
     // Shows a Cancel button below the spinner (clicked: signalOnCancel).
     void setCancelVisible(bool visible);
+    // The Cancel button's caption (and tool tip), in the operator's language.
+    void setCancelText(const QString &text);
     // 0 switches the watchdog off.
     void setWatchdogMs(int ms) { watchdogMs_ = ms; }
     int watchdogMs() const { return watchdogMs_; }

@@ -182,7 +182,7 @@ Ui_Preview::Ui_Preview() : QWidget(nullptr)
     connect(picture_, &bgpicture::signalpath, this, &Ui_Preview::onfileselect);
     connect(picture_, &bgpicture::signaldelbg, this, &Ui_Preview::onosdsend);
     connect(this, &Ui_Preview::backgroundUploaded, picture_, &bgpicture::onUploadResult);
-    connect(uploadBusy_, &ProgressDialog::signalWatchdog, this, [this] { endBackgroundUpload(false); });
+    connect(uploadBusy_, &ProgressDialog::signalWatchdog, this, [this] { endBackgroundUpload(false, UploadEnd::Failed); });
 }
 
 Ui_Preview::~Ui_Preview()
@@ -426,6 +426,7 @@ void Ui_Preview::searchip()
     boxIndex_.clear();
     boxLimitNoted_ = false;
     std::memset(&selected_, 0, sizeof selected_);
+    picture_->setTargetBox(QString());
     json_->setPeer(QHostAddress());
     clearFields();
     const int mode = PREVIEW_Searchmode.toInt();
@@ -550,6 +551,7 @@ void Ui_Preview::readBox(const QString &address)
             refusedValues_->add();
         qDebug() << format;
         selected_ = b;
+        picture_->setTargetBox(address);
         json_->setPeer(QHostAddress(address));
         json_->send(jsonCommand(boxjson::kGetUserBoardInfo), address);
         dev_->setText(QString::fromUtf8(fieldBytes(b.node.userDefInfo.name, sizeof b.node.userDefInfo.name)));
@@ -932,6 +934,16 @@ void Ui_Preview::onupgrade()
 }
 
 
+QStringList Ui_Preview::upgradingBoxes() const
+{
+    return updateDlg_->upgradingBoxes();
+}
+
+QStringList Ui_Preview::stopUpgrades()
+{
+    return updateDlg_->stopUpgrades();
+}
+
 void Ui_Preview::onfileselect(const QString &path)
 {
     qDebug() << path;
@@ -942,8 +954,12 @@ void Ui_Preview::onfileselect(const QString &path)
         return;
     }
     backgroundBox_ = selectedIp();
-    if (!isValidIPv4(backgroundBox_) || !QFileInfo(path).isFile()) {
-        emit backgroundUploaded(false, backgroundBox_);
+    if (!isValidIPv4(backgroundBox_)) {
+        emit backgroundUploaded(false, M_Tip_SelectBoxFirst);
+        return;
+    }
+    if (!QFileInfo(path).isFile()) {
+        emit backgroundUploaded(false, uploadFailureText(M_Tip_UploadFailed, backgroundBox_, false));
         return;
     }
     // The picture goes from a thread of its own, one connection for the file;
@@ -962,14 +978,14 @@ void Ui_Preview::onfileselect(const QString &path)
     uploadBusy_->open();
 }
 
-void Ui_Preview::onBackgroundSent(bool success)
+void Ui_Preview::onBackgroundSent(bool success, UploadEnd end)
 {
     if (sender() != backgroundUpload_)
         return; // a thread given up already
-    endBackgroundUpload(success);
+    endBackgroundUpload(success, end);
 }
 
-void Ui_Preview::endBackgroundUpload(bool success)
+void Ui_Preview::endBackgroundUpload(bool success, UploadEnd end)
 {
     if (!backgroundUpload_)
         return;
@@ -982,7 +998,9 @@ void Ui_Preview::endBackgroundUpload(bool success)
     uploadBusy_->reject();
     uploadBusy_->hide();
     qDebug() << "background upload" << (success ? "sent" : "failed") << backgroundBox_;
-    emit backgroundUploaded(success, backgroundBox_);
+    emit backgroundUploaded(success, success ? QString()
+                                             : uploadFailureText(M_Tip_UploadFailed, backgroundBox_,
+                                                                 end == UploadEnd::Unconfirmed));
 }
 
 void Ui_Preview::fillPreviewSources()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "decoder/net/UploadEnd.h"
 #include "decoder/protocol/BoxMessages.h"
 #include "decoder/ui/UpgradeTarget.h"
 #include "link/decode/ReplyPages.h"
@@ -8,6 +9,7 @@
 #include <QHostAddress>
 #include <QJsonObject>
 #include <QList>
+#include <QStringList>
 #include <QWidget>
 
 class CameraDialg;
@@ -60,6 +62,9 @@ public:
     int currentBitrate() const { return bitrate_; }
     CameraDialg *cameraDialog() const { return camera_; }
     bgpicture *pictureWidget() const { return picture_; }
+    // The boxes being upgraded now; stopping returns those left half-upgraded.
+    QStringList upgradingBoxes() const;
+    QStringList stopUpgrades();
     WallTableLogoDlg *bannerDialog() const { return banner_; }
     // The boxes the last Upgrade click handed to the upgrade dialog.
     const UpgradeTargetList &upgradeTargets() const { return upgradeTargets_; }
@@ -75,8 +80,9 @@ public:
 signals:
     void SGL_UpdateEmit();
     void freshrate();
-    // A background picture upload ended: every byte reached the box, or not.
-    void backgroundUploaded(bool success, const QString &boxIp);
+    // A background picture upload ended: the box took the picture, or not
+    // (failure says why, for the operator).
+    void backgroundUploaded(bool success, const QString &failure);
 
 public slots:
     void SLT_PreviewSelect(int position);
@@ -140,8 +146,8 @@ private:
     void openBannerDialog();
     QString selectedIp() const;
     bool networkFieldsValid() const;
-    void onBackgroundSent(bool success);
-    void endBackgroundUpload(bool success);
+    void onBackgroundSent(bool success, UploadEnd end);
+    void endBackgroundUpload(bool success, UploadEnd end);
 
     SearchThread *search_;
     playThread *player_;

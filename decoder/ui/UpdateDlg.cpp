@@ -39,7 +39,7 @@ QString boxResultText(quint32 code)
     case 9: return UpdateDlg::tr("消息类型错误");
     case 10: return UpdateDlg::tr("写入错误");
     case 11: return UpdateDlg::tr("读取错误");
-    default: return UpdateDlg::tr("升级失败，错误码：%1").arg(code);
+    default: return M_Up_FailedCode + QString::number(code);
     }
 }
 
@@ -67,12 +67,11 @@ UpgradeRowState upgradeRowState(const UpgradeResult &r)
     case kUpgradeConnectFailed: s.text = UpdateDlg::tr("连接错误"); break;
     case kUpgradeStartSendFailed: s.text = UpdateDlg::tr("连接错误1"); break;
     case kUpgradeNoStartAnswer: s.text = UpdateDlg::tr("连接错误2"); break;
-    case kUpgradeConnectionDropped: s.text = UpdateDlg::tr("连接已断开"); break;
+    case kUpgradeConnectionDropped: s.text = M_Up_ConnectionLost; break;
     case kUpgradeUnknownProtocol: s.text = UpdateDlg::tr("版本读取错误"); break;
-    case kUpgradeNoAnswer: s.text = UpdateDlg::tr("设备无应答"); break;
-    case kUpgradeStopped: s.text = UpdateDlg::tr("升级已中止"); break;
-    case kUpgradeBadAnswer: s.text = UpdateDlg::tr("设备应答错误（类型 %1）").arg(QString::number(r.boxResult, 16)); break;
-    default: s.text = UpdateDlg::tr("升级失败，错误码：%1").arg(QString::number(r.code, 16)); break;
+    case kUpgradeNoAnswer: s.text = M_Up_NoAnswer; break;
+    case kUpgradeStopped: s.text = M_Up_Stopped; break;
+    default: s.text = M_Up_FailedCode + QString::number(r.code, 16); break;
     }
     return s;
 }
@@ -138,6 +137,31 @@ bool UpdateDlg::isUpgrading() const
     return false;
 }
 
+QStringList UpdateDlg::upgradingBoxes() const
+{
+    QStringList boxes;
+    for (const Row &row : rows_) {
+        if (row.client && row.client->isRunning())
+            boxes << row.ip;
+    }
+    return boxes;
+}
+
+QStringList UpdateDlg::stopUpgrades()
+{
+    const QStringList left = upgradingBoxes();
+    // All are asked first, so they end side by side, not one after another.
+    for (Row &row : rows_) {
+        if (row.client && row.client->isRunning())
+            row.client->stop();
+    }
+    for (Row &row : rows_) {
+        if (row.client && row.client->isRunning())
+            row.client->stopAndWait();
+    }
+    return left;
+}
+
 void UpdateDlg::dropClients()
 {
     for (Row &row : rows_) {
@@ -191,6 +215,7 @@ void UpdateDlg::applyLanguageTexts()
             item->setText(headers[c]);
     }
     setWindowTitle(Ui_Up_Win);
+    hashBusy_->setCancelText(M_Up_Cancel);
 }
 
 void UpdateDlg::onOpenFile()
@@ -211,20 +236,23 @@ bool UpdateDlg::confirmImage(const FirmwareImage &image, const QByteArray &sha25
     const QString device = two ? versionText(image.deviceVersion) : QStringLiteral("-");
     const QString soft = two ? versionText(image.softVersion) : QStringLiteral("-");
     const QString sha = QString::fromLatin1(sha256.toHex());
-    const QString summary = QStringList{labelled(M_Up_HardVersion, hard), labelled(M_Up_DeviceVersion, device),
-                                        labelled(M_Up_SoftVersion, soft),
-                                        labelled(M_Up_Modules, QString::number(image.moduleNum)),
-                                        labelled(QStringLiteral("SHA-256"), sha)}
-                                .join(QStringLiteral("  "));
-    ui->imageInfo->setText(summary);
-    const QString question =
-        QStringList{labelled(M_Up_File, QFileInfo(imagePath_).fileName()), labelled(M_Up_HardVersion, hard),
-                    labelled(M_Up_DeviceVersion, device), labelled(M_Up_SoftVersion, soft),
-                    labelled(M_Up_Modules, QString::number(image.moduleNum)) + QStringLiteral(", ")
-                        + labelled(M_Up_FileSize, QString::number(image.fileSize)),
-                    labelled(QStringLiteral("SHA-256"), sha), QString(),
-                    labelled(M_Up_AskDevices, QString::number(rows_.size())), M_Up_AskSure}
-            .join(QStringLiteral("\r\n"));
+    // Bytes after the last module stay at home; the operator sees how many.
+    const QString tail = image.tailBytes > 0 ? labelled(M_Up_Tail, QString::number(image.tailBytes)) : QString();
+    QStringList summary{labelled(M_Up_HardVersion, hard), labelled(M_Up_DeviceVersion, device),
+                        labelled(M_Up_SoftVersion, soft), labelled(M_Up_Modules, QString::number(image.moduleNum))};
+    if (!tail.isEmpty())
+        summary << tail;
+    summary << labelled(QStringLiteral("SHA-256"), sha);
+    ui->imageInfo->setText(summary.join(QStringLiteral("  ")));
+    QStringList lines{labelled(M_Up_File, QFileInfo(imagePath_).fileName()), labelled(M_Up_HardVersion, hard),
+                      labelled(M_Up_DeviceVersion, device), labelled(M_Up_SoftVersion, soft),
+                      labelled(M_Up_Modules, QString::number(image.moduleNum)) + QStringLiteral(", ")
+                          + labelled(M_Up_FileSize, QString::number(image.fileSize))};
+    if (!tail.isEmpty())
+        lines << tail;
+    lines << labelled(QStringLiteral("SHA-256"), sha) << QString()
+          << labelled(M_Up_AskDevices, QString::number(rows_.size())) << M_Up_AskSure;
+    const QString question = lines.join(QStringLiteral("\r\n"));
     return askYesNo(question, this);
 }
 

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <atomic>
@@ -54,6 +55,11 @@ public:
     bool fillUpgradeTable();
     void applyLanguageTexts();
     bool isUpgrading() const;
+    // The boxes whose upgrade runs now, in row order.
+    QStringList upgradingBoxes() const;
+    // Stops every running upgrade and waits for them (each ends within a
+    // fraction of a second); returns the boxes they left half-upgraded.
+    QStringList stopUpgrades();
     QString imagePath() const { return imagePath_; }
 
 public slots:

@@ -58,9 +58,9 @@ QString tipTitle()
 
 // An upload that failed is no reason to tell the box to show a picture it
 // may not have: the operator hears of it instead.
-QString uploadFailedText(const QString &ip)
+QString uploadFailedText(const QString &ip, bool unconfirmed = false)
 {
-    return M_Tip_SubtitleUploadFailed + QStringLiteral(": ") + ip;
+    return uploadFailureText(M_Tip_SubtitleUploadFailed, ip, unconfirmed);
 }
 
 } // namespace
@@ -323,6 +323,7 @@ bool WallOsdWidget::startUploads(const OSDInfo &, const QStringList &targets, co
     }
     pendingUploads_ = targets.size();
     uploadFailed_ = false;
+    uploadUnconfirmed_ = false;
     for (const QString &target : targets) {
         auto *thread = new FileTcpThread;
         connect(thread, &FileTcpThread::finish, this, &WallOsdWidget::sendFinish, Qt::QueuedConnection);
@@ -337,7 +338,7 @@ bool WallOsdWidget::startUploads(const OSDInfo &, const QStringList &targets, co
     return true;
 }
 
-void WallOsdWidget::sendFinish(bool success)
+void WallOsdWidget::sendFinish(bool success, UploadEnd end)
 {
     auto *thread = qobject_cast<FileTcpThread *>(sender());
     if (!thread || !uploadThreads_.contains(thread))
@@ -348,13 +349,15 @@ void WallOsdWidget::sendFinish(bool success)
     thread->stop();
     thread->deleteLater();
     --pendingUploads_;
-    if (!success)
+    if (!success) {
         uploadFailed_ = true;
+        uploadUnconfirmed_ = end == UploadEnd::Unconfirmed;
+    }
     if (pendingUploads_ > 0)
         return;
     if (uploadFailed_) {
         showBusy(false);
-        showInfoBox(tipTitle(), uploadFailedText(ip_));
+        showInfoBox(tipTitle(), uploadFailedText(ip_, uploadUnconfirmed_));
         return;
     }
     applyTimer_.start(pauseForBitmapBytes(QFileInfo(bitmapPath_).size()));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "decoder/net/UploadEnd.h"
 #include "decoder/protocol/OSDInfo.h"
 #include "decoder/storage/DecoderDatabase.h"
 #include "decoder/ui/RecordEditor.h"
@@ -57,7 +58,7 @@ public slots:
     void onClear();
     void onSpeedChanged(int value);
     void onTimerOut();
-    void sendFinish(bool success);
+    void sendFinish(bool success, UploadEnd end);
 
 private:
     void buildForm();
@@ -82,6 +83,7 @@ private:
     QList<FileTcpThread *> uploadThreads_;
     int pendingUploads_ = 0;
     bool uploadFailed_ = false;
+    bool uploadUnconfirmed_ = false; // a failed upload's box never ended the connection
     OSDInfo appliedOsd_;
     QTimer applyTimer_;
 

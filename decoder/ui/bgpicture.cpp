@@ -7,6 +7,7 @@
 #include "core/UiTexts.h"
 #include "core/ui/Pictures.h"
 #include "core/ui/WidgetKit.h"
+#include "decoder/protocol/BoxHelpers.h"
 #include "decoder/protocol/JsonMessages.h"
 
 #include <QBuffer>
@@ -142,8 +143,18 @@ QString bgpicture::saveConverted(const QString &path, const QImage &image)
     return QString();
 }
 
+bool bgpicture::haveTargetBox()
+{
+    if (isValidIPv4(targetBox_))
+        return true;
+    message(M_Tip, M_Tip_SelectBoxFirst);
+    return false;
+}
+
 void bgpicture::on_pushButton_apply_clicked()
 {
+    if (!haveTargetBox())
+        return;
     if (picturePath_.isEmpty()) {
         message(M_Error, M_Tip_Invalidpicture);
         return;
@@ -158,16 +169,19 @@ void bgpicture::on_pushButton_apply_clicked()
     emit signalpath(picturePath_);
 }
 
-void bgpicture::onUploadResult(bool success, const QString &boxIp)
+void bgpicture::onUploadResult(bool success, const QString &failure)
 {
     if (success)
         message(M_Tip, M_Tip_Sendsucces);
     else
-        message(M_Error, M_Fail + QStringLiteral(": ") + boxIp);
+        message(M_Error, failure);
 }
 
 void bgpicture::on_pushButton_delete_clicked()
 {
+    // Without a box nothing is removed: the picture stays for the next try.
+    if (!haveTargetBox())
+        return;
     emit signaldelbg(jsonCommand(boxjson::kClearBgImage));
     label_picture_->clear();
     picturePath_.clear();

@@ -27,6 +27,7 @@
 #include "pages/connection/Ui_Uart_Network.h"
 #include "tests/support/AppTestHome.h"
 #include "tests/support/FloodPeer.h"
+#include "tests/support/Termination.h"
 #include "tests/support/UdpFlood.h"
 #include "tests/support/VethPair.h"
 
@@ -68,22 +69,6 @@ struct ListWatch
         timer.start(5);
     }
 };
-
-// Sends this process SIGTERM in 200 ms and runs the event loop until the
-// termination handler ends it; `requested` starts when the signal goes. A
-// hang ends the loop with 1 after 10 s instead of stalling the test.
-int execUntilTerminated(QElapsedTimer &requested)
-{
-    QTimer::singleShot(200, [&requested] {
-        requested.start();
-        ::kill(::getpid(), SIGTERM);
-    });
-    QTimer hang;
-    hang.setSingleShot(true);
-    QObject::connect(&hang, &QTimer::timeout, [] { QCoreApplication::exit(1); });
-    hang.start(10000);
-    return QCoreApplication::exec();
-}
 
 } // namespace
 
@@ -228,7 +213,7 @@ private slots:
         QTest::qWait(500);
 
         QElapsedTimer requested;
-        QCOMPARE(execUntilTerminated(requested), 0);
+        QCOMPARE(termination::execUntilTerminated(requested), 0);
         window.reset();
         const qint64 honouredMs = requested.elapsed();
         QVERIFY2(honouredMs < kHonouredWithinMs, qPrintable(QString::number(honouredMs)));
@@ -298,7 +283,7 @@ private slots:
         QTest::qWait(500);
 
         QElapsedTimer requested;
-        QCOMPARE(execUntilTerminated(requested), 0);
+        QCOMPARE(termination::execUntilTerminated(requested), 0);
         const quint64 jsonRead = json->readTotal(), searchRead = search->readTotal();
         window.reset();
         const qint64 endedMs = requested.elapsed();

@@ -1,8 +1,9 @@
 // The preview page's box actions against the simulated box on the far end
 // of a veth pair in network namespaces the test makes: Modify's messages
 // byte for byte and its check of the network settings, Reset, the
-// background picture upload (success, failure, a picture re-encoded to
-// JPEG) and the camera list (refresh, add, delete, start and stop).
+// background picture upload (success, failures, a picture re-encoded to
+// JPEG, no box chosen) and the camera list (refresh, add, delete, start and
+// stop).
 #include <QtTest>
 #include <QImageReader>
 
@@ -306,17 +307,39 @@ private slots:
         QCOMPARE(bg->picturePath(), dir.path() + QStringLiteral("/hall-24bit.jpg"));
     }
 
+    // "Transmission successful" only for a picture the box stored: a box
+    // that drops it after taking it all, one that reads the head and closes,
+    // and a box whose upload port is down all fail, with the box's address.
+    void uploadFailureIsReported_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("takes the picture, then resets") << 0;
+        QTest::newRow("reads the head, then closes") << 1;
+        QTest::newRow("upload port down") << 2;
+    }
+
     void uploadFailureIsReported()
     {
+        QFETCH(int, mode);
         bgpicture *bg = page->pictureWidget();
-        far.peer->call([](SimWholeBox &b) { b.uploads().close(); });
+        far.peer->call([mode](SimWholeBox &b) {
+            switch (mode) {
+            case 0: b.uploads().setResetAfterFile(true); break;
+            case 1: b.uploads().setCloseAfterBytes(88); break;
+            default: b.uploads().close(); break;
+            }
+        });
         const QString jpeg = picture(QStringLiteral("again.jpg"), QSize(1920, 1080), QImage::Format_RGB32, "JPG");
         bg->loadPicture(jpeg);
         boxes->queueAnswer(MessageBoxDriver::Ok);
         QTest::mouseClick(bg->findChild<QPushButton *>(QStringLiteral("pushButton_apply")), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(boxes->boxes().size(), 1, 10000);
+        far.peer->call([](SimWholeBox &b) {
+            b.uploads().setResetAfterFile(false);
+            b.uploads().setCloseAfterBytes(-1);
+        });
         QCOMPARE(boxes->boxes().at(0).title, M_Error);
-        QCOMPARE(boxes->boxes().at(0).text, M_Fail + QStringLiteral(": ") + far.boxIp);
+        QCOMPARE(boxes->boxes().at(0).text, M_Tip_UploadFailed + QStringLiteral(": ") + far.boxIp);
         QVERIFY(boxes->boxes().at(0).text != M_Tip_Sendsucces);
     }
 
@@ -378,6 +401,30 @@ private slots:
                               QStringLiteral("{\"cmd\":\"deletertspconfig\",\"url\":\"%1\"}").arg(kCamera),
                               refresh}));
         QCOMPARE(far.box().state().cameraUrls, QStringList{QStringLiteral("rtsp://10.79.22.51:8554/ch0/0")});
+    }
+
+    // The background window left open over a new search, which leaves no box
+    // chosen: Apply and Delete ask for a box, as Modify does, and neither
+    // sends nor forgets anything.
+    void backgroundWindowWithoutABox()
+    {
+        bgpicture *bg = page->pictureWidget();
+        const QString jpeg = picture(QStringLiteral("kept.jpg"), QSize(1920, 1080), QImage::Format_RGB32, "JPG");
+        bg->loadPicture(jpeg);
+        page->searchip();
+        QTRY_VERIFY_WITH_TIMEOUT(w<QListWidget>("listWidget_Boxes")->count() == 1, 15000);
+        const int sent = uploads().size();
+        const int json = far.box().jsonReceived().size();
+        boxes->queueAnswers({MessageBoxDriver::Ok, MessageBoxDriver::Ok});
+        QTest::mouseClick(bg->findChild<QPushButton *>(QStringLiteral("pushButton_apply")), Qt::LeftButton);
+        QTest::mouseClick(bg->findChild<QPushButton *>(QStringLiteral("pushButton_delete")), Qt::LeftButton);
+        QCOMPARE(boxes->boxes().size(), 2);
+        QCOMPARE(boxes->boxes().at(0).text, M_Tip_SelectBoxFirst);
+        QCOMPARE(boxes->boxes().at(1).text, M_Tip_SelectBoxFirst);
+        QCOMPARE(bg->picturePath(), jpeg);
+        QTest::qWait(300);
+        QCOMPARE(uploads().size(), sent);
+        QCOMPARE(jsonSince(json), QStringList());
     }
 };
 

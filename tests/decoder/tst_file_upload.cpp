@@ -1,6 +1,8 @@
 // File uploads to the simulated box's upload port: the head and the bytes
-// as received, one connection per file, and the failures (no box, a box
-// that does not answer, a reset mid-file, a stop during a stalled upload).
+// as received, one connection per file, success only when the box ends the
+// connection in order, and the failures (no box, a box that does not answer,
+// a reset mid-file or after it, a box that closes early or not at all, a
+// stop during a stalled upload).
 #include "decoder/net/FileTcpThread.h"
 #include "decoder/protocol/FileHead.h"
 #include "tests/support/UnansweredPort.h"
@@ -151,6 +153,7 @@ void tst_FileUpload::oneFileArrivesExactly()
     QTRY_VERIFY_WITH_TIMEOUT(ended.count() > 0, 20000);
     QTRY_COMPARE(finish.count(), 2);
     QCOMPARE(results(finish), QList<bool>({true, false}));
+    QCOMPARE(finish.at(0).at(1).value<UploadEnd>(), UploadEnd::Confirmed);
     QTRY_COMPARE(box_.uploads().size(), 1);
     const ReceivedUpload &u = box_.uploads().at(0);
     QVERIFY(u.complete);
@@ -284,31 +287,40 @@ void tst_FileUpload::stopDuringStalledUpload()
 }
 
 // The bytes fit into the kernel's buffers, so every send succeeds; only the
-// box's acknowledgement tells whether it took them.
+// way the box ends the connection tells whether it took them.
 void tst_FileUpload::notTakenByTheBoxIsAFailure_data()
 {
     QTest::addColumn<int>("mode");
-    QTest::newRow("box reads nothing") << 0;
-    QTest::newRow("box resets once the bytes are buffered") << 1;
-    QTest::newRow("box resets right after the 88-byte head") << 2;
+    QTest::addColumn<UploadEnd>("end");
+    QTest::addColumn<bool>("complete"); // the box read the whole file
+    QTest::newRow("box reads nothing") << 0 << UploadEnd::Unconfirmed << false;
+    QTest::newRow("box resets once the bytes are buffered") << 1 << UploadEnd::Failed << false;
+    QTest::newRow("box resets right after the 88-byte head") << 2 << UploadEnd::Failed << false;
+    QTest::newRow("box takes the whole file, then resets") << 3 << UploadEnd::Failed << true;
+    QTest::newRow("box reads the head, then closes") << 4 << UploadEnd::Failed << false;
 }
 
 void tst_FileUpload::notTakenByTheBoxIsAFailure()
 {
     QFETCH(int, mode);
-    const bool reset = mode != 0;
+    QFETCH(UploadEnd, end);
+    QFETCH(bool, complete);
     box_.clear();
-    if (mode == 2)
-        box_.setResetAfterBytes(88);
-    else
-        box_.setStalled(true);
+    switch (mode) {
+    case 0:
+    case 1: box_.setStalled(true); break;
+    case 2: box_.setResetAfterBytes(88); break;
+    case 3: box_.setResetAfterFile(true); break;
+    case 4: box_.setCloseAfterBytes(88); break;
+    }
     const QString path = writeFile("nottaken.jpg", pattern(kNotTakenBytes, 8));
     FileTcpThread t;
     QSignalSpy finish(&t, &FileTcpThread::finish);
     QSignalSpy ended(&t, &FileTcpThread::ended);
     t.addJob({kFileTypeBackground, path, "logo.jpg", FileHeadLength::TailOnly});
     t.setFinishWhenEmpty(1);
-    t.setStallTimeoutMs(reset ? 20000 : 1000);
+    t.setStallTimeoutMs(20000);
+    t.setConfirmTimeoutMs(1000);
     t.startUpload("127.0.0.1", box_.port());
     QTRY_COMPARE(box_.connectionCount(), 1);
     if (mode == 1) {
@@ -317,11 +329,15 @@ void tst_FileUpload::notTakenByTheBoxIsAFailure()
     }
     QTRY_VERIFY_WITH_TIMEOUT(ended.count() > 0, 20000);
     box_.setResetAfterBytes(-1);
+    box_.setResetAfterFile(false);
+    box_.setCloseAfterBytes(-1);
     QTRY_COMPARE(finish.count(), 2);
     QCOMPARE(results(finish), QList<bool>({false, false}));
+    QCOMPARE(finish.at(0).at(1).value<UploadEnd>(), end);
+    QCOMPARE(finish.at(1).at(1).value<UploadEnd>(), UploadEnd::QueueDone);
     box_.setStalled(false);
     QTRY_COMPARE(box_.uploads().size(), 1);
-    QVERIFY(!box_.uploads().at(0).complete);
+    QCOMPARE(box_.uploads().at(0).complete, complete);
 }
 
 void tst_FileUpload::missingFileAndEmptyNameSendNothing()

@@ -68,54 +68,64 @@ void tst_FirmwareImage::structure_data()
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<FirmwareImageError>("error");
     QTest::addColumn<FirmwareFormat>("format");
+    QTest::addColumn<qint64>("tail"); // bytes after the last module, when taken
 
     const QByteArray f1 = image1({module(100, 1), module(20000, 2)});
     const QByteArray f2 = image2({module(100, 1, 7), module(0, 2), module(10241, 3)});
     const auto ok = FirmwareImageError::None;
     const auto F1 = FirmwareFormat::Format1, F2 = FirmwareFormat::Format2, none = FirmwareFormat::Unknown;
 
-    QTest::newRow("format 1") << f1 << ok << F1;
-    QTest::newRow("format 2, empty module between") << f2 << ok << F2;
-    QTest::newRow("format 1 one byte short") << f1.left(f1.size() - 1) << FirmwareImageError::ModulePastEnd << F1;
-    QTest::newRow("format 2 one byte short") << f2.left(f2.size() - 1) << FirmwareImageError::ModulePastEnd << F2;
-    QTest::newRow("format 1 one byte extra") << f1 + '\0' << FirmwareImageError::TrailingBytes << F1;
-    QTest::newRow("four-byte tail") << f2 + QByteArray(4, 'x') << FirmwareImageError::TrailingBytes << F2;
-    QTest::newRow("empty file") << QByteArray() << FirmwareImageError::ShortHeader << none;
-    QTest::newRow("format 1 head short") << f1.left(67) << FirmwareImageError::ShortHeader << none;
-    QTest::newRow("format 2 head short") << f2.left(107) << FirmwareImageError::ShortHeader << none;
+    QTest::newRow("format 1") << f1 << ok << F1 << qint64(0);
+    QTest::newRow("format 2, empty module between") << f2 << ok << F2 << qint64(0);
+    QTest::newRow("format 1 one byte short") << f1.left(f1.size() - 1)
+                                             << FirmwareImageError::ModulePastEnd << F1 << qint64(0);
+    QTest::newRow("format 2 one byte short") << f2.left(f2.size() - 1)
+                                             << FirmwareImageError::ModulePastEnd << F2 << qint64(0);
+    // A tail after the last module is taken and left out of the upload.
+    QTest::newRow("format 1 one byte extra") << f1 + '\0' << ok << F1 << qint64(1);
+    QTest::newRow("four-byte tail") << f2 + QByteArray(4, 'x') << ok << F2 << qint64(4);
+    QTest::newRow("empty file") << QByteArray() << FirmwareImageError::ShortHeader << none << qint64(0);
+    QTest::newRow("format 1 head short") << f1.left(67) << FirmwareImageError::ShortHeader << none << qint64(0);
+    QTest::newRow("format 2 head short") << f2.left(107) << FirmwareImageError::ShortHeader << none << qint64(0);
     QTest::newRow("format 1 head only, no modules") << f1.left(64) + QByteArray(4, '\0')
-                                                    << FirmwareImageError::NoData << F1;
-    QTest::newRow("module head cut") << f1.left(68 + 515) << FirmwareImageError::ShortModuleHeader << F1;
-    QTest::newRow("count one higher") << withCount(f1, 64, 3) << FirmwareImageError::ShortModuleHeader << F1;
-    QTest::newRow("count one lower") << withCount(f2, 104, 2) << FirmwareImageError::TrailingBytes << F2;
-    QTest::newRow("only empty modules") << image2({module(0, 1), module(0, 2)}) << FirmwareImageError::NoData << F2;
+                                                    << FirmwareImageError::NoData << F1 << qint64(0);
+    QTest::newRow("module head cut") << f1.left(68 + 515) << FirmwareImageError::ShortModuleHeader << F1 << qint64(0);
+    QTest::newRow("count one higher") << withCount(f1, 64, 3)
+                                      << FirmwareImageError::ShortModuleHeader << F1 << qint64(0);
+    QTest::newRow("count one lower") << withCount(f2, 104, 2) << ok << F2 << qint64(520 + 10241);
+    QTest::newRow("tail after no module data") << image2({module(0, 1)}) + QByteArray(100, 't')
+                                               << FirmwareImageError::NoData << F2 << qint64(0);
+    QTest::newRow("only empty modules") << image2({module(0, 1), module(0, 2)})
+                                        << FirmwareImageError::NoData << F2 << qint64(0);
 
     QByteArray magic = f1;
     magic[25] = '1';
-    QTest::newRow("magic text wrong") << magic << FirmwareImageError::BadMagic << none;
+    QTest::newRow("magic text wrong") << magic << FirmwareImageError::BadMagic << none << qint64(0);
     QByteArray unterminated = f1;
     unterminated[26] = 'X';
-    QTest::newRow("magic without its NUL") << unterminated << FirmwareImageError::BadMagic << none;
+    QTest::newRow("magic without its NUL") << unterminated << FirmwareImageError::BadMagic << none << qint64(0);
     QByteArray afterNul = f1;
     afterNul[40] = 'Z';
-    QTest::newRow("bytes after the magic's NUL") << afterNul << ok << F1;
-    QTest::newRow("garbage before the head") << QByteArray(4, '\x55') + f1 << FirmwareImageError::BadMagic << none;
+    QTest::newRow("bytes after the magic's NUL") << afterNul << ok << F1 << qint64(0);
+    QTest::newRow("garbage before the head") << QByteArray(4, '\x55') + f1
+                                             << FirmwareImageError::BadMagic << none << qint64(0);
 
     // The module index travels in one byte: 256 modules fit, 257 do not.
     QVector<SimImageModule> many;
     for (int i = 0; i < 256; ++i)
         many << module(1, quint32(i));
-    QTest::newRow("256 modules") << image1(many) << ok << F1;
+    QTest::newRow("256 modules") << image1(many) << ok << F1 << qint64(0);
     many << module(1, 256);
-    QTest::newRow("257 modules") << image1(many) << FirmwareImageError::TooManyModules << F1;
-    QTest::newRow("1024 modules") << withCount(f2, 104, 1024) << FirmwareImageError::TooManyModules << F2;
-    QTest::newRow("huge count") << withCount(f1, 64, 0xFFFFFFFF) << FirmwareImageError::TooManyModules << F1;
+    QTest::newRow("257 modules") << image1(many) << FirmwareImageError::TooManyModules << F1 << qint64(0);
+    QTest::newRow("1024 modules") << withCount(f2, 104, 1024) << FirmwareImageError::TooManyModules << F2 << qint64(0);
+    QTest::newRow("huge count") << withCount(f1, 64, 0xFFFFFFFF)
+                                << FirmwareImageError::TooManyModules << F1 << qint64(0);
 
     // A module size that points far past the end must not be trusted.
     QByteArray huge = f1;
     const int sizeAt = 68 + 512;
     huge.replace(sizeAt, 4, hx("ffffffff"));
-    QTest::newRow("module size past end") << huge << FirmwareImageError::ModulePastEnd << F1;
+    QTest::newRow("module size past end") << huge << FirmwareImageError::ModulePastEnd << F1 << qint64(0);
 }
 
 void tst_FirmwareImage::structure()
@@ -123,6 +133,7 @@ void tst_FirmwareImage::structure()
     QFETCH(QByteArray, file);
     QFETCH(FirmwareImageError, error);
     QFETCH(FirmwareFormat, format);
+    QFETCH(qint64, tail);
 
     const FirmwareImage image = parseFirmwareImage(file);
     QCOMPARE(int(image.error), int(error));
@@ -137,7 +148,9 @@ void tst_FirmwareImage::structure()
             QCOMPARE(m.description.size(), kModuleDescriptionSize);
             end += m.dataSize;
         }
-        QCOMPARE(end, qint64(file.size()));
+        QCOMPARE(end, image.sentSize());
+        QCOMPARE(image.tailBytes, tail);
+        QCOMPARE(end + tail, qint64(file.size()));
     }
 }
 
@@ -188,7 +201,7 @@ void tst_FirmwareImage::checkFiles()
     };
     QVERIFY(checkUpgradeImage(write("a.bin", image1({module(5000, 1)}))));
     QVERIFY(checkUpgradeImage(write("b.bin", image2({module(5000, 1)}))));
-    QVERIFY(!checkUpgradeImage(write("c.bin", image2({module(5000, 1)}) + "tail")));
+    QVERIFY(checkUpgradeImage(write("c.bin", image2({module(5000, 1)}) + "tail")));
     QVERIFY(!checkUpgradeImage(write("d.bin", QByteArray())));
     QVERIFY(!checkUpgradeImage(dir.filePath("missing.bin")));
     QVERIFY(!checkUpgradeImage(QString()));

@@ -5,7 +5,10 @@
 // a network namespace the test makes) holds the image's modules. Then the box
 // is made to fail the CRC check of a segment, and the second run shows the
 // box's failure in its row; a third run is left going with the box fallen
-// silent, and Upgrade on the page says so before it shows the dialog again.
+// silent, and Upgrade on the page says so before it shows the dialog again;
+// the window's close button then asks before it stops that upgrade (NO keeps
+// it going, YES stops it and the status log names the box). SIGTERM during
+// an upgrade ends the program within two seconds and names the box too.
 // The main window runs in this process on the private X server of xvfb-run;
 // every click and key is a real one, only the file name is typed by the
 // file-dialog driver. Leaves pictures of the dialog over the tab at
@@ -13,8 +16,12 @@
 #include <QtTest>
 
 #include "PreviewE2EKit.h"
+#include "core/StatusWarnings.h"
+#include "core/UiTexts.h"
+#include "app/Startup.h"
 #include "decoder/ui/UpdateDlg.h"
 #include "decoder/ui/itemformat.h"
+#include "tests/support/Termination.h"
 #include "tests/support/UpgradeTestKit.h"
 #include "SimFirmwareImage.h"
 
@@ -100,6 +107,39 @@ class tst_ScreenUpgradeE2E : public QObject
         QVERIFY(inDialog.ran());
     }
 
+    // The window on its Preview tab with the box found: the page, its box
+    // list and its upgrade dialog, or why not.
+    struct PreviewParts
+    {
+        QString why;
+        Ui_Preview *page = nullptr;
+        QListWidget *list = nullptr;
+        UpdateDlg *dlg = nullptr;
+    };
+    PreviewParts openPreview(Ui_Main &window)
+    {
+        PreviewParts p;
+        p.why = e2e::openPreviewAndSearch(window, far.boxIp);
+        if (!p.why.isEmpty())
+            return p;
+        p.page = apptest::pageOf<Ui_Preview>(window);
+        p.list = p.page->findChild<QListWidget *>(QStringLiteral("listWidget_Boxes"));
+        p.dlg = p.page->findChild<UpdateDlg *>();
+        if (!p.list || !p.dlg)
+            p.why = QStringLiteral("no box list or upgrade dialog on the page");
+        return p;
+    }
+
+    // The status log has named the box as left half-upgraded.
+    bool namedAsLeftHalfUpgraded()
+    {
+        const QStringList warnings = takeStatusWarnings();
+        if (warnings.contains(M_Up_LeftMidUpgrade + QStringLiteral(": ") + far.boxIp))
+            return true;
+        qWarning().noquote() << "status log:" << warnings.join(QLatin1Char('\n'));
+        return false;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -118,15 +158,43 @@ private slots:
         setAppMessageSink({});
     }
 
+    // SIGTERM while a box is mid-upgrade: no question, the program ends
+    // within two seconds and names the box as the close button's YES does.
+    // First of the tests: the window's close leaves the application quitting,
+    // which no later modal dialog would survive.
+    void terminationDuringAnUpgrade()
+    {
+        installTerminationHandler();
+        boxFault(sim::SimUpgradeConfig::Fault::Silent, 3);
+        Ui_Main window;
+        const PreviewParts parts = openPreview(window);
+        QVERIFY2(parts.why.isEmpty(), qPrintable(parts.why));
+        QVERIFY(click(parts.list->viewport(), parts.list->visualItemRect(parts.list->item(0)).center()));
+        upgradeFromThePage(parts.page, parts.dlg, true, [&] {
+            QTRY_COMPARE_WITH_TIMEOUT(boxRecord().segments.size(), 4, 10000);
+        });
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(parts.dlg->isUpgrading());
+        takeStatusWarnings();
+
+        QElapsedTimer requested;
+        QCOMPARE(termination::execUntilTerminated(requested), 0);
+        const qint64 endedMs = requested.elapsed();
+        QVERIFY2(endedMs < 2000, qPrintable(QString::number(endedMs)));
+        QVERIFY(!parts.dlg->isUpgrading());
+        QVERIFY(namedAsLeftHalfUpgraded());
+        boxFault(sim::SimUpgradeConfig::Fault::None, 0);
+    }
+
     void upgradeThenACrcFailure()
     {
         Ui_Main window;
-        const QString found = e2e::openPreviewAndSearch(window, far.boxIp);
-        QVERIFY2(found.isEmpty(), qPrintable(found));
-        Ui_Preview *page = apptest::pageOf<Ui_Preview>(window);
-        auto *list = page->findChild<QListWidget *>(QStringLiteral("listWidget_Boxes"));
-        auto *dlg = page->findChild<UpdateDlg *>();
-        QVERIFY(dlg);
+        const PreviewParts parts = openPreview(window);
+        QVERIFY2(parts.why.isEmpty(), qPrintable(parts.why));
+        Ui_Preview *page = parts.page;
+        QListWidget *list = parts.list;
+        UpdateDlg *dlg = parts.dlg;
 
         // Upgrade with nothing ticked opens nothing.
         {
@@ -198,8 +266,34 @@ private slots:
         QVERIFY(click(page->findChild<QPushButton *>(QStringLiteral("pushButton_Upgrade"))));
         QVERIFY(stillRunning.ran() && reopened.ran());
         QCOMPARE(told, QStringLiteral("升级过程中!"));
+
+        // The window's close button while the box is mid-upgrade asks first;
+        // NO (the answer Return gives) keeps the program and the upgrade.
+        auto *closeButton = window.findChild<QPushButton *>(QStringLiteral("TitleBarClose"));
+        QVERIFY(closeButton);
+        QString asked;
+        e2e::ModalSteps keepGoing([&](QWidget *box) {
+            auto *question = qobject_cast<QMessageBox *>(box);
+            QVERIFY(question);
+            asked = question->text();
+            QVERIFY(e2e::keys({QStringLiteral("Return")}));
+        });
+        QVERIFY(click(closeButton));
+        QVERIFY(keepGoing.ran());
+        QVERIFY2(asked.startsWith(M_Up_AskQuit) && asked.contains(far.boxIp), qPrintable(asked));
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QVERIFY(window.isVisible());
+        QVERIFY(dlg->isUpgrading());
+        QCOMPARE(page->upgradingBoxes(), QStringList{far.boxIp});
+
+        // YES stops it; the status log names the box left half-upgraded.
+        e2e::ModalSteps stop([&](QWidget *box) { QVERIFY(e2e::clickButton(box, QStringLiteral("YES"))); });
+        QVERIFY(click(closeButton));
+        QVERIFY(stop.ran());
+        QVERIFY(!dlg->isUpgrading());
+        QTRY_COMPARE(table->item(0, 4)->text(), M_Up_Stopped);
+        QVERIFY(namedAsLeftHalfUpgraded());
         QVERIFY(messages.isEmpty());
-        window.close();
     }
 };
 

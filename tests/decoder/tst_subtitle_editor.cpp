@@ -81,6 +81,7 @@ private slots:
     void applyOfUndrawableSubtitleShowsWhy();
     void applyThroughLinkedBitmapFolderIsRefused();
     void applyToUnreachableBoxReportsAndTellsNothing();
+    void applyToABoxThatTakesNothingReportsAndTellsNothing_data();
     void applyToABoxThatTakesNothingReportsAndTellsNothing();
     void sliderHideAndInvalidAddress();
     void pauseTable_data();
@@ -546,25 +547,47 @@ void tst_SubtitleEditor::applyToUnreachableBoxReportsAndTellsNothing()
     QCOMPARE(json.datagrams().size(), 0);
 }
 
-// The box takes the connection but reads nothing: every byte of the bitmap
-// fits into the kernel's buffers, yet the box never got it. The upload fails
-// and the subtitle is not switched on.
+// Boxes that do not store the bitmap, though every byte of it fits into the
+// kernel's buffers: one that reads nothing (and so never ends the
+// connection), one that takes the whole file and then resets, one that reads
+// the head and closes. The upload fails, the operator hears of it, and the
+// subtitle is not switched on.
+void tst_SubtitleEditor::applyToABoxThatTakesNothingReportsAndTellsNothing_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("unconfirmed");
+    QTest::addColumn<bool>("complete");
+    QTest::newRow("reads nothing") << 0 << true << false;
+    QTest::newRow("takes the whole file, then resets") << 1 << false << true;
+    QTest::newRow("reads the head, then closes") << 2 << false << false;
+}
+
 void tst_SubtitleEditor::applyToABoxThatTakesNothingReportsAndTellsNothing()
 {
+    QFETCH(int, mode);
+    QFETCH(bool, unconfirmed);
+    QFETCH(bool, complete);
     typeSubtitle(1, "never shown");
     QTest::mouseClick(w<QPushButton>("addBtn"), Qt::LeftButton);
     w<QTableWidget>("osdTable")->setCurrentCell(0, 0);
-    upload_.setStalled(true);
+    switch (mode) {
+    case 0: upload_.setStalled(true); break;
+    case 1: upload_.setResetAfterFile(true); break;
+    case 2: upload_.setCloseAfterBytes(88); break;
+    }
     boxes_->queueAnswer(MessageBoxDriver::Ok);
     QTest::mouseClick(w<QPushButton>("applyBtn"), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(boxes_->boxes().size(), 1, 20000);
-    QCOMPARE(boxes_->boxes().at(0).text, M_Tip_SubtitleUploadFailed + QStringLiteral(": ") + ip_);
+    QCOMPARE(boxes_->boxes().at(0).text,
+             (unconfirmed ? M_Tip_UploadUnconfirmed : M_Tip_SubtitleUploadFailed) + QStringLiteral(": ") + ip_);
     upload_.setStalled(false);
+    upload_.setResetAfterFile(false);
+    upload_.setCloseAfterBytes(-1);
     QTest::qWait(1500);
     for (const auto &d : json_.datagrams())
         QVERIFY2(!d.bytes.contains("setosd1info"), d.bytes.constData());
     QTRY_COMPARE(upload_.uploads().size(), 1);
-    QVERIFY(!upload_.uploads().at(0).complete);
+    QCOMPARE(upload_.uploads().at(0).complete, complete);
 }
 
 void tst_SubtitleEditor::sliderHideAndInvalidAddress()

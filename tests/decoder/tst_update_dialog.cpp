@@ -110,6 +110,13 @@ int progressOf(QTableWidget *table, int row)
     return bar ? bar->value() : -1;
 }
 
+// Every UI text as built in for `language`, as a language file would set it.
+void useBuiltInTexts(UiLanguage language)
+{
+    for (int i = 0; i < kLanguageKeyCount; ++i)
+        *LanguageKeyTable[i].target = builtInUiText(i, language);
+}
+
 UpgradeResult result(int code, quint32 value, quint32 box = 0, bool final = true)
 {
     UpgradeResult r;
@@ -128,6 +135,8 @@ class tst_UpdateDialog : public QObject
 private slots:
     void statusTexts_data();
     void statusTexts();
+    void addedTextsInBothLanguages();
+    void tailIsShownAndNotSent();
     void form();
     void noImageChosen();
     void upgradeTwoBoxesOneFails();
@@ -150,18 +159,17 @@ void tst_UpdateDialog::statusTexts_data()
     QTest::newRow("box: type") << result(kUpgradeBoxRefused, 3, 9) << "消息类型错误" << 3;
     QTest::newRow("box: write") << result(kUpgradeBoxRefused, 3, 10) << "写入错误" << 3;
     QTest::newRow("box: read") << result(kUpgradeBoxRefused, 3, 11) << "读取错误" << 3;
-    QTest::newRow("box: other code") << result(kUpgradeBoxRefused, 3, 77) << "升级失败，错误码：77" << 3;
+    QTest::newRow("box: other code") << result(kUpgradeBoxRefused, 3, 77) << M_Up_FailedCode + "77" << 3;
     QTest::newRow("version query") << result(kUpgradeVersionQueryFailed, 0) << "版本读取错误" << 0;
     QTest::newRow("unknown protocol") << result(kUpgradeUnknownProtocol, 0, 0x30000) << "版本读取错误" << 0;
     QTest::newRow("file") << result(kUpgradeBadImage, 0) << "读取文件错误" << 0;
     QTest::newRow("connect") << result(kUpgradeConnectFailed, 0) << "连接错误" << 0;
     QTest::newRow("start send") << result(kUpgradeStartSendFailed, 0) << "连接错误1" << 0;
     QTest::newRow("start answer") << result(kUpgradeNoStartAnswer, 0) << "连接错误2" << 0;
-    QTest::newRow("dropped") << result(kUpgradeConnectionDropped, 61) << "连接已断开" << 61;
-    QTest::newRow("silent") << result(kUpgradeNoAnswer, 12) << "设备无应答" << 12;
-    QTest::newRow("stopped") << result(kUpgradeStopped, 12) << "升级已中止" << 12;
-    QTest::newRow("answer of another message") << result(kUpgradeBadAnswer, 12, 0x8906) << "设备应答错误（类型 8906）" << 12;
-    QTest::newRow("unknown code") << result(0x4242, 0) << "升级失败，错误码：4242" << 0;
+    QTest::newRow("dropped") << result(kUpgradeConnectionDropped, 61) << M_Up_ConnectionLost << 61;
+    QTest::newRow("silent") << result(kUpgradeNoAnswer, 12) << M_Up_NoAnswer << 12;
+    QTest::newRow("stopped") << result(kUpgradeStopped, 12) << M_Up_Stopped << 12;
+    QTest::newRow("unknown code") << result(0x4242, 0) << M_Up_FailedCode + "4242" << 0;
 }
 
 void tst_UpdateDialog::statusTexts()
@@ -172,6 +180,59 @@ void tst_UpdateDialog::statusTexts()
     const UpgradeRowState s = upgradeRowState(result);
     QCOMPARE(s.text, text);
     QCOMPARE(s.progress, progress);
+}
+
+// The texts the program added beyond the box's own follow the language:
+// English in the English interface, Chinese in the Chinese one.
+void tst_UpdateDialog::addedTextsInBothLanguages()
+{
+    UpgradeTargetList targets{{"192.0.2.10", "", 3, 1}};
+    UpdateDlg dlg(targets);
+    auto *cancel = dlg.findChild<QPushButton *>("busyCancel");
+    QVERIFY(cancel);
+    const struct
+    {
+        UiLanguage language;
+        const char *lost, *silent, *stopped, *code77, *cancel;
+    } rows[] = {
+        {UiLanguage::English, "Connection lost", "The box does not answer", "Upgrade stopped",
+         "Upgrade failed, error code: 77", "Cancel"},
+        {UiLanguage::Chinese, "连接已断开", "设备无应答", "升级已中止", "升级失败，错误码：77", "取消"},
+    };
+    for (const auto &row : rows) {
+        useBuiltInTexts(row.language);
+        dlg.applyLanguageTexts();
+        QCOMPARE(upgradeRowState(result(kUpgradeConnectionDropped, 61)).text, QString::fromUtf8(row.lost));
+        QCOMPARE(upgradeRowState(result(kUpgradeNoAnswer, 12)).text, QString::fromUtf8(row.silent));
+        QCOMPARE(upgradeRowState(result(kUpgradeStopped, 12)).text, QString::fromUtf8(row.stopped));
+        QCOMPARE(upgradeRowState(result(kUpgradeBoxRefused, 3, 77)).text, QString::fromUtf8(row.code77));
+        QCOMPARE(cancel->text(), QString::fromUtf8(row.cancel));
+    }
+    useBuiltInTexts(UiLanguage::English);
+}
+
+// An image with bytes after its last module: the information line and the
+// question say how many, the box gets the modules only and the row ends at
+// 100 with the success text.
+void tst_UpdateDialog::tailIsShownAndNotSent()
+{
+    OneBox one;
+    QVERIFY(one.listening);
+    const QString path = upgradetest::writeTestFile(one.dir, "tail.bin", image2Bytes() + QByteArray(4, 'T'));
+    UpdateDlg dlg(one.targets, nullptr, one.box.port());
+    QVERIFY(dlg.fillUpgradeTable());
+    MessageBoxDriver driver;
+    pickAndUpgrade(dlg, path, driver);
+    const QString said = M_Up_Tail + QStringLiteral(": 4");
+    QVERIFY2(driver.boxes().at(0).text.contains(said), qPrintable(driver.boxes().at(0).text));
+    QVERIFY2(dlg.findChild<QLabel *>("imageInfo")->text().contains(said),
+             qPrintable(dlg.findChild<QLabel *>("imageInfo")->text()));
+    QTRY_VERIFY_WITH_TIMEOUT(!dlg.isUpgrading(), 15000);
+    QTableWidget *table = parts(dlg).table;
+    QCOMPARE(statusOf(table, 0), QString("升级成功,机器已自动重启！"));
+    QCOMPARE(progressOf(table, 0), 100);
+    QVERIFY(one.box.record().complete);
+    QVERIFY2(one.box.record().problems.isEmpty(), qPrintable(one.box.record().problems.join("; ")));
 }
 
 void tst_UpdateDialog::form()
@@ -218,7 +279,7 @@ void tst_UpdateDialog::noImageChosen()
 
     // A file that is not a whole image: the same box, nothing starts.
     QTemporaryDir dir;
-    const QString bad = upgradetest::writeTestFile(dir, "bad.bin", image2Bytes() + "tail");
+    const QString bad = upgradetest::writeTestFile(dir, "bad.bin", image2Bytes().chopped(1));
     upgradetest::chooseInNextFileDialog(bad);
     QTest::mouseClick(parts(dlg).browse, Qt::LeftButton);
     QCOMPARE(parts(dlg).path->text(), bad);

@@ -76,6 +76,9 @@ private slots:
     void initTestCase();
     void completeUpgrade_data();
     void completeUpgrade();
+    void boxesThatGoTheirOwnWay_data();
+    void boxesThatGoTheirOwnWay();
+    void tailAfterTheLastModule();
     void failures_data();
     void failures();
     void imageForTheOtherFormat();
@@ -153,6 +156,84 @@ void tst_UpgradeWithSim::completeUpgrade()
     QCOMPARE(rec.segments[1].module, 2); // the index names the module in the file
 }
 
+// Boxes differ in what they put around the result word and in how they end
+// an upgrade: neither stops one, as long as every byte went out.
+void tst_UpgradeWithSim::boxesThatGoTheirOwnWay_data()
+{
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<int>("stage");
+    QTest::addColumn<int>("segment");
+    QTest::addColumn<bool>("boxKeepsCount"); // the box answered every segment
+
+    const int seg = int(Stage::Segment), query = int(Stage::Query), start = int(Stage::Start);
+    // The image's seven segments are 0..6; 6 is the last one.
+    QTest::newRow("closes after the last segment") << Fault::DropConnection << seg << 6 << false;
+    QTest::newRow("resets after the last segment") << Fault::ResetConnection << seg << 6 << false;
+    QTest::newRow("version answer of another type") << Fault::WrongType << query << 0 << true;
+    QTest::newRow("version answer, other words") << Fault::OtherHeaderWords << query << 0 << true;
+    QTest::newRow("version answer with stray bytes") << Fault::TrailingBytes << query << 0 << true;
+    QTest::newRow("start answer of another type") << Fault::WrongType << start << 0 << true;
+    QTest::newRow("start answer, other words") << Fault::OtherHeaderWords << start << 0 << true;
+    QTest::newRow("start answer with stray bytes") << Fault::TrailingBytes << start << 0 << true;
+    QTest::newRow("4th segment answer of another type") << Fault::WrongType << seg << 3 << true;
+    QTest::newRow("4th segment answer, other words") << Fault::OtherHeaderWords << seg << 3 << true;
+    QTest::newRow("4th segment answer with stray bytes") << Fault::TrailingBytes << seg << 3 << true;
+    QTest::newRow("last answer of another type") << Fault::WrongType << seg << 6 << true;
+    QTest::newRow("last answer with stray bytes") << Fault::TrailingBytes << seg << 6 << true;
+}
+
+void tst_UpgradeWithSim::boxesThatGoTheirOwnWay()
+{
+    QFETCH(Fault, fault);
+    QFETCH(int, stage);
+    QFETCH(int, segment);
+    QFETCH(bool, boxKeepsCount);
+
+    for (quint32 protocol : {0x10000u, 0x20000u}) {
+        SimUpgradeConfig config;
+        config.protocolVersion = protocol;
+        config.fault = fault;
+        config.faultStage = Stage(stage);
+        config.faultSegment = segment;
+        sim::SimUpgradeServer box(config);
+        QVERIFY(box.listen(QHostAddress::LocalHost, 0));
+        UpgradeTimeouts timeouts;
+        timeouts.answerLimitMs = 2000;
+        Upgrades upgrades;
+        Run *run = upgrades.start("127.0.0.1", box.port(), protocol == 0x20000 ? image2_ : image1_, timeouts);
+        QTRY_VERIFY_WITH_TIMEOUT(run->done(), 10000);
+
+        QVERIFY2(run->last().succeeded(), qPrintable(QStringLiteral("code %1 value %2")
+                                                          .arg(run->last().code, 0, 16)
+                                                          .arg(run->last().value)));
+        QCOMPARE(run->last().value, 100u);
+        for (int i = 0; i + 1 < run->results.size(); ++i)
+            QVERIFY(run->results[i].value < 100);
+        const sim::SimUpgradeRecord rec = box.record();
+        QVERIFY2(rec.problems.isEmpty(), qPrintable(rec.problems.join("; ")));
+        QCOMPARE(rec.segments.size(), 7);
+        QCOMPARE(rec.complete, boxKeepsCount);
+    }
+}
+
+// Bytes after the last module stay at home; the upgrade still reaches 100.
+void tst_UpgradeWithSim::tailAfterTheLastModule()
+{
+    const QString path = upgradetest::writeTestFile(dir_, "tail.bin", bytes2_ + QByteArray(4, 'T'));
+    sim::SimUpgradeServer box;
+    QVERIFY(box.listen(QHostAddress::LocalHost, 0));
+    Upgrades upgrades;
+    Run *run = upgrades.start("127.0.0.1", box.port(), path);
+    QTRY_VERIFY_WITH_TIMEOUT(run->done(), 10000);
+    QVERIFY(run->last().succeeded());
+    QCOMPARE(run->last().value, 100u);
+    const sim::SimUpgradeRecord rec = box.record();
+    QVERIFY2(rec.problems.isEmpty(), qPrintable(rec.problems.join("; ")));
+    QVERIFY(rec.complete);
+    QCOMPARE(rec.segments.size(), 7);
+    QCOMPARE(rec.modules.last().data, modules().last().data);
+}
+
 void tst_UpgradeWithSim::failures_data()
 {
     QTest::addColumn<Fault>("fault");
@@ -178,21 +259,14 @@ void tst_UpgradeWithSim::failures_data()
                                       << int(kUpgradeNoStartAnswer) << 0u << 0;
     QTest::newRow("silent at version query") << Fault::Silent << int(Stage::Query) << 0 << 0u
                                              << int(kUpgradeVersionQueryFailed) << 0u << 0;
-    // Answers that do not fit the message they answer end the upgrade; the
-    // box code column then holds the type word the box sent.
-    QTest::newRow("answer of the wrong type") << Fault::WrongType << seg << 2 << 0u << int(kUpgradeBadAnswer)
-                                              << 0x8906u << 3;
-    QTest::newRow("answer with stray bytes") << Fault::TrailingBytes << seg << 2 << 0u << int(kUpgradeBadAnswer)
-                                             << 0x8902u << 3;
-    QTest::newRow("wrong type at start") << Fault::WrongType << int(Stage::Start) << 0 << 0u
-                                         << int(kUpgradeBadAnswer) << 0x8906u << 0;
-    QTest::newRow("wrong type at version query") << Fault::WrongType << int(Stage::Query) << 0 << 0u
-                                                 << int(kUpgradeBadAnswer) << 0x8902u << 0;
-    // Without the answer to the last segment nobody knows the box took it.
-    QTest::newRow("reset at the last segment") << Fault::ResetConnection << seg << 6 << 0u
-                                               << int(kUpgradeConnectionDropped) << 0u << 7;
-    QTest::newRow("dropped at the last segment") << Fault::DropConnection << seg << 6 << 0u
-                                                 << int(kUpgradeConnectionDropped) << 0u << 7;
+    // Only a whole head is an answer.
+    QTest::newRow("short segment answer") << Fault::ShortAnswer << seg << 2 << 0u << int(kUpgradeNoAnswer) << 0u << 3;
+    QTest::newRow("short start answer") << Fault::ShortAnswer << int(Stage::Start) << 0 << 0u
+                                        << int(kUpgradeNoStartAnswer) << 0u << 0;
+    QTest::newRow("short version answer") << Fault::ShortAnswer << int(Stage::Query) << 0 << 0u
+                                          << int(kUpgradeVersionQueryFailed) << 0u << 0;
+    QTest::newRow("reset before the last segment") << Fault::ResetConnection << seg << 5 << 0u
+                                                   << int(kUpgradeConnectionDropped) << 0u << 6;
     QTest::newRow("dropped at version query") << Fault::DropConnection << int(Stage::Query) << 0 << 0u
                                               << int(kUpgradeVersionQueryFailed) << 0u << 0;
 }

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const FirmwareImage image = parseFirmwareImage(file, f);
         if (!image.ok())
             continue;
-        // A well-formed image describes the file exactly.
+        // A well-formed image describes the file exactly, up to its tail.
         qint64 end = firmwareHeadSize(image.format);
         for (const FirmwareModule &m : image.modules) {
             end += moduleHeadSize(image.format);
@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 std::abort();
             end += m.dataSize;
         }
-        if (end != file.size() || image.modules.size() > kMaxFirmwareModules)
+        if (image.tailBytes < 0 || end + image.tailBytes != file.size() || end != image.sentSize()
+            || image.modules.size() > kMaxFirmwareModules)
             std::abort();
         QByteArray message;
         buildStartUpgrade(image);

@@ -205,7 +205,9 @@ bool SimUpgradeServer::handle(QTcpSocket *socket, Session &session, const QByteA
         case Fault::CrcError: result = 5; return false;
         case Fault::RefuseSegment: result = config_.refuseResult; return false;
         case Fault::WrongType:
-        case Fault::TrailingBytes: mangleNext_ = config_.fault; return false;
+        case Fault::TrailingBytes:
+        case Fault::OtherHeaderWords: mangleNext_ = config_.fault; return false;
+        case Fault::ShortAnswer: mangleNext_ = config_.fault; session.silent = true; return false;
         case Fault::None: break;
         }
         return false;
@@ -331,15 +333,27 @@ bool SimUpgradeServer::handle(QTcpSocket *socket, Session &session, const QByteA
 
 void SimUpgradeServer::answer(QTcpSocket *socket, quint32 version, quint32 type, quint32 result)
 {
+    using Fault = SimUpgradeConfig::Fault;
     QByteArray a(20, '\0');
     put32(a, 0, version);
     // The answer to a segment that claims to answer the version query, or
     // the other way round.
-    put32(a, 4, mangleNext_ == SimUpgradeConfig::Fault::WrongType ? (type == 0x8906 ? 0x8902 : 0x8906) : type);
+    put32(a, 4, mangleNext_ == Fault::WrongType ? (type == 0x8906 ? 0x8902 : 0x8906) : type);
     put32(a, 16, result);
-    if (mangleNext_ == SimUpgradeConfig::Fault::TrailingBytes)
+    if (mangleNext_ == Fault::OtherHeaderWords) {
+        if (type != 0x8906)
+            put32(a, 0, 0x7F7F7F7F);
+        put32(a, 4, 0xFFFF);
+        put32(a, 8, 0xDEAD);
+        put32(a, 12, 4);
+        if (type == 0x8906)
+            put32(a, 16, 0xBEEF);
+    }
+    if (mangleNext_ == Fault::TrailingBytes)
         a.append("\x01\x02\x03\x04", 4);
-    mangleNext_ = SimUpgradeConfig::Fault::None;
+    if (mangleNext_ == Fault::ShortAnswer)
+        a.truncate(12);
+    mangleNext_ = Fault::None;
     socket->write(a);
 }
 

@@ -40,9 +40,13 @@ namespace sim {
 
 struct SimUpgradeConfig {
     // WrongType answers with the type of another message, TrailingBytes
-    // sends four stray bytes after the answer head.
+    // sends four stray bytes after the answer head, OtherHeaderWords fills
+    // every word but the one that counts (the version word of the version
+    // answer, else the result word) with other values (the length word says
+    // 4, with nothing after the head), ShortAnswer sends only the first 12
+    // bytes of the head and then nothing more.
     enum class Fault { None, CrcError, RefuseSegment, DropConnection, ResetConnection, Silent, WrongType,
-                       TrailingBytes };
+                       TrailingBytes, OtherHeaderWords, ShortAnswer };
     enum class Stage { Query, Start, Segment };
 
     quint32 protocolVersion = 0x20000;   // answer to the version query

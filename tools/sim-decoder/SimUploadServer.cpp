@@ -52,12 +52,20 @@ void SimUploadServer::setStalled(bool stalled)
 void SimUploadServer::resetAll()
 {
     const QList<QTcpSocket *> open = pending_.keys();
-    for (QTcpSocket *s : open) {
-        onDisconnected(s, false); // recorded before the socket goes
-        linger lg{1, 0};
-        ::setsockopt(int(s->socketDescriptor()), SOL_SOCKET, SO_LINGER, &lg, sizeof lg);
-        s->abort();
+    for (QTcpSocket *s : open)
+        end(s, true);
+}
+
+void SimUploadServer::end(QTcpSocket *s, bool reset)
+{
+    onDisconnected(s, false); // recorded before the socket goes
+    if (!reset) {
+        s->disconnectFromHost();
+        return;
     }
+    linger lg{1, 0}; // close with RST, as a box that drops the connection
+    ::setsockopt(int(s->socketDescriptor()), SOL_SOCKET, SO_LINGER, &lg, sizeof lg);
+    s->abort();
 }
 
 void SimUploadServer::onNewConnection()
@@ -67,6 +75,8 @@ void SimUploadServer::onNewConnection()
         pending_.insert(s, QByteArray());
         if (stalled_)
             s->setReadBufferSize(1);
+        else if (closeAfter_ > 0)
+            s->setReadBufferSize(closeAfter_); // no byte past those is taken from the kernel
         connect(s, &QTcpSocket::readyRead, this, [this, s] { onReadyRead(s); });
         connect(s, &QTcpSocket::disconnected, this, [this, s] { onDisconnected(s, !stalled_); });
         if (s->bytesAvailable() > 0)
@@ -79,14 +89,21 @@ void SimUploadServer::onReadyRead(QTcpSocket *s)
     if (stalled_ || !pending_.contains(s))
         return;
     QByteArray &buf = pending_[s];
+    if (closeAfter_ >= 0) {
+        buf += s->read(qMax<qint64>(0, closeAfter_ - buf.size()));
+        if (buf.size() >= closeAfter_)
+            end(s, false);
+        return;
+    }
     buf += s->readAll();
     if (resetAfter_ >= 0 && buf.size() >= resetAfter_) {
         buf.truncate(int(resetAfter_));
-        onDisconnected(s, false); // recorded before the socket goes
-        linger lg{1, 0};          // close with RST, as a box that drops the connection
-        ::setsockopt(int(s->socketDescriptor()), SOL_SOCKET, SO_LINGER, &lg, sizeof lg);
-        s->abort();
+        end(s, true);
+        return;
     }
+    // The whole file is in: the box ends the connection.
+    if (buf.size() >= kHead && buf.size() - kHead >= qint64(le32(buf, 84)))
+        end(s, resetAfterFile_);
 }
 
 void SimUploadServer::onDisconnected(QTcpSocket *s, bool readRest)

@@ -31,9 +31,12 @@ struct ReceivedUpload
     bool complete = false; // head and size bytes arrived
 };
 
-// The box's upload port (TCP 9720): takes one file per connection and
-// answers nothing. Runs in the thread that owns it. Faults can be arranged
-// for the next connections: reset after a number of bytes, or stop reading.
+// The box's upload port (TCP 9720): takes one file per connection, answers
+// nothing, and ends the connection in order once it has read the whole file
+// (the head and the size it announces). Runs in the thread that owns it.
+// Faults can be arranged for the next connections: reset after a number of
+// bytes, reset once the whole file is read, close after reading a number of
+// bytes, or stop reading.
 class SimUploadServer : public QObject
 {
     Q_OBJECT
@@ -49,6 +52,11 @@ public:
 
     // Reset every connection (RST) once it has carried this many bytes; -1 off.
     void setResetAfterBytes(qint64 bytes) { resetAfter_ = bytes; }
+    // Reset every connection (RST) instead of closing it once the whole file
+    // is read, as a box that drops what it took.
+    void setResetAfterFile(bool on) { resetAfterFile_ = on; }
+    // Read only this many bytes of each connection, then close it; -1 off.
+    void setCloseAfterBytes(qint64 bytes) { closeAfter_ = bytes; }
     // Reset every open connection now (RST), as a box that drops what it
     // was sent.
     void resetAll();
@@ -68,11 +76,15 @@ private:
     void onReadyRead(QTcpSocket *s);
     void onDisconnected(QTcpSocket *s, bool readRest);
     void decode(ReceivedUpload &u, const QByteArray &bytes);
+    // Records the connection and ends it: with a reset, or in order.
+    void end(QTcpSocket *s, bool reset);
 
     QTcpServer *server_ = nullptr;
     QList<ReceivedUpload> uploads_;
     QHash<QTcpSocket *, QByteArray> pending_;
     qint64 resetAfter_ = -1;
+    qint64 closeAfter_ = -1;
+    bool resetAfterFile_ = false;
     bool stalled_ = false;
     int connections_ = 0;
 };

@@ -2,11 +2,13 @@
 // serving what a real box serves on it: discovery (UDP 8803 on 239.1.0.0 and
 // 8805), network settings (UDP 7000), JSON commands (UDP 6004), file uploads
 // (TCP 9720) and firmware upgrades (TCP 9716). Uploads and upgrades are
-// reported on standard output as they end.
+// reported on standard output as they end. An upload connection is closed in
+// order once the whole file is read, unless --upload-fault says otherwise.
 //   sim-decoder --ip 10.0.0.2 [--mac 00:1A:2B:3C:4D:5E] [--name "Hall A"] [--devtype 3]
 //               [--upgrade-protocol 1|2]
-//               [--upgrade-fault crc|refuse|drop|reset|silent|wrong-type|trailing [--fault-segment n]]
-//               [--upload-fault read-nothing|reset-after-head]
+//               [--upgrade-fault crc|refuse|drop|reset|silent|wrong-type|trailing|other-words|short
+//                [--fault-segment n]]
+//               [--upload-fault read-nothing|reset-after-head|reset-after-file|close-after-head]
 //   sim-decoder --write-image fw.bin [--upgrade-protocol 1|2]   (a firmware image to try, then exit)
 #include "SimFirmwareImage.h"
 #include "SimWholeBox.h"
@@ -30,7 +32,9 @@ const QHash<QString, Fault> &faultNames()
                                                 {QStringLiteral("reset"), Fault::ResetConnection},
                                                 {QStringLiteral("silent"), Fault::Silent},
                                                 {QStringLiteral("wrong-type"), Fault::WrongType},
-                                                {QStringLiteral("trailing"), Fault::TrailingBytes}};
+                                                {QStringLiteral("trailing"), Fault::TrailingBytes},
+                                                {QStringLiteral("other-words"), Fault::OtherHeaderWords},
+                                                {QStringLiteral("short"), Fault::ShortAnswer}};
     return names;
 }
 
@@ -69,7 +73,8 @@ int main(int argc, char **argv)
                                       QStringLiteral("Firmware image format the box takes: 1 or 2 (default 2)."),
                                       QStringLiteral("n"));
     const QCommandLineOption fault(QStringLiteral("upgrade-fault"),
-                                   QStringLiteral("Make upgrades fail: crc, refuse, drop, reset, silent, wrong-type or trailing."),
+                                   QStringLiteral("Make upgrades fail or go their own way: crc, refuse, drop, reset, "
+                                                  "silent, wrong-type, trailing, other-words or short."),
                                    QStringLiteral("fault"));
     const QCommandLineOption segment(QStringLiteral("fault-segment"),
                                      QStringLiteral("Segment of the image the fault hits, from 0 (default 0)."),
@@ -79,7 +84,9 @@ int main(int argc, char **argv)
                                    QStringLiteral("path"));
     const QCommandLineOption uploadFault(QStringLiteral("upload-fault"),
                                          QStringLiteral("Make uploads fail: read-nothing (take the connection, read "
-                                                        "no byte) or reset-after-head (reset after the 88-byte head)."),
+                                                        "no byte), reset-after-head (reset after the 88-byte head), "
+                                                        "reset-after-file (take the whole file, then reset) or "
+                                                        "close-after-head (read the head, then close)."),
                                          QStringLiteral("fault"));
     p.addOptions({ip, mac, name, type, protocol, fault, segment, image, uploadFault});
     p.process(app);
@@ -109,7 +116,8 @@ int main(int argc, char **argv)
     }
     if (p.isSet(fault)) {
         if (!faultNames().contains(p.value(fault)))
-            return usageError(QStringLiteral("--upgrade-fault is crc, refuse, drop, reset, silent, wrong-type or trailing"));
+            return usageError(QStringLiteral("--upgrade-fault is crc, refuse, drop, reset, silent, wrong-type, "
+                                             "trailing, other-words or short"));
         cfg.upgrade.fault = faultNames().value(p.value(fault));
         bool ok = true;
         cfg.upgrade.faultSegment = p.isSet(segment) ? p.value(segment).toInt(&ok) : 0;
@@ -118,9 +126,10 @@ int main(int argc, char **argv)
     }
 
     const QString uploadFaultName = p.value(uploadFault);
-    if (p.isSet(uploadFault) && uploadFaultName != QLatin1String("read-nothing")
-        && uploadFaultName != QLatin1String("reset-after-head"))
-        return usageError(QStringLiteral("--upload-fault is read-nothing or reset-after-head"));
+    const QStringList uploadFaults = {QStringLiteral("read-nothing"), QStringLiteral("reset-after-head"),
+                                      QStringLiteral("reset-after-file"), QStringLiteral("close-after-head")};
+    if (p.isSet(uploadFault) && !uploadFaults.contains(uploadFaultName))
+        return usageError(QStringLiteral("--upload-fault is ") + uploadFaults.join(QStringLiteral(", ")));
 
     SimWholeBox box(cfg);
     QString why;
@@ -132,6 +141,10 @@ int main(int argc, char **argv)
         box.uploads().setStalled(true);
     else if (uploadFaultName == QLatin1String("reset-after-head"))
         box.uploads().setResetAfterBytes(88);
+    else if (uploadFaultName == QLatin1String("reset-after-file"))
+        box.uploads().setResetAfterFile(true);
+    else if (uploadFaultName == QLatin1String("close-after-head"))
+        box.uploads().setCloseAfterBytes(88);
 
     QTextStream out(stdout);
     QObject::connect(&box.uploads(), &simdecoder::SimUploadServer::uploadEnded, &app, [&box, &out] {

@@ -5,6 +5,7 @@
 #include "tests/support/MessageBoxDriver.h"
 
 #include <QMessageBox>
+#include <QTimer>
 #include <QWidget>
 
 using Answer = MessageBoxDriver::Answer;
@@ -73,6 +74,30 @@ private slots:
         QCOMPARE(driver.boxes().at(0).textFormat, Qt::PlainText);
         QCOMPARE(driver.boxes().at(0).buttons, (QStringList{ "YES", "NO" }));
         QCOMPARE(driver.unexpectedCount(), unexpected ? 1 : 0);
+    }
+
+    // Return presses the preset answer: YES unless the question says NO.
+    void returnGivesThePresetAnswer_data()
+    {
+        QTest::addColumn<int>("preset");
+        QTest::addColumn<bool>("result");
+        QTest::newRow("YES preset") << int(DefaultAnswer::Yes) << true;
+        QTest::newRow("NO preset") << int(DefaultAnswer::No) << false;
+    }
+    void returnGivesThePresetAnswer()
+    {
+        QFETCH(int, preset);
+        QFETCH(bool, result);
+        QTimer press;
+        press.setInterval(20);
+        connect(&press, &QTimer::timeout, [&press] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                press.stop();
+                QTest::keyClick(box, Qt::Key_Return);
+            }
+        });
+        press.start();
+        QCOMPARE(askYesNo(QStringLiteral("Quit?"), parent_.get(), DefaultAnswer(preset)), result);
     }
 
     void titleIsTheMainWindows()

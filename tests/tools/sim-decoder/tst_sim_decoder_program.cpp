@@ -139,13 +139,15 @@ private slots:
         QVERIFY(!box.out().contains("upgrade: complete"));
     }
 
-    // A box that does not take the file: the upload fails, though every
+    // A box that does not store the file: the upload fails, though every
     // byte fitted into the kernel's buffers.
     void uploadFault_data()
     {
         QTest::addColumn<QString>("fault");
         QTest::newRow("read nothing") << "read-nothing";
         QTest::newRow("reset after the head") << "reset-after-head";
+        QTest::newRow("reset after the file") << "reset-after-file";
+        QTest::newRow("close after the head") << "close-after-head";
     }
 
     void uploadFault()
@@ -164,21 +166,31 @@ private slots:
         upload.addJob({kFileTypeBackground, file, QByteArrayLiteral("logo.jpg"), FileHeadLength::TailOnly});
         upload.setFinishWhenEmpty(1);
         upload.setStallTimeoutMs(1000);
+        upload.setConfirmTimeoutMs(1000);
         upload.startUpload(QStringLiteral("127.0.0.1"), kUploadPort);
         QTRY_VERIFY_WITH_TIMEOUT(!sent.isEmpty(), 10000);
         QCOMPARE(sent.first(), false);
     }
 
-    void upgradeAnswerOfTheWrongType()
+    // Answers are read for their result word only: other header words do
+    // not stop the upgrade.
+    void upgradeAnswerWithOtherWords_data()
     {
-        Box box({QStringLiteral("--upgrade-fault"), QStringLiteral("wrong-type"), QStringLiteral("--fault-segment"),
-                 QStringLiteral("1")});
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("another type") << "wrong-type";
+        QTest::newRow("other words") << "other-words";
+        QTest::newRow("stray bytes") << "trailing";
+    }
+
+    void upgradeAnswerWithOtherWords()
+    {
+        QFETCH(QString, fault);
+        Box box({QStringLiteral("--upgrade-fault"), fault, QStringLiteral("--fault-segment"), QStringLiteral("1")});
         QVERIFY2(box.why.isEmpty(), qPrintable(box.why));
         const QString image = dir.filePath(QStringLiteral("fw-2.bin"));
         QCOMPARE(QProcess::execute(kProgram, {QStringLiteral("--write-image"), image}), 0);
-        const UpgradeResult r = upgrade(image);
-        QCOMPARE(r.code, int(kUpgradeBadAnswer));
-        QVERIFY(!box.out().contains("upgrade: complete"));
+        QVERIFY(upgrade(image).succeeded());
+        QTRY_VERIFY(box.out().contains("upgrade: complete"));
     }
 
     void badOptions_data()
