@@ -143,6 +143,8 @@ void installTerminationHandler()
         ssize_t ignored = ::read(terminationPipe[0], &byte, 1);
         (void)ignored;
         qCInfo(lcStartup) << "termination requested";
+        // Ends every running event loop, a modal box's or dialog's as well,
+        // so a box waiting for the operator does not hold the request.
         QCoreApplication::exit(0);
     });
     struct sigaction action = {};

@@ -1,6 +1,7 @@
 // Start-up and shut-down of the real program, run offscreen in a private
 // runtime folder; the window shown and the exit save are read from the
-// program's "mc.startup" diagnostics.
+// program's "mc.startup" diagnostics. Termination in a modal state runs the
+// program's windows and termination handler in a child of this test.
 #include <QApplication>
 #include <QProcess>
 #include <QtTest>
@@ -21,12 +22,21 @@ void ffmpegHandler(QtMsgType, const QMessageLogContext &context, const QString &
 } // namespace
 #include "core/StatusWarnings.h"
 #include "app/Startup.h"
+#include "app/Ui_Login.h"
 #include "app/Ui_Main.h"
+#include "link/transport/SwitcherLink.h"
 #include "pages/connection/Ui_Uart_Network.h"
+#include "tests/support/ActingLink.h"
+#include "tests/support/Termination.h"
+#include "tests/support/WindowParts.h"
 
+#include <QLineEdit>
 #include <QLocalServer>
+#include <QPushButton>
+#include <QTimer>
 
 #include <csignal>
+#include <memory>
 #include <sys/stat.h>
 
 namespace {
@@ -79,7 +89,75 @@ struct RunOptions
 {
     QString busRuntime;
     bool x11 = false;
+    // xdotool steps ("type 111111", "key Return") for the first window
+    // before the program is asked to end (x11 only).
+    QStringList keys;
 };
+
+// Runs the xdotool steps on the X server of the program `pid`, then waits
+// until the program shows a second window (what the steps opened); returns
+// how many windows of it are visible.
+int typeInto(qint64 pid, const QStringList &steps)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
+    if (!environ.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &entry : environ.readAll().split('\0')) {
+        if (entry.startsWith("DISPLAY=") || entry.startsWith("XAUTHORITY="))
+            env.insert(QString::fromUtf8(entry.left(entry.indexOf('='))),
+                       QString::fromUtf8(entry.mid(entry.indexOf('=') + 1)));
+    }
+    const auto xdotool = [&env](const QStringList &args) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral("xdotool"), args);
+        p.waitForFinished(15000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    for (const QString &step : steps)
+        xdotool(step.split(QLatin1Char(' ')));
+    int visible = 0;
+    QElapsedTimer waited;
+    waited.start();
+    while (visible < 2 && waited.elapsed() < 10000) {
+        QTest::qWait(100);
+        visible = xdotool({"search", "--onlyvisible", "--pid", QString::number(pid)})
+                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                      .size();
+    }
+    return visible;
+}
+
+// Set in the child process that meets a termination request in one modal
+// state (a request is served once per process); holds the state's name.
+const char *const kModalStateChild = "MC_STARTUP_MODAL_STATE_CHILD";
+
+// What the operator may wait for the program to end on SIGTERM.
+constexpr qint64 kEndedWithinMs = 2000;
+
+// Opens one modal state the way the operator does, with the windows set up
+// as start-up sets them up; the call returns only when the state has ended.
+void openModalState(const QString &state, Ui_Login &login, Ui_Main &window)
+{
+    const auto clickIn = [](QWidget *page, const char *button) {
+        auto *b = page ? page->findChild<QPushButton *>(QLatin1String(button)) : nullptr;
+        QVERIFY2(b, button);
+        b->click();
+    };
+    if (state == QLatin1String("password error box")) {
+        login.findChild<QLineEdit *>(QStringLiteral("lineEdit_Password"))->setText(QStringLiteral("111111"));
+        clickIn(&login, "pushButton_Login");
+    } else if (state == QLatin1String("connect-first box") || state == QLatin1String("factory reset question")) {
+        clickIn(apptest::pageOf<Ui_System>(window), "pushButton_Reset");
+    } else if (state == QLatin1String("decoder-side box")) {
+        clickIn(apptest::pageOf<Ui_Preview>(window), "pushButton_Modify");
+    } else if (state == QLatin1String("file dialog")) {
+        clickIn(apptest::pageOf<Ui_Peripheral>(window), "importButton");
+    } else {
+        QFAIL(qPrintable(state));
+    }
+}
 
 } // namespace
 
@@ -89,6 +167,9 @@ class tst_Startup : public QObject
 
     // How long the last run took from SIGTERM to its end; -1 when it did not.
     qint64 lastEndMs_ = -1;
+    // The program's visible windows when the last run's keys had been
+    // typed; -1 when it had none.
+    int lastVisibleWindows_ = -1;
 
     QString configPath(const QTemporaryDir &dir) const { return dir.path() + "/APP/ConfigFile/config.ini"; }
     QString englishPath(const QTemporaryDir &dir) const
@@ -127,17 +208,22 @@ class tst_Startup : public QObject
             log += QString::fromUtf8(process.readAll());
         }
         // Under xvfb-run (a shell script) the program is its child.
-        const auto signalProgram = [&process, &options](int signal) {
-            if (!options.x11) {
-                ::kill(pid_t(process.processId()), signal);
-                return;
-            }
+        const auto programPids = [&process, &options] {
+            QList<qint64> pids;
+            if (!options.x11)
+                return pids << process.processId();
             for (qint64 child : childrenOf(process.processId())) {
                 QFile comm(QStringLiteral("/proc/%1/comm").arg(child));
                 if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith("matrix-console"))
-                    ::kill(pid_t(child), signal);
+                    pids << child;
             }
+            return pids;
         };
+        const auto signalProgram = [&programPids](int signal) {
+            for (qint64 pid : programPids())
+                ::kill(pid_t(pid), signal);
+        };
+        lastVisibleWindows_ = options.keys.isEmpty() ? -1 : typeInto(programPids().value(0, -1), options.keys);
         QElapsedTimer ending;
         ending.start();
         signalProgram(SIGTERM);
@@ -347,13 +433,123 @@ private slots:
         QVERIFY(bus.listen(runtime.filePath(QStringLiteral("bus"))));
 
         int exitCode = -1;
-        const QString log = runUntilShown(dir, &exitCode, RunOptions{runtime.path(), x11});
+        const QString log = runUntilShown(dir, &exitCode, RunOptions{runtime.path(), x11, {}});
         QVERIFY2(log.contains("showing login window"), qPrintable(log));
         QCOMPARE(exitCode, 0);
         QVERIFY2(!bus.waitForNewConnection(200), "the program went looking for a session bus");
         QTest::qWait(300);
         const QStringList left = processesWithEnvironment("MATRIX_CONSOLE_HOME=" + dir.path().toUtf8());
         QVERIFY2(left.isEmpty(), qPrintable(left.join(", ")));
+    }
+
+    // SIGTERM ends the program within two seconds while a modal box, question
+    // or file dialog waits for the operator, and the settings are saved once,
+    // as on a normal close. Each state runs in a child process of its own.
+    void modalStateEndsOnTermination_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("password error box") << "QMessageBox";
+        QTest::newRow("connect-first box") << "QMessageBox";
+        QTest::newRow("factory reset question") << "QMessageBox";
+        QTest::newRow("decoder-side box") << "QMessageBox";
+        QTest::newRow("file dialog") << "QFileDialog";
+    }
+
+    void modalStateEndsOnTermination()
+    {
+        QFETCH(QString, kind);
+        const QString state = QString::fromLatin1(QTest::currentDataTag());
+        if (qEnvironmentVariableIsEmpty(kModalStateChild)) {
+            QProcess child;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QString::fromLatin1(kModalStateChild), state);
+            env.insert("QT_LOGGING_RULES", "mc.startup.info=true");
+            child.setProcessEnvironment(env);
+            child.setProcessChannelMode(QProcess::MergedChannels);
+            child.start(QCoreApplication::applicationFilePath(), {"modalStateEndsOnTermination:" + state});
+            const bool ended = child.waitForFinished(60000);
+            if (!ended) {
+                child.kill();
+                child.waitForFinished(5000);
+            }
+            const QString log = QString::fromUtf8(child.readAll());
+            QVERIFY2(ended && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(log));
+            QVERIFY2(log.contains("termination requested"), qPrintable(log));
+            QCOMPARE(log.count("settings saved at exit"), 1);
+            for (const QString &line : log.split(QLatin1Char('\n')))
+                if (line.contains(QLatin1String("after SIGTERM")))
+                    qInfo("%s", qPrintable(line.section(QStringLiteral(") "), -1)));
+            return;
+        }
+
+        QTemporaryDir dir;
+        QVERIFY(apptest::makeRuntimeHome(dir));
+        saveSettingsOnExit = true;
+        loadStartupSettings();
+        installTerminationHandler();
+        std::unique_ptr<linktest::ActingLink> acting;
+        if (state == QLatin1String("factory reset question"))
+            acting = std::make_unique<linktest::ActingLink>(LinkState::Tcp);
+        auto link = std::make_unique<SwitcherLink>();
+        auto window = std::make_unique<Ui_Main>(link.get());
+        auto login = std::make_unique<Ui_Login>();
+        if (state.startsWith(QLatin1String("password"))) {
+            login->applyLanguageTexts(false);
+            login->show();
+        } else {
+            window->setOperatorAccount(OperatorAccount::Administrator);
+            window->applyDirectStartTexts();
+            window->showOnScreen();
+        }
+
+        // The state is open before the request comes (execUntilTerminated
+        // sends it 200 ms into the loop).
+        QString shown;
+        bool opened = false;
+        QTimer::singleShot(0, window.get(), [&] { openModalState(state, *login, *window); });
+        QTimer::singleShot(150, [&] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                shown = QString::fromLatin1(modal->metaObject()->className());
+                opened = modal->inherits(kind.toLatin1().constData());
+            }
+        });
+        QElapsedTimer requested;
+        QCOMPARE(termination::execUntilTerminated(requested), 0);
+        const qint64 loopEndedMs = requested.elapsed();
+        QVERIFY2(opened, qPrintable("open when the request came: " + shown));
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        // Shut down in the program's order: the login window, the main
+        // window, then the link.
+        login.reset();
+        window.reset();
+        link.reset();
+        acting.reset();
+        const qint64 endedMs = requested.elapsed();
+        qInfo("%s (%s): event loop ended %lld ms, windows gone %lld ms after SIGTERM", qPrintable(state),
+              qPrintable(shown), loopEndedMs, endedMs);
+        QVERIFY2(endedMs < kEndedWithinMs, qPrintable(QString::number(endedMs)));
+    }
+
+    // The same with the program itself on an X server, its box opened by
+    // keys as the operator types them.
+    void programWithBoxEndsOnTermination()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty()
+            || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            QSKIP("needs xvfb-run and xdotool (scripts/deps installs them)");
+        QTemporaryDir dir;
+        QVERIFY(apptest::makeRuntimeHome(dir));
+        RunOptions options;
+        options.x11 = true;
+        options.keys = QStringList{"type 111111", "key Return"}; // a wrong password
+        int exitCode = -1;
+        const QString log = runUntilShown(dir, &exitCode, options);
+        QCOMPARE(lastVisibleWindows_, 2); // the login window and its box
+        QCOMPARE(exitCode, 0);
+        QVERIFY2(log.contains("termination requested"), qPrintable(log));
+        QCOMPARE(log.count("settings saved at exit"), 1);
+        qInfo("ended %lld ms after SIGTERM", lastEndMs_);
+        QVERIFY2(lastEndMs_ >= 0 && lastEndMs_ < kEndedWithinMs, qPrintable(QString::number(lastEndMs_)));
     }
 
     void videoLibraryMessagesAreSilentUnlessEnabled()
