@@ -188,6 +188,8 @@ void Ui_Login::modify_PasswordGet()
     }
     passwordChangePending = false;
     Spassword_User = hashPassword(candidate);
-    showAppMessage(SMSG_UserModifyPasswordOK, this);
+    // Written before the box says so: the change is in config.ini even when
+    // the program ends while the box is open.
     saveSettingsAndLanguage();
+    showAppMessage(SMSG_UserModifyPasswordOK, this);
 }

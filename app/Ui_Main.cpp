@@ -383,6 +383,10 @@ void Ui_Main::wireConnections()
             &Ui_Multiview::SLT_Refresh_DispalyWindowList);
     connect(signalConfig_, &Ui_SignalConfig::SGL_JudgeMutex_MVAndSplicing, tvWall_,
             &Ui_TVWall::SLT_JudgeMutex_MVAndSplicing);
+    // Jobs that the lost link stopped (scene polling, Loop Send) say so in
+    // the Connect tab's status log.
+    connect(matrix_, &Ui_Matrix::SGL_StatusLine, uartNetwork_, &Ui_Uart_Network::appendStatusLine);
+    connect(peripheral_, &Ui_Peripheral::SGL_StatusLine, uartNetwork_, &Ui_Uart_Network::appendStatusLine);
 }
 
 void Ui_Main::onLinkStatus(bool connected)

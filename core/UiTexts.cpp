@@ -984,6 +984,8 @@ QString M_Up_AskQuit = QStringLiteral("Upgrades are still running. Quit and stop
 QString M_Up_LeftMidUpgrade = QStringLiteral("Upgrade stopped at exit, box left half-upgraded");
 QString M_Tip_UploadFailed = QStringLiteral("Upload failed");
 QString M_Tip_UploadUnconfirmed = QStringLiteral("The box did not confirm the upload");
+QString SMSG_PollingStoppedLinkDown = QStringLiteral("Scene polling stopped: the link to the device went down.");
+QString SMSG_LoopSendStoppedLinkDown = QStringLiteral("Loop Send stopped: the link to the device went down.");
 
 const KeyBinding LanguageKeyTable[kLanguageKeyCount] = {
     {"S_HighLow[0]", &S_HighLow[0]},
@@ -1900,6 +1902,8 @@ const KeyBinding LanguageKeyTable[kLanguageKeyCount] = {
     {"M_Up_LeftMidUpgrade", &M_Up_LeftMidUpgrade},
     {"M_Tip_UploadFailed", &M_Tip_UploadFailed},
     {"M_Tip_UploadUnconfirmed", &M_Tip_UploadUnconfirmed},
+    {"SMSG_PollingStoppedLinkDown", &SMSG_PollingStoppedLinkDown},
+    {"SMSG_LoopSendStoppedLinkDown", &SMSG_LoopSendStoppedLinkDown},
 };
 
 namespace {
@@ -2818,6 +2822,8 @@ const char16_t *const kBuiltInEnglish[kLanguageKeyCount] = {
     u"Upgrade stopped at exit, box left half-upgraded",
     u"Upload failed",
     u"The box did not confirm the upload",
+    u"Scene polling stopped: the link to the device went down.",
+    u"Loop Send stopped: the link to the device went down.",
 };
 const char16_t *const kBuiltInChinese[kLanguageKeyCount] = {
     u"\u9ad8",
@@ -3734,6 +3740,8 @@ const char16_t *const kBuiltInChinese[kLanguageKeyCount] = {
     u"\u9000\u51fa\u65f6\u5347\u7ea7\u5df2\u4e2d\u6b62\uff0c\u89e3\u7801\u76d2\u5347\u7ea7\u4e0d\u5b8c\u6574",
     u"\u4e0a\u4f20\u5931\u8d25",
     u"\u89e3\u7801\u76d2\u672a\u786e\u8ba4\u4e0a\u4f20",
+    u"\u573a\u666f\u8f6e\u8be2\u5df2\u505c\u6b62\uff1a\u4e0e\u8bbe\u5907\u7684\u8fde\u63a5\u5df2\u65ad\u5f00\u3002",
+    u"\u5faa\u73af\u53d1\u9001\u5df2\u505c\u6b62\uff1a\u4e0e\u8bbe\u5907\u7684\u8fde\u63a5\u5df2\u65ad\u5f00\u3002",
 };
 } // namespace
 

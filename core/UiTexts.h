@@ -497,8 +497,10 @@ extern QString M_Up_AskQuit;
 extern QString M_Up_LeftMidUpgrade;
 extern QString M_Tip_UploadFailed;
 extern QString M_Tip_UploadUnconfirmed;
+extern QString SMSG_PollingStoppedLinkDown;
+extern QString SMSG_LoopSendStoppedLinkDown;
 
-constexpr int kLanguageKeyCount = 914;
+constexpr int kLanguageKeyCount = 916;
 
 // Binds every UI text to its key; the order is the line order of the
 // language files, which are matched by position.
@@ -551,8 +553,9 @@ constexpr LanguageGroup kLanguageGroups[] = {
     {"PreviewOperator", 888, 14},
     {"SwitcherPageMessages", 902, 2},
     {"BoxJobs", 904, 10},
+    {"LinkDownJobs", 914, 2},
 };
-constexpr int kLanguageGroupCount = 31;
+constexpr int kLanguageGroupCount = 32;
 
 enum LanguageGroupStart : int {
     kGroupStartSharedWords = 0,
@@ -586,4 +589,5 @@ enum LanguageGroupStart : int {
     kGroupStartPreviewOperator = 888,
     kGroupStartSwitcherPageMessages = 902,
     kGroupStartBoxJobs = 904,
+    kGroupStartLinkDownJobs = 914,
 };

@@ -52,6 +52,7 @@ GROUPS = [
     ('PreviewOperator', 'M_Preview_StreamLost', 14),
     ('SwitcherPageMessages', 'SMSG_ProductScaleMessage', 2),
     ('BoxJobs', 'M_Up_NoAnswer', 10),
+    ('LinkDownJobs', 'SMSG_PollingStoppedLinkDown', 2),
 ]
 
 

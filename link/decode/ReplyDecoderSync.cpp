@@ -81,6 +81,7 @@ void ReplyDecoder::identification(const ReplyFrame &f)
 
     pages_.toConnection().setLinkStatusIcon(true);
     pages_.toMain().updateOptionalTabs();
+    pages_.toSystem().systemDeviceIdentified();
     if (stopSyncRequested)
         return;
 

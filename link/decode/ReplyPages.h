@@ -98,6 +98,9 @@ public:
     virtual void systemDevCfgStatus(quint8 status) { Q_UNUSED(status) }            // SGL_Update_DevCfg_Status
     virtual void systemShowModuleConfig(const NetworkModuleConfig &block) { Q_UNUSED(block) }
     virtual void showNetworkModuleAck(quint8 command, bool ok) { Q_UNUSED(command) Q_UNUSED(ok) }
+    // The link's device identified itself: its counts are in the device
+    // state (the administrator dialog's product scale follows them).
+    virtual void systemDeviceIdentified() {}
 };
 
 // Ui_Matrix (and its EDID dialog).

@@ -69,6 +69,12 @@ void resetDeviceState()
     zero(routeTable);
 }
 
+void forgetIdentification()
+{
+    syncFlags.identified = 0;
+    syncFlags.multiviewListFilled = 0;
+}
+
 void resetMultiviewTable(bool resetCount)
 {
     for (quint32 e = 0; e < DeviceLimits::kMultiviewCards; ++e) {

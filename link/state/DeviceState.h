@@ -334,6 +334,11 @@ void setDeviceCounts(quint32 inputs, quint32 outputs, quint32 maxInputs, quint32
 // flags deviceIdentified, stopSyncRequested and multiviewListFilled. Leaves
 // advancedWallMenu, the EDID transfer and the multi-panel batch alone.
 void resetDeviceState();
+// The device changed under the link (a factory reset): its next
+// identification answer counts as the first of a connection, so the pages
+// rebuild and read everything again, the multiview list included. Stop Sync
+// stays as it was pressed.
+void forgetIdentification();
 // Entries 0..39 take their defaults; 40..79 (the compaction scratch half) stay.
 void resetMultiviewTable(bool resetCount);
 // true: the seven audio inputs become 0; false: the six audio outputs.

@@ -100,6 +100,17 @@ bool cmdWriteInputEdidChunk(quint32 input, quint32 offset, const quint8 *edid, q
     return submitSwitcherCommand(buildWriteInputEdidChunk(input, offset, edid, edidLength));
 }
 
+bool startFactoryReset()
+{
+    if (!cmdResetDevice())
+        return false;
+    forgetIdentification();
+    cmdIdentifyDevice();
+    if (stopSyncRequested)
+        cmdReadRouteTable();
+    return true;
+}
+
 bool startEdidRead(quint32 output)
 {
     if (edidReadBusy || edidWriteBusy || !cmdReadOutputEdidChunk(output, 0))

@@ -23,6 +23,13 @@ bool cmdIdentifyDevice();
 bool cmdSetProductScale(quint32 inputs, quint32 outputs);
 bool cmdReadFirmwareVersion(quint32 port, quint32 kind); // kind 0 Main .. 4 Control
 bool cmdResetDevice();
+// A factory reset followed, once its pause is over, by a new identification
+// whose answer counts as the first of the connection (forgetIdentification):
+// every page rebuilds and reads the reset device as on a new link. With Stop
+// Sync pressed that answer reads nothing, so the route table is read back
+// after it. False, nothing else queued and the flags unchanged, when the
+// reset itself is not queued.
+bool startFactoryReset();
 bool cmdBoardAddressAdjust();
 bool cmdReadDeviceConfig();
 bool cmdWriteDeviceConfigPacket(quint32 total, quint32 index, const quint8 *bytes, quint32 length);

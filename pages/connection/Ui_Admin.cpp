@@ -194,6 +194,17 @@ void Ui_Admin::applyLanguageTexts()
     configExportButton_->setText(S_Export);
     configImportButton_->setText(S_Import);
 
+    fillScaleLists();
+    for (QLineEdit *edit : {line1Edit_, line2Edit_, snEdit_, nameEdit_})
+        edit->clear();
+    progress_->setRange(0, 100);
+    progress_->setValue(0);
+    progress_->setFormat(QStringLiteral("%v/%m"));
+    progress_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void Ui_Admin::fillScaleLists()
+{
     inputCombo_->clear();
     outputCombo_->clear();
     for (quint32 i = 1; i <= std::min<quint32>(deviceState.maxInputCount, 999); ++i)
@@ -206,12 +217,6 @@ void Ui_Admin::applyLanguageTexts()
         inputCombo_->setCurrentIndex(int(deviceState.inputCount) - 1);
     if (deviceState.outputCount > 0 && deviceState.outputCount <= quint32(outputCombo_->count()))
         outputCombo_->setCurrentIndex(int(deviceState.outputCount) - 1);
-    for (QLineEdit *edit : {line1Edit_, line2Edit_, snEdit_, nameEdit_})
-        edit->clear();
-    progress_->setRange(0, 100);
-    progress_->setValue(0);
-    progress_->setFormat(QStringLiteral("%v/%m"));
-    progress_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 void Ui_Admin::showDialog()
@@ -263,17 +268,21 @@ void Ui_Admin::SLT_BTN_FrontPanelDispalyWrite(bool)
 {
     if (!switcherLinkUpOrSay(this))
         return;
-    const QByteArray l1 = latin1Field(line1Edit_->text(), int(SwitcherBounds::kFrontPanelLineBytes));
-    const QByteArray l2 = latin1Field(line2Edit_->text(), int(SwitcherBounds::kFrontPanelLineBytes));
+    // The device shows one character per byte: a character Latin-1 cannot
+    // hold is refused by name rather than sent as "?".
+    const int bytes = int(SwitcherBounds::kFrontPanelLineBytes);
+    QByteArray l1, l2;
+    if (!latin1FieldOrSay(line1Edit_->text(), bytes, l1) || !latin1FieldOrSay(line2Edit_->text(), bytes, l2))
+        return;
     cmdWriteFrontPanelDisplay(reinterpret_cast<const quint8 *>(l1.constData()), quint32(l1.size()),
                               reinterpret_cast<const quint8 *>(l2.constData()), quint32(l2.size()));
     emit SGL_UpdateEmit();
 }
 
-bool Ui_Admin::nameField(const QString &text, QByteArray &field)
+bool Ui_Admin::latin1FieldOrSay(const QString &text, int bytes, QByteArray &field)
 {
     QString refused;
-    if (latin1TextField(text, int(SwitcherBounds::kNameBytes), field, refused))
+    if (latin1TextField(text, bytes, field, refused))
         return true;
     showMessage(SMSG_Error_DataFormatError + QStringLiteral("\r\n\"%1\"").arg(refused), this);
     return false;
@@ -292,7 +301,7 @@ void Ui_Admin::SLT_BTN_SNWrite(bool)
     if (!switcherLinkUpOrSay(this))
         return;
     QByteArray field;
-    if (!nameField(snEdit_->text(), field))
+    if (!latin1FieldOrSay(snEdit_->text(), int(SwitcherBounds::kNameBytes), field))
         return;
     cmdWriteSerialNumber(reinterpret_cast<const quint8 *>(field.constData()), quint32(field.size()));
     emit SGL_UpdateEmit();
@@ -311,7 +320,7 @@ void Ui_Admin::SLT_BTN_DeviceNameWrite(bool)
     if (!switcherLinkUpOrSay(this))
         return;
     QByteArray field;
-    if (!nameField(nameEdit_->text(), field))
+    if (!latin1FieldOrSay(nameEdit_->text(), int(SwitcherBounds::kNameBytes), field))
         return;
     cmdWriteDeviceName(reinterpret_cast<const quint8 *>(field.constData()), quint32(field.size()));
     emit SGL_UpdateEmit();
@@ -436,7 +445,13 @@ void Ui_Admin::SLT_LinkDown()
 {
     if (started_ != 0)
         SLT_Update_DevCfg_Status(kStateFailed);
+    // A Write on the next link must not offer the old device's scale to the
+    // new one.
+    inputCombo_->clear();
+    outputCombo_->clear();
 }
+
+void Ui_Admin::SLT_DeviceIdentified() { fillScaleLists(); }
 
 void Ui_Admin::SLT_Update_DevCfg_ProgressBarInit(int minimum, int maximum)
 {

@@ -56,15 +56,21 @@ public slots:
     void SLT_Update_DevCfg_Status(uchar status);
     void SLT_Update_DevCfg_ProgressBarInit(int minimum, int maximum);
     void SLT_Update_DevCfg_ProgressDisplay(bool running, uint index);
-    // The switcher link went down: a transfer this dialog started has failed.
+    // The switcher link went down: a transfer this dialog started has failed,
+    // and the product scale shown was the old device's: the lists empty.
     void SLT_LinkDown();
+    // A device identified itself on the link: the product scale lists offer
+    // its largest counts and open on its scale.
+    void SLT_DeviceIdentified();
 
 private:
     QWidget *buildContent();
+    void fillScaleLists();
     void setTransferButtonsEnabled(bool enabled);
-    // The serial number or device name as written, or a message naming the
-    // character that cannot be written.
-    bool nameField(const QString &text, QByteArray &field);
+    // A text field as written (Latin-1, the first `bytes` characters,
+    // zero-padded), or a message naming the character that cannot be
+    // written.
+    bool latin1FieldOrSay(const QString &text, int bytes, QByteArray &field);
 
     QGroupBox *scaleGroup_ = nullptr, *panelGroup_ = nullptr, *snGroup_ = nullptr, *nameGroup_ = nullptr;
     QGroupBox *osdGroup_ = nullptr, *configGroup_ = nullptr;

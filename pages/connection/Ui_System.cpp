@@ -689,10 +689,10 @@ void Ui_System::SLT_SetResetDevice(bool)
         return;
     if (!askYesNo(SMSG_ResetMessage, this))
         return;
-    // The factory settings bring the factory routes: read them back once the
-    // reset's pause is over, so the grid shows what the device now has.
-    if (cmdResetDevice())
-        cmdReadRouteTable();
+    // The factory settings reach every page (routes, port signals, binds,
+    // wall, ...): the link identifies the device again after the reset, and
+    // its answer synchronises the pages as on a new connection.
+    startFactoryReset();
     emit SGL_UpdateEmit();
 }
 
@@ -729,6 +729,7 @@ void Ui_System::SLT_BTN_AdminWin(bool)
     connect(this, &Ui_System::SGL_Update_DevCfg_ProgressDisplay, dialog,
             &Ui_Admin::SLT_Update_DevCfg_ProgressDisplay);
     connect(this, &Ui_System::SGL_LinkDown, dialog, &Ui_Admin::SLT_LinkDown);
+    connect(this, &Ui_System::SGL_DeviceIdentified, dialog, &Ui_Admin::SLT_DeviceIdentified);
     dialog->showDialog();
 }
 
@@ -780,4 +781,6 @@ void Ui_System::systemDevCfgProgress(bool ok, quint32 index) { emit SGL_Update_D
 void Ui_System::systemDevCfgStatus(quint8 status) { emit SGL_Update_DevCfg_Status(status); }
 
 void Ui_System::systemShowModuleConfig(const NetworkModuleConfig &block) { showNetworkModuleConfig(block); }
+
+void Ui_System::systemDeviceIdentified() { emit SGL_DeviceIdentified(); }
 

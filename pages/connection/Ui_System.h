@@ -40,6 +40,7 @@ public:
     void systemDevCfgProgress(bool ok, quint32 index) override;
     void systemDevCfgStatus(quint8 status) override;
     void systemShowModuleConfig(const NetworkModuleConfig &block) override;
+    void systemDeviceIdentified() override;
 
     // The page is one of the two views of the module search.
     explicit Ui_System(ModuleSearch &moduleSearch);
@@ -78,6 +79,8 @@ signals:
     void SGL_Update_DevCfg_Status(uchar status);
     // The switcher link went down: a transfer the dialogs started has ended.
     void SGL_LinkDown();
+    // A device identified itself on the link: its counts are known.
+    void SGL_DeviceIdentified();
 
 public slots:
     void SLT_SelectDevice(QTreeWidgetItem *item, int column);

@@ -874,8 +874,12 @@ void Ui_Matrix::SLT_BTN_EDIDWin(bool)
 
 void Ui_Matrix::SLT_BTN_ScenePollingWin(bool)
 {
-    if (auto *dialog = makePageDialog<Ui_ScenePolling>())
-        openPageDialog(*dialog);
+    auto *dialog = makePageDialog<Ui_ScenePolling>();
+    if (!dialog)
+        return;
+    connect(this, &Ui_Matrix::SGL_LinkDown, dialog, &Ui_ScenePolling::SLT_LinkDown);
+    connect(dialog, &Ui_ScenePolling::SGL_StatusLine, this, &Ui_Matrix::SGL_StatusLine);
+    openPageDialog(*dialog);
 }
 
 void Ui_Matrix::SLT_ConnectStatus(bool connected)
@@ -886,9 +890,9 @@ void Ui_Matrix::SLT_ConnectStatus(bool connected)
         refreshExpandInputRow(true);
         return;
     }
+    emit SGL_LinkDown();
     buildMatrixGrid(0, 0);
     buildExpandInputRow(0);
-    emit SGL_LinkDown();
 }
 
 // ---- replies of the switcher ----------------------------------------------------

@@ -75,8 +75,10 @@ signals:
     void SGL_Update_InEdidMode(uint input, int mode);
     void SGL_Update_EdidMessage(QString text);
     void SGL_Update_OutEdid(uint port, QString hexText, uint length);
-    // The link went down: open EDID dialogs drop the device's values.
+    // The switcher link went down (to the scene-polling and EDID dialogs).
     void SGL_LinkDown();
+    // A line for the Connect tab's status log (from the scene-polling dialogs).
+    void SGL_StatusLine(const QString &line);
 
 public slots:
     void SLT_I_Rename();

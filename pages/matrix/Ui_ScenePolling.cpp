@@ -482,6 +482,18 @@ void Ui_ScenePolling::recallRow(int row)
 
 void Ui_ScenePolling::SLT_MinWindow() { showMinimized(); }
 
+void Ui_ScenePolling::SLT_LinkDown()
+{
+    // Left running, the timer would recall scenes on whatever link comes up
+    // next, without the operator asking.
+    if (!pollingActive_)
+        return;
+    pollingActive_ = false;
+    pollingTimer_->stop();
+    applyPollingControls();
+    emit SGL_StatusLine(SMSG_PollingStoppedLinkDown);
+}
+
 // ---- closing -------------------------------------------------------------------------
 
 void Ui_ScenePolling::SLT_CloseMyDialog() { closeScenePolling(); }

@@ -33,9 +33,14 @@ public:
 
 signals:
     void SGL_UpdateEmit();
+    // A line for the Connect tab's status log.
+    void SGL_StatusLine(const QString &line);
 
 public slots:
     void SLT_CloseMyDialog();
+    // The switcher link went down: polling ends (the dialog is back on
+    // Start, with one status line) and no later link resumes it.
+    void SLT_LinkDown();
     void SLT_SRC_HHeadClicked(int section);
     void SLT_DES_HHeadClicked(int section);
     void SLT_SelectGroup(int index);

@@ -215,6 +215,15 @@ void Ui_Peripheral::SLT_ConnectStatus(bool connected)
             for (QRadioButton *b : {g->high[k], g->low[k]})
                 if (b)
                     b->setEnabled(connected);
+    if (connected)
+        return;
+    // Left running, the sequence would send its lines on whatever link comes
+    // up next, without the operator asking.
+    const bool looping = loopSend_->isChecked();
+    stopGroupSend();
+    loopSend_->setChecked(false);
+    if (looping)
+        emit SGL_StatusLine(SMSG_LoopSendStoppedLinkDown);
 }
 
 void Ui_Peripheral::readAllIoStates()
@@ -568,8 +577,26 @@ void Ui_Peripheral::SLT_SendTimer_Timeout()
     sendTimer_->start(int(cmdline::pauseAfter(delayEdits_.at(row)->text())));
 }
 
+void Ui_Peripheral::stopGroupSend()
+{
+    sendTimer_->stop();
+    sequence_.cancel();
+    sequence_.setLoop(false);
+    for (QPushButton *b : qAsConst(sendButtons_))
+        b->setFlat(false);
+}
+
 void Ui_Peripheral::SLT_LoopSend(bool checked)
 {
+    // A tick that cannot start the loop goes back, as a refused button
+    // changes nothing: a ticked box would read as a loop that is not running.
+    // It goes back before the box opens, so the box never stands over it.
+    if (checked && !LinkStatus::isConnected()) {
+        loopSend_->setChecked(false);
+        sequence_.setLoop(false);
+        switcherLinkUpOrSay(this);
+        return;
+    }
     sequence_.setLoop(checked);
     if (checked)
         SLT_GroupSend();

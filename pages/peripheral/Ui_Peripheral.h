@@ -41,10 +41,13 @@ public:
 
 signals:
     void SGL_UpdateEmit();
+    // A line for the Connect tab's status log.
+    void SGL_StatusLine(const QString &line);
 
 public slots:
     // Link down: the states read from the device are shown disabled until
-    // the next link reads them again.
+    // the next link reads them again, and a group send or Loop Send ends
+    // (Loop Send unticked, with one status line): no later link resumes it.
     void SLT_ConnectStatus(bool connected);
     void SLT_IO_IN_Read();
     void SLT_IO_OUT_Read();
@@ -89,6 +92,7 @@ private:
     int shownLineCount() const;
     int rowOf(QObject *sender) const;
     void setSendMark(quint32 line, bool on);
+    void stopGroupSend();
     void closeNoteEditor();
     QVector<UserCmdLine> rowsAsFileLines() const;
     void applyFileLines(const QVector<UserCmdLine> &lines);

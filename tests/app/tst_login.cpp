@@ -36,6 +36,7 @@ class tst_Login : public QObject
     QTemporaryDir home;
     QStringList messages;
     QString initialHash; // hashing is slow by design: once per run
+    QByteArray configWhenChangeShown; // config.ini as the success message appeared
 
     void resetAccounts()
     {
@@ -51,7 +52,11 @@ private slots:
         QVERIFY(apptest::makeRuntimeHome(home));
         initialHash = hashPassword(initialPassword());
         saveSettingsOnExit = false; // nothing of this test is an exit
-        setAppMessageSink([this](const QString &text, QWidget *) { messages << text; });
+        setAppMessageSink([this](const QString &text, QWidget *) {
+            messages << text;
+            if (text == SMSG_UserModifyPasswordOK)
+                configWhenChangeShown = apptest::readAll(configFilePath());
+        });
         QVERIFY(isSixDigitPassword(initialPassword()));
     }
 
@@ -201,8 +206,10 @@ private slots:
         login.modify_PasswordGet();
         QCOMPARE(messages.last(), SMSG_UserModifyPasswordOK);
 
-        // The change was written at once, hashed: a new run reads it back.
+        // The change was written at once, hashed, before the message said
+        // so: a new run reads it back.
         const QByteArray config = apptest::readAll(configFilePath());
+        QCOMPARE(configWhenChangeShown, config);
         QVERIFY(config.contains("Spassword_User=pbkdf2"));
         QVERIFY(!config.contains("908172"));
         Spassword_User = QStringLiteral("stale");

@@ -5,6 +5,7 @@
 // answers must fill the device state; "Stop Sync" pressed first stops the
 // read pass.
 #include <QAbstractItemView>
+#include <QElapsedTimer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGraphicsRectItem>
@@ -25,6 +26,7 @@
 #include "link/transport/CommandQueue.h"
 #include "link/state/DeviceState.h"
 #include "pages/connection/Ui_Uart_Network.h"
+#include "pages/connection/Ui_Admin.h"
 #include "pages/connection/Ui_System.h"
 #include "pages/matrix/Ui_SignalConfig.h"
 #include "pages/peripheral/Ui_AudioProcessor.h"
@@ -124,6 +126,36 @@ class tst_SyncPagesWithSim : public QObject
                 local->setCurrentIndex(i);
         }
         networkButton()->click();
+    }
+
+    // Connects and waits until the switcher has answered the whole
+    // synchronisation of a device of that many ports (no cards).
+    void connectAndSync(const sim::SimSwitcher &sw, int inputs, int outputs)
+    {
+        connectTo(sw);
+        QTRY_COMPARE_WITH_TIMEOUT(synctest::tokens(sw.frames()), synctest::expectedOrder(inputs, outputs, false, false),
+                                  20000);
+        QTRY_COMPARE(tcpClientQueues.sendCount(), 0);
+    }
+
+    // The Peripheral tab with one command line, "PING" every 100 ms.
+    QCheckBox *oneCommandLine()
+    {
+        Ui_Peripheral *peripheral = apptest::pageOf<Ui_Peripheral>(*window);
+        pick(child<QComboBox>(peripheral, "lineCountCombo"), 0);
+        if (!QTest::qWaitFor([peripheral] { return peripheral->lineCount() == 1; }))
+            qWarning("no command line");
+        child<QLineEdit>(peripheral, "Peripheral-CmdLine0")->setText(QStringLiteral("PING"));
+        child<QLineEdit>(peripheral, "Peripheral-Delay0")->setText(QStringLiteral("100"));
+        return child<QCheckBox>(peripheral, "loopSend");
+    }
+
+    // The Admin dialog, opened as the administrator with a link up.
+    QPointer<QWidget> openAdmin()
+    {
+        window->setOperatorAccount(OperatorAccount::Administrator);
+        child<QPushButton>(apptest::pageOf<Ui_System>(*window), "pushButton_AdminWin")->click();
+        return openDialog<Ui_Admin>();
     }
 
 private slots:
@@ -292,19 +324,22 @@ private slots:
 
     // A recalled layout, a scene-polling recall and a factory reset switch
     // the device's routes without announcing them: the grid reads them back.
+    // A factory reset is followed by a new identification and the whole read
+    // pass (with Stop Sync pressed, by the route table alone).
     void gridFollowsTheDeviceAfterRecallOrReset_data()
     {
         QTest::addColumn<QString>("action");
-        QTest::addColumn<QString>("code");
-        QTest::newRow("layout load") << "layout" << "3";
-        QTest::newRow("scene polling recall") << "polling" << "3";
-        QTest::newRow("factory reset") << "reset" << "aa";
+        QTest::addColumn<QStringList>("sent");
+        QTest::newRow("layout load") << "layout" << QStringList{"3", "12"};
+        QTest::newRow("scene polling recall") << "polling" << QStringList{"3", "12"};
+        QTest::newRow("factory reset") << "reset" << QStringList{"aa"} + synctest::expectedOrder(8, 8, false, false);
+        QTest::newRow("factory reset, Stop Sync pressed") << "reset, stop sync" << QStringList{"aa", "95", "12"};
     }
 
     void gridFollowsTheDeviceAfterRecallOrReset()
     {
         QFETCH(QString, action);
-        QFETCH(QString, code);
+        QFETCH(QStringList, sent);
         sim::SimDeviceModel model = sim::SimDeviceModel::make(8, 8);
         model.recallAnnouncesRoutes = false;
         for (int o = 0; o < 8; ++o)
@@ -341,18 +376,267 @@ private slots:
             child<QLineEdit>(d, "timeEdit")->setText(QStringLiteral("60"));
             child<QPushButton>(d, "startStopButton")->click();
         } else {
+            if (action.endsWith(QLatin1String("stop sync")))
+                apptest::stopSyncButtonOf(*window)->click();
             window->setOperatorAccount(OperatorAccount::Administrator);
             boxes.queueAnswer(MessageBoxDriver::Yes);
             child<QPushButton>(apptest::pageOf<Ui_System>(*window), "pushButton_Reset")->click();
         }
-        const QVector<int> expected = action == QLatin1String("reset") ? QVector<int>{0, 1, 2, 3, 4, 5, 6, 7}
-                                                                       : QVector<int>(8, 5);
+        const QVector<int> expected = action.startsWith(QLatin1String("reset")) ? QVector<int>{0, 1, 2, 3, 4, 5, 6, 7}
+                                                                                : QVector<int>(8, 5);
         QTRY_COMPARE_WITH_TIMEOUT(markedInputs(page), expected, 5000);
         // The read follows the command, and nothing else is asked.
+        QTRY_COMPARE_WITH_TIMEOUT(synctest::tokens(sw.frames()), sent, 10000);
         QTRY_COMPARE(tcpClientQueues.sendCount(), 0);
-        QCOMPARE(synctest::tokens(sw.frames()).join(' '), code + QStringLiteral(" 12"));
+        QTest::qWait(100);
+        QCOMPARE(synctest::tokens(sw.frames()), sent);
         QCOMPARE(boxes.unexpectedCount(), 0);
         delete dialog.data();
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join('|')));
+    }
+
+    // After a factory reset the pages besides the grid show what the device
+    // now has: the signal rows lose their mute, freeze, black and binds and
+    // show the factory format, the TV wall page the factory wall.
+    void factoryResetReachesEveryPage()
+    {
+        sim::SimDeviceModel model = sim::SimDeviceModel::make(9, 9);
+        model.outputPorts[0].rate = 50;
+        model.outputPorts[0].mute = 1;
+        model.outputPorts[1].freeze = 1;
+        model.outputPorts[2].black = 1;
+        model.inputPorts[0].bind = model.inputPorts[1].bind = true;
+        model.wallRows = model.wallColumns = 3;
+        model.wallCells.clear();
+        for (int c = 0; c < 9; ++c)
+            model.wallCells.append({0x00, quint8(c), quint8(c), 0, 0, 0, 0, 0});
+        model.factoryWallRows = model.factoryWallColumns = 2;
+        model.factoryWallCells.clear();
+        for (int c = 0; c < 4; ++c)
+            model.factoryWallCells.append({0x01, 0, quint8(c), 0, 0, 0, 0, 0});
+        sim::SimSwitcher sw(model);
+        QVERIFY(sw.listenTcp());
+        connectAndSync(sw, 9, 9);
+        const QStringList readPass = synctest::expectedOrder(9, 9, false, false);
+
+        Ui_SignalConfig *signal = apptest::pageOf<Ui_SignalConfig>(*window);
+        Ui_TVWall *wall = apptest::pageOf<Ui_TVWall>(*window);
+        const auto shown = [&] {
+            QStringList s;
+            for (const char *box : {"SignalConfig-AudioMute-O0", "SignalConfig-Freeze-O1", "SignalConfig-Black-O2",
+                                    "SignalConfig-Bind-I0", "SignalConfig-Bind-I1"})
+                s << QString::number(child<QCheckBox>(signal, box)->isChecked());
+            s << child<QLineEdit>(signal, "SignalConfig-Timing-O0")->text();
+            s << child<QComboBox>(wall, "rowBox")->currentText() + QLatin1Char('x')
+                     + child<QComboBox>(wall, "columnBox")->currentText();
+            return s;
+        };
+        QCOMPARE(shown(), (QStringList{"1", "1", "1", "1", "1", "1920x1080p50", "3x3"}));
+
+        sw.clearRecords();
+        window->setOperatorAccount(OperatorAccount::Administrator);
+        MessageBoxDriver boxes;
+        boxes.queueAnswer(MessageBoxDriver::Yes);
+        child<QPushButton>(apptest::pageOf<Ui_System>(*window), "pushButton_Reset")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(synctest::tokens(sw.frames()), QStringList{"aa"} + readPass, 20000);
+        QTRY_COMPARE(tcpClientQueues.sendCount(), 0);
+        QTRY_COMPARE(shown(), (QStringList{"0", "0", "0", "0", "0", "1920x1080p60", "2x2"}));
+        QVERIFY(wallCell(0).spliced);
+        QCOMPARE(boxes.unexpectedCount(), 0);
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join('|')));
+    }
+
+    // When the link goes down, the jobs that send on their own stop: the
+    // scene-polling dialog is back on Start, Loop Send is unticked, each says
+    // so once in the status log, and the next connection gets nothing but
+    // its synchronisation.
+    void sendingJobsStopWithTheLink_data()
+    {
+        QTest::addColumn<QString>("job");
+        QTest::addColumn<QString>("loss");
+        QTest::newRow("scene polling, Disconnect") << "polling" << "disconnect";
+        QTest::newRow("Loop Send, Disconnect") << "loop" << "disconnect";
+        QTest::newRow("Loop Send, switcher gone") << "loop" << "switcher gone";
+    }
+
+    void sendingJobsStopWithTheLink()
+    {
+        QFETCH(QString, job);
+        QFETCH(QString, loss);
+        sim::SimSwitcher sw(sim::SimDeviceModel::make(8, 8));
+        QVERIFY(sw.listenTcp());
+        const quint16 port = sw.tcpPort();
+        const QStringList readPass = synctest::expectedOrder(8, 8, false, false);
+        connectAndSync(sw, 8, 8);
+        sw.clearRecords();
+        child<QPushButton>(window->connectionPage(), "pushButton_ClearStatus")->click();
+
+        QElapsedTimer started;
+        started.start();
+        QPointer<Ui_ScenePolling> dialog;
+        QCheckBox *loop = oneCommandLine();
+        QString stoppedLine;
+        if (job == QLatin1String("polling")) {
+            child<QPushButton>(apptest::pageOf<Ui_Matrix>(*window), "scenePollingButton")->click();
+            dialog = openDialog<Ui_ScenePolling>();
+            QVERIFY(dialog);
+            child<QTableWidget>(dialog, "sceneTable")->cellWidget(2, 0)->findChild<QCheckBox *>()->setChecked(true);
+            child<QPushButton>(dialog, "addButton")->click();
+            child<QLineEdit>(dialog, "timeEdit")->setText(QStringLiteral("5"));
+            child<QPushButton>(dialog, "startStopButton")->click();
+            QTRY_VERIFY(synctest::tokens(sw.frames()).contains(QStringLiteral("3")));
+            stoppedLine = SMSG_PollingStoppedLinkDown;
+        } else {
+            loop->click();
+            QVERIFY(loop->isChecked());
+            QTRY_VERIFY(synctest::tokens(sw.frames()).count(QStringLiteral("33-0")) >= 2);
+            stoppedLine = SMSG_LoopSendStoppedLinkDown;
+        }
+
+        MessageBoxDriver boxes;
+        if (loss == QLatin1String("disconnect")) {
+            networkButton()->click();
+        } else {
+            // The switcher goes away: the next line finds no one to reconnect to.
+            boxes.queueAnswer(MessageBoxDriver::Ok);
+            sw.stopListening();
+            sw.closeTcpClients();
+            QTRY_COMPARE_WITH_TIMEOUT(int(LinkStatus::state()), 0, 10000);
+            QTRY_COMPARE(boxes.boxes().size(), 1);
+            QCOMPARE(boxes.boxes().at(0).text, SMSG_Network_ReConnect_Fail);
+        }
+        QCOMPARE(int(LinkStatus::state()), 0);
+        if (dialog) {
+            QVERIFY(!dialog->pollingActive());
+            QCOMPARE(child<QPushButton>(dialog, "startStopButton")->text(), S_StartStop[0]);
+            QVERIFY(child<QTableWidget>(dialog, "pollingTable")->isEnabled());
+        }
+        QVERIFY(!loop->isChecked());
+        QCOMPARE(window->connectionPage()->statusText().count(stoppedLine), 1);
+
+        // A later connection: its synchronisation and nothing else, also
+        // once a polling period has passed.
+        QTRY_COMPARE(sw.connectionCount(), 0);
+        if (loss != QLatin1String("disconnect"))
+            QVERIFY(sw.listenTcp(port));
+        sw.clearRecords();
+        connectAndSync(sw, 8, 8);
+        QTest::qWait(job == QLatin1String("polling") ? int(qMax<qint64>(6500 - started.elapsed(), 500)) : 600);
+        QCOMPARE(synctest::tokens(sw.frames()), readPass);
+        QVERIFY(!loop->isChecked());
+        if (dialog)
+            QCOMPARE(child<QPushButton>(dialog, "startStopButton")->text(), S_StartStop[0]);
+        QCOMPARE(window->connectionPage()->statusText().count(stoppedLine), 1);
+        QCOMPARE(boxes.unexpectedCount(), 0);
+        delete dialog.data();
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join('|')));
+    }
+
+    // Loop Send ticked with no link says so like the buttons and is put back:
+    // the next connection finds no loop ticked and none running.
+    void loopSendTickNeedsALink()
+    {
+        QCOMPARE(int(LinkStatus::state()), 0);
+        QCheckBox *loop = oneCommandLine();
+        MessageBoxDriver boxes;
+        boxes.queueAnswer(MessageBoxDriver::Ok);
+        loop->click();
+        QCOMPARE(boxes.boxes().size(), 1);
+        QCOMPARE(boxes.boxes().at(0).text, SMSG_ConnectFirst);
+        QVERIFY(!loop->isChecked());
+
+        sim::SimSwitcher sw(sim::SimDeviceModel::make(8, 8));
+        QVERIFY(sw.listenTcp());
+        connectAndSync(sw, 8, 8);
+        QTest::qWait(500);
+        QCOMPARE(synctest::tokens(sw.frames()), synctest::expectedOrder(8, 8, false, false));
+        QVERIFY(!loop->isChecked());
+        QCOMPARE(boxes.unexpectedCount(), 0);
+    }
+
+    // A front-panel line goes out as Latin-1; a character Latin-1 cannot
+    // hold is refused by name, as for the serial number and the name, and
+    // nothing is written.
+    void frontPanelLinesRefuseWhatLatin1CannotHold_data()
+    {
+        QTest::addColumn<QString>("line1");
+        QTest::addColumn<QString>("line2");
+        QTest::addColumn<QString>("refused");
+        QTest::addColumn<QByteArray>("stored");
+        QTest::newRow("euro sign in line 1") << QString::fromUtf8("Hall€") << "B" << QString::fromUtf8("€")
+                                             << QByteArray("MATRIX");
+        QTest::newRow("Chinese in line 2") << "Hall" << QString::fromUtf8("大厅") << QString::fromUtf8("大")
+                                           << QByteArray("MATRIX");
+        QTest::newRow("Latin-1 accent") << QString::fromUtf8("Hallé") << "B" << QString()
+                                        << QByteArray("Hall\xe9");
+    }
+
+    void frontPanelLinesRefuseWhatLatin1CannotHold()
+    {
+        QFETCH(QString, line1);
+        QFETCH(QString, line2);
+        QFETCH(QString, refused);
+        QFETCH(QByteArray, stored);
+        sim::SimSwitcher sw(sim::SimDeviceModel::make(8, 8));
+        QVERIFY(sw.listenTcp());
+        connectAndSync(sw, 8, 8);
+        QPointer<QWidget> admin = openAdmin();
+        QVERIFY(admin);
+        child<QLineEdit>(admin, "lineEdit_FirstLine")->setText(line1);
+        child<QLineEdit>(admin, "lineEdit_SecondLine")->setText(line2);
+        MessageBoxDriver boxes;
+        if (!refused.isEmpty())
+            boxes.queueAnswer(MessageBoxDriver::Ok);
+        child<QPushButton>(admin, "pushButton_FrontPanelWrite")->click();
+        if (refused.isEmpty()) {
+            QTRY_COMPARE(sw.framesWithCommand(0x44).size(), 1);
+            QVERIFY(boxes.boxes().isEmpty());
+        } else {
+            QCOMPARE(boxes.boxes().size(), 1);
+            QCOMPARE(boxes.boxes().at(0).text, SMSG_Error_DataFormatError + QStringLiteral("\r\n\"%1\"").arg(refused));
+            QTest::qWait(200);
+            QCOMPARE(sw.framesWithCommand(0x44).size(), 0);
+        }
+        QTRY_COMPARE(tcpClientQueues.sendCount(), 0);
+        QCOMPARE(sw.model().frontLine1, stored);
+        QCOMPARE(boxes.unexpectedCount(), 0);
+        delete admin.data();
+    }
+
+    // An Admin dialog left open across a reconnect offers the scale of the
+    // device now linked: nothing while no device is, then the new device's
+    // counts, so that Write asks with them.
+    void adminDialogFollowsAReconnect()
+    {
+        sim::SimSwitcher first(sim::SimDeviceModel::make(16, 16));
+        QVERIFY(first.listenTcp());
+        connectAndSync(first, 16, 16);
+        QPointer<QWidget> admin = openAdmin();
+        QVERIFY(admin);
+        auto *inputs = child<QComboBox>(admin, "comboBox_InputNumber");
+        auto *outputs = child<QComboBox>(admin, "comboBox_OutputNumber");
+        QCOMPARE(inputs->currentText() + QLatin1Char('x') + outputs->currentText(), QStringLiteral("16x16"));
+
+        networkButton()->click();
+        QVERIFY(admin && admin->isVisible());
+        QCOMPARE(inputs->count() + outputs->count(), 0);
+
+        sim::SimSwitcher second(sim::SimDeviceModel::make(12, 8));
+        QVERIFY(second.listenTcp());
+        connectAndSync(second, 12, 8);
+        QCOMPARE(inputs->count(), 12);
+        QCOMPARE(outputs->count(), 8);
+        QCOMPARE(inputs->currentText() + QLatin1Char('x') + outputs->currentText(), QStringLiteral("12x8"));
+        second.clearRecords();
+        MessageBoxDriver boxes;
+        boxes.queueAnswer(MessageBoxDriver::No);
+        child<QPushButton>(admin, "pushButton_ProductScaleWrite")->click();
+        QCOMPARE(boxes.boxes().size(), 1);
+        QVERIFY2(boxes.boxes().at(0).text.endsWith(QStringLiteral("%1: 12\r\n%2: 8").arg(Slabel_InputNumber, Slabel_OutputNumber)),
+                 qPrintable(boxes.boxes().at(0).text));
+        QTest::qWait(100);
+        QCOMPARE(second.frames().size(), 0);
+        delete admin.data();
         QVERIFY2(messages.isEmpty(), qPrintable(messages.join('|')));
     }
 

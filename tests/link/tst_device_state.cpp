@@ -206,6 +206,20 @@ private slots:
         QCOMPARE(multiPanelBusy, quint8(1));
     }
 
+    // A factory reset: the next identification counts as the first, the
+    // tables stay until the read pass replaces them, Stop Sync stays pressed.
+    void forgetIdentificationKeepsTheTables()
+    {
+        fillEverything();
+        forgetIdentification();
+        QCOMPARE(deviceIdentified, quint8(0));
+        QCOMPARE(multiviewListFilled, quint8(0));
+        QCOMPARE(stopSyncRequested, quint8(1));
+        QCOMPARE(deviceState.inputCount, 16u);
+        resetDeviceState();
+        advancedWallMenu = 0;
+    }
+
     void linkWentDownEndsTransfers()
     {
         fillEverything();

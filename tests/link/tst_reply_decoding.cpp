@@ -490,7 +490,8 @@ std::vector<Case> cases()
                      w.ds.sceneCount = 30;
                      w.ds.osdSupported = 1;
                  },
-                 {"setLinkStatusIcon(1)", "updateOptionalTabs()", "rebuildMatrix()", "rebuildSignalRows()",
+                 {"setLinkStatusIcon(1)", "updateOptionalTabs()", "systemDeviceIdentified()", "rebuildMatrix()",
+                  "rebuildSignalRows()",
                   "fillWallCombos()", "resetPage()", "requestRouteTable()", "readAllPorts()",
                   "requestTvWall()", "readAllIoStates()"}});
     c.push_back({"identification limits the counts", {},
@@ -505,7 +506,8 @@ std::vector<Case> cases()
                      for (int i = 0; i < 4; ++i)
                          w.ds.deviceCapabilities[i] = quint32(i + 1);
                  },
-                 {"setLinkStatusIcon(1)", "updateOptionalTabs()", "rebuildMatrix()", "rebuildSignalRows()",
+                 {"setLinkStatusIcon(1)", "updateOptionalTabs()", "systemDeviceIdentified()", "rebuildMatrix()",
+                  "rebuildSignalRows()",
                   "fillWallCombos()", "resetPage()", "requestRouteTable()", "readAllPorts()",
                   "requestTvWall()", "readAllIoStates()"}});
     c.push_back({"identification with two expand cards and an audio card over TCP",
@@ -523,7 +525,8 @@ std::vector<Case> cases()
                      w.ds.audioProcessorCount = 1;
                      w.ds.audioCard.in7FeedOutputPort = 7;
                  },
-                 {"setLinkStatusIcon(1)", "updateOptionalTabs()", "rebuildMatrix()", "rebuildSignalRows()",
+                 {"setLinkStatusIcon(1)", "updateOptionalTabs()", "systemDeviceIdentified()", "rebuildMatrix()",
+                  "rebuildSignalRows()",
                   "fillWallCombos()", "resetPage()", "fillPreviewSources()", "requestRouteTable()",
                   "readAllPorts()", "requestTvWall()", "readAllIoStates()", "audioReadMatrix()",
                   "readAllAudio()", "requestPreviewSource()"}});
@@ -539,7 +542,8 @@ std::vector<Case> cases()
                      w.ds.sceneCount = 30;
                      w.ds.deviceCapabilities[0] = 1;
                  },
-                 {"setLinkStatusIcon(1)", "updateOptionalTabs()", "rebuildMatrix()", "rebuildSignalRows()",
+                 {"setLinkStatusIcon(1)", "updateOptionalTabs()", "systemDeviceIdentified()", "rebuildMatrix()",
+                  "rebuildSignalRows()",
                   "fillWallCombos()", "resetPage()", "requestRouteTable()", "readAllPorts()",
                   "requestTvWall()", "readAllIoStates()"}});
     c.push_back({"identification whose card entries run past the payload", {},
@@ -550,7 +554,8 @@ std::vector<Case> cases()
                      w.ds.sceneCount = 30;
                      w.ds.osdSupported = 1;
                  },
-                 {"setLinkStatusIcon(1)", "updateOptionalTabs()", "rebuildMatrix()", "rebuildSignalRows()",
+                 {"setLinkStatusIcon(1)", "updateOptionalTabs()", "systemDeviceIdentified()", "rebuildMatrix()",
+                  "rebuildSignalRows()",
                   "fillWallCombos()", "resetPage()", "requestRouteTable()", "readAllPorts()",
                   "requestTvWall()", "readAllIoStates()"}});
     c.push_back({"identification with Stop Sync pressed", [](ReplyDecoder &) { stopSyncRequested = 1; },
@@ -561,7 +566,7 @@ std::vector<Case> cases()
                      w.ds.sceneCount = 30;
                      w.ds.osdSupported = 1;
                  },
-                 {"setLinkStatusIcon(1)", "updateOptionalTabs()"}});
+                 {"setLinkStatusIcon(1)", "updateOptionalTabs()", "systemDeviceIdentified()"}});
     c.push_back({"identification LEN 13 is not a match", {},
                  frame(0x95, "00" "10" "10" "10" "10" "1e" "00000000" "00" "00" "00"),
                  [](World &w) { w.identified = 1; },

@@ -156,8 +156,8 @@ void tst_SyncWithSim::synchronises()
             && !c.startsWith("showPreviewSource"))
             steps << c;
     }
-    QStringList expectedSteps{"setLinkStatusIcon(1)", "updateOptionalTabs()", "rebuildMatrix()",
-                              "rebuildSignalRows()", "fillWallCombos()", "resetPage()"};
+    QStringList expectedSteps{"setLinkStatusIcon(1)", "updateOptionalTabs()", "systemDeviceIdentified()",
+                              "rebuildMatrix()", "rebuildSignalRows()", "fillWallCombos()", "resetPage()"};
     if (cards)
         expectedSteps << "fillPreviewSources()";
     expectedSteps << "requestRouteTable()" << "readAllPorts()" << "requestTvWall()"
@@ -183,7 +183,7 @@ void tst_SyncWithSim::stopSyncStopsTheReadPass()
     // Nothing follows the identification.
     QTest::qWait(400);
     QCOMPARE(sw.frames().size(), 1);
-    QCOMPARE(targets->calls, QStringList({"setLinkStatusIcon(1)", "updateOptionalTabs()"}));
+    QCOMPARE(targets->calls, QStringList({"setLinkStatusIcon(1)", "updateOptionalTabs()", "systemDeviceIdentified()"}));
     QCOMPARE(tcpClientQueues.sendCount(), 0);
 }
 

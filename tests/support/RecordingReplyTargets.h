@@ -78,6 +78,7 @@ public:
     void connectionShowModuleConfig(const NetworkModuleConfig &block) override { note("connectionShowModuleConfig", {arg(block)}); }
     void systemShowModuleConfig(const NetworkModuleConfig &block) override { note("systemShowModuleConfig", {arg(block)}); }
     void showNetworkModuleAck(quint8 command, bool ok) override { note("showNetworkModuleAck", {arg(command), arg(ok)}); }
+    void systemDeviceIdentified() override { note("systemDeviceIdentified"); }
     void systemAddFoundDevice(const QString &name, const QString &ip, const QString &mac, const QString &version) override { note("systemAddFoundDevice", {arg(name), arg(ip), arg(mac), arg(version)}); }
     void showFirmwareVersion(quint32 port, quint32 kind, const QString &text) override { note("showFirmwareVersion", {arg(port), arg(kind), arg(text)}); }
     void systemShowUartIpConfig(quint8 ipType, const QString &ip, const QString &mask, const QString &gateway) override { note("systemShowUartIpConfig", {arg(ipType), arg(ip), arg(mask), arg(gateway)}); }

@@ -124,6 +124,9 @@ struct SimDeviceModel {
     QMap<quint16, QByteArray> firmware;        // key: selector bytes (hi, lo); 7 BCD bytes
     QByteArray defaultFirmware = QByteArray::fromHex("20240115103000");
     int factoryResets = 0, boardAddressAdjusts = 0;
+    // The wall a factory reset (0xAA) leaves; see factoryReset().
+    quint8 factoryWallRows = 1, factoryWallColumns = 1;
+    QVector<SimWallEntry> factoryWallCells = {SimWallEntry{}};
 
     // Built-in network module reached through the switcher (0x9A, 0x9B).
     QByteArray nmVersion = "V1.0.3", nmMac = "001A2B3C4D5E", nmName = "NetModule";
@@ -148,6 +151,14 @@ struct SimDeviceModel {
     // Board kinds of ports 0, 1, ... of each side, as a device with cards of
     // several kinds reports them; ports past a list keep their kind.
     void setBoardKinds(const QVector<quint8> &inputKinds, const QVector<quint8> &outputKinds);
+    // What a factory reset (0xAA) does to the settings: output o carries
+    // input o mod inputs; every output takes the format, switches and wall
+    // values of a new port (1920x1080p60, not muted, frozen or black); no
+    // input is bound and every EDID mode is 0; the device's switches are off;
+    // the wall is the factory wall above. What the hardware is stays: board
+    // kinds, port types, the multiview mode and flags, the signals measured on
+    // the inputs, EDID contents, names, scenes, OSD and the audio card.
+    void factoryReset();
 };
 
 }  // namespace sim

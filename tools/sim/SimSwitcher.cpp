@@ -126,6 +126,30 @@ void SimDeviceModel::setBoardKinds(const QVector<quint8> &inputKinds, const QVec
         outputPorts[o].boardKind = outputKinds.at(o);
 }
 
+void SimDeviceModel::factoryReset()
+{
+    routes.resize(kPortSlots);
+    for (int o = 0; o < kPortSlots; ++o)
+        routes[o] = quint8(inputs > 0 ? o % inputs : 0);
+    for (SimOutputPort &out : outputPorts) {
+        SimOutputPort fresh;
+        fresh.boardKind = out.boardKind;
+        fresh.flags = out.flags;
+        fresh.outputType = out.outputType;
+        fresh.mode = out.mode;
+        fresh.edid = out.edid;
+        out = fresh;
+    }
+    for (SimInputPort &in : inputPorts) {
+        in.bind = false;
+        in.edidMode = 0;
+    }
+    allBind = report = ir = nPlus1 = 0;
+    wallRows = factoryWallRows;
+    wallColumns = factoryWallColumns;
+    wallCells = factoryWallCells;
+}
+
 // ------------------------------------------------------------ lifecycle ---
 
 // Commands may address any port byte: keep every table addressable.
@@ -688,8 +712,7 @@ QVector<QByteArray> SimSwitcher::answerSwitcher(const SimFrame &f)
     }
     case 0xAA:  // factory reset: no answer
         ++m.factoryResets;
-        for (int o = 0; o < kPortSlots; ++o)
-            m.routes[o] = quint8(m.inputs > 0 ? o % m.inputs : 0);
+        m.factoryReset();
         return {};
     case 0x20:
         ++m.boardAddressAdjusts;

@@ -22,7 +22,8 @@
 // that the program awaits is acknowledged by an echo of the written values.
 // Writes the program does not wait for (scene save, wall writes 0x8F..0x93,
 // the multi-panel list 0x40, name/serial/front-panel writes, OSD writes to
-// port 255, peripheral serial data, factory reset) are applied silently.
+// port 255, peripheral serial data, factory reset) are applied silently; a
+// factory reset changes what SimDeviceModel::factoryReset() says.
 // Ports keep the board kind the model gives them (setBoardKinds): an
 // analogue input type on an input of kind 4 or 5 moves its audio source to
 // L/R, a new output type on an output of kind 7 or 8 starts at format 0, and
