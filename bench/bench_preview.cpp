@@ -1,37 +1,41 @@
 // The live preview of a 1080p30 H.264 stream from a real RTSP server on
-// loopback: CPU time per picture of the player thread plus the page's
-// drawing, split by stage (reading, decoding, conversion with scaling, the
-// GUI's drawing), pictures delivered and dropped, time to the first picture
-// and resident memory over the run; then, in the same run and on the same
-// stream, the CPU time per picture of ffmpeg decoding to nothing, and the
-// ratio.
+// loopback, shown in a real window as the Preview page shows it, with
+// `ffmpeg -rtsp_transport tcp -i URL -f null -` decoding the same stream
+// beside it at the same time. Over the same span it prints the CPU time per
+// picture of the whole process (every thread: the player, the GUI's
+// drawing, Qt's own threads) and of ffmpeg (from its own /proc entry), and
+// their ratio; then the player's stages (reading, decoding, conversion and
+// scaling) and the GUI thread, pictures delivered and dropped, time to the
+// first picture and resident memory. Last, the window is minimised for a
+// while: the stream is still read and decoded, nothing is converted or
+// drawn, and the CPU per picture of that span is printed too.
 //
-// --full-size has the player hand over pictures at the stream's size and
-// the GUI scale them, as the page did before it told the player the size it
-// shows pictures at: the two ways side by side on one machine.
+//   bench_preview [--seconds 30] [--width 1920 --height 1080 --fps 30] [--ffmpeg-threads N] [--latency] [--short]
 //
-//   bench_preview [--seconds 60] [--width 1920 --height 1080 --fps 30] [--full-size] [--no-ffmpeg] [--short]
-//
-// A short run plays 4 s per player unless --seconds says otherwise.
+// A real window needs an X server (scripts/bench-short runs this one under
+// xvfb-run); on the offscreen platform the figures leave out the drawing
+// to a screen and say so. --ffmpeg-threads gives ffmpeg's decoder that many
+// threads (its own choice otherwise: one per core). A short run measures
+// 3 s shown and 1 s minimised.
 #include "decoder/media/playThread.h"
+#include "decoder/ui/PictureLabel.h"
 
 #include "BenchShort.h"
+#include "EventWait.h"
 
-#include <QGuiApplication>
-#include <QPainter>
-#include <QPixmap>
-#include <QMutex>
-#include <QVector>
-
-#include <algorithm>
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QMutex>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTcpServer>
-#include <QThread>
 #include <QTimer>
+#include <QVector>
+#include <QWidget>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <thread>
@@ -157,19 +161,29 @@ int arg(const QStringList &args, const QString &name, int fallback)
 
 } // namespace
 
+// CPU seconds and pictures of both sides at one moment.
+struct Sample
+{
+    double ourCpu = 0, guiCpu = 0, theirCpu = -1;
+    quint64 ourPictures = 0, shown = 0, converted = 0;
+    qint64 theirPictures = -1;
+    preview::StageTimes stages;
+};
+
 int main(int argc, char **argv)
 {
-    // Pixmaps need a GUI; nothing is shown.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const bool fullSize = args.contains(QStringLiteral("--full-size"));
-    const int seconds = arg(args, QStringLiteral("--seconds"), bench::shortMode(argc, argv) ? 4 : 60);
+    const bool shortRun = bench::shortMode(argc, argv);
+    const int seconds = arg(args, QStringLiteral("--seconds"), shortRun ? 3 : 30);
+    const int hiddenSeconds = shortRun ? 1 : qMax(3, seconds / 3);
     const int width = arg(args, QStringLiteral("--width"), 1920);
     const int height = arg(args, QStringLiteral("--height"), 1080);
     const int fps = arg(args, QStringLiteral("--fps"), 30);
+    const int ffmpegThreads = arg(args, QStringLiteral("--ffmpeg-threads"), 0);
     qputenv("QT_LOGGING_RULES", "*.debug=false");
+    const bool realWindow = QGuiApplication::platformName() != QLatin1String("offscreen")
+                            && QGuiApplication::platformName() != QLatin1String("minimal");
 
     quint16 port = 0;
     {
@@ -195,90 +209,177 @@ int main(int argc, char **argv)
         return 1;
     }
     const QString url = QStringLiteral("rtsp://127.0.0.1:%1/ch0/2").arg(port);
-    std::printf("stream %dx%d@%d H.264 8000 kbit/s, %d s per player\n", width, height, fps, seconds);
+    std::printf("stream %dx%d@%d H.264 8000 kbit/s; %d s shown, %d s minimised; window: %s\n", width, height, fps,
+                seconds, hiddenSeconds,
+                realWindow ? qPrintable(QGuiApplication::platformName())
+                           : "none (offscreen platform: drawing to a screen left out)");
 
-    // Our player, with the page's work per picture: take it, make it the
-    // pixmap of the 720x576 video label (718x574 inside its border) and
-    // draw that as the label does.
-    RtpWatch watch;
-    const bool watching = watch.start();
-    QVector<double> latencyMs;
+    // The page's picture area: 720x576 with its border, in a window of its
+    // own, fed as the page feeds it.
+    QWidget window;
+    window.resize(740, 596);
+    auto *picture = new PictureLabel(&window);
+    picture->setStyleSheet(QStringLiteral("QLabel { border: 1px solid black; }"));
+    picture->setGeometry(10, 10, 720, 576);
     playThread player;
-    const QSize area(718, 574);
-    if (!fullSize)
-        player.setPictureSize(area);
-    QImage window(720, 576, QImage::Format_RGB32); // stands in for the window's backing store
-    quint64 paintNs = 0;
+    player.setPictureSize(picture->contentsRect().size());
+    QObject::connect(picture, &PictureLabel::shownChanged, &player, &playThread::setPicturesWanted);
+
+    // The packet watch is a thread of this process reading every packet on
+    // loopback: its CPU would count as the player's, so it runs on request.
+    RtpWatch watch;
+    const bool watching = args.contains(QStringLiteral("--latency")) && watch.start();
+    QVector<double> latencyMs;
     quint64 shown = 0;
     qint64 firstMs = -1;
-    double cpuAtFirst = 0;
     QElapsedTimer clock;
     QObject::connect(&player, &playThread::frameReady, &app, [&] {
-        const quint64 before = threadCpuNs();
         QImage image = player.takeFrame();
         if (image.isNull())
             return;
-        const QPixmap pixmap = fullSize ? QPixmap::fromImage(image).scaled(area, Qt::KeepAspectRatio,
-                                                                           Qt::FastTransformation)
-                                        : QPixmap::fromImage(std::move(image));
-        {
-            QPainter painter(&window);
-            painter.drawPixmap((window.width() - pixmap.width()) / 2, (window.height() - pixmap.height()) / 2,
-                               pixmap);
-        }
-        if (firstMs >= 0)
-            paintNs += threadCpuNs() - before;
+        picture->setPicture(std::move(image));
         if (watching) {
             const qint64 at = nowNs();
             const qint64 end = watch.lastEndBefore(at);
             if (end > 0)
                 latencyMs << double(at - end) / 1e6;
         }
-        if (firstMs < 0) {
+        if (firstMs < 0)
             firstMs = clock.elapsed();
-            cpuAtFirst = cpuSeconds();
-        }
         ++shown;
     });
+
+    // ffmpeg decoding the same stream to nothing, started with the player.
+    QProcess ffmpeg;
+    qint64 theirFrames = -1;
+    const bool withFfmpeg = !QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty();
+    QStringList ffArgs;
+    if (withFfmpeg) {
+        ffArgs = QStringList{QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                              QStringLiteral("-nostats"), QStringLiteral("-progress"), QStringLiteral("pipe:1"),
+                              QStringLiteral("-stats_period"), QStringLiteral("0.1")};
+        if (ffmpegThreads > 0)
+            ffArgs << QStringLiteral("-threads") << QString::number(ffmpegThreads);
+        ffArgs << QStringLiteral("-rtsp_transport") << QStringLiteral("tcp") << QStringLiteral("-i") << url
+               << QStringLiteral("-an") << QStringLiteral("-f") << QStringLiteral("null") << QStringLiteral("-");
+        QObject::connect(&ffmpeg, &QProcess::readyReadStandardOutput, &app, [&] {
+            while (ffmpeg.canReadLine()) {
+                const QByteArray line = ffmpeg.readLine().trimmed();
+                if (line.startsWith("frame="))
+                    theirFrames = line.mid(6).toLongLong();
+            }
+        });
+
+    }
+    const auto sample = [&] {
+        Sample s;
+        s.ourCpu = cpuSeconds();
+        s.guiCpu = double(threadCpuNs()) / 1e9;
+        s.ourPictures = player.decodedFrames();
+        s.converted = player.stageTimes().converted;
+        s.shown = shown;
+        s.stages = player.stageTimes();
+        if (withFfmpeg) {
+            ffmpeg.waitForReadyRead(0);
+            s.theirCpu = processCpuSeconds(ffmpeg.processId());
+            s.theirPictures = theirFrames;
+        }
+        return s;
+    };
+
     QVector<long> memory;
     QTimer sampler;
     QObject::connect(&sampler, &QTimer::timeout, &app, [&] { memory << residentKb(); });
     sampler.start(1000);
+    window.show();
     clock.start();
     player.startVideo(url);
-    QTimer::singleShot(seconds * 1000, &app, &QCoreApplication::quit);
-    app.exec();
-    const double cpu = cpuSeconds() - cpuAtFirst;
-    const quint64 shownAtEnd = shown;
-    const quint64 decoded = player.decodedFrames();
-    const preview::StageTimes stages = player.stageTimes();
+    // Both sides start; the span is measured once both have played a second.
+    // A span with nothing to look at: no check timer that would wake the GUI
+    // thread and count as the player's cost.
+    const auto run = [&](int ms) {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    // ffmpeg joins once the player plays: the test server trips over two
+    // clients that set the stream up at the same moment.
+    bool started = waitFor([&] { return firstMs >= 0; }, 20000);
+    if (withFfmpeg) {
+        ffmpeg.start(QStringLiteral("ffmpeg"), ffArgs);
+        started = started && waitFor([&] { return theirFrames > 0; }, 20000);
+    }
+    run(1000);
+    const Sample a = sample();
+    run(seconds * 1000);
+    const Sample b = sample();
+    window.showMinimized();
+    run(300); // the window goes; then the minimised span
+    const Sample c = sample();
+    run(hiddenSeconds * 1000);
+    const Sample d = sample();
+    window.showNormal();
     player.stopVideo();
     player.wait();
     sampler.stop();
-    const double playedSeconds = seconds - firstMs / 1000.0;
-    const double ourMsPerFrame = shownAtEnd ? 1000.0 * cpu / double(shownAtEnd) : 0;
-    std::printf("player: first picture after %lld ms; %llu decoded, %llu shown, %llu dropped (%.1f shown/s)\n",
-                static_cast<long long>(firstMs), static_cast<unsigned long long>(decoded),
-                static_cast<unsigned long long>(shownAtEnd), static_cast<unsigned long long>(player.droppedFrames()),
-                shownAtEnd / playedSeconds);
-    std::printf("player (%s): CPU %.2f ms per picture (%.1f %% of one core)\n",
-                fullSize ? "full-size pictures scaled by the GUI" : "pictures scaled to the label by the player",
-                ourMsPerFrame, 100.0 * cpu / playedSeconds);
-    if (stages.pictures > 0 && shownAtEnd > 0) {
-        const double n = double(stages.pictures);
-        std::printf("player stages, CPU ms per picture: read %.2f, decode %.2f, convert and scale %.2f, "
-                    "GUI pixmap and draw %.2f\n",
-                    stages.readNs / n / 1e6, stages.decodeNs / n / 1e6, stages.convertNs / n / 1e6,
-                    paintNs / double(shownAtEnd) / 1e6);
+    if (withFfmpeg) {
+        ffmpeg.kill();
+        ffmpeg.waitForFinished(3000);
     }
+
+    const auto perPicture = [](double cpu, double pictures) { return pictures > 0 ? 1000.0 * cpu / pictures : 0.0; };
+    const double ours = perPicture(b.ourCpu - a.ourCpu, double(b.ourPictures - a.ourPictures));
+    const double theirs = a.theirCpu >= 0 && b.theirPictures > a.theirPictures
+                              ? perPicture(b.theirCpu - a.theirCpu, double(b.theirPictures - a.theirPictures))
+                              : 0.0;
+    const double span = seconds;
+    std::printf("player: first picture after %lld ms; over %d s: %llu decoded, %llu shown, %llu dropped (%.1f shown/s)\n",
+                static_cast<long long>(firstMs), seconds,
+                static_cast<unsigned long long>(b.ourPictures - a.ourPictures),
+                static_cast<unsigned long long>(b.shown - a.shown),
+                static_cast<unsigned long long>(player.droppedFrames()), double(b.shown - a.shown) / span);
+    std::printf("whole process: CPU %.2f ms per picture (%.1f %% of one core)\n", ours,
+                100.0 * (b.ourCpu - a.ourCpu) / span);
+    if (theirs > 0) {
+        std::printf("ffmpeg -rtsp_transport tcp -f null%s beside it: CPU %.2f ms per picture (%.1f %% of one core, "
+                    "%lld pictures)\n",
+                    ffmpegThreads > 0 ? qPrintable(QStringLiteral(" -threads %1").arg(ffmpegThreads)) : "", theirs,
+                    100.0 * (b.theirCpu - a.theirCpu) / span, static_cast<long long>(b.theirPictures - a.theirPictures));
+        std::printf("ratio (whole process / ffmpeg -f null): %.2f\n", ours / theirs);
+    } else {
+        std::printf("ffmpeg: not measured (%s)\n", withFfmpeg ? "it decoded nothing" : "not installed");
+    }
+    // Every stage per decoded picture, so that they add up to the whole.
+    const double decodedN = double(b.ourPictures - a.ourPictures);
+    if (decodedN > 0) {
+        const double read = double(b.stages.readNs - a.stages.readNs) / decodedN / 1e6;
+        const double decode = double(b.stages.decodeNs - a.stages.decodeNs) / decodedN / 1e6;
+        const double convert = double(b.stages.convertNs - a.stages.convertNs) / decodedN / 1e6;
+        const double gui = 1000.0 * (b.guiCpu - a.guiCpu) / decodedN;
+        std::printf("stages, CPU ms per picture: read %.2f, decode %.2f, convert and scale %.2f, GUI thread %.2f, "
+                    "other threads %.2f\n",
+                    read, decode, convert, gui, qMax(0.0, ours - read - decode - convert - gui));
+    }
+    const double hiddenOurs = perPicture(d.ourCpu - c.ourCpu, double(d.ourPictures - c.ourPictures));
+    const double hiddenTheirs = c.theirCpu >= 0 && d.theirPictures > c.theirPictures
+                                    ? perPicture(d.theirCpu - c.theirCpu, double(d.theirPictures - c.theirPictures))
+                                    : 0.0;
+    std::printf("minimised %d s: %llu decoded, %llu converted, %llu shown; whole process CPU %.2f ms per picture",
+                hiddenSeconds, static_cast<unsigned long long>(d.ourPictures - c.ourPictures),
+                static_cast<unsigned long long>(d.converted - c.converted),
+                static_cast<unsigned long long>(d.shown - c.shown), hiddenOurs);
+    if (hiddenTheirs > 0)
+        std::printf(", ffmpeg %.2f, ratio %.2f", hiddenTheirs, hiddenOurs / hiddenTheirs);
+    std::printf("\n");
     if (latencyMs.size() > 10) {
         std::sort(latencyMs.begin(), latencyMs.end());
         auto at = [&](double q) { return latencyMs.at(qMin(latencyMs.size() - 1, int(q * latencyMs.size()))); };
-        std::printf("latency, last packet of a picture to the picture scaled in the GUI thread: median %.1f ms, "
+        std::printf("latency, last packet of a picture to the picture in the GUI thread: median %.1f ms, "
                     "90 %% %.1f ms, 99 %% %.1f ms (valid while below one frame interval, %.1f ms)\n",
                     at(0.5), at(0.9), at(0.99), 1000.0 / fps);
     } else {
-        std::printf("latency: not measured (needs root for a packet socket on loopback)\n");
+        std::printf("latency: not measured (--latency measures it, as root, and adds its packet watch to the "
+                    "process's CPU)\n");
     }
     if (!memory.isEmpty()) {
         long peak = 0;
@@ -288,36 +389,7 @@ int main(int argc, char **argv)
         std::printf("memory: resident %ld kB after 1 s, %ld kB at half time, %ld kB at the end, peak %ld kB\n",
                     memory.first(), memory.at(mid), memory.last(), peak);
     }
-
-    if (!args.contains(QStringLiteral("--no-ffmpeg")) && !QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty()) {
-        // FFmpeg decoding the same stream to nothing: the cost of decoding
-        // alone, the floor for any player. Its CPU counts from the end of
-        // its first second, so its set-up is left out as ours is.
-        QProcess ffmpeg;
-        ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
-        ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-nostdin"), QStringLiteral("-loglevel"),
-                                                QStringLiteral("error"), QStringLiteral("-an"), QStringLiteral("-i"), url,
-                                                QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
-        if (ffmpeg.waitForStarted(5000)) {
-            QThread::sleep(1);
-            const double start = processCpuSeconds(ffmpeg.processId());
-            const double span = qMax(1.0, playedSeconds);
-            QThread::msleep(ulong(span * 1000));
-            const double end = processCpuSeconds(ffmpeg.processId());
-            ffmpeg.kill();
-            ffmpeg.waitForFinished(3000);
-            if (start >= 0 && end >= start) {
-                const double frames = span * fps;
-                const double theirs = 1000.0 * (end - start) / frames;
-                std::printf("ffmpeg -f null: CPU %.2f ms per picture (%.1f %% of one core, at %d pictures/s)\n",
-                            theirs, 100.0 * (end - start) / span, fps);
-                std::printf("ratio (player / ffmpeg -f null): %.2f\n", theirs > 0 ? ourMsPerFrame / theirs : 0.0);
-            }
-        } else {
-            std::printf("ffmpeg did not start\n");
-        }
-    }
     server.terminate();
     server.waitForFinished(5000);
-    return bench::finish(shownAtEnd > 0);
+    return bench::finish(started && b.shown > a.shown && (!withFfmpeg || theirs > 0));
 }

@@ -986,6 +986,9 @@ QString M_Tip_UploadFailed = QStringLiteral("Upload failed");
 QString M_Tip_UploadUnconfirmed = QStringLiteral("The box did not confirm the upload");
 QString SMSG_PollingStoppedLinkDown = QStringLiteral("Scene polling stopped: the link to the device went down.");
 QString SMSG_LoopSendStoppedLinkDown = QStringLiteral("Loop Send stopped: the link to the device went down.");
+QString M_Preview_Connecting = QStringLiteral("connecting");
+QString M_Preview_NoStreamFrom = QStringLiteral("no stream from");
+QString M_Preview_Retrying = QStringLiteral("retrying");
 
 const KeyBinding LanguageKeyTable[kLanguageKeyCount] = {
     {"S_HighLow[0]", &S_HighLow[0]},
@@ -1904,6 +1907,9 @@ const KeyBinding LanguageKeyTable[kLanguageKeyCount] = {
     {"M_Tip_UploadUnconfirmed", &M_Tip_UploadUnconfirmed},
     {"SMSG_PollingStoppedLinkDown", &SMSG_PollingStoppedLinkDown},
     {"SMSG_LoopSendStoppedLinkDown", &SMSG_LoopSendStoppedLinkDown},
+    {"M_Preview_Connecting", &M_Preview_Connecting},
+    {"M_Preview_NoStreamFrom", &M_Preview_NoStreamFrom},
+    {"M_Preview_Retrying", &M_Preview_Retrying},
 };
 
 namespace {
@@ -2824,6 +2830,9 @@ const char16_t *const kBuiltInEnglish[kLanguageKeyCount] = {
     u"The box did not confirm the upload",
     u"Scene polling stopped: the link to the device went down.",
     u"Loop Send stopped: the link to the device went down.",
+    u"connecting",
+    u"no stream from",
+    u"retrying",
 };
 const char16_t *const kBuiltInChinese[kLanguageKeyCount] = {
     u"\u9ad8",
@@ -3742,6 +3751,9 @@ const char16_t *const kBuiltInChinese[kLanguageKeyCount] = {
     u"\u89e3\u7801\u76d2\u672a\u786e\u8ba4\u4e0a\u4f20",
     u"\u573a\u666f\u8f6e\u8be2\u5df2\u505c\u6b62\uff1a\u4e0e\u8bbe\u5907\u7684\u8fde\u63a5\u5df2\u65ad\u5f00\u3002",
     u"\u5faa\u73af\u53d1\u9001\u5df2\u505c\u6b62\uff1a\u4e0e\u8bbe\u5907\u7684\u8fde\u63a5\u5df2\u65ad\u5f00\u3002",
+    u"\u6b63\u5728\u8fde\u63a5",
+    u"\u672a\u6536\u5230\u89c6\u9891\u6d41",
+    u"\u6b63\u5728\u91cd\u8bd5",
 };
 } // namespace
 

@@ -499,8 +499,11 @@ extern QString M_Tip_UploadFailed;
 extern QString M_Tip_UploadUnconfirmed;
 extern QString SMSG_PollingStoppedLinkDown;
 extern QString SMSG_LoopSendStoppedLinkDown;
+extern QString M_Preview_Connecting;
+extern QString M_Preview_NoStreamFrom;
+extern QString M_Preview_Retrying;
 
-constexpr int kLanguageKeyCount = 916;
+constexpr int kLanguageKeyCount = 919;
 
 // Binds every UI text to its key; the order is the line order of the
 // language files, which are matched by position.
@@ -554,8 +557,9 @@ constexpr LanguageGroup kLanguageGroups[] = {
     {"SwitcherPageMessages", 902, 2},
     {"BoxJobs", 904, 10},
     {"LinkDownJobs", 914, 2},
+    {"PreviewStream", 916, 3},
 };
-constexpr int kLanguageGroupCount = 32;
+constexpr int kLanguageGroupCount = 33;
 
 enum LanguageGroupStart : int {
     kGroupStartSharedWords = 0,
@@ -590,4 +594,5 @@ enum LanguageGroupStart : int {
     kGroupStartSwitcherPageMessages = 902,
     kGroupStartBoxJobs = 904,
     kGroupStartLinkDownJobs = 914,
+    kGroupStartPreviewStream = 916,
 };

@@ -53,6 +53,7 @@ GROUPS = [
     ('SwitcherPageMessages', 'SMSG_ProductScaleMessage', 2),
     ('BoxJobs', 'M_Up_NoAnswer', 10),
     ('LinkDownJobs', 'SMSG_PollingStoppedLinkDown', 2),
+    ('PreviewStream', 'M_Preview_Connecting', 3),
 ]
 
 

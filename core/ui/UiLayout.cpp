@@ -1,5 +1,11 @@
 #include "core/ui/UiLayout.h"
 
+#include <QAbstractItemView>
+#include <QHelpEvent>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
+#include <QToolTip>
+
 void MyUiLayout::placeWidget(QWidget *widget, QWidget *anchor, quint32 code,
                              int dx, int dy, int w, int h)
 {
@@ -40,5 +46,44 @@ MyComboBox::MyComboBox(QWidget *parent)
 void MyComboBox::showPopup()
 {
     emit SGL_Auto_UpdateComboBox();
+    // The list shows every entry whole, even where the box is narrower.
+    if (QAbstractItemView *list = view())
+        list->setMinimumWidth(qMax(width(), list->sizeHintForColumn(0) + 2 * list->frameWidth() + 4));
     QComboBox::showPopup();
+}
+
+QString MyComboBox::shownText() const
+{
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    // The label is drawn a pixel in from either side of the edit field.
+    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    return fontMetrics().elidedText(currentText(), Qt::ElideRight, qMax(0, field.width() - 2));
+}
+
+void MyComboBox::paintEvent(QPaintEvent *)
+{
+    // As the base class paints, with the label cut to the field.
+    QStylePainter painter(this);
+    painter.setPen(palette().color(QPalette::Text));
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    if (!isEditable())
+        option.currentText = shownText();
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+}
+
+bool MyComboBox::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const QString whole = currentText();
+        if (!isEditable() && shownText() != whole)
+            QToolTip::showText(help->globalPos(), whole, this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QComboBox::event(event);
 }

@@ -31,6 +31,9 @@ public:
 
 // A combo box that tells its page just before its list opens, so the page can
 // refill the list from what is present now (ports, addresses, sources).
+// Names longer than the box are cut with an ellipsis, and the box then
+// shows the whole name as its tool tip; the open list is as wide as its
+// longest entry.
 class MyComboBox : public QComboBox
 {
     Q_OBJECT
@@ -38,6 +41,12 @@ public:
     explicit MyComboBox(QWidget *parent = nullptr);
 
     void showPopup() override;
+    // The current entry as the closed box shows it.
+    QString shownText() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool event(QEvent *event) override;
 
 signals:
     // Delivered directly, before the list is shown.

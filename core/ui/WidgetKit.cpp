@@ -2,9 +2,12 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTextCursor>
 
 QLabel *makeLabel(QWidget *parent, const char *name, Qt::Alignment alignment)
@@ -27,6 +30,26 @@ QComboBox *makeListBox(QWidget *parent, const char *name)
     auto *box = makeNamed<QComboBox>(parent, name);
     box->setView(new QListView(box));
     return box;
+}
+
+void showElided(QLineEdit *field, const QString &name)
+{
+    // The room the field draws its text in, as its own painting finds it:
+    // the style's contents rectangle less the text margins and the two
+    // pixels a line edit keeps on either side.
+    QStyleOptionFrame option;
+    option.initFrom(field);
+    option.rect = field->rect();
+    option.lineWidth = field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field) : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    const QMargins margins = field->textMargins();
+    const int room = field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field).width()
+                     - margins.left() - margins.right() - 2 * 2 - 1;
+    const QString shown = field->fontMetrics().elidedText(name, Qt::ElideRight, qMax(0, room));
+    field->setText(shown);
+    field->setCursorPosition(0);
+    field->setToolTip(shown == name ? QString() : name);
 }
 
 QPlainTextEdit *makeLogView(QWidget *parent, const char *name, int maxLines)

@@ -5,6 +5,7 @@
 
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QWidget;
@@ -39,6 +40,10 @@ QPushButton *makeButton(QWidget *parent, const QString &text, const char *name);
 
 // A combo box with a plain list view, so the style sheet reaches its pop-up.
 QComboBox *makeListBox(QWidget *parent, const char *name);
+
+// Shows a name in a display-only field as far as it fits, cut with an
+// ellipsis; a cut name is the field's tool tip in whole.
+void showElided(QLineEdit *field, const QString &name);
 
 // A read-only plain-text log that keeps only its last maxLines lines, so a
 // flood of lines costs neither memory nor scrolling time.

@@ -1,8 +1,8 @@
 #pragma once
 
 // The live preview of one box: a worker object opens its RTSP stream with
-// FFmpeg in a thread of its own, decodes the video, converts and scales each
-// picture in one step to the size it is shown at, and leaves it in a
+// FFmpeg in a thread of its own, decodes the video, scales each picture to
+// the size it is shown at and converts it to 32-bit RGB, and leaves it in a
 // one-frame slot that the GUI takes it from.
 
 #include "decoder/media/FrameSlot.h"
@@ -28,7 +28,8 @@ struct StageTimes
     quint64 pictures = 0;
     quint64 readNs = 0;    // reading packets off the network
     quint64 decodeNs = 0;  // the decoder
-    quint64 convertNs = 0; // colour conversion and scaling, one pass
+    quint64 convertNs = 0; // scaling and colour conversion
+    quint64 converted = 0; // pictures converted (none while nobody looks)
 };
 
 // What the player and its runs share; every member may be read from any
@@ -40,6 +41,8 @@ struct PlayerShared
     std::atomic<int> ioTimeoutMs{4000};
     std::atomic<int> pictureWidth{0}; // 0: the stream's own size
     std::atomic<int> pictureHeight{0};
+    std::atomic<int> picturesWanted{1};
+    std::atomic<quint64> converted{0};
     std::atomic<quint64> readNs{0}, decodeNs{0}, convertNs{0};
 };
 
@@ -51,6 +54,9 @@ struct RunControl
     std::atomic<int> stopRequested{0};
     std::atomic<int> receiving{0};
     std::atomic<qint64> deadlineMs{0};
+    // Set once a blocking call was given up at its deadline: the stream
+    // stalled, whatever the interrupted call still hands back.
+    std::atomic<int> stalled{0};
 };
 
 class PlayWorker;
@@ -95,6 +101,10 @@ public:
     // The area pictures are shown in: each one is scaled, keeping its aspect
     // ratio, to fit it. An empty size keeps the stream's own size.
     void setPictureSize(const QSize &size);
+    // While no one can see the pictures (the page hidden, the window
+    // minimised) the stream is still read and decoded, so that the first
+    // picture after is current, but nothing is converted or handed over.
+    void setPicturesWanted(bool wanted) { shared_->picturesWanted.store(wanted ? 1 : 0); }
 
 signals:
     // A picture waits in the slot (sent when the slot was empty).
@@ -102,6 +112,9 @@ signals:
     // The current run ended by itself: the stream broke off or stalled. Not
     // sent after a stop request.
     void streamLost(const QString &url);
+    // An attempt to open the current run's stream failed; the run tries
+    // again a second later.
+    void openFailed(const QString &url);
     // Declared for the page's restart slot; the player itself never sends it.
     void threadFinished();
 

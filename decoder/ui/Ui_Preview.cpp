@@ -23,6 +23,7 @@
 #include "decoder/ui/UpdateDlg.h"
 #include "decoder/ui/WallOsdDlg.h"
 #include "decoder/ui/WallTableLogoDlg.h"
+#include "decoder/ui/PictureLabel.h"
 #include "decoder/ui/bgpicture.h"
 #include "decoder/ui/itemformat.h"
 #include "link/state/DeviceState.h"
@@ -164,11 +165,16 @@ Ui_Preview::Ui_Preview() : QWidget(nullptr)
         }
     });
     player_->setPictureSize(video_->contentsRect().size());
+    // Pictures are converted only while the picture area is on screen: not
+    // behind another tab, not in a minimised window.
+    player_->setPicturesWanted(video_->isShown());
+    connect(video_, &PictureLabel::shownChanged, player_, &playThread::setPicturesWanted);
     // The player's signals come from the GUI thread already, in the order
     // its run produced them: a picture is never shown after the word that
     // the stream was lost.
     connect(player_, &playThread::frameReady, this, &Ui_Preview::onFrameReady);
     connect(player_, &playThread::streamLost, this, &Ui_Preview::onStreamLost);
+    connect(player_, &playThread::openFailed, this, &Ui_Preview::onOpenFailed);
     connect(player_, &playThread::threadFinished, this, &Ui_Preview::onchangethread, Qt::QueuedConnection);
     connect(json_, &JsonChannel::datagramReceived, this, &Ui_Preview::recvjson);
     connect(this, &Ui_Preview::freshrate, this, &Ui_Preview::onfreshrate);
@@ -231,10 +237,9 @@ void Ui_Preview::buildForm()
     previewSelect_->setView(new QListView(previewSelect_));
     L::placeWidget(previewSelect_, previewSelectLabel_, L::kRightOf, 0, 0, 200, kRow);
 
-    video_ = new QLabel(this);
+    video_ = new PictureLabel(this);
     video_->setObjectName(QStringLiteral("label_Video"));
     video_->setStyleSheet(QStringLiteral("QLabel { border: 1px solid black; }"));
-    video_->setAlignment(Qt::AlignCenter);
     L::placeWidget(video_, title_, L::kBelow, 0, 10, kVideoWidth, kVideoHeight);
     // Said over the last picture when the stream breaks off.
     streamState_ = new QLabel(video_);
@@ -368,8 +373,7 @@ void Ui_Preview::applyLanguageTexts(bool, bool)
     upgradeButton_->setText(SpushButton_Upgrade);
     resetButton_->setText(SpushButton_Reset);
     title_->setText(showingPictures_ ? playingIp_ : Slabel_Preview_Player);
-    if (streamState_->isVisible())
-        streamState_->setText(M_Preview_StreamLost + QStringLiteral(": ") + playingIp_);
+    sayStream(streamWord_);
     fieldLabels_[0]->setText(Slabel_Preview_Dev);
     fieldLabels_[2]->setText(Slabel_Preview_Mask);
     fieldLabels_[4]->setText(Slabel_Preview_Gate);
@@ -585,6 +589,7 @@ void Ui_Preview::playvideo(QListWidgetItem *item)
     if (!player_->isStopped() && player_->url() == url) {
         // The box is still being reached: a double click gives up.
         player_->stopVideo();
+        showNoPicture();
         qDebug() << "stopVideo";
         return;
     }
@@ -595,16 +600,48 @@ void Ui_Preview::playvideo(QListWidgetItem *item)
     player_->setPictureSize(video_->contentsRect().size());
     player_->startVideo(url);
     playingIp_ = ip;
+    sayStream(StreamWord::Connecting);
     qDebug() << "startVideo";
 }
 
 void Ui_Preview::showNoPicture()
 {
-    video_->clear();
-    streamState_->hide();
+    video_->setPicture(QImage());
+    sayStream(StreamWord::None);
     title_->setText(Slabel_Preview_Player);
     playingIp_.clear();
     showingPictures_ = false;
+}
+
+void Ui_Preview::sayStream(StreamWord word)
+{
+    streamWord_ = word;
+    switch (word) {
+    case StreamWord::None:
+        streamState_->hide();
+        return;
+    case StreamWord::Connecting:
+        streamState_->setText(M_Preview_Connecting + QStringLiteral(": ") + playingIp_);
+        break;
+    case StreamWord::Retrying:
+        streamState_->setText(M_Preview_NoStreamFrom + QLatin1Char(' ') + playingIp_ + QStringLiteral(", ")
+                              + M_Preview_Retrying);
+        break;
+    case StreamWord::Lost:
+        streamState_->setText(M_Preview_StreamLost + QStringLiteral(": ") + playingIp_);
+        break;
+    }
+    streamState_->show();
+    streamState_->raise();
+}
+
+void Ui_Preview::onOpenFailed(const QString &url)
+{
+    // Said until the first picture: a box that is still being reached
+    // looks different from one that does not serve its stream.
+    if (showingPictures_ || url != playThread::previewUrl(playingIp_))
+        return;
+    sayStream(StreamWord::Retrying);
 }
 
 void Ui_Preview::onStreamLost(const QString &url)
@@ -614,17 +651,15 @@ void Ui_Preview::onStreamLost(const QString &url)
     // The last picture stays, dimmed, under what happened; the title no
     // longer names a box that sends nothing. A new double click retries.
     player_->takeFrame(); // a last picture still waiting is not shown any more
-    const QPixmap last = video_->pixmap(Qt::ReturnByValue);
-    if (!last.isNull()) {
-        QPixmap dimmed = last;
+    // A copy: the player writes its pictures again once they are let go of.
+    QImage dimmed = video_->picture().copy();
+    if (!dimmed.isNull()) {
         QPainter painter(&dimmed);
         painter.fillRect(dimmed.rect(), QColor(0, 0, 0, 150));
         painter.end();
-        video_->setPixmap(dimmed);
+        video_->setPicture(std::move(dimmed));
     }
-    streamState_->setText(M_Preview_StreamLost + QStringLiteral(": ") + playingIp_);
-    streamState_->show();
-    streamState_->raise();
+    sayStream(StreamWord::Lost);
     title_->setText(Slabel_Preview_Player);
     showingPictures_ = false;
 }
@@ -638,6 +673,7 @@ void Ui_Preview::onchangethread()
     showNoPicture();
     player_->startVideo(url);
     playingIp_ = ip;
+    sayStream(StreamWord::Connecting);
     qDebug() << "startVideo on changethread" << url;
 }
 
@@ -648,15 +684,12 @@ void Ui_Preview::onFrameReady()
         return;
     if (!showingPictures_) {
         showingPictures_ = true;
-        streamState_->hide();
+        sayStream(StreamWord::None);
         title_->setText(playingIp_);
     }
-    // The player scaled the picture to the label already; the pixmap takes
-    // over the image's pixels without a copy.
-    const QSize area = video_->contentsRect().size();
-    if (image.width() > area.width() || image.height() > area.height())
-        image = image.scaled(area, Qt::KeepAspectRatio, Qt::FastTransformation);
-    video_->setPixmap(QPixmap::fromImage(std::move(image)));
+    // The player scaled the picture to the label already: it is drawn as
+    // it is.
+    video_->setPicture(std::move(image));
 }
 
 void Ui_Preview::resizeEvent(QResizeEvent *event)
@@ -682,10 +715,7 @@ void Ui_Preview::fitPictureToWidth(int pageWidth)
     // is scaled down with the next one.
     if (player_)
         player_->setPictureSize(video_->contentsRect().size());
-    const QPixmap shown = video_->pixmap(Qt::ReturnByValue);
-    if (!shown.isNull() && (shown.width() > video_->contentsRect().width()
-                            || shown.height() > video_->contentsRect().height()))
-        video_->setPixmap(shown.scaled(video_->contentsRect().size(), Qt::KeepAspectRatio, Qt::FastTransformation));
+    video_->setPicture(video_->picture());
 }
 
 void Ui_Preview::onosdsend(const QJsonObject &object)
@@ -1069,6 +1099,11 @@ void Ui_Preview::keyReleaseEvent(QKeyEvent *event)
 bool Ui_Preview::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
+    // Ctrl+click is a multiple choice in the list, not the choice of the
+    // editor: a mouse press anywhere between Ctrl's press and release
+    // spoils it.
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)
+        ctrlAlone_ = false;
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
         return QWidget::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);

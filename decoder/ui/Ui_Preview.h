@@ -21,6 +21,7 @@ class WallTableLogoDlg;
 class bgpicture;
 class MyComboBox;
 class MyUiLayout;
+class PictureLabel;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -141,6 +142,11 @@ private:
     void readBox(const QString &address);
     void showNoPicture();
     void onStreamLost(const QString &url);
+    void onOpenFailed(const QString &url);
+    // What the picture area says about the stream while it shows no live
+    // picture; worded again on a language switch.
+    enum class StreamWord { None, Connecting, Retrying, Lost };
+    void sayStream(StreamWord word);
     void setBannerToggle(bool on);
     void stopBusy();
     void openBannerDialog();
@@ -178,11 +184,12 @@ private:
     // The box whose stream was last started, and whether its pictures show.
     QString playingIp_;
     bool showingPictures_ = false;
+    StreamWord streamWord_ = StreamWord::None;
 
     QLabel *title_ = nullptr;
     QLabel *previewSelectLabel_ = nullptr;
     MyComboBox *previewSelect_ = nullptr;
-    QLabel *video_ = nullptr;
+    PictureLabel *video_ = nullptr;
     QLabel *streamState_ = nullptr;
     QLabel *tip_ = nullptr;
     QGroupBox *group_ = nullptr;

@@ -194,7 +194,9 @@ void Ui_System::buildForm()
     resetButton_ = makeNamed<QPushButton>(this, "pushButton_Reset");
     firmwareLabel_ = makeLabel(this, "label_FirmwareVersion");
     boardCombo_ = makeNamed<QComboBox>(this, "comboBox_FirmwareVersion");
-    portCombo_ = makeNamed<QComboBox>(this, "comboBox_FirmwarePort");
+    // 80 pixels wide: the audio card's longer entry is cut there and shown
+    // whole in the open list and as the tool tip.
+    portCombo_ = makeNamed<MyComboBox>(this, "comboBox_FirmwarePort");
     versionEdit_ = makeNamed<QLineEdit>(this, "lineEdit_FirmwareVersion");
     versionEdit_->setReadOnly(true);
     adminButton_ = makeNamed<QPushButton>(this, "pushButton_AdminWin");
@@ -347,6 +349,17 @@ void Ui_System::applyLanguageTexts(bool build, bool keepList)
         boardCombo_->addItem(kind);
     if (!build && board >= 0 && board < boardCombo_->count())
         boardCombo_->setCurrentIndex(board);
+    // The port list's audio card entry names the card in the new language;
+    // the entry chosen stays.
+    if (!build && firmwareKindHasPorts(boardCombo_->currentIndex())) {
+        const int port = portCombo_->currentIndex();
+        const QStringList entries = firmwarePortEntries(
+            boardCombo_->currentIndex(), deviceState.inputCount, deviceState.outputCount,
+            deviceState.audioProcessorCount != 0, deviceState.audioCard.in7FeedOutputPort, S_AudioCardPort);
+        for (int i = 0; i < portCombo_->count() && i < entries.size(); ++i)
+            portCombo_->setItemText(i, entries.at(i));
+        portCombo_->setCurrentIndex(port);
+    }
 
     clearModuleFields();
     if (!keepList)
@@ -629,10 +642,7 @@ void Ui_System::SLT_GetFirmwareVersion(int)
         portCombo_->addItems(firmwarePortEntries(kind, deviceState.inputCount, deviceState.outputCount,
                                                  deviceState.audioProcessorCount != 0,
                                                  deviceState.audioCard.in7FeedOutputPort, S_AudioCardPort));
-        // 80 pixels wide, or wider for the audio card's entry.
-        portCombo_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-        MyUiLayout::placeWidget(portCombo_, boardCombo_, MyUiLayout::kRightOf, 5, 0,
-                                qMax(80, portCombo_->sizeHint().width()), 26);
+        MyUiLayout::placeWidget(portCombo_, boardCombo_, MyUiLayout::kRightOf, 5, 0, 80, 26);
         MyUiLayout::placeWidget(versionEdit_, portCombo_, MyUiLayout::kRightOf, 5, 0, 180, 26);
         portCombo_->show();
         return;

@@ -99,6 +99,8 @@ Ui_Edid::Ui_Edid(QWidget *parent) : MyFramelessDialog(parent)
     connect(read, &QPushButton::clicked, this, &Ui_Edid::SLT_OUT_EDID_Read);
     connect(save, &QPushButton::clicked, this, &Ui_Edid::SLT_OUT_EDID_Save);
     connect(inputCombo_, QOverload<int>::of(&QComboBox::activated), this, &Ui_Edid::SLT_IN_EdidWritePort);
+    // A mode the device did not take (no link) leaves the list on its entry.
+    rememberShownEntry(modeCombo_);
     connect(modeCombo_, QOverload<int>::of(&QComboBox::activated), this, &Ui_Edid::SLT_IN_EdidMode);
     connect(write, &QPushButton::clicked, this, &Ui_Edid::SLT_IN_EDID_Write);
     connect(load, &QPushButton::clicked, this, &Ui_Edid::SLT_IN_EDID_Load);
@@ -230,11 +232,13 @@ void Ui_Edid::SLT_IN_EdidWritePort(int input)
 
 void Ui_Edid::SLT_IN_EdidMode(int mode)
 {
-    if (mode < 0 || inputCombo_->currentIndex() < 0)
+    if (mode < 0 || inputCombo_->currentIndex() < 0 || !switcherLinkUpOrTakeBack(modeCombo_, this))
         return;
     if (cmdSetInputEdidMode(quint32(inputCombo_->currentIndex()), quint32(mode)))
         emit SGL_UpdateEmit();
 }
+
+void Ui_Edid::SLT_LinkDown() { modeCombo_->setCurrentIndex(-1); }
 
 void Ui_Edid::SLT_Update_InEdidMode(uint input, int mode)
 {

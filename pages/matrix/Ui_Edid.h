@@ -37,6 +37,9 @@ public slots:
     void SLT_IN_EDID_Write(bool checked = false);
     void SLT_IN_EDID_Load(bool checked = false);
     void SLT_Update_InEdidMode(uint input, int mode);
+    // The link went down: the input's mode as the device had it is not shown
+    // any more (the EDID image stays, to be saved or written later).
+    void SLT_LinkDown();
     void SLT_Update_EdidMessage(QString text);
     void SLT_Update_OutEdid(uint port, QString hexText, uint length);
 

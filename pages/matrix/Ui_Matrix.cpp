@@ -862,6 +862,7 @@ void Ui_Matrix::SLT_BTN_EDIDWin(bool)
     connect(this, &Ui_Matrix::SGL_Update_InEdidMode, dialog, &Ui_Edid::SLT_Update_InEdidMode);
     connect(this, &Ui_Matrix::SGL_Update_EdidMessage, dialog, &Ui_Edid::SLT_Update_EdidMessage);
     connect(this, &Ui_Matrix::SGL_Update_OutEdid, dialog, &Ui_Edid::SLT_Update_OutEdid);
+    connect(this, &Ui_Matrix::SGL_LinkDown, dialog, &Ui_Edid::SLT_LinkDown);
     openPageDialog(*dialog);
     // The mode list and mode of input 1.
     dialog->SLT_IN_EdidWritePort(0);

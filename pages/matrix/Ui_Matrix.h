@@ -75,7 +75,7 @@ signals:
     void SGL_Update_InEdidMode(uint input, int mode);
     void SGL_Update_EdidMessage(QString text);
     void SGL_Update_OutEdid(uint port, QString hexText, uint length);
-    // The switcher link went down (to the scene-polling dialogs).
+    // The switcher link went down (to the scene-polling and EDID dialogs).
     void SGL_LinkDown();
     // A line for the Connect tab's status log (from the scene-polling dialogs).
     void SGL_StatusLine(const QString &line);

@@ -164,6 +164,10 @@ Ui_More::Ui_More(QWidget *parent) : MyFramelessDialog(parent)
     connect(irOff, &QPushButton::clicked, this, &Ui_More::SLT_BTN_IR_Off);
     connect(nAdd1On, &QPushButton::clicked, this, &Ui_More::SLT_BTN_NAdd1_On);
     connect(nAdd1Off, &QPushButton::clicked, this, &Ui_More::SLT_BTN_NAdd1_Off);
+    // The lists that change the device go back to their entry when a pick
+    // is refused for want of a link.
+    for (QComboBox *box : {backupBox, inputNoSignalBox, outputNoSignalBox, rotateBox, patternBox, modeBox})
+        rememberShownEntry(box);
     const auto activated = QOverload<int>::of(&QComboBox::activated);
     connect(backupBox, activated, this, &Ui_More::SLT_NAdd1_Backup);
     connect(inputNoSignalBox, activated, this, &Ui_More::SLT_InputNoSignal_OutputMode);
@@ -255,7 +259,7 @@ void Ui_More::SLT_BTN_NAdd1_Off(bool) { sendSwitch(cmdSetNPlus1, 0); }
 
 void Ui_More::SLT_NAdd1_Backup(int index)
 {
-    if (index < 0)
+    if (index < 0 || !switcherLinkUpOrTakeBack(backupBox, this))
         return;
     cmdSetNPlus1Backup(quint32(index));
     emit SGL_UpdateEmit();
@@ -263,7 +267,7 @@ void Ui_More::SLT_NAdd1_Backup(int index)
 
 void Ui_More::SLT_InputNoSignal_OutputMode(int index)
 {
-    if (index < 0)
+    if (index < 0 || !switcherLinkUpOrTakeBack(inputNoSignalBox, this))
         return;
     cmdSetNoSignalMode(1, quint32(index));
     emit SGL_UpdateEmit();
@@ -271,7 +275,7 @@ void Ui_More::SLT_InputNoSignal_OutputMode(int index)
 
 void Ui_More::SLT_OutputNoSignal_OutputMode(int index)
 {
-    if (index < 0)
+    if (index < 0 || !switcherLinkUpOrTakeBack(outputNoSignalBox, this))
         return;
     cmdSetNoSignalMode(0, quint32(index));
     emit SGL_UpdateEmit();
@@ -290,7 +294,7 @@ void Ui_More::SLT_Output_Port(int index)
 
 void Ui_More::SLT_Output_Rotate(int index)
 {
-    if (index < 0)
+    if (index < 0 || !switcherLinkUpOrTakeBack(rotateBox, this))
         return;
     cmdSetOutputRotate(chosenOutput(), quint32(index));
     emit SGL_UpdateEmit();
@@ -299,7 +303,7 @@ void Ui_More::SLT_Output_Rotate(int index)
 // Entry 0 switches the pattern off; entry n shows pattern n - 1.
 void Ui_More::SLT_Output_TestPattern(int index)
 {
-    if (index < 0)
+    if (index < 0 || !switcherLinkUpOrTakeBack(patternBox, this))
         return;
     if (index == 0)
         cmdSetOutputTestPattern(chosenOutput(), 0, 0);
@@ -351,7 +355,7 @@ void Ui_More::enableUserResolutionFor(quint32 output, quint32 mode)
 void Ui_More::SLT_Output_OutputMode(int mode)
 {
     const int found = multiviewOutput();
-    if (found < 0 || mode < 0)
+    if (found < 0 || mode < 0 || !switcherLinkUpOrTakeBack(modeBox, this))
         return;
     const quint32 output = quint32(found);
     const OutputPortState &s = outputPort(output);
@@ -394,6 +398,19 @@ void Ui_More::readMoreSettings()
         cmdReadOutputMode(quint32(output));
         emit SGL_UpdateEmit();
     }
+}
+
+void Ui_More::SLT_LinkDown()
+{
+    // Nothing of the device that is gone stays shown: no switch state, no
+    // rotation, resolution or mode it reported. The operator's own picks
+    // (ports, patterns, no-signal modes) stay.
+    for (QPushButton *b : {allBindOn, allBindOff, reportOn, reportOff, irOn, irOff, nAdd1On, nAdd1Off})
+        b->setFlat(false);
+    rotateBox->setCurrentIndex(-1);
+    modeBox->setCurrentIndex(-1);
+    widthEdit->clear();
+    heightEdit->clear();
 }
 
 void Ui_More::SLT_Update_AllBind() { showPair(allBindOn, allBindOff, deviceState.allBindOn != 0); }

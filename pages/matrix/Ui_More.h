@@ -50,6 +50,8 @@ public slots:
     void SLT_WriteRes();
     void SLT_ReadRes();
 
+    // The link went down: the device's values leave the dialog.
+    void SLT_LinkDown();
     void SLT_Update_AllBind();
     void SLT_Update_ReportOn();
     void SLT_Update_IR();

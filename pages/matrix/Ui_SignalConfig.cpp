@@ -752,8 +752,10 @@ void Ui_SignalConfig::readAllPorts()
 void Ui_SignalConfig::SLT_ConnectStatus(bool connected)
 {
     // The device counts were reset before the pages hear of the disconnect.
-    if (!connected)
-        rebuildSignalRows();
+    if (connected)
+        return;
+    rebuildSignalRows();
+    emit SGL_LinkDown();
 }
 
 void Ui_SignalConfig::SLT_BTN_MoreWin(bool)
@@ -771,6 +773,7 @@ void Ui_SignalConfig::SLT_BTN_MoreWin(bool)
     connect(this, &Ui_SignalConfig::SGL_Update_UserResolution, dialog, &Ui_More::SLT_Update_UserResolution);
     connect(this, &Ui_SignalConfig::SGL_Update_OutputMode, dialog, &Ui_More::SLT_Update_OutputMode);
     connect(dialog, &Ui_More::SGL_JudgeMutex_MVAndSplicing, this, &Ui_SignalConfig::SGL_JudgeMutex_MVAndSplicing);
+    connect(this, &Ui_SignalConfig::SGL_LinkDown, dialog, &Ui_More::SLT_LinkDown);
     openPageDialog(*dialog);
     dialog->readMoreSettings();
 }

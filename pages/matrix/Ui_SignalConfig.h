@@ -68,6 +68,8 @@ signals:
     void SGL_Update_OutputRotate(uint port, uint rotation);
     void SGL_Update_UserResolution(uint port, uint width, uint height);
     void SGL_Update_OutputMode(uint port, uint mode);
+    // The link went down: open More dialogs drop the device's values.
+    void SGL_LinkDown();
 
 public slots:
     // Link down: the port rows of the old device go; the next

@@ -173,6 +173,9 @@ void Ui_AudioProcessor::buildUi()
     connect(readButton_, &QPushButton::clicked, this, &Ui_AudioProcessor::SLT_BTN_ReadMatrix);
     connect(readAllInput_, &QPushButton::clicked, this, &Ui_AudioProcessor::SLT_BTN_ReadAllInput);
     connect(readAllOutput_, &QPushButton::clicked, this, &Ui_AudioProcessor::SLT_BTN_ReadAllOutput);
+    // A preset pick that is refused or declined leaves the list on its entry.
+    rememberShownEntry(saveCombo_);
+    rememberShownEntry(loadCombo_);
     connect(saveCombo_, QOverload<int>::of(&QComboBox::activated), this, &Ui_AudioProcessor::SLT_SetSaveLayout);
     connect(loadCombo_, QOverload<int>::of(&QComboBox::activated), this, &Ui_AudioProcessor::SLT_SetLoadLayout);
     connect(in7Source_, &MyComboBox::SGL_Auto_UpdateComboBox, this, &Ui_AudioProcessor::SLT_AutoAddSource);
@@ -399,9 +402,31 @@ void Ui_AudioProcessor::setDeviceValuesEnabled(bool enabled)
 void Ui_AudioProcessor::SLT_ConnectStatus(bool connected)
 {
     linkUp_ = connected;
-    if (!connected)
+    if (!connected) {
+        // Nothing the card reported stays: no crosspoint, level, mute or
+        // source, until the next link reads them again.
         clearMatrixButtons();
+        clearStrips(inputs_, false);
+        clearStrips(outputs_, false);
+        in7Source_->setCurrentIndex(-1);
+    }
     setDeviceValuesEnabled(connected);
+}
+
+void Ui_AudioProcessor::clearStrips(const QList<Strip> &strips, bool readPending)
+{
+    for (const Strip &s : strips) {
+        s.slider->setValue(0);
+        if (readPending)
+            s.volume->setText(volumeText(0.0f));
+        else
+            s.volume->clear();
+        setFlatIfChanged(s.mute, false);
+        if (s.phantom)
+            setFlatIfChanged(s.phantom, false);
+        if (s.sensitivity)
+            s.sensitivity->setCurrentIndex(readPending ? 0 : -1);
+    }
 }
 
 void Ui_AudioProcessor::clearMatrixButtons()
@@ -433,13 +458,7 @@ void Ui_AudioProcessor::SLT_BTN_ReadAllInput(bool)
 
 void Ui_AudioProcessor::readInputs()
 {
-    for (const Strip &s : inputs_) {
-        s.slider->setValue(0);
-        s.volume->setText(volumeText(0.0f));
-        setFlatIfChanged(s.mute, false);
-        setFlatIfChanged(s.phantom, false);
-        s.sensitivity->setCurrentIndex(0);
-    }
+    clearStrips(inputs_, true);
     startAudioInputsRead();
     emit SGL_UpdateEmit();
 }
@@ -452,11 +471,7 @@ void Ui_AudioProcessor::SLT_BTN_ReadAllOutput(bool)
 
 void Ui_AudioProcessor::readOutputs()
 {
-    for (const Strip &s : outputs_) {
-        s.slider->setValue(0);
-        s.volume->setText(volumeText(0.0f));
-        setFlatIfChanged(s.mute, false);
-    }
+    clearStrips(outputs_, true);
     startAudioOutputsRead();
     emit SGL_UpdateEmit();
 }
@@ -584,10 +599,12 @@ void Ui_AudioProcessor::SLT_SetSaveLayout(int layout)
     if (layout < 0 || layout >= AudioFrame::kPresetCount)
         return;
     // With no link the card stores nothing: the preset keeps its name.
-    if (!switcherLinkUpOrSay(this))
+    if (!switcherLinkUpOrTakeBack(saveCombo_, this))
         return;
-    if (!askYesNo(SMSG_SaveMessage, this))
+    if (!askYesNo(SMSG_SaveMessage, this)) {
+        takeBackPick(saveCombo_);
         return;
+    }
     cmdAudioSavePreset(quint32(layout));
     emit SGL_UpdateEmit();
     const QString name = presetName_->text();
@@ -603,10 +620,12 @@ void Ui_AudioProcessor::SLT_SetLoadLayout(int preset)
 {
     if (preset < 0 || preset >= AudioFrame::kPresetCount)
         return;
-    if (!switcherLinkUpOrSay(this))
+    if (!switcherLinkUpOrTakeBack(loadCombo_, this))
         return;
-    if (!askYesNo(SMSG_LoadMessage, this))
+    if (!askYesNo(SMSG_LoadMessage, this)) {
+        takeBackPick(loadCombo_);
         return;
+    }
     startAudioPresetLoad(quint32(preset));
     emit SGL_UpdateEmit();
 }

@@ -104,6 +104,10 @@ private:
     void buildChannelWidgets();
     void deleteChannelWidgets();
     void buildStrips(QGroupBox *group, QList<Strip> &strips, int count, bool inputs);
+    // The strips show nothing the card reported: slider at 0 dB, mute and
+    // phantom off; the field and the level read 0.0 dB and the first level
+    // while a read is on its way, and stay empty while no device is there.
+    void clearStrips(const QList<Strip> &strips, bool readPending);
     void fillSourceList();
     void fillPresetLists();
     void openRename(int kind, quint32 index, const QString &current);

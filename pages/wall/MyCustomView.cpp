@@ -391,6 +391,8 @@ void MyCustomScene::removeAllItems()
     qDeleteAll(coordinateTexts_);
     coordinateTexts_.clear();
     snapper_.clear();
+    // No window left to edit: nothing of the entry's values either.
+    form_ = MultiviewRecord{};
 }
 
 void MyCustomScene::SLT_Scene_Resize_Handler(const QRectF &rect)
@@ -399,14 +401,19 @@ void MyCustomScene::SLT_Scene_Resize_Handler(const QRectF &rect)
     resetMouseRect();
     qDeleteAll(auxLines_);
     auxLines_.clear();
+    qDeleteAll(coordinateTexts_);
+    coordinateTexts_.clear();
+    // A scene too small for an output (the empty one of no multiview) has
+    // nothing to measure: no centre lines and no coordinates, which would
+    // otherwise stand unscaled over the whole view.
+    if (W < kMinScaledSide || H < kMinScaledSide)
+        return;
     const QPen linePen = dashedPen(auxLineColor_, 2);
     auxLines_.append(addLine(0, H / 2, W, H / 2, linePen));
     auxLines_.append(addLine(W / 2, 0, W / 2, H, linePen));
     for (QGraphicsLineItem *line : qAsConst(auxLines_))
         line->setZValue(0);
 
-    qDeleteAll(coordinateTexts_);
-    coordinateTexts_.clear();
     QFont font;
     font.setPointSize(auxCoordinateTextSize_);
     const QString texts[3] = {QStringLiteral("0"), QString::number(W, 'g', 10), QString::number(H, 'g', 10)};

@@ -67,6 +67,7 @@ public:
     void placeWindow(QRectF rect, bool userForm);
     int firstFreeWindowSlot() const;
     void removeWindowsFrom(int i);
+    // Every item goes, and the values the editor kept of its entry with them.
     void removeAllItems();
 
 signals:

@@ -142,7 +142,7 @@ void Ui_Multiview::applyLanguageTexts(bool firstTime, bool keepContents)
         valueEdits_[v]->clear();
     }
     inputLabel_->setText(Slabel_InputSource);
-    inputEdit_->clear();
+    showInputSource(QString());
     writeButton_->setText(S_ReadWrite[1]);
     fillNumbers(windowBox_, kWindows);
     statusBox_->clear();
@@ -213,6 +213,16 @@ void Ui_Multiview::SLT_ConnectStatus(bool connected)
     selectBox_->clear();
     view_->customScene()->removeAllItems();
     view_->setMultiviewResolution(1, 1);
+    clearWindowForm();
+}
+
+void Ui_Multiview::clearWindowForm()
+{
+    statusBox_->setCurrentIndex(-1);
+    layerBox_->setCurrentIndex(-1);
+    for (QLineEdit *edit : valueEdits_)
+        edit->clear();
+    showInputSource(QString());
 }
 
 void Ui_Multiview::SLT_MV_Select(int index)
@@ -237,8 +247,12 @@ void Ui_Multiview::SLT_CurrentWindow(int index) { SLT_SyncMV_WinInfo(quint8(qBou
 
 void Ui_Multiview::SLT_SyncMV_WinInfo(unsigned char window)
 {
-    if (deviceState.multiviewCount == 0)
+    // Without a multiview there is no window to show: the form stays empty
+    // whichever window is chosen.
+    if (deviceState.multiviewCount == 0) {
+        clearWindowForm();
         return;
+    }
     const quint32 w = windowIndex(window);
     // The editor's values: what the device reported, with the operator's
     // changes that have not come back from the device yet.
@@ -254,7 +268,14 @@ void Ui_Multiview::SLT_SyncMV_WinInfo(unsigned char window)
     for (int v = 0; v < 8; ++v)
         valueEdits_[v]->setText(QString::number(values[v]));
     const quint32 input = routedInputOf(m.firstOutputPort + w);
-    inputEdit_->setText(input < deviceState.inputCount ? S_InputName[input] : S_ExpandInputName[0]);
+    showInputSource(input < deviceState.inputCount ? S_InputName[input] : S_ExpandInputName[0]);
+}
+
+void Ui_Multiview::showInputSource(const QString &name)
+{
+    // A long name is cut to the field with an ellipsis; the whole name is
+    // its tool tip.
+    showElided(inputEdit_, name);
 }
 
 void Ui_Multiview::SLT_Refresh_DispalyWindowList() { SLT_SyncMV_WinInfo(quint8(qMax(0, windowBox_->currentIndex()))); }

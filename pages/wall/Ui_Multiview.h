@@ -56,6 +56,9 @@ private:
     bool isShown(quint32 entry, quint32 window) const;
     // Draws the entry's windows from the table without asking the device.
     void showEntryFromTable(quint32 entry);
+    // No window of any device shown: empty fields, no status or layer.
+    void clearWindowForm();
+    void showInputSource(const QString &name);
 
     QLabel *selectLabel_ = nullptr;
     QComboBox *selectBox_ = nullptr;

@@ -215,8 +215,12 @@ void Ui_TVWall::SLT_SetBezelInfo(bool)
 
 void Ui_TVWall::SLT_EnableBezel(bool enabled)
 {
-    for (QLineEdit *edit : edgeEdits_)
+    // Without a selected splice there is nothing the values would belong to.
+    for (QLineEdit *edit : edgeEdits_) {
         edit->setEnabled(enabled);
+        if (!enabled)
+            edit->clear();
+    }
     bezelWriteButton_->setEnabled(enabled);
 }
 
@@ -241,8 +245,11 @@ void Ui_TVWall::SLT_JudgeMutex_MVAndSplicing(unsigned int port)
 
 void Ui_TVWall::SLT_ConnectStatus(bool connected)
 {
-    if (!connected)
-        grid_->clearGrid();
+    if (connected)
+        return;
+    grid_->clearGrid();
+    // The wall size lists offer what the next device has; none until then.
+    fillWallCombos();
 }
 
 void Ui_TVWall::setAdminAllowed(bool allowed)

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGraphicsRectItem>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSlider>
@@ -36,7 +37,9 @@
 #include "pages/wall/Ui_TVWall.h"
 #include "pages/matrix/Ui_Edid.h"
 #include "pages/matrix/Ui_Matrix.h"
+#include "pages/matrix/Ui_More.h"
 #include "pages/matrix/Ui_SaveLoad.h"
+#include "pages/wall/MyCustomView.h"
 #include "pages/matrix/Ui_ScenePolling.h"
 #include "tests/support/AppTestHome.h"
 #include "tests/support/MainWindowKit.h"
@@ -638,20 +641,59 @@ private slots:
     }
 
     // After a Disconnect no page shows the old device as if it were there:
-    // the signal rows and the OSD pick are gone, the audio card's values are
-    // disabled with no crosspoint lit; the next link brings them back.
+    // the signal rows and the OSD pick are gone, the wall size lists, the
+    // multiview form and editor, an open More dialog's switch states and
+    // the audio card's values are empty, the audio controls disabled; the
+    // next link brings them back.
     void disconnectLeavesNothingOfTheDevice()
     {
         sim::SimDeviceModel model = sim::SimDeviceModel::make(8, 8);
         model.audioCardIn7Feed = {4};
         for (int o = 0; o < 8; ++o)
             model.outputPorts[o].flags = 0x01; // every output can show OSD
+        model.addMultiviewCard(4);
+        model.wallRows = 2;
+        model.wallColumns = 2;
+        model.wallCells.clear();
+        for (int c = 0; c < 4; ++c) {
+            sim::SimWallEntry cell;
+            cell.output = quint8(c);
+            model.wallCells.append(cell);
+        }
+        model.allBind = model.report = model.ir = model.nPlus1 = 1;
+        model.audio.matrix[0] = 1;
+        model.audio.inputVolume[0] = -500;
+        model.audio.inputMute[1] = 1;
+        model.audio.outputVolume[2] = 600;
+        model.audio.outputMute[0] = 1;
         sim::SimSwitcher sw(model);
         QVERIFY(sw.listenTcp());
         for (int round = 0; round < 2; ++round) {
             sw.clearRecords();
             connectTo(sw);
-            QTRY_COMPARE_WITH_TIMEOUT(sw.frames().size(), synctest::expectedOrder(8, 8, true, false).size(), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(sw.frames().size() >= synctest::expectedOrder(8, 8, true, false).size(), 20000);
+            QTRY_COMPARE(tcpClientQueues.sendCount(), 0);
+
+            Ui_TVWall *wall = apptest::pageOf<Ui_TVWall>(*window);
+            auto *rows = child<QComboBox>(wall, "rowBox");
+            auto *columns = child<QComboBox>(wall, "columnBox");
+            QTRY_COMPARE(rows->currentText(), QStringLiteral("2"));
+            QCOMPARE(columns->currentText(), QStringLiteral("2"));
+            Ui_Multiview *multiview = apptest::pageOf<Ui_Multiview>(*window);
+            auto *windows = child<QComboBox>(multiview, "curWindow");
+            QTRY_VERIFY(!multiview->editor()->customScene()->items().isEmpty());
+            QTRY_COMPARE(multiview->editor()->customScene()->windowItemCount(), 4);
+            windows->setCurrentIndex(1);
+            emit windows->activated(1);
+            QCOMPARE(child<QLineEdit>(multiview, "winX")->text(), QStringLiteral("960"));
+            QVERIFY(!child<QLineEdit>(multiview, "inputSource")->text().isEmpty());
+            child<QPushButton>(apptest::pageOf<Ui_SignalConfig>(*window), "moreButton")->click();
+            QPointer<QWidget> more = openDialog<Ui_More>();
+            QVERIFY(more);
+            const QStringList switches{"allBindOn", "reportOn", "irOn", "nAdd1On"};
+            for (const QString &name : switches)
+                QTRY_VERIFY2(child<QPushButton>(more, qPrintable(name))->isFlat(), qPrintable(name));
+            QTRY_COMPARE(child<QLineEdit>(more, "widthEdit")->text(), QStringLiteral("1920"));
             QTRY_COMPARE(tcpClientQueues.sendCount(), 0);
 
             Ui_SignalConfig *signal = apptest::pageOf<Ui_SignalConfig>(*window);
@@ -668,6 +710,11 @@ private slots:
             Ui_AudioProcessor *audio = apptest::pageOf<Ui_AudioProcessor>(*window);
             auto *crosspoint = child<QPushButton>(audio, "MatrixButton-0");
             QVERIFY(crosspoint->isEnabled());
+            QTRY_VERIFY(crosspoint->isFlat());
+            QTRY_COMPARE(child<QLineEdit>(audio, "lineEdit_Volume-I0")->text(), QStringLiteral("-5.0"));
+            QTRY_VERIFY(child<QPushButton>(audio, "Mute-I1")->isFlat());
+            QTRY_VERIFY(child<QPushButton>(audio, "Mute-O0")->isFlat());
+            QTRY_COMPARE(child<QSlider>(audio, "slider_Volume-O2")->value(), 6);
             for (QRadioButton *b : apptest::pageOf<Ui_Peripheral>(*window)->findChildren<QRadioButton *>())
                 QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
             Ui_System *system = apptest::pageOf<Ui_System>(*window);
@@ -689,9 +736,45 @@ private slots:
                 QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
                 QVERIFY2(!b->isFlat(), qPrintable(b->objectName()));
             }
-            for (QSlider *slider : audio->findChildren<QSlider *>())
+            for (QSlider *slider : audio->findChildren<QSlider *>()) {
                 QVERIFY(!slider->isEnabled());
+                QCOMPARE(slider->value(), 0);
+            }
+            for (QLineEdit *volume : audio->findChildren<QLineEdit *>(QRegularExpression(QStringLiteral("^lineEdit_Volume-"))))
+                QVERIFY2(volume->text().isEmpty(), qPrintable(volume->objectName()));
+            for (QPushButton *b : audio->findChildren<QPushButton *>(QRegularExpression(QStringLiteral("^(Mute|Phantom)-"))))
+                QVERIFY2(!b->isFlat(), qPrintable(b->objectName()));
+            for (QComboBox *level : audio->findChildren<QComboBox *>(QRegularExpression(QStringLiteral("^Sensitivity-"))))
+                QCOMPARE(level->currentIndex(), -1);
             QVERIFY(!child<QComboBox>(audio, "in7Source")->isEnabled());
+            QVERIFY(child<QComboBox>(audio, "in7Source")->currentText().isEmpty());
+            // No wall to size, no multiview window, no switch state of the old device.
+            QCOMPARE(rows->count(), 0);
+            QCOMPARE(columns->count(), 0);
+            for (const char *name : {"winX", "winY", "winW", "winH", "cropX", "cropY", "cropW", "cropH", "inputSource"})
+                QVERIFY2(child<QLineEdit>(multiview, name)->text().isEmpty(), name);
+            QCOMPARE(child<QComboBox>(multiview, "winStatus")->currentIndex(), -1);
+            QCOMPARE(child<QComboBox>(multiview, "winLayer")->currentIndex(), -1);
+            windows->setCurrentIndex(0);
+            emit windows->activated(0);
+            QVERIFY(child<QLineEdit>(multiview, "winX")->text().isEmpty());
+            // The editor keeps no values of the old entry either.
+            QCOMPARE(multiview->editor()->customScene()->entryValues().windows[1].x, 0u);
+            QCOMPARE(multiview->editor()->customScene()->entryValues().windowCount, quint8(0));
+            // The empty editor draws nothing: no window, no centre line, no
+            // coordinate.
+            for (QGraphicsItem *item : multiview->editor()->customScene()->items()) {
+                if (!item->isVisible())
+                    continue;
+                auto *rect = qgraphicsitem_cast<QGraphicsRectItem *>(item);
+                QVERIFY2(rect && rect->rect().isEmpty(), qPrintable(QStringLiteral("item of type %1").arg(item->type())));
+            }
+            QVERIFY(more && more->isVisible());
+            for (QPushButton *b : more->findChildren<QPushButton *>(QRegularExpression(QStringLiteral("On$|Off$"))))
+                QVERIFY2(!b->isFlat(), qPrintable(b->objectName()));
+            QVERIFY(child<QLineEdit>(more, "widthEdit")->text().isEmpty());
+            QVERIFY(child<QLineEdit>(more, "heightEdit")->text().isEmpty());
+            delete more.data();
             const QList<QRadioButton *> levels = apptest::pageOf<Ui_Peripheral>(*window)->findChildren<QRadioButton *>();
             QVERIFY(!levels.isEmpty());
             for (QRadioButton *b : levels)
@@ -862,6 +945,73 @@ private slots:
         QVERIFY2(messages.isEmpty(), qPrintable(messages.join('|')));
     }
 
+    // A list in a dialog left open after the link dropped: picking an entry
+    // that would change the device says connect-first, sends nothing and
+    // shows again the entry it showed.
+    void refusedPicksGoBack_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<int>("entry");
+        QTest::newRow("No Signal, Input's Mode") << "signal" << "moreButton" << "inputNoSignalBox" << 1;
+        QTest::newRow("No Signal, Output's Mode") << "signal" << "moreButton" << "outputNoSignalBox" << 2;
+        QTest::newRow("N+1 backup input") << "signal" << "moreButton" << "backupBox" << 3;
+        QTest::newRow("Rotate") << "signal" << "moreButton" << "rotateBox" << 1;
+        QTest::newRow("Test Pattern") << "signal" << "moreButton" << "patternBox" << 2;
+        QTest::newRow("Output Mode") << "signal" << "moreButton" << "modeBox" << 1;
+        QTest::newRow("EDID mode") << "matrix" << "edidButton" << "modeCombo" << 1;
+    }
+
+    void refusedPicksGoBack()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, opener);
+        QFETCH(QString, list);
+        QFETCH(int, entry);
+        sim::SimDeviceModel model = sim::SimDeviceModel::make(8, 8);
+        model.addMultiviewCard(0); // the Output Mode list has a group of four
+        sim::SimSwitcher sw(model);
+        QVERIFY(sw.listenTcp());
+        connectTo(sw);
+        QTRY_VERIFY_WITH_TIMEOUT(sw.frames().size() >= synctest::expectedOrder(8, 8, false, false).size(), 20000);
+        QTRY_COMPARE(tcpClientQueues.sendCount(), 0);
+        QWidget *owner = page == QLatin1String("signal") ? static_cast<QWidget *>(apptest::pageOf<Ui_SignalConfig>(*window))
+                                                         : apptest::pageOf<Ui_Matrix>(*window);
+        child<QPushButton>(owner, qPrintable(opener))->click();
+        QPointer<QWidget> open;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && (w->objectName() == QLatin1String("Ui_More") || w->objectName() == QLatin1String("Ui_Edid")))
+                open = w;
+        QVERIFY(open);
+        auto *combo = child<QComboBox>(open, qPrintable(list));
+        QVERIFY(combo->count() > entry);
+        QTRY_COMPARE(tcpClientQueues.sendCount(), 0);
+
+        networkButton()->click();
+        QCOMPARE(int(LinkStatus::state()), 0);
+        QTRY_COMPARE(sw.connectionCount(), 0);
+        sw.clearRecords();
+        const int shown = combo->currentIndex();
+        QVERIFY(shown != entry);
+        // What the device reported is not shown any more; the operator's
+        // own choices stay.
+        const bool reported = list == QLatin1String("rotateBox") || list == QLatin1String("modeBox")
+                              || list == QLatin1String("modeCombo");
+        QCOMPARE(shown == -1, reported);
+        MessageBoxDriver boxes;
+        boxes.queueAnswer(MessageBoxDriver::Ok);
+        pick(combo, entry);
+        QTRY_COMPARE(boxes.boxes().size(), 1);
+        QCOMPARE(boxes.boxes().at(0).text, SMSG_ConnectFirst);
+        QCOMPARE(boxes.unexpectedCount(), 0);
+        QCOMPARE(combo->currentIndex(), shown);
+        QCOMPARE(tcpClientQueues.sendCount(), 0);
+        QCOMPARE(sw.frames().size(), 0);
+        delete open.data();
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join('|')));
+    }
+
     // With no link, saving an audio preset says so instead of asking and
     // renaming the preset as if the card had stored it; loading one too.
     void audioPresetsNeedALink_data()
@@ -878,6 +1028,8 @@ private slots:
         Ui_AudioProcessor *audio = apptest::pageOf<Ui_AudioProcessor>(*window);
         auto *combo = child<QComboBox>(audio, qPrintable(list));
         const QString before = combo->itemText(2);
+        const int shown = combo->currentIndex();
+        QVERIFY(shown != 2);
         child<QLineEdit>(audio, "presetName")->setText(QStringLiteral("Not stored"));
         MessageBoxDriver boxes;
         boxes.queueAnswer(MessageBoxDriver::Ok);
@@ -887,6 +1039,8 @@ private slots:
         QCOMPARE(boxes.boxes().at(0).text, SMSG_ConnectFirst);
         QCOMPARE(boxes.unexpectedCount(), 0);
         QCOMPARE(combo->itemText(2), before);
+        // The selector is back on the entry it showed.
+        QCOMPARE(combo->currentIndex(), shown);
         QCOMPARE(tcpClientQueues.sendCount(), 0);
         child<QLineEdit>(audio, "presetName")->clear();
     }

@@ -12,6 +12,7 @@
 #include "core/StatusWarnings.h"
 #include "core/UiTexts.h"
 #include "decoder/media/playThread.h"
+#include "decoder/ui/PictureLabel.h"
 #include "decoder/net/JsonChannel.h"
 #include "decoder/net/SearchThread.h"
 #include "decoder/protocol/JsonMessages.h"
@@ -34,12 +35,14 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QTableWidget>
+#include <QTcpServer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QNetworkDatagram>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QUdpSocket>
+#include <QVBoxLayout>
 
 #include <cstring>
 #include <sched.h>
@@ -157,6 +160,34 @@ class tst_PreviewPage : public QObject
         while (box.hasPendingDatagrams())
             out << QJsonDocument::fromJson(box.receiveDatagram().data()).object();
         return out;
+    }
+
+    static constexpr const char *kNoRtspServer = "GStreamer's RTSP server is missing (scripts/deps installs it)";
+
+    // A 640x360 stream at rtsp://127.0.0.1:8554/ch0/N; empty when it runs,
+    // else why not.
+    static QString startRtspServer(QProcess &server)
+    {
+        QProcess probe;
+        probe.start(QStringLiteral("/usr/bin/python3"),
+                    {QStringLiteral("-c"), QStringLiteral("import gi; gi.require_version('GstRtspServer', '1.0'); "
+                                                          "from gi.repository import GstRtspServer")});
+        if (!probe.waitForFinished(10000) || probe.exitCode() != 0)
+            return QString::fromLatin1(kNoRtspServer);
+        server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        server.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral(MC_SOURCE_DIR "/tools/rtsp-server/rtsp_server.py"), QStringLiteral("--address"),
+                      QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QStringLiteral("8554"),
+                      QStringLiteral("--width"), QStringLiteral("640"), QStringLiteral("--height"),
+                      QStringLiteral("360")});
+        if (!server.waitForStarted(5000))
+            return QStringLiteral("the RTSP server did not start");
+        QByteArray out;
+        for (int i = 0; i < 75 && !out.contains("ready") && server.state() != QProcess::NotRunning; ++i) {
+            server.waitForReadyRead(200);
+            out += server.readAllStandardOutput();
+        }
+        return out.contains("ready") ? QString() : QStringLiteral("the RTSP server did not come up");
     }
 
     void reply(QUdpSocket &from, const QByteArray &json)
@@ -554,26 +585,11 @@ private slots:
     // a real RTSP server on 127.0.0.1; nothing serves the second.
     void doubleClickAnotherBoxSwitchesInOneStep()
     {
-        QProcess probe;
-        probe.start(QStringLiteral("/usr/bin/python3"),
-                    {QStringLiteral("-c"), QStringLiteral("import gi; gi.require_version('GstRtspServer', '1.0'); "
-                                                          "from gi.repository import GstRtspServer")});
-        if (!probe.waitForFinished(10000) || probe.exitCode() != 0)
-            QSKIP("GStreamer's RTSP server is missing (scripts/deps installs it)");
         QProcess server;
-        server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        server.start(QStringLiteral("/usr/bin/python3"),
-                     {QStringLiteral(MC_SOURCE_DIR "/tools/rtsp-server/rtsp_server.py"), QStringLiteral("--address"),
-                      QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QStringLiteral("8554"),
-                      QStringLiteral("--width"), QStringLiteral("640"), QStringLiteral("--height"),
-                      QStringLiteral("360")});
-        QVERIFY(server.waitForStarted(5000));
-        QByteArray out;
-        for (int i = 0; i < 75 && !out.contains("ready") && server.state() != QProcess::NotRunning; ++i) {
-            server.waitForReadyRead(200);
-            out += server.readAllStandardOutput();
-        }
-        QVERIFY2(out.contains("ready"), "the RTSP server did not come up");
+        const QString why = startRtspServer(server);
+        if (why == kNoRtspServer)
+            QSKIP(qPrintable(why));
+        QVERIFY2(why.isEmpty(), qPrintable(why));
 
         Ui_Preview page;
         page.resize(1500, 700);
@@ -581,7 +597,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&page));
         QListWidget *list = listWith(page, {"127.0.0.1", "127.0.0.9"});
         auto *title = page.findChild<QLabel *>(QStringLiteral("label_Title"));
-        auto *video = page.findChild<QLabel *>(QStringLiteral("label_Video"));
+        auto *video = page.findChild<PictureLabel *>(QStringLiteral("label_Video"));
         auto *player = page.findChild<playThread *>();
         QVERIFY(player);
         auto doubleClick = [&](int row) {
@@ -590,21 +606,164 @@ private slots:
             QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
         };
         doubleClick(0);
-        QTRY_VERIFY_WITH_TIMEOUT(!video->pixmap(Qt::ReturnByValue).isNull(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!video->picture().isNull(), 15000);
         QCOMPARE(title->text(), QStringLiteral("127.0.0.1"));
 
         doubleClick(1);
-        QVERIFY(video->pixmap(Qt::ReturnByValue).isNull());
+        QVERIFY(video->picture().isNull());
         QVERIFY(title->text() != QStringLiteral("127.0.0.1"));
         QCOMPARE(player->url(), playThread::previewUrl(QStringLiteral("127.0.0.9")));
         QVERIFY(!player->isStopped()); // reaching the second box already
         QTest::qWait(500);
-        QVERIFY(video->pixmap(Qt::ReturnByValue).isNull()); // nothing of the first box comes back
+        QVERIFY(video->picture().isNull()); // nothing of the first box comes back
 
         doubleClick(0);
         QCOMPARE(player->url(), playThread::previewUrl(QStringLiteral("127.0.0.1")));
-        QTRY_VERIFY_WITH_TIMEOUT(!video->pixmap(Qt::ReturnByValue).isNull(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!video->picture().isNull(), 15000);
         QCOMPARE(title->text(), QStringLiteral("127.0.0.1"));
+        server.terminate();
+        server.waitForFinished(5000);
+    }
+
+    // Until its first picture the picture area says what the player does:
+    // reaching the box, or that the box did not serve its stream (refused,
+    // or a server that never answers) and is tried again; in the language
+    // chosen, also after a switch. The first picture takes the words away.
+    void streamStateUntilTheFirstPicture_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("served"); // "stream", "refused" or "silent"
+        QTest::addColumn<bool>("chinese");
+        QTest::newRow("stream") << QStringLiteral("127.0.0.1") << QStringLiteral("stream") << false;
+        QTest::newRow("refused") << QStringLiteral("127.0.0.9") << QStringLiteral("refused") << false;
+        QTest::newRow("silent server") << QStringLiteral("127.0.0.5") << QStringLiteral("silent") << false;
+        QTest::newRow("refused, then Chinese") << QStringLiteral("127.0.0.9") << QStringLiteral("refused") << true;
+    }
+
+    void streamStateUntilTheFirstPicture()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, served);
+        QFETCH(bool, chinese);
+        QProcess server;
+        if (served == QStringLiteral("stream")) {
+            const QString why = startRtspServer(server);
+            if (!why.isEmpty())
+                QSKIP(qPrintable(why));
+        }
+        QTcpServer silent; // takes the connection and never says a word
+        if (served == QStringLiteral("silent"))
+            QVERIFY(silent.listen(QHostAddress(box), 8554));
+
+        Ui_Preview page;
+        page.resize(1500, 700);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QListWidget *list = listWith(page, {qPrintable(box)});
+        auto *state = page.findChild<QLabel *>(QStringLiteral("label_StreamState"));
+        auto *player = page.findChild<playThread *>();
+        QVERIFY(state && player);
+        player->setIoTimeout(std::chrono::milliseconds(1000));
+        const QPoint at = list->visualItemRect(list->item(0)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        QVERIFY(state->isVisible());
+        QCOMPARE(state->text(), QStringLiteral("connecting: ") + box);
+        if (served == QStringLiteral("stream")) {
+            QTRY_VERIFY_WITH_TIMEOUT(!state->isVisible(), 15000);
+            QVERIFY(player->isReceiving());
+            server.terminate();
+            server.waitForFinished(5000);
+            return;
+        }
+        if (served == QStringLiteral("silent")) {
+            // Still reaching it while the open waits for an answer.
+            QTest::qWait(600);
+            QCOMPARE(state->text(), QStringLiteral("connecting: ") + box);
+        }
+        const QString retrying = QStringLiteral("no stream from %1, retrying").arg(box);
+        QTRY_COMPARE_WITH_TIMEOUT(state->text(), retrying, 5000);
+        // Tried again and again: the words stay.
+        QTest::qWait(1500);
+        QVERIFY(state->isVisible());
+        QCOMPARE(state->text(), retrying);
+        QVERIFY(!player->isStopped());
+        if (chinese) {
+            if (!QFile::exists(configFilePath())) { // the languages are read only beside a settings file
+                QFile config(configFilePath());
+                QVERIFY(config.open(QIODevice::WriteOnly));
+            }
+            Key_LanguageIsEnglish = QStringLiteral("0");
+            loadSettingsAndLanguage(true);
+            page.applyLanguageTexts(false, true);
+            const QString zh = state->text();
+            Key_LanguageIsEnglish = QStringLiteral("1");
+            loadSettingsAndLanguage(true);
+            QCOMPARE(zh, QString::fromUtf8("未收到视频流 %1, 正在重试").arg(box));
+        }
+        // A double click gives up; the words go with the attempt.
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        QVERIFY(!state->isVisible());
+        QVERIFY(player->wait(3000));
+    }
+
+    // While the picture cannot be seen (the page hidden, as behind another
+    // tab, or its window minimised) the stream is still read and decoded,
+    // but no picture is converted or handed over; shown again, the pictures
+    // come at once.
+    void noPicturesWhileUnseen_data()
+    {
+        QTest::addColumn<bool>("minimise");
+        QTest::newRow("page hidden") << false;
+        QTest::newRow("window minimised") << true;
+    }
+
+    void noPicturesWhileUnseen()
+    {
+        QFETCH(bool, minimise);
+        QProcess server;
+        const QString why = startRtspServer(server);
+        if (why == kNoRtspServer)
+            QSKIP(qPrintable(why));
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        QWidget window;
+        window.resize(1500, 700);
+        auto *page = new Ui_Preview;
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(page);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QListWidget *list = listWith(*page, {"127.0.0.1"});
+        auto *video = page->findChild<PictureLabel *>(QStringLiteral("label_Video"));
+        auto *player = page->findChild<playThread *>();
+        const QPoint at = list->visualItemRect(list->item(0)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTRY_VERIFY_WITH_TIMEOUT(!video->picture().isNull(), 15000);
+        if (minimise)
+            window.showMinimized();
+        else
+            page->hide();
+        QTRY_VERIFY(!video->isShown());
+        QTest::qWait(100);
+        const quint64 converted = player->stageTimes().converted;
+        const quint64 decoded = player->decodedFrames();
+        const QImage last = video->picture();
+        QTest::qWait(1000);
+        QVERIFY2(player->decodedFrames() >= decoded + 10, "the stream is no longer decoded");
+        QCOMPARE(player->stageTimes().converted, converted);
+        QVERIFY(video->picture() == last);
+        if (minimise)
+            window.showNormal();
+        else
+            page->show();
+        QTRY_VERIFY(video->isShown());
+        QTRY_VERIFY_WITH_TIMEOUT(player->stageTimes().converted > converted, 2000);
+        QTRY_VERIFY(video->picture() != last);
+        player->stopVideo();
+        QVERIFY(player->wait(3000));
         server.terminate();
         server.waitForFinished(5000);
     }
@@ -667,6 +826,47 @@ private slots:
         QVERIFY(!page.bannerToggle());
         QCOMPARE(page.findChild<QPushButton *>(QStringLiteral("pushButton_OSD"))->text(), SpushButton_OSD);
         QCOMPARE(osd(), editor);
+    }
+
+    // Ctrl+click (a multiple choice in the list, or a click on a field)
+    // chooses no editor: only a Ctrl with nothing between its press and
+    // release does.
+    void ctrlWithAClickBetweenFlipsNothing_data()
+    {
+        QTest::addColumn<QString>("clicked");
+        QTest::addColumn<bool>("doubleClick");
+        QTest::newRow("row") << QStringLiteral("listWidget_Boxes") << false;
+        QTest::newRow("row, double") << QStringLiteral("listWidget_Boxes") << true;
+        QTest::newRow("field") << QStringLiteral("lineEdit_Mask") << false;
+    }
+
+    void ctrlWithAClickBetweenFlipsNothing()
+    {
+        QFETCH(QString, clicked);
+        QFETCH(bool, doubleClick);
+        Ui_Preview page;
+        QListWidget *list = listWith(page, {"127.0.0.1", "127.0.0.2"});
+        page.show();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        list->setFocus();
+        QTRY_VERIFY(list->hasFocus());
+        QWidget *target = page.findChild<QWidget *>(clicked);
+        QVERIFY(target);
+        if (auto *view = qobject_cast<QListWidget *>(target))
+            target = view->viewport();
+        const QPoint at = target == list->viewport() ? list->visualItemRect(list->item(1)).center()
+                                                     : target->rect().center();
+        QTest::keyPress(QApplication::focusWidget(), Qt::Key_Control);
+        if (doubleClick)
+            QTest::mouseDClick(target, Qt::LeftButton, Qt::ControlModifier, at);
+        else
+            QTest::mouseClick(target, Qt::LeftButton, Qt::ControlModifier, at);
+        QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Control);
+        QVERIFY(!page.bannerToggle());
+        // Ctrl alone after it still flips.
+        QTest::keyPress(QApplication::focusWidget(), Qt::Key_Control);
+        QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Control);
+        QVERIFY(page.bannerToggle());
     }
 
     void upgradeTakesTheTickedBoxesInRowOrder()

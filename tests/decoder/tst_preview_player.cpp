@@ -33,6 +33,9 @@ class tst_PreviewPlayer : public QObject
 
     bool startServer(int width, int height)
     {
+        // A port picked now: one kept from an earlier start may have gone
+        // to another program's connection meanwhile.
+        port = freePort();
         server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         server.start(QStringLiteral("/usr/bin/python3"),
                      {kServer, QStringLiteral("--address"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
@@ -139,18 +142,24 @@ private slots:
     }
 
     // A server that hangs (stopped, its connections left open) sends
-    // nothing more: the stalled read gives up after the I/O time-out and
-    // the run says the stream was lost.
+    // nothing more: the stalled read gives up after the I/O time-out, once
+    // (not a second time for the packet the parser still held), and the run
+    // says the stream was lost.
     void hungServerIsLost()
     {
         QVERIFY(startServer(640, 360));
         playThread p;
-        p.setIoTimeout(std::chrono::milliseconds(1500));
+        const int timeoutMs = 2000;
+        p.setIoTimeout(std::chrono::milliseconds(timeoutMs));
         QSignalSpy lost(&p, &playThread::streamLost);
         p.startVideo(url());
         QVERIFY(!pictures(p, 2).isNull());
+        QElapsedTimer hung;
+        hung.start();
         QVERIFY(::kill(pid_t(server.processId()), SIGSTOP) == 0);
-        QTRY_COMPARE_WITH_TIMEOUT(lost.size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(lost.size(), 1, 3 * timeoutMs);
+        // One time-out and a little; two in a row would be 4 s.
+        QVERIFY2(hung.elapsed() < timeoutMs + 1000, qPrintable(QString::number(hung.elapsed())));
         QVERIFY(!p.isReceiving());
         QVERIFY(p.isStopped());
         ::kill(pid_t(server.processId()), SIGCONT);

@@ -9,6 +9,7 @@
 
 #include "PreviewE2EKit.h"
 #include "decoder/media/playThread.h"
+#include "decoder/ui/PictureLabel.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -108,11 +109,11 @@ private slots:
         QVERIFY(messages.isEmpty());
 
         // A double click plays the box's stream.
-        auto *video = page->findChild<QLabel *>(QStringLiteral("label_Video"));
+        auto *video = page->findChild<PictureLabel *>(QStringLiteral("label_Video"));
         auto *title = page->findChild<QLabel *>(QStringLiteral("label_Title"));
         QVERIFY(doubleClick(list->viewport(), row.center()));
         QTRY_COMPARE(title->text(), far.boxIp);
-        QTRY_VERIFY_WITH_TIMEOUT(!video->pixmap(Qt::ReturnByValue).isNull(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!video->picture().isNull(), 15000);
         const QRect area(video->mapTo(&window, QPoint(0, 0)), video->size());
         QTest::qWait(500);
         QImage first = screenshots::grabScreenWith(window);

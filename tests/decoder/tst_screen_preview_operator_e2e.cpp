@@ -1,8 +1,9 @@
 // An operator on the Preview tab, with the real pointer and keys of the X
 // server (PreviewE2EKit.h): a second Search while one runs, the fields after
 // a Search, a Modify with no box chosen, a long name, Reset, the keyboard
-// alone (rows, Return, Tab), the Ctrl choice of the OSD editor, a stream
-// that dies under the picture, and the tab's fit at 1920x1080. The
+// alone (rows, Return, Tab), the Ctrl choice of the OSD editor, what the
+// picture area says while a stream is reached, dies under the picture or is
+// not served, and the tab's fit at 1920x1080. The
 // simulated box and a real RTSP stream sit at the far end of the test's own
 // network. Leaves preview_operator_<lang>_1920x1080.png and _1366x768.png
 // in MC_ARTIFACT_DIR, in English and Chinese.
@@ -11,6 +12,7 @@
 #include "PreviewE2EKit.h"
 #include "core/UiTexts.h"
 #include "decoder/media/playThread.h"
+#include "decoder/ui/PictureLabel.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -242,14 +244,21 @@ private slots:
         QCOMPARE(page->selectedBox().node.ip, far.boxIp.toLatin1());
 
         auto *title = w<QLabel>("label_Title");
-        auto *video = w<QLabel>("label_Video");
+        auto *video = w<PictureLabel>("label_Video");
         auto *state = w<QLabel>("label_StreamState");
         QVERIFY(e2e::keys({QStringLiteral("Return")}));
-        QTRY_VERIFY_WITH_TIMEOUT(!video->pixmap(Qt::ReturnByValue).isNull(), 15000);
+        // Until the first picture the area says that the box is being reached.
+        const QString connecting = M_Preview_Connecting + QStringLiteral(": ") + far.boxIp;
+        if (video->picture().isNull()) {
+            QCOMPARE(state->text(), connecting);
+            QVERIFY(screenshots::grabScreenWith(*window).save(
+                screenshots::artifactPath(QStringLiteral("preview_connecting_1920x1080.png"))));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!video->picture().isNull(), 15000);
         QTRY_COMPARE(title->text(), far.boxIp);
         QVERIFY(!state->isVisible());
         // The picture arrives at the size it is shown at.
-        const QPixmap shown = video->pixmap(Qt::ReturnByValue);
+        const QImage shown = video->picture();
         QVERIFY(shown.width() <= video->contentsRect().width() && shown.height() <= video->contentsRect().height());
         QVERIFY(shown.width() >= video->contentsRect().width() - 2);
 
@@ -257,16 +266,26 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(state->isVisible(), 15000);
         QCOMPARE(state->text(), M_Preview_StreamLost + QStringLiteral(": ") + far.boxIp);
         QVERIFY(title->text() != far.boxIp);
-        QVERIFY(!video->pixmap(Qt::ReturnByValue).isNull()); // the last picture, dimmed
+        QVERIFY(!video->picture().isNull()); // the last picture, dimmed
         QTest::qWait(300);
         QVERIFY(screenshots::grabScreenWith(*window).save(
             screenshots::artifactPath(QStringLiteral("preview_stream_lost_1920x1080.png"))));
         auto *player = page->findChild<playThread *>();
         QVERIFY(player->isStopped()); // nothing is retried on its own
 
-        QCOMPARE(far.startStream(1280, 720), QString());
+        // Return while the box serves no stream: it is tried again, and
+        // the area says so until the stream is back and shows.
         list->setFocus(Qt::TabFocusReason);
         QVERIFY(e2e::keys({QStringLiteral("Return")}));
+        const QString retrying = M_Preview_NoStreamFrom + QLatin1Char(' ') + far.boxIp + QStringLiteral(", ")
+                                 + M_Preview_Retrying;
+        QTRY_COMPARE_WITH_TIMEOUT(state->text(), retrying, 10000);
+        QVERIFY(state->isVisible());
+        QTest::qWait(300);
+        QVERIFY(screenshots::grabScreenWith(*window).save(
+            screenshots::artifactPath(QStringLiteral("preview_no_stream_1920x1080.png"))));
+        QVERIFY(!player->isStopped());
+        QCOMPARE(far.startStream(1280, 720), QString());
         QTRY_VERIFY_WITH_TIMEOUT(player->isReceiving(), 15000);
         QTRY_COMPARE(title->text(), far.boxIp);
         QTRY_VERIFY(!state->isVisible());

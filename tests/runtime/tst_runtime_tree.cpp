@@ -275,7 +275,7 @@ private slots:
         QTest::newRow("application") << "/APP/StyleSheet/default.qss"
                                      << QStringList({"QPushButton:flat", "QPushButton:checked", "QTabBar::tab",
                                                      "QGroupBox", "QLineEdit", "QComboBox", "QHeaderView::section",
-                                                     "QScrollBar"});
+                                                     "QScrollBar", "QSlider::handle:horizontal:disabled"});
         QTest::newRow("title bar") << "/TitleBar/StyleSheet/SystemTitle.qss"
                                    << QStringList({"#CentralWidget", "#TitleBarIcon", "#TitleBarText",
                                                    "#TitleBarMin", "#TitleBarMax", "#TitleBarClose"});
@@ -369,6 +369,10 @@ private slots:
         QSlider *slider = new QSlider(Qt::Horizontal, page);
         slider->setRange(-72, 12);
         slider->setGeometry(720, 90, 150, 26);
+        QSlider *disabledSlider = new QSlider(Qt::Horizontal, page);
+        disabledSlider->setRange(-72, 12);
+        disabledSlider->setEnabled(false);
+        disabledSlider->setGeometry(560, 400, 150, 26);
         QSpinBox *spin = new QSpinBox(page);
         spin->setGeometry(560, 360, 100, 26);
         QComboBox *disabledCombo = new QComboBox(page);
@@ -408,6 +412,12 @@ private slots:
         QVERIFY(distance(checkedColour, raisedColour) > 150);
         QVERIFY(distance(checkedColour, on) < 30);
         QVERIFY(distance(raisedColour, off) < 30);
+        // A disabled slider (an audio level with no device) does not pass for
+        // one that works: its filled part is grey, not the accent.
+        const QColor liveFill = colourAt(slider, QPoint(20, 13));
+        const QColor deadFill = colourAt(disabledSlider, QPoint(20, 13));
+        QVERIFY2(distance(liveFill, deadFill) > 150,
+                 qPrintable(QStringLiteral("enabled %1 disabled %2").arg(liveFill.name(), deadFill.name())));
 
         const QByteArray artifacts = qgetenv("MC_ARTIFACT_DIR");
         if (!artifacts.isEmpty() && QDir().mkpath(QString::fromLocal8Bit(artifacts)))

@@ -21,7 +21,8 @@ int main(int argc, char **argv)
     QCommandLineOption outputs("outputs", "Output count (default 16).", "N", "16");
     QCommandLineOption audio("audio", "Report an audio-processor card and answer its frames.");
     QCommandLineOption expand("expand", "Report an expand-input card.");
-    cli.addOptions({tcp, pty, inputs, outputs, audio, expand});
+    QCommandLineOption multiview("multiview", "Report a multiview card on outputs 1 to 4.");
+    cli.addOptions({tcp, pty, inputs, outputs, audio, expand, multiview});
     cli.process(app);
 
     QTextStream out(stdout);
@@ -32,6 +33,8 @@ int main(int argc, char **argv)
         model.audioCardIn7Feed = {quint8(on - 1)};
     if (cli.isSet(expand))
         model.expandCards = {SimDeviceModel::ExpandCard{quint8(in), quint8(on - 1)}};
+    if (cli.isSet(multiview) && on >= 4)
+        model.addMultiviewCard(0);
 
     SimSwitcher sim(model);
     bool ok = false;

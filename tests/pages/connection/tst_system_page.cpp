@@ -26,6 +26,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -64,6 +65,16 @@ void typeText(QWidget *w, const QString &text)
         QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString::fromUcs4(&code, 1));
         QApplication::sendEvent(w, &release);
     }
+}
+
+// The tool tip the widget shows when the mouse rests on it.
+QString toolTipOf(QWidget *w)
+{
+    QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), w->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(w, &help);
+    const QString text = QToolTip::isVisible() ? QToolTip::text() : QString();
+    QToolTip::hideText();
+    return text;
 }
 
 void choose(QComboBox *combo, int index)
@@ -142,6 +153,11 @@ private slots:
             QCOMPARE(ports->count(), board == 2 ? 8 : 7);
             if (board == 3)
                 QCOMPARE(ports->itemText(6), QStringLiteral("5 (%1)").arg(S_AudioCardPort));
+            // The port list is 80 x 26 and the version field stands 5 pixels
+            // right of it, whatever the entries.
+            QCOMPARE(ports->size(), QSize(80, 26));
+            QCOMPARE(version->x(), ports->x() + 80 + 5);
+            QCOMPARE(version->y(), ports->y());
             choose(ports, portIndex);
             sent = pump(*w.window, sim);
         } else {
@@ -169,6 +185,14 @@ private slots:
             QCOMPARE(ports->isHidden(), portIndex < 0);
             if (portIndex >= 0)
                 QCOMPARE(ports->currentIndex(), portIndex);
+            // The audio card's entry names the card in the language shown;
+            // cut to the list's width, it shows in whole as the tool tip.
+            if (board == 3 && portIndex == 6) {
+                const QString entry = QStringLiteral("5 (%1)").arg(S_AudioCardPort);
+                QCOMPARE(ports->currentText(), entry);
+                if (to == 0)
+                    QCOMPARE(toolTipOf(ports), entry);
+            }
         }
         QCOMPARE(Key_LanguageIsEnglish, QStringLiteral("1"));
     }

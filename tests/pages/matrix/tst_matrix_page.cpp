@@ -20,6 +20,7 @@
 
 #include "core/Settings.h"
 #include "core/UiTexts.h"
+#include "core/ui/UiLayout.h"
 #include "link/transport/CommandQueue.h"
 #include "link/state/DeviceState.h"
 #include "link/transport/QueuedCommand.h"
@@ -136,6 +137,25 @@ QPushButton *button(Ui_Matrix &page, const char *name)
     return page.findChild<QPushButton *>(QLatin1String(name));
 }
 
+// The pointer rests on the widget: the tip shows tip in whole, or no tip
+// shows when tip is empty.
+void restAndExpectTip(QWidget *widget, const QString &tip)
+{
+    QToolTip::hideText();
+    QTRY_VERIFY(!QToolTip::isVisible()); // a tip fades out
+    const QPoint at = widget->rect().center();
+    QHelpEvent help(QEvent::ToolTip, at, widget->mapToGlobal(at));
+    QApplication::sendEvent(widget, &help);
+    if (!tip.isEmpty()) {
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), tip);
+    } else {
+        QTest::qWait(50);
+        QVERIFY(!QToolTip::isVisible());
+    }
+    QToolTip::hideText();
+}
+
 } // namespace
 
 class tst_MatrixPage : public QObject
@@ -168,6 +188,8 @@ private slots:
     void renameKeepsTheClickedPortAcrossPaging();
     void longNamesShowWholeAsTooltip_data();
     void longNamesShowWholeAsTooltip();
+    void allsetShowsALongNameWholeAsTooltip_data();
+    void allsetShowsALongNameWholeAsTooltip();
     void renameReachesLanguageFile();
 
     void layoutDialogFillsBothCombos();
@@ -463,6 +485,37 @@ void tst_MatrixPage::routeReplyMarksExactlyTheRoutedCells()
         QCOMPARE(flat, k.flat);
         checkMarks(page);
     }
+}
+
+void tst_MatrixPage::allsetShowsALongNameWholeAsTooltip_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("tooltip");
+    QTest::newRow("long") << "Conference Room Camera Left" << true;
+    QTest::newRow("short") << "Cam" << false;
+}
+
+// The Allset list is narrower than a long input name: the closed list cuts it
+// and shows it whole when the pointer rests on it.
+void tst_MatrixPage::allsetShowsALongNameWholeAsTooltip()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, tooltip);
+    Ui_Matrix page;
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    auto *combo = page.findChild<MyComboBox *>("allOutputsCombo");
+    QVERIFY(combo);
+    const QString kept = S_InputName[0];
+    S_InputName[0] = name;
+    combo->showPopup(); // refilled just before its list opens
+    combo->hidePopup();
+    combo->setCurrentIndex(0);
+    QCOMPARE(combo->currentText(), name);
+    QCOMPARE(combo->shownText() != name, tooltip);
+
+    restAndExpectTip(combo, tooltip ? name : QString());
+    S_InputName[0] = kept;
 }
 
 void tst_MatrixPage::routeToAllOutputs_data()
@@ -892,19 +945,7 @@ void tst_MatrixPage::longNamesShowWholeAsTooltip()
     QTest::keyClick(edit, Qt::Key_Return);
     QCOMPARE(shown->text(), name);
 
-    QToolTip::hideText();
-    QTRY_VERIFY(!QToolTip::isVisible()); // a tip fades out
-    const QPoint at = shown->rect().center();
-    QHelpEvent help(QEvent::ToolTip, at, shown->mapToGlobal(at));
-    QApplication::sendEvent(shown, &help);
-    if (tooltip) {
-        QTRY_VERIFY(QToolTip::isVisible());
-        QCOMPARE(QToolTip::text(), name);
-    } else {
-        QTest::qWait(50);
-        QVERIFY(!QToolTip::isVisible());
-    }
-    QToolTip::hideText();
+    restAndExpectTip(shown, tooltip ? name : QString());
 }
 
 void tst_MatrixPage::renameKeepsTheClickedPortAcrossPaging()

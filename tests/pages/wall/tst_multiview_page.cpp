@@ -201,6 +201,7 @@ private slots:
     void menuCarriesItsNumbers();
     void formWriteAndChecks();
     void deviceValuesOutsideTheLists();
+    void longInputNameIsCutWithItsTooltip();
     void coordinateTextSize_data();
     void coordinateTextSize();
     void listCountStartsAgainWithEveryLink();
@@ -487,6 +488,30 @@ void tst_MultiviewPage::formWriteAndChecks()
     QCOMPARE(driver.boxes().size(), 0);
     QCOMPARE(rig.deliver(), QList<QByteArray>{windowFrame(1, 0, 1, 0, QRect(1520, 100, 400, 300), {50, 0, 50, 100})});
     QCOMPARE(rig.scene()->windowRect(0), QRectF(1520, 100, 400, 300));
+}
+
+// The input source field is narrow: a long name is cut with an ellipsis and
+// shown whole as the field's tool tip; a short one stands as it is.
+void tst_MultiviewPage::longInputNameIsCutWithItsTooltip()
+{
+    Rig rig;
+    rig.sync(cardWith({{0, 0, 960, 540, 0}}));
+    const quint32 input = routedInputOf(kPort);
+    const QString kept = S_InputName[input];
+    auto *field = rig.find<QLineEdit>("inputSource");
+    const QString name = QStringLiteral("Conference Room Camera Left");
+    S_InputName[input] = name;
+    emit rig.scene()->SGL_SyncMV_WinInfo(0);
+    QVERIFY(field->text() != name);
+    QVERIFY(field->text().endsWith(QChar(0x2026)));
+    QVERIFY(name.startsWith(field->text().chopped(1)));
+    QVERIFY(field->fontMetrics().horizontalAdvance(field->text()) < field->width());
+    QCOMPARE(field->toolTip(), name);
+    S_InputName[input] = QStringLiteral("Cam");
+    emit rig.scene()->SGL_SyncMV_WinInfo(0);
+    QCOMPARE(field->text(), QStringLiteral("Cam"));
+    QVERIFY(field->toolTip().isEmpty());
+    S_InputName[input] = kept;
 }
 
 void tst_MultiviewPage::deviceValuesOutsideTheLists()

@@ -486,6 +486,10 @@ void tst_TvWallPage::splice2x2CancelAndSingleExit()
     QVERIFY(rig.grid()->singleExitFrameList().isEmpty());
     QCOMPARE(rig.grid()->item(1, 1)->background().color(), QColor(0, 255, 0));
 
+    // Bezel values typed for the splice...
+    for (const char *edge : {"edgeLeft", "edgeRight", "edgeUp", "edgeBottom"})
+        rig.edit(edge)->setText(QStringLiteral("12"));
+
     // Cancel from any member cell.
     rig.updates = 0;
     // The members keep the input of the splice.
@@ -495,7 +499,11 @@ void tst_TvWallPage::splice2x2CancelAndSingleExit()
     QCOMPARE(rig.onCell(3, "cancelSplicing"), QList<QByteArray>() << zeroPositions(members) << plain.write());
     QCOMPARE(rig.updates, 5);
     QCOMPARE(bezel.last().at(0).toBool(), false);
-    QVERIFY(!rig.edit("edgeLeft")->isEnabled());
+    // ...leave with it: nothing is left that they would belong to.
+    for (const char *edge : {"edgeLeft", "edgeRight", "edgeUp", "edgeBottom"}) {
+        QVERIFY(!rig.edit(edge)->isEnabled());
+        QVERIFY2(rig.edit(edge)->text().isEmpty(), edge);
+    }
     QVERIFY(rig.grid()->spliceFrameList().isEmpty());
     QCOMPARE(rig.grid()->selectedSpliceIndex(), -1);
     QCOMPARE(rig.grid()->item(0, 0)->background().color(), QColor(128, 128, 128));
