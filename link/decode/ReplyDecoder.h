@@ -106,6 +106,7 @@ private:
     void inputBinds(const ReplyFrame &f);
     void switches(const ReplyFrame &f);
     void outputMode(quint32 port, quint32 mode);
+    void outputMultiviewState(quint32 port);
     void outputModeReply(const ReplyFrame &f);
     void outputModeList(const ReplyFrame &f);
     void userResolution(const ReplyFrame &f);
@@ -123,7 +124,6 @@ private:
     int multiviewEntryFor(quint32 port) const;
     void multiview(const ReplyFrame &f);
     void multiviewWindow(const ReplyFrame &f);
-    void outputMultiviewState(quint32 port);
     void multiviewAudio(const ReplyFrame &f);
     void osdText(const ReplyFrame &f);
     void osdAttributes(const ReplyFrame &f);
