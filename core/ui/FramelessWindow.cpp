@@ -152,11 +152,32 @@ QString titleBarPicture(const QString &name)
     return programPath(QStringLiteral("/TitleBar/Image/") + name);
 }
 
+// What a title-bar button shows when its picture cannot be had (missing,
+// or refused because it is no regular file): without it the close button
+// would be an invisible spot on the bar.
+QString titleButtonGlyph(const QString &name)
+{
+    if (name == QLatin1String("Close.png"))
+        return QStringLiteral("\u00D7");
+    if (name == QLatin1String("MinSize.png"))
+        return QStringLiteral("\u2013");
+    if (name == QLatin1String("MaxSize.png"))
+        return QStringLiteral("\u25A1");
+    if (name == QLatin1String("NormalSize.png"))
+        return QStringLiteral("\u25F1");
+    return QString();
+}
+
 void setButtonPicture(QPushButton *button, const QString &name)
 {
     const QPixmap picture = loadPicture(titleBarPicture(name));
-    if (!picture.isNull())
+    if (!picture.isNull()) {
         button->setIcon(QIcon(picture));
+        button->setText(QString());
+    } else {
+        button->setIcon(QIcon());
+        button->setText(titleButtonGlyph(name));
+    }
 }
 
 // The title-bar icon is the window's own icon as well, which the task list

@@ -225,7 +225,10 @@ void tst_Frameless::picturesAndStyleSheet()
     QVERIFY(!icon->pixmap(Qt::ReturnByValue).isNull());
     QVERIFY(icon->hasScaledContents());
     for (const char *name : { "TitleBarMin", "TitleBarMax", "TitleBarClose" })
+    {
         QVERIFY2(!window.findChild<QPushButton *>(QLatin1String(name))->icon().isNull(), name);
+        QVERIFY2(window.findChild<QPushButton *>(QLatin1String(name))->text().isEmpty(), name);
+    }
 
     const qint64 before = icon->pixmap(Qt::ReturnByValue).cacheKey();
     QVERIFY(!window.windowIcon().isNull());
@@ -249,6 +252,8 @@ void tst_Frameless::missingFilesAreNoError()
     auto *icon = window.findChild<QLabel *>(QStringLiteral("TitleBarIcon"));
     QVERIFY(icon->pixmap(Qt::ReturnByValue).isNull());
     QVERIFY(window.findChild<QPushButton *>(QStringLiteral("TitleBarClose"))->icon().isNull());
+    // Without its picture the close button still shows what it does.
+    QCOMPARE(window.findChild<QPushButton *>(QStringLiteral("TitleBarClose"))->text(), QStringLiteral("\u00D7"));
 }
 
 void tst_Frameless::maximiseAndDoubleClick()
