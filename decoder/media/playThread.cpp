@@ -218,9 +218,10 @@ bool PlayWorker::openStream()
         avcodec_free_context(&codec_);
         return true;
     }
+    // A stream that does not tell its picture size cannot be shown: it is
+    // no stream, tried again like a failed open so the operator is told.
     if (codec_->width == 0 || codec_->height == 0) {
-        qDebug() << "can't decoder invalid image,playthread will exit";
-        control_->stopRequested.store(1);
+        qDebug() << "stream without a picture size";
         release();
         return false;
     }

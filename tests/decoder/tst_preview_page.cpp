@@ -632,11 +632,13 @@ private slots:
     void streamStateUntilTheFirstPicture_data()
     {
         QTest::addColumn<QString>("box");
-        QTest::addColumn<QString>("served"); // "stream", "refused" or "silent"
+        QTest::addColumn<QString>("served"); // "stream", "refused", "silent" or "sizeless"
         QTest::addColumn<bool>("chinese");
         QTest::newRow("stream") << QStringLiteral("127.0.0.1") << QStringLiteral("stream") << false;
         QTest::newRow("refused") << QStringLiteral("127.0.0.9") << QStringLiteral("refused") << false;
         QTest::newRow("silent server") << QStringLiteral("127.0.0.5") << QStringLiteral("silent") << false;
+        // A stream that never tells its picture size cannot be shown.
+        QTest::newRow("0x0 stream") << QStringLiteral("127.0.0.6") << QStringLiteral("sizeless") << false;
         QTest::newRow("refused, then Chinese") << QStringLiteral("127.0.0.9") << QStringLiteral("refused") << true;
     }
 
@@ -650,6 +652,15 @@ private slots:
             const QString why = startRtspServer(server);
             if (!why.isEmpty())
                 QSKIP(qPrintable(why));
+        }
+        if (served == QStringLiteral("sizeless")) {
+            server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            server.start(QStringLiteral("/usr/bin/python3"),
+                         {QStringLiteral(MC_SOURCE_DIR "/tools/rtsp-server/sizeless_rtsp.py"), QStringLiteral("--address"),
+                          box, QStringLiteral("--port"), QStringLiteral("8554")});
+            QVERIFY(server.waitForStarted(5000));
+            QVERIFY(server.waitForReadyRead(5000));
+            QVERIFY(server.readAllStandardOutput().contains("ready"));
         }
         QTcpServer silent; // takes the connection and never says a word
         if (served == QStringLiteral("silent"))
@@ -707,6 +718,10 @@ private slots:
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
         QVERIFY(!state->isVisible());
         QVERIFY(player->wait(3000));
+        if (server.state() != QProcess::NotRunning) {
+            server.terminate();
+            server.waitForFinished(5000);
+        }
     }
 
     // While the picture cannot be seen (the page hidden, as behind another
