@@ -226,6 +226,9 @@ void Ui_Peripheral::applyLanguageTexts(bool, bool)
         headers_.at(i)->setText(columnHeadText(kColumnHeads[i]));
     for (QPushButton *edit : qAsConst(editButtons_))
         edit->setText(S_Edit);
+    for (QComboBox *type : qAsConst(typeCombos_))
+        for (int k = 0; k < type->count() && k < int(std::size(ScomboBox_Peripheral)); ++k)
+            type->setItemText(k, ScomboBox_Peripheral[k]);
 }
 
 // ---- I/O and relays -------------------------------------------------------------

@@ -418,17 +418,20 @@ void tst_PeripheralPage::lineCountSelectorBuildsRows()
     QVERIFY(!page.findChild<QPushButton *>("Peripheral-SingleSend2"));
 }
 
-// Rows made before a language switch take the new column heads and Edit
-// texts; the Send buttons keep the notes.
+// Rows made before a language switch take the new column heads, Edit and
+// peripheral-type texts (the chosen type stays); the Send buttons keep the
+// notes.
 void tst_PeripheralPage::rowTextsFollowALanguageSwitch()
 {
     Ui_Peripheral page;
     setRows(page, 2);
     child<QPushButton>(page, "Peripheral-SingleSend1")->setText("Projector");
-    const QString oldCmdLine = S_CmdLine, oldDelay = S_Delay, oldEdit = S_Edit;
+    child<QComboBox>(page, "Peripheral-Peripheral1")->setCurrentIndex(2);
+    const QString oldCmdLine = S_CmdLine, oldDelay = S_Delay, oldEdit = S_Edit, oldType = ScomboBox_Peripheral[2];
     S_CmdLine = QString::fromUtf8("命令行");
     S_Delay = QString::fromUtf8("延时");
     S_Edit = QString::fromUtf8("编辑");
+    ScomboBox_Peripheral[2] = QString::fromUtf8("输出");
     page.applyLanguageTexts(false, true);
     QStringList labels;
     for (QLabel *label : page.findChildren<QLabel *>())
@@ -436,6 +439,10 @@ void tst_PeripheralPage::rowTextsFollowALanguageSwitch()
     S_CmdLine = oldCmdLine;
     S_Delay = oldDelay;
     S_Edit = oldEdit;
+    ScomboBox_Peripheral[2] = oldType;
+    auto *type = child<QComboBox>(page, "Peripheral-Peripheral1");
+    QCOMPARE(type->currentIndex(), 2);
+    QCOMPARE(type->currentText(), QString::fromUtf8("输出"));
     QVERIFY2(labels.contains(QString::fromUtf8("命令行")), qPrintable(labels.join('|')));
     QVERIFY(labels.contains(QString::fromUtf8("延时(ms)")));
     QVERIFY(!labels.contains(oldCmdLine));
