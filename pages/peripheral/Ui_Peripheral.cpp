@@ -226,6 +226,8 @@ void Ui_Peripheral::applyLanguageTexts(bool, bool)
         headers_.at(i)->setText(columnHeadText(kColumnHeads[i]));
     for (QPushButton *edit : qAsConst(editButtons_))
         edit->setText(S_Edit);
+    if (groupSendButton_)
+        groupSendButton_->setText(S_Send);
     for (QComboBox *type : qAsConst(typeCombos_))
         for (int k = 0; k < type->count() && k < int(std::size(ScomboBox_Peripheral)); ++k)
             type->setItemText(k, ScomboBox_Peripheral[k]);

@@ -418,16 +418,18 @@ void tst_PeripheralPage::lineCountSelectorBuildsRows()
     QVERIFY(!page.findChild<QPushButton *>("Peripheral-SingleSend2"));
 }
 
-// Rows made before a language switch take the new column heads, Edit and
-// peripheral-type texts (the chosen type stays); the Send buttons keep the
-// notes.
+// Rows made before a language switch take the new column heads, Edit, group
+// Send and peripheral-type texts (the chosen type stays); the Send buttons
+// keep the notes.
 void tst_PeripheralPage::rowTextsFollowALanguageSwitch()
 {
     Ui_Peripheral page;
     setRows(page, 2);
     child<QPushButton>(page, "Peripheral-SingleSend1")->setText("Projector");
     child<QComboBox>(page, "Peripheral-Peripheral1")->setCurrentIndex(2);
-    const QString oldCmdLine = S_CmdLine, oldDelay = S_Delay, oldEdit = S_Edit, oldType = ScomboBox_Peripheral[2];
+    const QString oldCmdLine = S_CmdLine, oldDelay = S_Delay, oldEdit = S_Edit, oldSend = S_Send,
+                  oldType = ScomboBox_Peripheral[2];
+    S_Send = QString::fromUtf8("发送");
     S_CmdLine = QString::fromUtf8("命令行");
     S_Delay = QString::fromUtf8("延时");
     S_Edit = QString::fromUtf8("编辑");
@@ -439,7 +441,9 @@ void tst_PeripheralPage::rowTextsFollowALanguageSwitch()
     S_CmdLine = oldCmdLine;
     S_Delay = oldDelay;
     S_Edit = oldEdit;
+    S_Send = oldSend;
     ScomboBox_Peripheral[2] = oldType;
+    QCOMPARE(child<QPushButton>(page, "Peripheral-GroupSend0")->text(), QString::fromUtf8("发送"));
     auto *type = child<QComboBox>(page, "Peripheral-Peripheral1");
     QCOMPARE(type->currentIndex(), 2);
     QCOMPARE(type->currentText(), QString::fromUtf8("输出"));
