@@ -24,6 +24,8 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include <iterator>
+
 namespace {
 
 // Function codes of the peripheral port command.
@@ -58,6 +60,22 @@ constexpr Column kSendColumn = {854, 318};
 constexpr Column kEditColumn = {1174, 40};
 constexpr Column kOrderColumn = {1216, 46};
 constexpr Column kDelayColumn = {1264, 76};
+
+// The column heads above the command rows; a language switch re-reads the
+// texts through the pointers.
+struct ColumnHead { const QString *text; const char *suffix; Column column; Qt::Alignment align; };
+const ColumnHead kColumnHeads[] = {
+    {&S_Peripheral, "", kTypeColumn, Qt::AlignLeft | Qt::AlignVCenter},
+    {&S_Port, "", kPortColumn, Qt::AlignLeft | Qt::AlignVCenter},
+    {&S_Baudrate, "", kBaudColumn, Qt::AlignLeft | Qt::AlignVCenter},
+    {&S_HEX, "", kHexColumn, Qt::AlignLeft | Qt::AlignVCenter},
+    {&S_CmdLine, "", kCmdColumn, Qt::AlignLeft | Qt::AlignVCenter},
+    {&S_Send, "", kSendColumn, Qt::AlignLeft | Qt::AlignVCenter},
+    {&S_Order, "", kOrderColumn, Qt::AlignCenter},
+    {&S_Delay, "(ms)", kDelayColumn, Qt::AlignCenter},
+};
+
+QString columnHeadText(const ColumnHead &h) { return *h.text + QLatin1String(h.suffix); }
 
 void queueIo(quint8 readOrWrite, quint8 function, quint8 value)
 {
@@ -202,6 +220,17 @@ void Ui_Peripheral::applyLanguageTexts(bool, bool)
     importButton_->setText(S_Import + QLatin1Char(' ') + S_Config);
     exportButton_->setText(S_Export + QLatin1Char(' ') + S_Config);
     noteLabel_->setText(Slabel_EditNote);
+    // Rows made before the switch; the Send buttons carry the operator's
+    // notes and keep them.
+    for (int i = 0; i < headers_.size() && i < int(std::size(kColumnHeads)); ++i)
+        headers_.at(i)->setText(columnHeadText(kColumnHeads[i]));
+    for (QPushButton *edit : qAsConst(editButtons_))
+        edit->setText(S_Edit);
+    if (groupSendButton_)
+        groupSendButton_->setText(S_Send);
+    for (QComboBox *type : qAsConst(typeCombos_))
+        for (int k = 0; k < type->count() && k < int(std::size(ScomboBox_Peripheral)); ++k)
+            type->setItemText(k, ScomboBox_Peripheral[k]);
 }
 
 // ---- I/O and relays -------------------------------------------------------------
@@ -366,18 +395,8 @@ void Ui_Peripheral::buildCmdRows(int lines)
     if (lines == 0)
         return;
 
-    const struct { const QString *text; QString suffix; Column column; Qt::Alignment align; } heads[] = {
-        {&S_Peripheral, QString(), kTypeColumn, Qt::AlignLeft | Qt::AlignVCenter},
-        {&S_Port, QString(), kPortColumn, Qt::AlignLeft | Qt::AlignVCenter},
-        {&S_Baudrate, QString(), kBaudColumn, Qt::AlignLeft | Qt::AlignVCenter},
-        {&S_HEX, QString(), kHexColumn, Qt::AlignLeft | Qt::AlignVCenter},
-        {&S_CmdLine, QString(), kCmdColumn, Qt::AlignLeft | Qt::AlignVCenter},
-        {&S_Send, QString(), kSendColumn, Qt::AlignLeft | Qt::AlignVCenter},
-        {&S_Order, QString(), kOrderColumn, Qt::AlignCenter},
-        {&S_Delay, QStringLiteral("(ms)"), kDelayColumn, Qt::AlignCenter},
-    };
-    for (const auto &h : heads) {
-        auto *label = new QLabel(*h.text + h.suffix, cmdGroup_);
+    for (const ColumnHead &h : kColumnHeads) {
+        auto *label = new QLabel(columnHeadText(h), cmdGroup_);
         label->setAlignment(h.align);
         MyUiLayout::placeWidget(label, nullptr, MyUiLayout::kAbsolute, h.column.x, kHeaderY, h.column.width, kRowHeight);
         label->show();

@@ -25,6 +25,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -113,6 +114,7 @@ private slots:
     void singleSendRefusesBadData_data();
     void singleSendRefusesBadData();
     void lineCountSelectorBuildsRows();
+    void rowTextsFollowALanguageSwitch();
 
     void groupSendOrderAndPauses();
     void loopNeverSpinsAndNeverPilesUp();
@@ -414,6 +416,44 @@ void tst_PeripheralPage::lineCountSelectorBuildsRows()
     QCOMPARE(count->currentIndex(), 2);
     setRows(page, 1);
     QVERIFY(!page.findChild<QPushButton *>("Peripheral-SingleSend2"));
+}
+
+// Rows made before a language switch take the new column heads, Edit, group
+// Send and peripheral-type texts (the chosen type stays); the Send buttons
+// keep the notes.
+void tst_PeripheralPage::rowTextsFollowALanguageSwitch()
+{
+    Ui_Peripheral page;
+    setRows(page, 2);
+    child<QPushButton>(page, "Peripheral-SingleSend1")->setText("Projector");
+    child<QComboBox>(page, "Peripheral-Peripheral1")->setCurrentIndex(2);
+    const QString oldCmdLine = S_CmdLine, oldDelay = S_Delay, oldEdit = S_Edit, oldSend = S_Send,
+                  oldType = ScomboBox_Peripheral[2];
+    S_Send = QString::fromUtf8("发送");
+    S_CmdLine = QString::fromUtf8("命令行");
+    S_Delay = QString::fromUtf8("延时");
+    S_Edit = QString::fromUtf8("编辑");
+    ScomboBox_Peripheral[2] = QString::fromUtf8("输出");
+    page.applyLanguageTexts(false, true);
+    QStringList labels;
+    for (QLabel *label : page.findChildren<QLabel *>())
+        labels << label->text();
+    S_CmdLine = oldCmdLine;
+    S_Delay = oldDelay;
+    S_Edit = oldEdit;
+    S_Send = oldSend;
+    ScomboBox_Peripheral[2] = oldType;
+    QCOMPARE(child<QPushButton>(page, "Peripheral-GroupSend0")->text(), QString::fromUtf8("发送"));
+    auto *type = child<QComboBox>(page, "Peripheral-Peripheral1");
+    QCOMPARE(type->currentIndex(), 2);
+    QCOMPARE(type->currentText(), QString::fromUtf8("输出"));
+    QVERIFY2(labels.contains(QString::fromUtf8("命令行")), qPrintable(labels.join('|')));
+    QVERIFY(labels.contains(QString::fromUtf8("延时(ms)")));
+    QVERIFY(!labels.contains(oldCmdLine));
+    for (int row = 0; row < 2; ++row)
+        QCOMPARE(child<QPushButton>(page, QString("Peripheral-Edit%1").arg(row))->text(), QString::fromUtf8("编辑"));
+    QCOMPARE(child<QPushButton>(page, "Peripheral-SingleSend0")->text(), S_Note + "1");
+    QCOMPARE(child<QPushButton>(page, "Peripheral-SingleSend1")->text(), QString("Projector"));
 }
 
 // Lines 1..3 with Orders 2, 1, 2 go out as 2, 1, 3; each pause is the line's
