@@ -246,6 +246,17 @@ void Ui_Peripheral::SLT_ConnectStatus(bool connected)
                     b->setEnabled(connected);
     if (connected)
         return;
+    // The levels were the old device's: none is shown until the next read.
+    for (ChannelGroup *g : {&ioIn_, &ioOut_, &relay_})
+        for (int k = 0; k < 4; ++k) {
+            if (!g->pairs[k])
+                continue;
+            g->pairs[k]->setExclusive(false);
+            for (QRadioButton *b : {g->high[k], g->low[k]})
+                if (b)
+                    b->setChecked(false);
+            g->pairs[k]->setExclusive(true);
+        }
     // Left running, the sequence would send its lines on whatever link comes
     // up next, without the operator asking.
     const bool looping = loopSend_->isChecked();

@@ -4,6 +4,8 @@
 // reach the switcher in the synchronisation order, one at a time, and their
 // answers must fill the device state; "Stop Sync" pressed first stops the
 // read pass.
+#include <algorithm>
+
 #include <QAbstractItemView>
 #include <QElapsedTimer>
 #include <QCheckBox>
@@ -715,8 +717,14 @@ private slots:
             QTRY_VERIFY(child<QPushButton>(audio, "Mute-I1")->isFlat());
             QTRY_VERIFY(child<QPushButton>(audio, "Mute-O0")->isFlat());
             QTRY_COMPARE(child<QSlider>(audio, "slider_Volume-O2")->value(), 6);
-            for (QRadioButton *b : apptest::pageOf<Ui_Peripheral>(*window)->findChildren<QRadioButton *>())
+            const QList<QRadioButton *> shownLevels =
+                apptest::pageOf<Ui_Peripheral>(*window)->findChildren<QRadioButton *>();
+            for (QRadioButton *b : shownLevels)
                 QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
+            // The read pass shows one level of every channel.
+            QTRY_COMPARE(int(std::count_if(shownLevels.begin(), shownLevels.end(),
+                                           [](QRadioButton *b) { return b->isChecked(); })),
+                         shownLevels.size() / 2);
             Ui_System *system = apptest::pageOf<Ui_System>(*window);
             auto *boards = child<QComboBox>(system, "comboBox_FirmwareVersion");
             auto *version = child<QLineEdit>(system, "lineEdit_FirmwareVersion");
@@ -777,8 +785,10 @@ private slots:
             delete more.data();
             const QList<QRadioButton *> levels = apptest::pageOf<Ui_Peripheral>(*window)->findChildren<QRadioButton *>();
             QVERIFY(!levels.isEmpty());
-            for (QRadioButton *b : levels)
+            for (QRadioButton *b : levels) {
                 QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
+                QVERIFY2(!b->isChecked(), qPrintable(b->objectName()));
+            }
         }
         QVERIFY2(messages.isEmpty(), qPrintable(messages.join('|')));
     }
