@@ -76,7 +76,7 @@ QByteArray databaseFileToOpen(const QString &path, QString *why)
                           .arg(shown));
     // The file where it really is: the open below refuses a link in its
     // place, so a link swapped in after this check is not followed either.
-    const QString real = QFileInfo(path).canonicalFilePath();
+    const QString real = info.canonicalFilePath();
     if (real.isEmpty())
         return refuse(QStringLiteral("Not used: \"%1\" cannot be found; subtitles and banners cannot be stored.")
                           .arg(shown));

@@ -306,14 +306,14 @@ void WallOsdWidget::renderSubtitle(const OSDInfo &record)
     bitmapPath_ = folder + QLatin1Char('/') + bitmapFileName(record);
     renderer.save(bitmapPath_);
 
-    if (startUploads(record, QStringList{ip_}, bitmapPath_)) {
+    if (startUploads(QStringList{ip_}, bitmapPath_)) {
         appliedOsd_ = record;
         if (pendingUploads_ > 0)
             showBusy(true);
     }
 }
 
-bool WallOsdWidget::startUploads(const OSDInfo &, const QStringList &targets, const QString &path)
+bool WallOsdWidget::startUploads(const QStringList &targets, const QString &path)
 {
     if (targets.isEmpty())
         return false;
@@ -328,11 +328,8 @@ bool WallOsdWidget::startUploads(const OSDInfo &, const QStringList &targets, co
         auto *thread = new FileTcpThread;
         connect(thread, &FileTcpThread::finish, this, &WallOsdWidget::sendFinish, Qt::QueuedConnection);
         thread->addJob({kFileTypeSubtitleBitmap, path, QByteArrayLiteral("osd.bmp")});
-        thread->setServer(target, kUploadPort);
         thread->setFinishWhenEmpty(1);
-        if (!thread->isStarted())
-            thread->startUpload(target, kUploadPort);
-        thread->setFinishWhenEmpty(1);
+        thread->startUpload(target, kUploadPort);
         uploadThreads_.append(thread);
     }
     return true;

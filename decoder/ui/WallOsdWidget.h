@@ -68,7 +68,7 @@ private:
     int suggestedId() const override;
 
     void renderSubtitle(const OSDInfo &record);
-    bool startUploads(const OSDInfo &record, const QStringList &targets, const QString &path);
+    bool startUploads(const QStringList &targets, const QString &path);
     void sendOsdInfo(const QStringList &targets, const OSDInfo &record);
     void sendOsdStatus(int status);
     void sendOsdStep(int step);
