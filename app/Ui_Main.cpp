@@ -250,8 +250,8 @@ void Ui_Main::applyLanguageTexts(bool build)
             continue;
         if (build)
             insertPageTab(index++, row.page, *row.tabText);
-        else if (tabIndexOf(row.page) >= 0)
-            tabs_->setTabText(tabIndexOf(row.page), *row.tabText);
+        else if (const int at = tabIndexOf(row.page); at >= 0)
+            tabs_->setTabText(at, *row.tabText);
     }
     stopSyncButton_->setText(S_StopSync);
 }

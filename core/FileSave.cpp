@@ -224,18 +224,13 @@ QString makeOwnFolder(const QString &relative, QString *errorText)
         folder += QLatin1Char('/') + part;
         const QByteArray name = QFile::encodeName(folder);
         struct stat st;
-        if (::lstat(name.constData(), &st) != 0) {
-            if (errno != ENOENT || (::mkdir(name.constData(), 0777) != 0 && errno != EEXIST)) {
-                setError(errorText, QStringLiteral("Cannot create the folder \"%1\": %2")
-                                        .arg(QDir::toNativeSeparators(folder), errnoText()));
-                return QString();
-            }
-            // Made now, or by someone else a moment ago: looked at again.
-            if (::lstat(name.constData(), &st) != 0) {
-                setError(errorText, QStringLiteral("Cannot create the folder \"%1\": %2")
-                                        .arg(QDir::toNativeSeparators(folder), errnoText()));
-                return QString();
-            }
+        // A folder made now, or by someone else a moment ago, is looked at again.
+        if (::lstat(name.constData(), &st) != 0
+            && (errno != ENOENT || (::mkdir(name.constData(), 0777) != 0 && errno != EEXIST)
+                || ::lstat(name.constData(), &st) != 0)) {
+            setError(errorText, QStringLiteral("Cannot create the folder \"%1\": %2")
+                                    .arg(QDir::toNativeSeparators(folder), errnoText()));
+            return QString();
         }
         if (S_ISLNK(st.st_mode) || !S_ISDIR(st.st_mode)) {
             setError(errorText, QStringLiteral("Not used: \"%1\" is %2, not a folder of the program; "

@@ -51,6 +51,15 @@ private:
     bool picked_ = false;
 };
 
+ShownEntry *shownEntryOf(QComboBox *list)
+{
+    for (QObject *child : list->children()) {
+        if (auto *entry = dynamic_cast<ShownEntry *>(child))
+            return entry;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 bool switcherLinkUpOrSay(QWidget *parent)
@@ -74,19 +83,12 @@ bool switcherLinkUpOrTakeBack(QComboBox *list, QWidget *parent)
 
 void rememberShownEntry(QComboBox *list)
 {
-    for (QObject *child : list->children()) {
-        if (dynamic_cast<ShownEntry *>(child))
-            return;
-    }
-    new ShownEntry(list);
+    if (!shownEntryOf(list))
+        new ShownEntry(list);
 }
 
 void takeBackPick(QComboBox *list)
 {
-    for (QObject *child : list->children()) {
-        if (auto *entry = dynamic_cast<ShownEntry *>(child)) {
-            entry->takeBack();
-            return;
-        }
-    }
+    if (ShownEntry *entry = shownEntryOf(list))
+        entry->takeBack();
 }

@@ -41,16 +41,18 @@ void prunePending()
             p.end());
 }
 
+qint64 allowanceMs(quint8 cmd)
+{
+    const ModuleCommandRow *r = moduleCommandRow(cmd);
+    return (r ? r->replyTimeoutMs : 2000) + kPerCommandSlackMs;
+}
+
 void notePending(quint8 cmd, const Mac &mac)
 {
     prunePending();
-    qint64 ms = 0;
-    for (const PendingCommand &c : pending()) {
-        const ModuleCommandRow *r = moduleCommandRow(c.cmd);
-        ms += (r ? r->replyTimeoutMs : 2000) + kPerCommandSlackMs;
-    }
-    const ModuleCommandRow *own = moduleCommandRow(cmd);
-    ms += (own ? own->replyTimeoutMs : 2000) + kPerCommandSlackMs;
+    qint64 ms = allowanceMs(cmd);
+    for (const PendingCommand &c : pending())
+        ms += allowanceMs(c.cmd);
     pending().push_back({cmd, mac, QDeadlineTimer(ms)});
 }
 

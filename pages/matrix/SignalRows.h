@@ -58,8 +58,6 @@ QString timingText(quint32 width, quint32 height, bool interlaced, quint32 rate,
 // The input that shares a bind with `input` (pairs 0-1, 2-3, ...).
 constexpr quint32 bindPartner(quint32 input) { return input ^ 1u; }
 
-using ::isMultiviewBoard;
-
 // ---- paging of one side ----------------------------------------------------
 
 // The device's port counts as the rows use them: never beyond the records.
