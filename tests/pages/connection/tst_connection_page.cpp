@@ -18,6 +18,8 @@
 #include "app/Startup.h"
 #include "pages/connection/ModuleSearch.h"
 #include "pages/connection/Ui_Debug.h"
+#include "link/protocol/AudioProcessor.h"
+#include "link/protocol/SwitcherCommands.h"
 #include "pages/connection/Ui_System.h"
 #include "tests/support/MessageBoxDriver.h"
 
@@ -695,7 +697,20 @@ private slots:
         QTest::newRow("received unknown code") << QByteArray::fromHex("7b7b0100007d7d") << false
                                                << "7B 7B 01 00 00 7D 7D  [Unknown (0x01)]";
         QTest::newRow("sent raw bytes") << QByteArray::fromHex("0102") << true << "01 02";
-        QTest::newRow("received audio frame") << QByteArray::fromHex("b3150000") << false << "B3 15 00 00";
+        QTest::newRow("received audio preset ack") << QByteArray::fromHex("b315 00e0 0300") << false
+                                                   << "B3 15 00 E0 03 00  [AudioSavePreset]";
+        QTest::newRow("sent audio mute") << buildAudioSetInputMute(2, 1).frame << true
+                                         << "B3 21 00 00 2B 01 02 00 02 00 01 00  [cmdAudioSetInputMute]";
+        QTest::newRow("received audio mute ack") << QByteArray::fromHex("b3 21 00 e0 2b 01 02 00 02 00 01 00") << false
+                                                 << "B3 21 00 E0 2B 01 02 00 02 00 01 00  [AudioInputMute]";
+        QTest::newRow("sent audio matrix read") << buildAudioReadMatrix().frame << true
+                                                << "B3 22 00 01 03 00 05 01  [cmdAudioReadMatrix]";
+        QTest::newRow("received output volumes") << QByteArray::fromHex("b3 22 00 e1 01 00 00 01 00 00") << false
+                                                 << "B3 22 00 E1 01 00 00 01 00 00  [AudioOutputVolumes]";
+        QTest::newRow("sent audio matrix point") << buildAudioSetMatrixPoint(1, 2, 1).frame << true
+                                                 << "B3 21 00 00 A6 00 01 00 01 02 01 00  [cmdAudioSetMatrixPoint]";
+        QTest::newRow("received unknown audio") << QByteArray::fromHex("b3 40 00 e0") << false
+                                                << "B3 40 00 E0  [Unknown audio frame]";
     }
 
     void debugLinesNameSwitcherFrames()
@@ -709,6 +724,34 @@ private slots:
         else
             console.SLT_Sync_Show_Recv(frame);
         QCOMPARE(sent ? console.sentText() : console.receivedText(), line);
+    }
+
+    // A key the filter refuses, pressed after echoed lines (which carry
+    // their names in brackets, no hex): the box keeps its text, and the
+    // program goes on. Hex typed after the echo is taken.
+    void debugRefusedKeyAfterEcho()
+    {
+        Ui_Debug console;
+        console.SLT_SETUP_UI_DEBUG();
+        QVERIFY(QTest::qWaitForWindowExposed(&console));
+        console.SLT_Sync_Show_Send(buildReadRouteTable().frame);
+        console.SLT_Sync_Show_Send(buildAudioReadMatrix().frame);
+        const QString echoed = console.sentText();
+        QVERIFY(echoed.contains(QStringLiteral("[cmdReadRouteTable]")));
+        QVERIFY(echoed.contains(QStringLiteral("[cmdAudioReadMatrix]")));
+        console.sendBox()->setFocus();
+        QTRY_VERIFY(console.sendBox()->hasFocus());
+        for (Qt::Key refused : {Qt::Key_G, Qt::Key_BracketLeft, Qt::Key_Z}) {
+            QTest::keyClick(console.windowHandle(), refused);
+            QCOMPARE(console.sentText(), echoed);
+        }
+        QTest::keyClick(console.windowHandle(), Qt::Key_A);
+        QTest::keyClick(console.windowHandle(), Qt::Key_0);
+        const QString typed = console.sentText();
+        QCOMPARE(typed.size(), echoed.size() + 2);
+        QVERIFY(typed.contains(QStringLiteral("a0")));
+        QTest::keyClick(console.windowHandle(), Qt::Key_G);
+        QCOMPARE(console.sentText(), typed);
     }
 
     void debugConsoleFillsItsWindow_data()
