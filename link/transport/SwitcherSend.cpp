@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <cstring>
 
-bool submitSwitcherCommand(const SwitcherBuilt &built)
+bool submitSwitcherCommand(const SwitcherBuilt &built, quint32 origin)
 {
     return built.ok()
         && queueSwitcherCommand(reinterpret_cast<const quint8 *>(built.frame.constData()),
-                                quint32(built.frame.size()), built.descriptor);
+                                quint32(built.frame.size()), built.descriptor, origin);
 }
 
 bool cmdSwitch(quint32 input, quint32 output) { return submitSwitcherCommand(buildSwitch(input, output)); }
