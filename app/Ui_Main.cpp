@@ -9,12 +9,14 @@
 #include <QKeyEvent>
 #include <QListView>
 #include <QLoggingCategory>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
 
+#include <algorithm>
 #include <functional>
 #include <type_traits>
 #include <utility>
@@ -524,14 +526,23 @@ void Ui_Main::SLT_WaitReplyTimeoutMessage(QByteArray frame)
 
 void Ui_Main::reportMessage(const QString &text)
 {
+    if ((showingMessage_ && text == shownMessage_)
+        || std::find(pendingMessages_.begin(), pendingMessages_.end(), text) != pendingMessages_.end())
+        return;
     pendingMessages_.push_back(text);
     if (showingMessage_)
         return;
     showingMessage_ = true;
     while (!pendingMessages_.empty()) {
-        const QString next = pendingMessages_.front();
+        shownMessage_ = pendingMessages_.front();
         pendingMessages_.pop_front();
-        showAppMessage(next, this);
+        // A command sent from a dialog (scene polling, EDID) fails while the
+        // operator works there: the box opens over that window.
+        QWidget *owner = QApplication::activeWindow();
+        if (!owner || qobject_cast<QMessageBox *>(owner))
+            owner = this;
+        showAppMessage(shownMessage_, owner);
     }
+    shownMessage_.clear();
     showingMessage_ = false;
 }
