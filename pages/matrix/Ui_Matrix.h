@@ -77,6 +77,8 @@ signals:
     void SGL_Update_OutEdid(uint port, QString hexText, uint length);
     // The switcher link went down (to the scene-polling and EDID dialogs).
     void SGL_LinkDown();
+    // The grid was built for the device's counts (to the EDID dialogs).
+    void SGL_PortsChanged();
     // A line for the Connect tab's status log (from the scene-polling dialogs).
     void SGL_StatusLine(const QString &line);
 
