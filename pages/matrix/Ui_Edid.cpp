@@ -241,8 +241,7 @@ void Ui_Edid::SLT_IN_EdidMode(int mode)
 
 void Ui_Edid::SLT_LinkDown()
 {
-    SLT_PortsChanged();
-    modeCombo_->clear();
+    modeCombo_->setCurrentIndex(-1);
     if (imageFromDevice_ && !transferRunning()) {
         image_.fill(0);
         hexView_->clear();
@@ -252,6 +251,9 @@ void Ui_Edid::SLT_LinkDown()
 
 void Ui_Edid::SLT_PortsChanged()
 {
+    // Without a device the lists stay; the next one brings its ports.
+    if (deviceState.inputCount == 0 && deviceState.outputCount == 0)
+        return;
     setEntriesKeepingPick(outputCombo_, portNumbers(qMin(deviceState.outputCount, DeviceLimits::kPorts)));
     // The modes were the old device's input board's: a pick shows the new one's.
     if (setEntriesKeepingPick(inputCombo_, portNumbers(qMin(deviceState.inputCount, DeviceLimits::kPorts))))

@@ -37,9 +37,9 @@ public slots:
     void SLT_IN_EDID_Write(bool checked = false);
     void SLT_IN_EDID_Load(bool checked = false);
     void SLT_Update_InEdidMode(uint input, int mode);
-    // The link went down: the port lists, the input's modes and an EDID read
-    // from the device are not shown any more (an image loaded from a file
-    // stays, to be written later).
+    // The link went down: the input's mode as the device had it and an EDID
+    // read from the device are not shown any more (an image loaded from a
+    // file stays, to be written later).
     void SLT_LinkDown();
     // A device identified itself: the port lists offer its ports.
     void SLT_PortsChanged();

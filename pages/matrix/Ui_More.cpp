@@ -197,6 +197,10 @@ int Ui_More::multiviewOutput() const
 
 void Ui_More::SLT_PortsChanged()
 {
+    // Without a device the lists stay as they were: a pick is then refused
+    // for want of a link and taken back. The next device brings its ports.
+    if (knownInputs() == 0 && knownOutputs() == 0)
+        return;
     // A pick stays where the device has that port.
     setEntriesKeepingPick(backupBox, portNumbers(knownInputs()));
     setEntriesKeepingPick(portBox, portNumbers(knownOutputs()));
@@ -213,15 +217,8 @@ void Ui_More::SLT_PortsChanged()
     mvPortBox->setEnabled(!groups.isEmpty());
     modeBox->setEnabled(!groups.isEmpty());
 
-    if (outputs == 0) {
-        rotateBox->clear();
-        patternBox->clear();
-        rotateBox->setEnabled(false);
-        patternBox->setEnabled(false);
-        choicesKind_ = kNoChoices;
-    } else if (outputPort(chosenOutput()).boardKind != choicesKind_) {
+    if (outputPort(chosenOutput()).boardKind != choicesKind_)
         fillOutputChoices(chosenOutput());
-    }
 }
 
 void Ui_More::fillOutputChoices(quint32 output)
@@ -411,8 +408,9 @@ void Ui_More::readMoreSettings()
 void Ui_More::SLT_LinkDown()
 {
     // Nothing of the device that is gone stays shown: no switch state, no
-    // rotation, resolution or mode it reported; its port lists went with its
-    // counts (SLT_PortsChanged). The operator's no-signal modes stay.
+    // rotation, resolution or mode it reported. The operator's own picks
+    // (ports, patterns, no-signal modes) stay until the next device reports
+    // its ports (SLT_PortsChanged).
     for (QPushButton *b : {allBindOn, allBindOff, reportOn, reportOff, irOn, irOff, nAdd1On, nAdd1Off})
         b->setFlat(false);
     rotateBox->setCurrentIndex(-1);

@@ -12,8 +12,8 @@ class QPushButton;
 // output its rotation, test pattern, user-defined resolution and the
 // normal/multiview mode of a group of four. Every control sends one command
 // at once; the replies arrive through the Signal Config page's update
-// signals. The port lists follow the device linked now: empty without one,
-// the new device's ports after a reconnect.
+// signals. The port lists follow the device: after a reconnect they offer
+// the new device's ports.
 class Ui_More : public MyFramelessDialog
 {
     Q_OBJECT
@@ -52,8 +52,8 @@ public slots:
 
     // The link went down: the device's values leave the dialog.
     void SLT_LinkDown();
-    // The device's ports changed (a device identified itself, the link went
-    // down, a port reported its board): the port lists offer its ports.
+    // The device's ports changed (a device identified itself, a port
+    // reported its board): the port lists offer its ports.
     void SLT_PortsChanged();
     void SLT_Update_AllBind();
     void SLT_Update_ReportOn();

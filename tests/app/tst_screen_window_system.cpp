@@ -155,6 +155,11 @@ private slots:
     {
         QFETCH(QString, dialog);
         QFETCH(bool, fromMainWindow);
+        // A main window closed by an earlier test asked the application to
+        // quit, which ends every box's loop at once; a turn of the
+        // application's own loop forgets that request.
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        QCoreApplication::exec();
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         Ui_Main main;
         main.applyLanguageTexts(false);

@@ -653,9 +653,9 @@ private slots:
     }
 
     // The Admin, More and EDID dialogs left open across a reconnect keep
-    // nothing of the old device: its serial number, name, front-panel lines,
-    // ports and the EDID read from it go with the link, and the new device's
-    // ports and values come with the next one.
+    // nothing of the old device: its serial number, name, front-panel lines
+    // and the EDID read from it go with the link, and the next device's ports
+    // and values come with it.
     void dialogsKeepNothingOfTheOldDevice()
     {
         sim::SimDeviceModel big = sim::SimDeviceModel::make(16, 16);
@@ -701,9 +701,6 @@ private slots:
         networkButton()->click();
         for (const QString &name : fields)
             QVERIFY2(child<QLineEdit>(admin, qPrintable(name))->text().isEmpty(), qPrintable(name));
-        for (const QString &name : portLists)
-            QCOMPARE(child<QComboBox>(more, qPrintable(name))->count(), 0);
-        QCOMPARE(edidOutputs->count() + edidInputs->count(), 0);
         QVERIFY(hex->toPlainText().isEmpty());
         QVERIFY(edid->image() == EdidImage{});
 
