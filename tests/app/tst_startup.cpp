@@ -400,6 +400,7 @@ private slots:
         QTest::addColumn<QString>("logged");
         const QByteArray png = picturebomb::png(16000, 16000);
         const QString declares = QStringLiteral("\" declares 16000 x 16000 pixels");
+        // The main window's icon, shown at once (the login skipped).
         QTest::newRow("main logo, X11") << "/APP/Image/mainui_logo.png" << png << true << "mainui_logo.png" + declares;
         QTest::newRow("title close") << "/TitleBar/Image/Close.png" << png << false << "Close.png" + declares;
         QTest::newRow("login picture") << "/APP/Image/loginui_pic.png" << png << false << "loginui_pic.png" + declares;
@@ -421,6 +422,8 @@ private slots:
         QVERIFY(apptest::makeRuntimeHome(dir));
         QVERIFY(bytes.size() < 64 * 1024);
         QVERIFY(apptest::writeAll(dir.path() + file, bytes));
+        if (x11)
+            QVERIFY(apptest::writeAll(configPath(dir), "Key_UI_Login=0\r\n"));
         RunOptions options;
         options.x11 = x11;
         int exitCode = -1;
