@@ -27,6 +27,6 @@ bool isSoundPasswordHash(const QString &stored);
 // Checks a typed password against a stored value: a hashed value by deriving
 // the candidate's hash with the stored salt and iterations (a hashed value
 // that is not sound verifies nothing), a plain value from an older file by
-// comparing the texts. Both comparisons take the same time
-// wherever the texts differ.
+// comparing the texts. Both comparisons take the same time wherever the
+// texts differ.
 bool verifyPassword(const QString &candidate, const QString &stored);

@@ -109,8 +109,9 @@ void loadSettingsAndLanguage(bool languageOnly);
 // Writes ConfigKeyTable to config.ini (mode 0600) and LanguageKeyTable to the
 // current language file, each written whole and then renamed into place,
 // never outside the program folder. A password still held in the clear (the
-// first start's defaults) is replaced by its protected form first. Returns false when either file could
-// not be written (the old one then stays as it was).
+// first start's defaults) is replaced by its protected form first. Returns
+// false when either file could not be written (the old one then stays as it
+// was).
 bool saveSettingsAndLanguage();
 
 // The first start (no config.ini): writes config.ini with the values in
