@@ -1287,7 +1287,7 @@ private slots:
         QTest::addColumn<QString>("page");
         QTest::newRow("multiview window set, device silent") << "multiview";
         QTest::newRow("wall size written") << "wall";
-        QTest::newRow("EDID read refused for an output the device lacks") << "edid";
+        QTest::newRow("EDID dialog across a reconnect to a smaller device") << "edid";
         QTest::newRow("output mute, device silent") << "signal";
         QTest::newRow("audio crosspoint, card silent") << "audio";
     }
@@ -1384,7 +1384,8 @@ private slots:
             QCOMPARE(record(), before);
         } else {
             // A whole read from a device of 8 outputs, in a dialog that stays
-            // open across a reconnect to a device of 4.
+            // open across a reconnect to a device of 4: the dialog offers the
+            // new device's outputs only, and a Read asks for one it has.
             apptest::pageOf<Ui_Matrix>(*window)->findChild<QPushButton *>(QStringLiteral("edidButton"))->click();
             QPointer<QWidget> dialog = openDialog<Ui_Edid>();
             QVERIFY(dialog);
@@ -1404,11 +1405,15 @@ private slots:
             small.clearRecords();
             const QByteArray before = record();
             QVERIFY(dialog);
-            QCOMPARE(outputs->currentIndex(), 6);
-            child<QPushButton>(dialog, "readButton")->click();
-            QTest::qWait(100);
+            QCOMPARE(outputs->count(), 4);
+            QCOMPARE(outputs->currentIndex(), 0);
             QCOMPARE(small.frames().size(), 0);
             QCOMPARE(record(), before);
+            child<QPushButton>(dialog, "readButton")->click();
+            QTRY_VERIFY(!small.framesWithCommand(0xB8).isEmpty());
+            for (const sim::SimRecord &r : small.framesWithCommand(0xB8))
+                QCOMPARE(quint8(r.bytes.at(4)), quint8(0)); // output 1
+            QTRY_COMPARE_WITH_TIMEOUT(edidReadBusy, quint8(0), 10000);
             networkButton()->click();
             delete dialog.data();
         }
