@@ -101,10 +101,14 @@ class tst_MultiviewScreen : public QObject
     QList<QByteArray> pump(int limit = 10000) { return apptest::pumpThroughSim(*window, *device, limit); }
     sim::SimMultiviewCard card() const { return device->model().multiview.value(4); }
 
+    // Where the card's four windows start, on layers 0..3.
+    const QRect start[4] = {{80, 60, 640, 360}, {1000, 100, 700, 400}, {200, 560, 800, 450}, {1200, 600, 600, 400}};
+    std::unique_ptr<QTemporaryDir> home;
+
     // The main window synchronised with a 16 x 16 switcher whose multiview
-    // card on outputs 5..8 shows four windows at `start` on layers 0..3; the
-    // Multiview tab clicked.
-    void openWithCard(const QRect (&start)[4]);
+    // card on outputs 5..8 shows the four windows at `start`; the Multiview
+    // tab clicked.
+    void openWithCard();
 
 private slots:
     void initTestCase();
@@ -129,8 +133,10 @@ void tst_MultiviewScreen::cleanup()
     resetDeviceState();
 }
 
-void tst_MultiviewScreen::openWithCard(const QRect (&start)[4])
+void tst_MultiviewScreen::openWithCard()
 {
+    home = std::make_unique<QTemporaryDir>();
+    QVERIFY(apptest::openStyledHome(*home));
     window = apptest::showMainWindow(QRect(0, 0, 1920, 1080));
     QVERIFY(window);
     page = apptest::pageOf<Ui_Multiview>(*window);
@@ -168,10 +174,7 @@ void tst_MultiviewScreen::openWithCard(const QRect (&start)[4])
 
 void tst_MultiviewScreen::editFourWindows()
 {
-    QTemporaryDir home;
-    QVERIFY(apptest::openStyledHome(home));
-    const QRect start[4] = {{80, 60, 640, 360}, {1000, 100, 700, 400}, {200, 560, 800, 450}, {1200, 600, 600, 400}};
-    openWithCard(start);
+    openWithCard();
     if (QTest::currentTestFailed())
         return;
     MyCustomScene *scene = view->customScene();
@@ -239,10 +242,7 @@ void tst_MultiviewScreen::editFourWindows()
 // earlier command neither drops the selection nor moves a window back.
 void tst_MultiviewScreen::lateAnswersUndoNothing()
 {
-    QTemporaryDir home;
-    QVERIFY(apptest::openStyledHome(home));
-    const QRect start[4] = {{80, 60, 640, 360}, {1000, 100, 700, 400}, {200, 560, 800, 450}, {1200, 600, 600, 400}};
-    openWithCard(start);
+    openWithCard();
     if (QTest::currentTestFailed())
         return;
     MyCustomScene *scene = view->customScene();

@@ -99,6 +99,19 @@ class tst_TvWallScreen : public QObject
     // Every queued frame to the simulator, its answers through the window.
     QList<QByteArray> pump() { return apptest::pumpThroughSim(*window, *device); }
 
+    std::unique_ptr<QTemporaryDir> home;
+    // The main window on the screen, its TV wall page and grid.
+    void openWindow()
+    {
+        home = std::make_unique<QTemporaryDir>();
+        QVERIFY(apptest::openStyledHome(*home));
+        window = apptest::showMainWindow(QRect(0, 0, 1920, 1080));
+        QVERIFY(window);
+        page = apptest::pageOf<Ui_TVWall>(*window);
+        grid = page->findChild<MyTableWidget *>(QStringLiteral("MyTableWidget"));
+        QVERIFY(grid);
+    }
+
 private slots:
     void initTestCase();
     void cleanup();
@@ -125,14 +138,9 @@ void tst_TvWallScreen::cleanup()
 
 void tst_TvWallScreen::spliceAFourByFourWall()
 {
-    QTemporaryDir home;
-    QVERIFY(apptest::openStyledHome(home));
-
-    window = apptest::showMainWindow(QRect(0, 0, 1920, 1080));
-    QVERIFY(window);
-    page = apptest::pageOf<Ui_TVWall>(*window);
-    grid = page->findChild<MyTableWidget *>(QStringLiteral("MyTableWidget"));
-    QVERIFY(grid);
+    openWindow();
+    if (QTest::currentTestFailed())
+        return;
 
     // A 16 x 16 switcher whose wall is still 1 x 1.
     device = std::make_unique<sim::SimSwitcher>(sim::SimDeviceModel::make(16, 16));
@@ -275,13 +283,9 @@ void tst_TvWallScreen::spliceAFourByFourWall()
 // as well as the next.
 void tst_TvWallScreen::routesMadeElsewhereShowInTheGrid()
 {
-    QTemporaryDir home;
-    QVERIFY(apptest::openStyledHome(home));
-    window = apptest::showMainWindow(QRect(0, 0, 1920, 1080));
-    QVERIFY(window);
-    page = apptest::pageOf<Ui_TVWall>(*window);
-    grid = page->findChild<MyTableWidget *>(QStringLiteral("MyTableWidget"));
-    QVERIFY(grid);
+    openWindow();
+    if (QTest::currentTestFailed())
+        return;
 
     // A 2 x 2 wall spliced whole, every screen on input 1.
     sim::SimDeviceModel model = sim::SimDeviceModel::make(16, 16);
