@@ -21,6 +21,8 @@ class tst_PeripheralValues : public QObject
 private slots:
     void portAndTypeBytes_data();
     void portAndTypeBytes();
+    void filePorts_data();
+    void filePorts();
     void convertText_data();
     void convertText();
     void commandDataStartsWithTheBaudByte();
@@ -76,6 +78,29 @@ void tst_PeripheralValues::portAndTypeBytes()
     QFETCH(int, typeByte);
     QCOMPARE(cmdline::portByte(type, quint32(port), 8, 4), portByte);
     QCOMPARE(int(cmdline::typeByte(type)), typeByte);
+}
+
+void tst_PeripheralValues::filePorts_data()
+{
+    QTest::addColumn<int>("port");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("filePort");
+    // "All" is the port count + 1 of the device the file is written and read on.
+    QTest::newRow("port 1 of 16") << 1 << 16 << 1;
+    QTest::newRow("port 16 of 16") << 16 << 16 << 16;
+    QTest::newRow("All of 16") << 0 << 16 << 17;
+    QTest::newRow("All of 8") << 0 << 8 << 9;
+    QTest::newRow("All, no device") << 0 << 0 << 1;
+    QTest::newRow("port 12 the device lacks") << 12 << 8 << 12;
+}
+
+void tst_PeripheralValues::filePorts()
+{
+    QFETCH(int, port);
+    QFETCH(int, count);
+    QFETCH(int, filePort);
+    QCOMPARE(int(cmdline::entryToFilePort(quint32(port), quint32(count))), filePort);
+    QCOMPARE(int(cmdline::filePortToEntry(quint32(filePort), quint32(count))), port);
 }
 
 void tst_PeripheralValues::convertText_data()
