@@ -502,8 +502,30 @@ extern QString SMSG_LoopSendStoppedLinkDown;
 extern QString M_Preview_Connecting;
 extern QString M_Preview_NoStreamFrom;
 extern QString M_Preview_Retrying;
+extern QString M_Up_Busy;
+extern QString M_Up_BadFile;
+extern QString M_Up_Succeeded;
+extern QString M_Up_BoxMismatch;
+extern QString M_Up_CrcError;
+extern QString M_Up_MessageTypeError;
+extern QString M_Up_WriteError;
+extern QString M_Up_ReadError;
+extern QString M_Up_VersionReadError;
+extern QString M_Up_FileReadError;
+extern QString M_Up_ConnectError;
+extern QString M_Up_ConnectError1;
+extern QString M_Up_ConnectError2;
+extern QString M_Tip_FontTooHigh;
+extern QString M_Tip_TextTooHigh;
+extern QString Ui_T_TimeZone;
+extern QString Ui_T_Week;
+extern QString Combox_T_Date;
+extern QString M_Tip_DateFormat;
+extern QString S_TextColourTitle;
+extern QString S_BackgroundColourTitle;
+extern QString Slabel_Preview_RowMode;
 
-constexpr int kLanguageKeyCount = 919;
+constexpr int kLanguageKeyCount = 941;
 
 // Binds every UI text to its key; the order is the line order of the
 // language files, which are matched by position.
@@ -558,8 +580,9 @@ constexpr LanguageGroup kLanguageGroups[] = {
     {"BoxJobs", 904, 10},
     {"LinkDownJobs", 914, 2},
     {"PreviewStream", 916, 3},
+    {"DecoderTexts", 919, 22},
 };
-constexpr int kLanguageGroupCount = 33;
+constexpr int kLanguageGroupCount = 34;
 
 enum LanguageGroupStart : int {
     kGroupStartSharedWords = 0,
@@ -595,4 +618,5 @@ enum LanguageGroupStart : int {
     kGroupStartBoxJobs = 904,
     kGroupStartLinkDownJobs = 914,
     kGroupStartPreviewStream = 916,
+    kGroupStartDecoderTexts = 919,
 };
