@@ -219,8 +219,7 @@ private:
     AVFrame *frame_ = nullptr;
     // A 4:2:0 picture shown smaller or larger is made RGB at the shown size
     // here, each shown pixel from the source pixels at its centre (its luma
-    // and its chroma from that same place), at about the cost of a
-    // nearest-pixel shrink. A picture shown at its own size, or
+    // and its chroma from that same place). A picture shown at its own size, or
     // of another format, goes through swscale (`toRgb_`).
     SwsContext *toRgb_ = nullptr;
     struct ConverterKey
@@ -441,7 +440,7 @@ void PlayWorker::decodePacket(AVPacket *packet)
 // luma of the two source pixels on either side of that centre in its row.
 // Each pixel has a colour of its own, so thin coloured lines keep theirs,
 // and the luma is closer to the area it stands for than one pixel's. Only
-// the rows a nearest-pixel shrink reads are read.
+// the source rows nearest the shown ones are read.
 void PlayWorker::pickToRgb(const QSize &shown, uchar *bits, int stride)
 {
     const QSize from(frame_->width, frame_->height);
