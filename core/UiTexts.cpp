@@ -989,6 +989,7 @@ QString SMSG_LoopSendStoppedLinkDown = QStringLiteral("Loop Send stopped: the li
 QString M_Preview_Connecting = QStringLiteral("connecting");
 QString M_Preview_NoStreamFrom = QStringLiteral("no stream from");
 QString M_Preview_Retrying = QStringLiteral("retrying");
+QString SMSG_PortNotOnDevice = QStringLiteral("The connected device does not have this port: choose one from the list.");
 QString M_Up_Busy = QStringLiteral("Upgrade in progress!");
 QString M_Up_BadFile = QStringLiteral("Wrong upgrade file format!");
 QString M_Up_Succeeded = QStringLiteral("Upgrade succeeded, the box has restarted by itself!");
@@ -1932,6 +1933,7 @@ const KeyBinding LanguageKeyTable[kLanguageKeyCount] = {
     {"M_Preview_Connecting", &M_Preview_Connecting},
     {"M_Preview_NoStreamFrom", &M_Preview_NoStreamFrom},
     {"M_Preview_Retrying", &M_Preview_Retrying},
+    {"SMSG_PortNotOnDevice", &SMSG_PortNotOnDevice},
     {"M_Up_Busy", &M_Up_Busy},
     {"M_Up_BadFile", &M_Up_BadFile},
     {"M_Up_Succeeded", &M_Up_Succeeded},
@@ -2877,6 +2879,7 @@ const char16_t *const kBuiltInEnglish[kLanguageKeyCount] = {
     u"connecting",
     u"no stream from",
     u"retrying",
+    u"The connected device does not have this port: choose one from the list.",
     u"Upgrade in progress!",
     u"Wrong upgrade file format!",
     u"Upgrade succeeded, the box has restarted by itself!",
@@ -3820,6 +3823,7 @@ const char16_t *const kBuiltInChinese[kLanguageKeyCount] = {
     u"\u6b63\u5728\u8fde\u63a5",
     u"\u672a\u6536\u5230\u89c6\u9891\u6d41",
     u"\u6b63\u5728\u91cd\u8bd5",
+    u"\u8fde\u63a5\u7684\u8bbe\u5907\u6ca1\u6709\u6b64\u7aef\u53e3\uff1a\u8bf7\u4ece\u5217\u8868\u4e2d\u9009\u62e9\u4e00\u4e2a\u7aef\u53e3\u3002",
     u"\u5347\u7ea7\u8fc7\u7a0b\u4e2d!",
     u"\u5347\u7ea7\u6587\u4ef6\u683c\u5f0f\u9519\u8bef!",
     u"\u5347\u7ea7\u6210\u529f,\u673a\u5668\u5df2\u81ea\u52a8\u91cd\u542f\uff01",

@@ -502,6 +502,7 @@ extern QString SMSG_LoopSendStoppedLinkDown;
 extern QString M_Preview_Connecting;
 extern QString M_Preview_NoStreamFrom;
 extern QString M_Preview_Retrying;
+extern QString SMSG_PortNotOnDevice;
 extern QString M_Up_Busy;
 extern QString M_Up_BadFile;
 extern QString M_Up_Succeeded;
@@ -525,7 +526,7 @@ extern QString S_TextColourTitle;
 extern QString S_BackgroundColourTitle;
 extern QString Slabel_Preview_RowMode;
 
-constexpr int kLanguageKeyCount = 941;
+constexpr int kLanguageKeyCount = 942;
 
 // Binds every UI text to its key; the order is the line order of the
 // language files, which are matched by position.
@@ -580,9 +581,10 @@ constexpr LanguageGroup kLanguageGroups[] = {
     {"BoxJobs", 904, 10},
     {"LinkDownJobs", 914, 2},
     {"PreviewStream", 916, 3},
-    {"DecoderTexts", 919, 22},
+    {"PeripheralPorts", 919, 1},
+    {"DecoderTexts", 920, 22},
 };
-constexpr int kLanguageGroupCount = 34;
+constexpr int kLanguageGroupCount = 35;
 
 enum LanguageGroupStart : int {
     kGroupStartSharedWords = 0,
@@ -618,5 +620,6 @@ enum LanguageGroupStart : int {
     kGroupStartBoxJobs = 904,
     kGroupStartLinkDownJobs = 914,
     kGroupStartPreviewStream = 916,
-    kGroupStartDecoderTexts = 919,
+    kGroupStartPeripheralPorts = 919,
+    kGroupStartDecoderTexts = 920,
 };
