@@ -59,11 +59,11 @@ bool CreatTextBmp::render(int width, int height, const QString &fontFile, int fo
 
     const int limit = fontSizeLimit(height);
     if (fontSize > limit) {
-        refusal_ = QStringLiteral("字体高度不能超过") + QStringLiteral(" :") + QString::number(limit);
+        refusal_ = M_Tip_FontTooHigh + QStringLiteral(" :") + QString::number(limit);
         return false;
     }
     if (textHeight > height) {
-        refusal_ = QStringLiteral("字体高度超出实际高度") + QStringLiteral(": ") + QString::number(textHeight)
+        refusal_ = M_Tip_TextTooHigh + QStringLiteral(": ") + QString::number(textHeight)
                    + QStringLiteral(" :") + QString::number(textWidth);
         return false;
     }

@@ -275,7 +275,7 @@ void tst_SimCrosscheck::moduleBuildersAgainstSimulator()
     QFETCH(int, answerSize);
     udpQueues.close();
     udpQueues.open();
-    QVERIFY(setModuleLogin(kDefaultModuleLoginUser, kDefaultModuleLoginPassword));
+    loadNetworkModuleLogin(QString()); // no file: the default login
     SimNetworkModule module;
     QVERIFY(build());
     QueueNode node;
