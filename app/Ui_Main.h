@@ -78,6 +78,7 @@ public:
     void updateOptionalTabs() override;
     // The rest of what the reply decoding asks of the window itself.
     void unifyUpdateEmit() override;
+    void sendMultiPanelResolutions() override;
     void showDeviceMessage(DeviceMessage message) override;
     void updateOptionalTabsFor(bool osdSupported, bool audioProcessor, bool expandInput);
 

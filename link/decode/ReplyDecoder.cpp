@@ -209,14 +209,9 @@ void ReplyDecoder::decodeModuleReply(const QByteArray &datagram)
     switch (r.kind) {
     case NetworkModuleReply::Kind::None: break;
     case NetworkModuleReply::Kind::FoundDevice:
-        // Both pages that list modules.
-        pages_.toConnection().connectionAddFoundDevice(r.found.name, r.found.ip, r.found.mac, r.found.version);
-        pages_.toSystem().systemAddFoundDevice(r.found.name, r.found.ip, r.found.mac, r.found.version);
+        pages_.toModule().moduleFound(r.found);
         break;
-    case NetworkModuleReply::Kind::ShowConfig:
-        pages_.toConnection().connectionShowModuleConfig(networkModuleConfig);
-        pages_.toSystem().systemShowModuleConfig(networkModuleConfig);
-        break;
+    case NetworkModuleReply::Kind::ShowConfig: pages_.toModule().moduleConfigRead(r.config); break;
     case NetworkModuleReply::Kind::Ack: pages_.toSystem().showNetworkModuleAck(r.command, r.ok); break;
     case NetworkModuleReply::Kind::SendQueued: pages_.toMain().unifyUpdateEmit(); break;
     }

@@ -195,8 +195,7 @@ void ReplyDecoder::networkModuleSettings(const ReplyFrame &f)
         }
         i = j;
     }
-    pages_.toConnection().connectionAddFoundDevice(name, ip, mac, version);
-    pages_.toSystem().systemAddFoundDevice(name, ip, mac, version);
+    pages_.toModule().moduleFound(FoundModule{name, ip, mac, version});
     pages_.toSystem().systemShowUartIpConfig(isStatic ? 1 : 0, ip, mask, gateway);
 }
 

@@ -253,7 +253,7 @@ void MultiPanelBatch::onReply(quint32 port, quint32 width, quint32 height)
         multiPanelReplies = 0;
         counted_.reset();
         waitTimer_.stop();
-        pages_.toWall().sendMultiPanelResolutions();
+        pages_.toMain().sendMultiPanelResolutions();
         return;
     }
     // A reply lost in the middle must not keep the batch busy: the wait runs

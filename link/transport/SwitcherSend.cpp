@@ -137,7 +137,15 @@ bool startMultiPanelBatch(const quint8 *outputs, quint32 count)
 
 bool sendMultiPanelBatch()
 {
-    const bool sent = cmdSetMultiPanelResolutions(multiPanelOutputs, multiPanelCount);
+    // Each listed output with the resolution it answered (outputs at 160
+    // and above read record 159); a list longer than the builder takes is
+    // refused by it.
+    PanelResolution panels[DeviceLimits::kMultiPanelOutputs] = {};
+    for (quint32 i = 0; i < std::min<quint32>(multiPanelCount, DeviceLimits::kMultiPanelOutputs); ++i) {
+        const OutputPortState &o = outputPort(multiPanelOutputs[i]);
+        panels[i] = {multiPanelOutputs[i], quint16(o.userWidth), quint16(o.userHeight)};
+    }
+    const bool sent = cmdSetMultiPanelResolutions(panels, multiPanelCount);
     multiPanelCount = 0;
     multiPanelReplies = 0;
     multiPanelBusy = 0;
@@ -206,9 +214,9 @@ bool cmdSetScreenAngle(const WallLayout &wall, quint32 cell)
     return submitSwitcherCommand(buildSetScreenAngle(wall, cell));
 }
 bool cmdSetSyncLock(const WallLayout &wall, quint32 cell) { return submitSwitcherCommand(buildSetSyncLock(wall, cell)); }
-bool cmdSetMultiPanelResolutions(const quint8 *outputs, quint8 count)
+bool cmdSetMultiPanelResolutions(const PanelResolution *panels, quint8 count)
 {
-    return submitSwitcherCommand(buildSetMultiPanelResolutions(outputs, count));
+    return submitSwitcherCommand(buildSetMultiPanelResolutions(panels, count));
 }
 bool cmdReadMultiview(quint32 entry) { return submitSwitcherCommand(buildReadMultiview(entry)); }
 bool cmdSetMultiviewWindow(quint32 entry, quint8 windowCount, quint32 window, const MultiviewWindow &values)

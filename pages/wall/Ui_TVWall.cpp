@@ -268,13 +268,6 @@ void Ui_TVWall::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
-// LED multi-panel: every resolution of the splice is in; send them as one list.
-void Ui_TVWall::sendMultiPanelResolutions()
-{
-    sendMultiPanelBatch();
-    emit SGL_UpdateEmit();
-}
-
 // ---- replies of the switcher ----------------------------------------------------
 
 void Ui_TVWall::wallUpdateContent() { emit SGL_UpdateContent_TvWall(); }

@@ -34,7 +34,6 @@ public:
     void fillWallCombos() override;
     void requestTvWall() override;
     void setWallSize(quint32 rows, quint32 columns) override;
-    void sendMultiPanelResolutions() override;
 
     // Alt+Q / Alt+E (the grid's service entries) belong to the administrator
     // account only; the window tells the page who logged in.

@@ -653,10 +653,9 @@ private slots:
         linktest::putReceived(udpQueues, head + QByteArray("A") + QByteArray(16, '\0'));
         linktest::putReceived(udpQueues, head + QByteArray("B") + QByteArray(16, '\0'));
         linktest::decodeReceived(apptest::replyPumpOf(window));
-        // Both pages that list modules, in arrival order.
+        // The module search that both pages show, in arrival order.
         const QString a = "A,192.168.1.20,00-1A-2B-3C-4D-5E,300", b = "B,192.168.1.20,00-1A-2B-3C-4D-5E,300";
-        QCOMPARE(recorder.calls, (QStringList{"connectionAddFoundDevice(" + a + ")", "systemAddFoundDevice(" + a + ")",
-                                              "connectionAddFoundDevice(" + b + ")", "systemAddFoundDevice(" + b + ")"}));
+        QCOMPARE(recorder.calls, (QStringList{"moduleFound(" + a + ")", "moduleFound(" + b + ")"}));
     }
 };
 

@@ -602,12 +602,11 @@ std::vector<Case> cases()
     const QByteArray nm = hex("08") + "Module A" + hex("02") + "DHCP,10.0.0.9,255.255.255.0,10.0.0.1" + hex("0d01")
         + "001A2B3C4D5E" + hex("00") + "V2.1";
     c.push_back({"network module settings", {}, frameOf(0x9A, nm), {},
-                 {"connectionAddFoundDevice(Module A,10.0.0.9,00:1A:2B:3C:4D:5E,V2.1)",
-                  "systemAddFoundDevice(Module A,10.0.0.9,00:1A:2B:3C:4D:5E,V2.1)",
+                 {"moduleFound(Module A,10.0.0.9,00:1A:2B:3C:4D:5E,V2.1)",
                   "systemShowUartIpConfig(0,10.0.0.9,255.255.255.0,10.0.0.1)"}});
     c.push_back({"network module settings without tag 2", {},
                  frameOf(0x9A, QByteArray("junk") + hex("08") + "M" + hex("01") + "0011223344"), {},
-                 {"connectionAddFoundDevice(M,,,)", "systemAddFoundDevice(M,,,)", "systemShowUartIpConfig(1,,,)"}});
+                 {"moduleFound(M,,,)", "systemShowUartIpConfig(1,,,)"}});
     c.push_back({"network module write acknowledgement while outstanding",
                  [](ReplyDecoder &d) { d.commandSent(kNetworkAddressCommand); }, kNetworkAddressCommand, {},
                  {"showUartWriteResult(1)"}});

@@ -212,13 +212,13 @@ const std::vector<Golden> &goldenRows()
         {"bezel single exit keeps bezels", setUpWall, [] { return cmdSetBezel(wallLayout, 1); }, "7B7B9106050005060708A67D7D", 3, nullptr, 0, 300, true},
         {"screen angle", setUpWall, [] { return cmdSetScreenAngle(wallLayout, 0); }, "7B7B8F03040002887D7D", 3, nullptr, 0, 300, true},
         {"sync lock", setUpWall, [] { return cmdSetSyncLock(wallLayout, 0); }, "7B7B92030400018A7D7D", 3, nullptr, 0, 300, true},
+        // The resolutions are the arguments: the record's answers play no part.
         {"multi-panel 2, 5, 200",
+         [] { outputPort(2).userWidth = 1, outputPort(2).userHeight = 2; },
          [] {
-             outputPort(2).userWidth = 1920, outputPort(2).userHeight = 1080;
-             outputPort(5).userWidth = 3840, outputPort(5).userHeight = 2160;
-             outputPort(159).userWidth = 1280, outputPort(159).userHeight = 720;
+             static const PanelResolution o[] = {{2, 1920, 1080}, {5, 3840, 2160}, {200, 1280, 720}};
+             return cmdSetMultiPanelResolutions(o, 3);
          },
-         [] { static const quint8 o[] = {2, 5, 200}; return cmdSetMultiPanelResolutions(o, 3); },
          "7B7B4011FF000307800438060F000870C9050002D0337D7D", 3, nullptr, 0, 300, true},
         {"multi-panel empty", none, [] { return cmdSetMultiPanelResolutions(nullptr, 0); }, "7B7B4002FF00317D7D", 3, nullptr, 0, 300, true},
         // multiview
@@ -509,8 +509,8 @@ private slots:
         case 48: r = cmdSetNetworkModuleAddress(1, "10.0.0.2", "255.0.0.0.0", "10.0.0.1"); break;
         case 49: r = cmdReadFirmwareVersion(0, 4); break;
         case 50: r = cmdReadFirmwareVersion(0, 5); break;
-        case 51: { static const std::vector<quint8> o(161, 200); r = cmdSetMultiPanelResolutions(o.data(), 160); break; }
-        case 52: { static const std::vector<quint8> o(161, 200); r = cmdSetMultiPanelResolutions(o.data(), 161); break; }
+        case 51: { static const std::vector<PanelResolution> o(161, {200, 0, 0}); r = cmdSetMultiPanelResolutions(o.data(), 160); break; }
+        case 52: { static const std::vector<PanelResolution> o(161, {200, 0, 0}); r = cmdSetMultiPanelResolutions(o.data(), 161); break; }
         case 53: r = cmdSetMultiPanelResolutions(nullptr, 1); break;
         default: QFAIL("unknown row");
         }
@@ -547,7 +547,7 @@ private slots:
         QFETCH(int, lenByte);
         resetWallCells();
         wallLayout.wallRows = 4, wallLayout.wallColumns = 8, wallLayout.wallCellCount = 32;
-        static const std::vector<quint8> panel(51, 1);
+        static const std::vector<PanelResolution> panel(51, {1, 0, 0});
         static const std::vector<quint32> outs(128, 2);
         switch (which) {
         case 0: QVERIFY(cmdWriteTvWall(wallLayout, 31)); break;

@@ -3,6 +3,7 @@
 // page connects from an interface of its own with a broadcast address, as on
 // a real network. Skipped without root.
 #include <QSignalSpy>
+#include <QTreeWidget>
 
 #include "tests/support/ActingLink.h"
 #include "tests/support/WindowParts.h"
@@ -251,14 +252,15 @@ private slots:
         Ui_Uart_Network *p = w.connectionPage();
         auto *search = child<ModuleSearch>(&w, "moduleSearch");
         search->uartRead();
-        p->addFoundDevice("one", "10.0.0.2", "00-11-22-33-44-55", "V1");
+        search->moduleFound({"one", "10.0.0.2", "00-11-22-33-44-55", "V1"});
         QVERIFY(search->uartReadMode());
         QSignalSpy cleared(search, &ModuleSearch::listCleared);
         QSignalSpy startover(search, &ModuleSearch::startOverModuleLink);
         QSignalSpy send(search, &ModuleSearch::sendRequested);
         child<QPushButton>(p, "pushButton_SearchDevice")->click();
         QVERIFY(!search->uartReadMode());
-        QCOMPARE(p->foundDeviceCount(), 0);
+        QCOMPARE(child<QTreeWidget>(p, "treeWidget_SearchList")->topLevelItemCount(), 0);
+        QVERIFY(search->rows().isEmpty());
         QCOMPARE(cleared.count(), 1);
         QCOMPARE(startover.count(), 1);
         QCOMPARE(startover.at(0).at(0).toBool(), true);

@@ -333,8 +333,8 @@ private slots:
         QueueNode node;
         while (takeQueuedSwitcherCommand(node)) {
         }
-        // The switcher's answer, as the reply decoding hands it to the page.
-        page->systemAddFoundDevice("module", "10.0.0.9", "00-11-22-33-44-55", "V1");
+        // The switcher's answer, as the reply decoding hands it to the search and the page.
+        child<ModuleSearch>(w.window.get(), "moduleSearch")->moduleFound({"module", "10.0.0.9", "00-11-22-33-44-55", "V1"});
         page->systemShowUartIpConfig(1, "10.0.0.9", "255.255.255.0", "10.0.0.1");
         auto *tree = child<QTreeWidget>(page, "treeWidget_SearchList");
         tree->setCurrentItem(tree->topLevelItem(0));

@@ -194,9 +194,16 @@ void choose(QComboBox *box, int index)
 
 QList<QByteArray> takeFrames() { return simtest::takeQueuedFrames(); }
 
-ReplyPages wallOnly(Ui_TVWall *page)
+// The main window's part: a finished multi-panel batch goes to the link.
+struct LinkRoot : MainReplies
+{
+    void sendMultiPanelResolutions() override { sendMultiPanelBatch(); }
+};
+
+ReplyPages wallOnly(Ui_TVWall *page, LinkRoot *root)
 {
     ReplyPages p;
+    p.main = root;
     p.wall = page;
     return p;
 }
@@ -206,7 +213,8 @@ struct Rig
 {
     SimSwitcher sim;
     Ui_TVWall page;
-    ReplyDecoder decoder{wallOnly(&page)};
+    LinkRoot root;
+    ReplyDecoder decoder{wallOnly(&page, &root)};
     int updates = 0;
 
     Rig()

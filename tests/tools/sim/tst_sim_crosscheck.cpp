@@ -75,7 +75,7 @@ void tst_SimCrosscheck::buildersAgainstSimulator_data()
     static const quint8 line[20] = {'H', 'i'};
     static const quint8 attributes[13] = {1, 15, 2, 3, 4, 5, 1, 0, 0, 0, 100, 0, 200};
     static const quint8 text[] = {'O', 'S', 'D'};
-    static const quint8 panels[] = {0, 1};
+    static const PanelResolution panels[] = {{0, 1920, 1080}, {1, 1280, 720}};
     static const quint8 serial[] = {'A', 'T', '\r', 0};
     static const quint8 config[300] = {7};
     struct Row { const char *name; Builder build; };
