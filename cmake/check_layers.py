@@ -7,8 +7,7 @@
 
 Without --opened it looks at every source-like file of the tree (build
 folders and hidden folders aside) and fails when one sits in a folder the
-table does not list, writes a record its folder may only read or calls a
-function its folder may not call. The build runs it before it compiles.
+table does not list. The build runs it before it compiles.
 
 With --opened it reads the dependency files the compiler wrote as it
 compiled (-MD -MF; the build keeps a copy of each, "<depfile>.opened",
@@ -36,15 +35,13 @@ INCLUDE_MACRO = re.compile(r'^\s*#\s*include\s+([A-Za-z_]\w*)')
 # cmake/SourceLists.cmake, which lists them all).
 SUFFIXES = ('.c', '.cc', '.cpp', '.cxx', '.h', '.hh', '.hpp', '.ui', '.qrc')
 WITHOUT = ' without'
-READS_ONLY = ' reads only'
-NEVER_CALLS = ' never calls'
 OPENED = '.opened'
 
 
 def read_table(path):
-    """The folder rules, the Qt rules, the read-only rules and the call rules
-    of the table, each as a list of (folder, recursive, [entries])."""
-    rules, qt_rules, read_rules, call_rules = [], [], [], []
+    """The folder rules and the Qt rules of the table, each as a list of
+    (folder, recursive, [entries])."""
+    rules, qt_rules = [], []
     with open(path, encoding='utf-8') as f:
         for number, line in enumerate(f, 1):
             line = line.split('#', 1)[0].strip()
@@ -56,62 +53,12 @@ def read_table(path):
             folder, entries = line.split(':', 1)
             folder = folder.strip()
             target = rules
-            for suffix, kind in ((WITHOUT, qt_rules), (READS_ONLY, read_rules), (NEVER_CALLS, call_rules)):
-                if folder.endswith(suffix):
-                    folder = folder[:-len(suffix)].strip()
-                    target = kind
+            if folder.endswith(WITHOUT):
+                folder = folder[:-len(WITHOUT)].strip()
+                target = qt_rules
             recursive = folder.endswith('/**')
             target.append((folder[:-3] if recursive else folder, recursive, entries.split()))
-    return rules, qt_rules, read_rules, call_rules
-
-
-# A chain of members and indexes after a name: .x, [i], .y[2] ...
-CHAIN = r'(?:\s*(?:\.\s*\w+|\[[^\]]*\]))*'
-ASSIGN = r'\s*(?:[-+*/%&|^]|<<|>>)?=(?!=)'
-
-
-def write_patterns(names):
-    """Patterns of a write to one of the names: a plain name is a record or
-    a reference to one, name() a function that hands one out."""
-    objects = [n for n in names if not n.endswith('()')]
-    calls = [n[:-2] for n in names if n.endswith('()')]
-    alternatives = []
-    if objects:
-        alternatives.append(r'\b(?:' + '|'.join(map(re.escape, objects)) + r')\b')
-    if calls:
-        alternatives.append(r'\b(?:' + '|'.join(map(re.escape, calls)) + r')\s*\([^;{}]*?\)')
-    if not alternatives:
-        return []
-    target = '(?:' + '|'.join(alternatives) + ')' + CHAIN
-    return [
-        re.compile(r'(?<![\w.>:])' + target + ASSIGN),            # x.y = v, x[i] += v
-        re.compile(r'(?:\+\+|--)\s*' + target),                   # ++x.y
-        re.compile(r'(?<![\w.>:])' + target + r'\s*(?:\+\+|--)'),   # x.y--
-        re.compile(r'\bmem(?:cpy|set|move)\s*\(\s*(?:static_cast<[^>]*>\s*\()?&?\s*' + target),
-        # a reference that may write: T &r = x.y; (a const one may not)
-        re.compile(r'(?:^|[;{}(,])\s*(?!const\b)(?:[\w:<>]+\s+)*?(?!const\b)[\w:<>]+\s*&\s*\w+\s*=\s*' + target + r'\s*;'),
-        # a function that hands one out to write: T &f() { return x.y; }
-        re.compile(r'(?:^|[;{}])\s*(?!const\b)(?:static\s+|inline\s+)*(?!const\b)[\w:<>]+\s*&\s*\w+\s*\([^)]*\)'
-                   r'\s*\{\s*return\s+' + target),
-    ]
-
-
-def call_patterns(names):
-    """Patterns of a call of one of the functions; name() counts only the
-    call without arguments."""
-    found = []
-    for n in names:
-        if n.endswith('()'):
-            found.append(re.compile(r'(?<![\w.>:])' + re.escape(n[:-2]) + r'\s*\(\s*\)'))
-        else:
-            found.append(re.compile(r'(?<![\w.>:])' + re.escape(n) + r'\s*\('))
-    return found
-
-
-def code_of(line):
-    """The line without its // comment and string literals."""
-    line = re.sub(r'"(?:[^"\\]|\\.)*"', '""', line)
-    return line.split('//', 1)[0]
+    return rules, qt_rules
 
 
 def covers(entry, recursive, folder):
@@ -232,28 +179,13 @@ def source_files(root, build_dir):
                 yield base, name
 
 
-def check_tree(root, table_shown, rules, read_rules, call_rules, build_dir):
+def check_tree(root, table_shown, rules, build_dir):
     problems = []
     for base, name in source_files(root, build_dir):
-        path = os.path.join(base, name)
-        shown = os.path.relpath(path, root)
+        shown = os.path.relpath(os.path.join(base, name), root)
         folder = os.path.dirname(shown)
         if rule_for(rules, folder) is None:
             problems.append(f'{shown}: its folder {folder or "."} is not in {table_shown}')
-            continue
-        read_rule = rule_for(read_rules, folder)
-        writes = write_patterns(read_rule[2]) if read_rule else []
-        call_rule = rule_for(call_rules, folder)
-        calls = call_patterns(call_rule[2]) if call_rule else []
-        if not writes and not calls:
-            continue
-        with open(path, encoding='utf-8', errors='replace') as f:
-            for number, line in enumerate(f, 1):
-                code = code_of(line)
-                if any(p.search(code) for p in writes):
-                    problems.append(f'{shown}:{number}: writes what {folder} may only read: {code.strip()}')
-                if any(p.search(code) for p in calls):
-                    problems.append(f'{shown}:{number}: calls what {folder} may not call: {code.strip()}')
     return problems
 
 
@@ -383,6 +315,15 @@ class Opened:
                         pending.append(nxt)
         return None
 
+    def edge_allowed(self, step):
+        """Whether one include line of the chain is one its file's folder may
+        write (a line of a file outside the project, or to one, is Qt's or a
+        library's business)."""
+        before, opens = self.place(step[0]), self.place(step[3])
+        if before is None or opens is None:
+            return True
+        return not opens[0].startswith('..') and self.reach.direct(before[1], opens[1])
+
     def blame(self, source, target, opened, qt):
         """The include line to blame for the target, as (file, line, name,
         file it opened): along the chain from the source, the first line of
@@ -434,7 +375,16 @@ class Opened:
             header = self.place(path)
             if header is not None:
                 header_folder = header[1]
-                if not header[0].startswith('..') and self.reach.reaches(folder, header_folder):
+                if not header[0].startswith('..') and self.reach.direct(folder, header_folder):
+                    continue
+                # Reached through other headers: each include line on the way
+                # must be one its own file's folder may write. Only where no
+                # line names it (a macro) does the folders' reach decide.
+                steps = self.chain(source, path, opened)
+                if steps is not None:
+                    if not header[0].startswith('..') and all(self.edge_allowed(step) for step in steps):
+                        continue
+                elif not header[0].startswith('..') and self.reach.reaches(folder, header_folder):
                     continue
                 step = self.blame(source, path, opened, False)
                 where_folder = self.place(step[0])[1] if step else folder
@@ -484,11 +434,11 @@ def main():
     parser.add_argument('--opened', nargs='+')
     args = parser.parse_args()
     root = os.path.abspath(args.root)
-    rules, qt_rules, read_rules, call_rules = read_table(args.table)
+    rules, qt_rules = read_table(args.table)
     table_shown = os.path.relpath(os.path.abspath(args.table), root)
     if args.opened is None:
-        problems = check_tree(root, table_shown, rules, read_rules, call_rules, args.build_dir)
-        heading = 'Sources and writes that cross the layers'
+        problems = check_tree(root, table_shown, rules, args.build_dir)
+        heading = 'Sources in folders the layers do not list'
     else:
         qt = None
         if qt_rules:

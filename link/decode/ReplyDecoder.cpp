@@ -1,4 +1,5 @@
 #include "link/decode/ReplyDecoder.h"
+#include "link/state/write/DeviceRecord.h"
 
 #include "link/protocol/AudioProcessor.h"
 #include "link/protocol/SwitcherCommands.h"
@@ -220,7 +221,7 @@ void ReplyDecoder::decodeModuleReply(const QByteArray &datagram)
 void ReplyDecoder::decodeAudio(const QByteArray &frame)
 {
     const AudioDecodeResult r = decodeAudioProcessorFrame(reinterpret_cast<const quint8 *>(frame.constData()),
-                                                          frame.size(), deviceState.audioCard);
+                                                          frame.size(), record::deviceState.audioCard);
     if (r.line != AudioSyncLine::None)
         pages_.toConnection().audioSyncEvent(r.line);
     if (r.refresh == AudioRefresh::ReadAllAudio)

@@ -53,8 +53,11 @@ public:
     void toggleSpliceSync();
 
     // The service entries (multi-panel, screen angle) are offered only while
-    // advancedWallMenu is set and this is allowed (the administrator's account).
+    // the operator switched them on (Alt+Q / Alt+E on the page, for the
+    // session) and this is allowed (the administrator's account).
     void setServiceEntriesAllowed(bool allowed) { serviceEntriesAllowed = allowed; }
+    void setServiceEntriesOn(bool on) { serviceEntriesOn = on; }
+    bool serviceEntriesOffered() const { return serviceEntriesOn && serviceEntriesAllowed; }
 
     // What the grid shows, for the page and for tests.
     bool isGridReady() const { return gridReady; }
@@ -129,6 +132,7 @@ private:
     QVector<QTableWidgetItem *> cellItems;
     quint32 clickedCell = 0;
     bool serviceEntriesAllowed = false;
+    bool serviceEntriesOn = false;
 
     QColor defaultBg, defaultFg, splicingBg, splicingFg;
     QColor frameColor, frameHighlight, singleExitColor, singleExitHighlight;

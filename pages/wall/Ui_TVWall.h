@@ -79,4 +79,7 @@ private:
     QLabel *displayLabel_ = nullptr;
     MyTableWidget *grid_ = nullptr;
     bool adminAllowed_ = false;
+    // The grid's service entries, switched by the administrator for the
+    // session (never saved).
+    bool serviceEntriesOn_ = false;
 };

@@ -11,7 +11,9 @@
 //   table in the form of cmake/layers.txt, on the dependency files of real
 //   compiles); a source in a folder the table lacks fails the check of the
 //   tree that the build runs before it compiles; and a build whose library
-//   opened such a header fails, naming the include line.
+//   opened such a header fails, naming the include line;
+// - a page cannot write the device record: what it sees of it is read-only
+//   by type, so every form of a write fails to compile.
 #include <QtTest>
 
 namespace {
@@ -69,8 +71,8 @@ private slots:
     void upwardIncludeFailsLayerCheck();
     void openedHeaderFailsBuild_data();
     void openedHeaderFailsBuild();
-    void recordWriteFailsLayerCheck_data();
-    void recordWriteFailsLayerCheck();
+    void pageCannotWriteRecord_data();
+    void pageCannotWriteRecord();
     void treeKeepsItsLayers();
 };
 
@@ -293,52 +295,51 @@ void tst_BuildChecks::openedHeaderFailsBuild()
     }
 }
 
-void tst_BuildChecks::recordWriteFailsLayerCheck_data()
+void tst_BuildChecks::pageCannotWriteRecord_data()
 {
-    QTest::addColumn<QByteArray>("code"); // a line of high/H.cpp
-    QTest::addColumn<bool>("passes");
-    QTest::newRow("reading a field") << QByteArray("quint32 n = record.count;") << true;
-    QTest::newRow("comparing fields")
-        << QByteArray("if (record.a == 1 || record.b <= 2 || record.c >= 3 || record.d != 4) {}") << true;
-    QTest::newRow("a read-only reference") << QByteArray("const Port &p = port(3);") << true;
-    QTest::newRow("a page's own copy cleared") << QByteArray("clearWall(wall);") << true;
-    QTest::newRow("written in a comment") << QByteArray("f(); // record.count = 3;") << true;
-    QTest::newRow("written in a text") << QByteArray("g(\"record.count = 3\");") << true;
-    QTest::newRow("a field assigned") << QByteArray("record.count = 3;") << false;
-    QTest::newRow("an element added to") << QByteArray("record.table[2] += 1;") << false;
-    QTest::newRow("incremented") << QByteArray("++record.count;") << false;
-    QTest::newRow("decremented after") << QByteArray("record.count--;") << false;
-    QTest::newRow("through a function's result") << QByteArray("port(2).bind = 1;") << false;
-    QTest::newRow("a writable reference") << QByteArray("Port &p = port(3);") << false;
-    QTest::newRow("a writable reference to a field") << QByteArray("quint32 &n = record.count;") << false;
-    QTest::newRow("a function handing it out")
-        << QByteArray("Card &card() { return record.card; }") << false;
-    QTest::newRow("copied over") << QByteArray("std::memcpy(record.buffer, bytes, 3);") << false;
-    QTest::newRow("a reset called") << QByteArray("resetRecord(true);") << false;
-    QTest::newRow("the record's wall cleared") << QByteArray("clearWall();") << false;
+    QTest::addColumn<QByteArray>("code"); // the body of a page's function
+    QTest::addColumn<bool>("compiles");
+    QTest::newRow("reading a field") << QByteArray("quint32 n = deviceState.inputCount; (void)n;") << true;
+    QTest::newRow("a read-only reference") << QByteArray("const OutputPortState &o = outputPort(3); (void)o;")
+                                           << true;
+    QTest::newRow("reading through an accessor") << QByteArray("(void)multiviewEntry(2).windowCount;") << true;
+    QTest::newRow("a page's own copy of a wall cleared") << QByteArray("WallLayout w; resetWallCells(w);") << true;
+    QTest::newRow("a field assigned") << QByteArray("deviceState.inputCount = 3;") << false;
+    QTest::newRow("incremented") << QByteArray("++deviceState.inputCount;") << false;
+    QTest::newRow("through an accessor's result") << QByteArray("outputPort(2).userWidth = 1;") << false;
+    QTest::newRow("a writable reference") << QByteArray("DeviceState &d = deviceState; (void)d;") << false;
+    QTest::newRow("a writable pointer") << QByteArray("DeviceState *d = &deviceState; (void)d;") << false;
+    QTest::newRow("a writable reference, spread over lines")
+        << QByteArray("InputPortState\n    &p =\n    inputPort(1);\n(void)p;") << false;
+    QTest::newRow("swapped") << QByteArray("DeviceState other{}; std::swap(other, deviceState);") << false;
+    QTest::newRow("handed to a helper that writes")
+        << QByteArray("auto clear = [](DeviceState &d) { d.inputCount = 0; }; clear(deviceState);") << false;
+    QTest::newRow("copied over") << QByteArray("std::memset(&deviceState, 0, sizeof deviceState);") << false;
+    QTest::newRow("a route written") << QByteArray("routeTable[1] = 2;") << false;
+    QTest::newRow("a flag written") << QByteArray("multiPanelBusy = 0;") << false;
+    QTest::newRow("a reset called") << QByteArray("resetDeviceState();") << false;
+    QTest::newRow("the record's wall cleared") << QByteArray("resetWallCells();") << false;
+    QTest::newRow("the counts set") << QByteArray("setDeviceCounts(1, 1, 1, 1, 1);") << false;
 }
 
-// A folder that may only read the record fails the check on any write;
-// other folders write freely.
-void tst_BuildChecks::recordWriteFailsLayerCheck()
+// What a page sees of the device record is read-only by its type: every way
+// of writing it fails to compile (the writable record, link/state/write,
+// is out of the pages' reach: the layer rows above).
+void tst_BuildChecks::pageCannotWriteRecord()
 {
     QFETCH(QByteArray, code);
-    QFETCH(bool, passes);
+    QFETCH(bool, compiles);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QVERIFY(writeFile(dir.filePath("layers.txt"), kTable
-                                                      + "high reads only: record port()\n"
-                                                        "high never calls: resetRecord clearWall()\n"));
-    QVERIFY(writeFile(dir.filePath("high/H.cpp"), "void f()\n{\n    " + code + "\n}\n"));
-    QVERIFY(writeFile(dir.filePath("middle/M.cpp"), "void f()\n{\n    " + code + "\n}\n"));
-    const Run r = run(QStringLiteral("python3"), {QStringLiteral(MC_SOURCE_DIR "/cmake/check_layers.py"), dir.path(),
-                                                  dir.filePath("layers.txt"), QStringLiteral("--qt-include"),
-                                                  QStringLiteral(MC_QT_INCLUDE_DIR)});
-    QVERIFY2((r.exitCode == 0) == passes, qPrintable(r.output));
-    if (!passes) {
-        QVERIFY2(r.output.contains(QStringLiteral("high/H.cpp:3:")), qPrintable(r.output));
-        QVERIFY2(!r.output.contains(QStringLiteral("middle/M.cpp")), qPrintable(r.output));
-    }
+    QVERIFY(writeFile(dir.filePath("Page.cpp"), "#include \"link/state/DeviceState.h\"\n#include <cstring>\n"
+                                                "#include <utility>\nvoid f()\n{\n"
+                                                    + code + "\n}\n"));
+    const QString qt = QStringLiteral(MC_QT_INCLUDE_DIR);
+    const Run r = run(QStringLiteral("c++"),
+                      {QStringLiteral("-std=c++17"), QStringLiteral("-fPIC"), QStringLiteral("-fsyntax-only"),
+                       QStringLiteral("-I" MC_SOURCE_DIR), QStringLiteral("-I") + qt,
+                       QStringLiteral("-I") + qt + QStringLiteral("/QtCore"), dir.filePath("Page.cpp")});
+    QVERIFY2((r.exitCode == 0) == compiles, qPrintable(r.output));
 }
 
 // The project's own tree, and every header this build's compiles opened.

@@ -2,6 +2,7 @@
 // simulated switcher through a pseudo-terminal, field checks, the local
 // address filter, the sync log and the debug console.
 #include <QGroupBox>
+#include "link/state/write/DeviceRecord.h"
 #include <QLabel>
 #include <QNetworkInterface>
 #include <QSignalSpy>
@@ -181,7 +182,7 @@ private slots:
         QVERIFY(networkButton(p)->isEnabled());
         QVERIFY(!p->linkStatusOk());
         QVERIFY(!linktest::linkThreadRuns(w.link(), "serial link"));
-        QCOMPARE(deviceIdentified, quint8(0));
+        QCOMPARE(record::deviceIdentified, quint8(0));
         QCOMPARE(status.last().at(0).toBool(), false);
     }
 
@@ -476,9 +477,9 @@ private slots:
         // The identification took: counts stored, success icon; what the
         // pages read next follows on the same link.
         QTRY_VERIFY(p->linkStatusOk());
-        QCOMPARE(deviceIdentified, quint8(1));
-        QCOMPARE(deviceState.inputCount, 16u);
-        QCOMPARE(deviceState.outputCount, 16u);
+        QCOMPARE(record::deviceIdentified, quint8(1));
+        QCOMPARE(record::deviceState.inputCount, 16u);
+        QCOMPARE(record::deviceState.outputCount, 16u);
         QTest::qWait(300);
         for (const sim::SimRecord &r : sw->records())
             QVERIFY(r.checksumValid);
@@ -486,12 +487,12 @@ private slots:
         // Disconnect: thread stopped, queue dropped, device state cleared,
         // and cleared before the pages hear of it (the Matrix tab rebuilds
         // from the counts when it is told).
-        deviceState.inputCount = 16;
-        deviceState.outputCount = 16;
+        record::deviceState.inputCount = 16;
+        record::deviceState.outputCount = 16;
         QList<quint32> countsWhenTold;
         connect(p, &Ui_Uart_Network::SGL_ConnectStatus, p, [&countsWhenTold](bool linked) {
             if (!linked)
-                countsWhenTold << deviceState.inputCount << deviceState.outputCount << deviceIdentified;
+                countsWhenTold << record::deviceState.inputCount << record::deviceState.outputCount << record::deviceIdentified;
         });
         uartButton(p)->click();
         QCOMPARE(countsWhenTold, (QList<quint32>{0, 0, 0}));
@@ -499,8 +500,8 @@ private slots:
         QVERIFY(!linktest::linkThreadRuns(w.link(), "serial link"));
         QVERIFY(!serialPortQueues.isOpen());
         QCOMPARE(serialPortQueues.sendCount(), 0);
-        QCOMPARE(deviceIdentified, quint8(0));
-        QCOMPARE(deviceState.inputCount, 0u);
+        QCOMPARE(record::deviceIdentified, quint8(0));
+        QCOMPARE(record::deviceState.inputCount, 0u);
         QVERIFY(!p->linkStatusOk());
         QVERIFY(linkFieldsEnabled(p));
         QVERIFY(networkButton(p)->isEnabled());

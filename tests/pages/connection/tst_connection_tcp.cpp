@@ -3,6 +3,7 @@
 // page connects from an interface of its own with a broadcast address, as on
 // a real network. Skipped without root.
 #include <QSignalSpy>
+#include "link/state/write/DeviceRecord.h"
 #include <QTreeWidget>
 
 #include "tests/support/ActingLink.h"
@@ -100,9 +101,9 @@ private slots:
         QVERIFY(sw->records().at(0).checksumValid);
 #if MC_HAVE_REPLY_DECODING
         QTRY_VERIFY(p->linkStatusOk());
-        QCOMPARE(deviceIdentified, quint8(1));
-        QCOMPARE(deviceState.inputCount, 16u);
-        QCOMPARE(deviceState.expandInputCount, 0u);
+        QCOMPARE(record::deviceIdentified, quint8(1));
+        QCOMPARE(record::deviceState.inputCount, 16u);
+        QCOMPARE(record::deviceState.expandInputCount, 0u);
         QTest::qWait(300);
         for (const sim::SimRecord &r : sw->records())
             QVERIFY(r.checksumValid);
@@ -125,8 +126,8 @@ private slots:
         QVERIFY(!linktest::linkThreadRuns(w.link(), "tcp link"));
         QVERIFY(!tcpClientQueues.isOpen());
         QCOMPARE(tcpClientQueues.sendCount(), 0);
-        QCOMPARE(deviceIdentified, quint8(0));
-        QCOMPARE(deviceState.inputCount, 0u);
+        QCOMPARE(record::deviceIdentified, quint8(0));
+        QCOMPARE(record::deviceState.inputCount, 0u);
         QVERIFY(linkFieldsEnabled(p));
         QVERIFY(uartButton(p)->isEnabled());
         QVERIFY(!p->linkStatusOk());
@@ -291,7 +292,7 @@ private slots:
         QCOMPARE(int(LinkStatus::state()), 0);
         QVERIFY(!linktest::linkThreadRuns(w.link(), "tcp link"));
         QVERIFY(!tcpClientQueues.isOpen());
-        QCOMPARE(deviceIdentified, quint8(0));
+        QCOMPARE(record::deviceIdentified, quint8(0));
         QVERIFY(linkFieldsEnabled(p));
         const QString far = sw.farIp;
         const quint16 port = sw.port;

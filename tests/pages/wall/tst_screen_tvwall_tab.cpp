@@ -13,6 +13,7 @@
 // it is skipped.
 
 #include "tests/support/ActingLink.h"
+#include "link/state/write/DeviceRecord.h"
 #include "tests/support/AppTestHome.h"
 #include "tests/support/MainWindowKit.h"
 #include "tests/support/Screenshots.h"
@@ -117,9 +118,8 @@ void tst_TvWallScreen::cleanupTestCase()
     window.reset();
     device.reset();
     acting.become(LinkState::None);
-    advancedWallMenu = 0;
     tcpClientQueues.close();
-    resetDeviceState();
+    record::resetDeviceState();
 }
 
 void tst_TvWallScreen::spliceAFourByFourWall()
@@ -221,7 +221,7 @@ void tst_TvWallScreen::spliceAFourByFourWall()
     // Alt+Q, then Screen Angle -> 90 by hovering the submenu and keys.
     QVERIFY(click(grid->viewport(), cellCentre(0)));
     QVERIFY(keys({"alt+q"}));
-    QTRY_COMPARE(int(advancedWallMenu), 1);
+    QTRY_VERIFY(grid->serviceEntriesOffered());
     QVERIFY(rightClickCell(0));
     QTRY_VERIFY((menu = openMenu()));
     QMenu *angles = menu->findChild<QMenu *>(QStringLiteral("screenAngle"));
