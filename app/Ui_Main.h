@@ -83,7 +83,6 @@ public:
     void updateOptionalTabsFor(bool osdSupported, bool audioProcessor, bool expandInput);
 
     void setOperatorAccount(OperatorAccount account);
-    OperatorAccount operatorAccount() const { return account_; }
     bool isAdministrator() const { return account_ == OperatorAccount::Administrator; }
 
     SwitcherLink &link() const { return *link_; }

@@ -65,7 +65,6 @@ public:
     const WallLayout &layout() const { return layout_; }
     quint32 clickedCellIndex() const { return clickedCell; }
     int selectedSpliceIndex() const { return selectedSplice; }
-    int selectedSingleExitIndex() const { return selectedSingleExit; }
     const QVector<QRect> &spliceFrameList() const { return spliceFrames; }
     const QVector<QRect> &singleExitFrameList() const { return singleExitFrames; }
     QRect selectionBand() const { return bandRect; }
