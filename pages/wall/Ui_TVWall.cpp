@@ -274,3 +274,5 @@ void Ui_TVWall::keyPressEvent(QKeyEvent *event)
 
 void Ui_TVWall::wallUpdateContent() { emit SGL_UpdateContent_TvWall(); }
 
+
+void Ui_TVWall::wallRoutesChanged() { grid_->SLT_RoutesChanged(); }
