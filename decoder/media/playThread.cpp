@@ -1,10 +1,10 @@
 #include "decoder/media/playThread.h"
 
+#include "decoder/protocol/DecoderLog.h"
 #include "decoder/protocol/JsonMessages.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
-#include <QDebug>
 #include <QThread>
 #include <QTimer>
 
@@ -276,7 +276,7 @@ void PlayWorker::start()
         }
         emit openFailed(control_->number);
         QTimer::singleShot(kRetryPauseMs, this, [this] {
-            qDebug() << "goto start";
+            qCDebug(lcPlayer) << "goto start";
             start();
         });
         return;
@@ -297,7 +297,7 @@ bool PlayWorker::openStream()
     const QString address = control_->url;
     format_ = avformat_alloc_context();
     if (!format_) {
-        qDebug() << "avformat_alloc_context error: " << redactUrlCredentials(address);
+        qCDebug(lcPlayer) << "avformat_alloc_context error: " << redactUrlCredentials(address);
         return false;
     }
     format_->interrupt_callback.callback = &PlayWorker::interruptCallback;
@@ -316,46 +316,46 @@ bool PlayWorker::openStream()
     const int opened = avformat_open_input(&format_, address.toUtf8().constData(), nullptr, &options);
     av_dict_free(&options);
     if (opened < 0) {
-        qDebug() << "Failed to open input stream";
+        qCDebug(lcPlayer) << "Failed to open input stream";
         format_ = nullptr; // freed by a failed open
         return false;
     }
     armDeadline();
     if (avformat_find_stream_info(format_, nullptr) < 0) {
-        qDebug() << "Failed to find stream information";
+        qCDebug(lcPlayer) << "Failed to find stream information";
         return true;
     }
     videoStream_ = av_find_best_stream(format_, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (videoStream_ < 0) {
-        qDebug() << "Failed to find a video stream";
+        qCDebug(lcPlayer) << "Failed to find a video stream";
         videoStream_ = -1;
         return true;
     }
     const AVCodecParameters *par = format_->streams[videoStream_]->codecpar;
     const AVCodec *decoder = avcodec_find_decoder(par->codec_id);
     if (!decoder) {
-        qDebug() << "Failed to find codec";
+        qCDebug(lcPlayer) << "Failed to find codec";
         return true;
     }
     codec_ = avcodec_alloc_context3(decoder);
     if (!codec_) {
-        qDebug() << "Failed to allocate video codec context";
+        qCDebug(lcPlayer) << "Failed to allocate video codec context";
         return true;
     }
     if (avcodec_parameters_to_context(codec_, par) < 0) {
-        qDebug() << "Failed to copy codec parameters to decoder context";
+        qCDebug(lcPlayer) << "Failed to copy codec parameters to decoder context";
         avcodec_free_context(&codec_);
         return true;
     }
     if (avcodec_open2(codec_, decoder, nullptr) < 0) {
-        qDebug() << "Failed to open codec";
+        qCDebug(lcPlayer) << "Failed to open codec";
         avcodec_free_context(&codec_);
         return true;
     }
     // A stream that does not tell its picture size cannot be shown: it is
     // no stream, tried again like a failed open so the operator is told.
     if (codec_->width == 0 || codec_->height == 0) {
-        qDebug() << "stream without a picture size";
+        qCDebug(lcPlayer) << "stream without a picture size";
         release();
         return false;
     }
@@ -377,7 +377,7 @@ void PlayWorker::release()
 
 void PlayWorker::play()
 {
-    qDebug() << "start playthread";
+    qCDebug(lcPlayer) << "start playthread";
     bool lost = false;
     AVPacket *packet = av_packet_alloc();
     while (packet && !stopping()) {
@@ -391,7 +391,7 @@ void PlayWorker::play()
         if (read < 0 || control_->stalled.load()) {
             control_->receiving.store(0);
             lost = !stopping();
-            qDebug() << "read frame error";
+            qCDebug(lcPlayer) << "read frame error";
             break;
         }
         if (packet->stream_index == videoStream_) {
@@ -402,7 +402,7 @@ void PlayWorker::play()
         av_packet_unref(packet);
     }
     av_packet_free(&packet);
-    qDebug() << "exit playthread";
+    qCDebug(lcPlayer) << "exit playthread";
     finish(lost);
 }
 
@@ -411,7 +411,7 @@ void PlayWorker::decodePacket(AVPacket *packet)
     quint64 mark = threadCpuNs();
     if (avcodec_send_packet(codec_, packet) < 0) {
         shared_->decodeNs.fetch_add(threadCpuNs() - mark);
-        qDebug() << "Error sending a packet for decoding";
+        qCDebug(lcPlayer) << "Error sending a packet for decoding";
         return;
     }
     while (avcodec_receive_frame(codec_, frame_) == 0) {
@@ -563,12 +563,12 @@ bool PlayWorker::convert(QImage &image)
     const bool picked =
         shown != QSize(w, h) && (format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P);
     if (!picked && !converterTo(shown)) {
-        qDebug() << "Failed to recreate sws context";
+        qCDebug(lcPlayer) << "Failed to recreate sws context";
         return false;
     }
     image = freePicture(shown);
     if (image.isNull()) {
-        qDebug() << "Failed to create QImage";
+        qCDebug(lcPlayer) << "Failed to create QImage";
         return false;
     }
     uchar *bits = pictures_.last().bits;

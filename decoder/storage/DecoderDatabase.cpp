@@ -7,7 +7,6 @@
 #include "core/StatusWarnings.h"
 #include "decoder/protocol/BoxHelpers.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -40,7 +39,7 @@ bool GlobalData::initDatabasePath()
         return true;
     const QString path = databaseFilePath();
     if (!QFileInfo::exists(path)) {
-        qWarning() << "dbfile is not exist " << path;
+        qCWarning(lcBoxStorage) << "dbfile is not exist " << path;
         return false;
     }
     QString why;
@@ -51,7 +50,7 @@ bool GlobalData::initDatabasePath()
     // The path is kept within 255 bytes of UTF-8; a longer one cannot be
     // stored whole, and a cut path would name another file.
     if (path.toUtf8().size() > 255) {
-        qWarning() << "dbfile path too long " << path;
+        qCWarning(lcBoxStorage) << "dbfile path too long " << path;
         return false;
     }
     previewDbPath_ = path;
@@ -158,7 +157,7 @@ Transaction::Transaction(const QString &dbPath)
         QString why;
         name = databaseFileToOpen(dbPath, &why);
         if (name.isEmpty()) {
-            qWarning() << "sqlite db refused" << why;
+            qCWarning(lcBoxStorage) << "sqlite db refused" << why;
             if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
                 reportStatusWarning(why);
             dbMutex.unlock();
@@ -169,7 +168,7 @@ Transaction::Transaction(const QString &dbPath)
                                        : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW);
     const int rc = sqlite3_open_v2(name.constData(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
-        qWarning() << "sqlite db unlock" << rc;
+        qCWarning(lcBoxStorage) << "sqlite db unlock" << rc;
         sqlite3_close(db_); // open may hand back a handle even when it fails
         db_ = nullptr;
         dbMutex.unlock();

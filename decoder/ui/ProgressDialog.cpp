@@ -1,8 +1,8 @@
 #include "decoder/ui/ProgressDialog.h"
 
+#include "decoder/protocol/DecoderLog.h"
 #include "decoder/ui/QProgressIndicator.h"
 
-#include <QDebug>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -94,7 +94,7 @@ void ProgressDialog::hideEvent(QHideEvent *event)
 
 void ProgressDialog::onWatchdog()
 {
-    qWarning() << "busy overlay closed by its watchdog";
+    qCWarning(lcPreview) << "busy overlay closed by its watchdog";
     stopAnimation();
     reject();
     hide();

@@ -2,6 +2,7 @@
 
 #include "core/UiTexts.h"
 #include "decoder/protocol/BoxHelpers.h"
+#include "decoder/protocol/DecoderLog.h"
 #include "decoder/protocol/OSDInfo.h"
 #include "decoder/protocol/OSDMarkInfo.h"
 #include "decoder/storage/DecoderDatabase.h"
@@ -13,7 +14,6 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QLabel>
-#include <QDebug>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -277,7 +277,7 @@ bool RecordEditor<Record, Table>::storeFromForm(bool mustExist)
     if (rc != 0) {
         // The form keeps what was typed: the operator can try again once
         // the database is back, instead of losing the record unseen.
-        qWarning() << metaObject()->className() << "record" << record.id << "not stored:" << rc;
+        qCWarning(lcPreview) << metaObject()->className() << "record" << record.id << "not stored:" << rc;
         showInfoBox(M_Tip, M_Tip_RowNotStored);
         return false;
     }
@@ -305,7 +305,7 @@ void RecordEditor<Record, Table>::onDelete()
         return;
     const int rc = Table(dbPath_).remove(record.id, ip_);
     if (rc != 0)
-        qWarning() << metaObject()->className() << "record" << record.id << "not removed:" << rc;
+        qCWarning(lcPreview) << metaObject()->className() << "record" << record.id << "not removed:" << rc;
     reloadList();
     removed(record);
     fillTable();

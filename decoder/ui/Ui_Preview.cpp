@@ -1,36 +1,36 @@
 #include "decoder/ui/Ui_Preview.h"
 
 #include "core/AppPaths.h"
+#include "core/FileRead.h"
 #include "core/Settings.h"
 #include "core/StatusWarnings.h"
+#include "core/UiTexts.h"
 #include "core/ui/Pictures.h"
 #include "core/ui/UiLayout.h"
 #include "core/ui/WidgetKit.h"
-#include "core/UiTexts.h"
 #include "decoder/media/playThread.h"
-#include "core/FileRead.h"
-#include "decoder/net/FileTcpThread.h"
 #include "decoder/net/DatagramReader.h"
+#include "decoder/net/FileTcpThread.h"
 #include "decoder/net/JsonChannel.h"
 #include "decoder/net/SearchThread.h"
 #include "decoder/protocol/BoxHelpers.h"
+#include "decoder/protocol/DecoderLog.h"
 #include "decoder/protocol/FileHead.h"
 #include "decoder/protocol/JsonMessages.h"
 #include "decoder/storage/DecoderDatabase.h"
 #include "decoder/ui/CameraDialg.h"
 #include "decoder/ui/InfoBox.h"
+#include "decoder/ui/PictureLabel.h"
 #include "decoder/ui/ProgressDialog.h"
 #include "decoder/ui/UpdateDlg.h"
 #include "decoder/ui/WallOsdDlg.h"
 #include "decoder/ui/WallTableLogoDlg.h"
-#include "decoder/ui/PictureLabel.h"
 #include "decoder/ui/bgpicture.h"
 #include "decoder/ui/itemformat.h"
 #include "link/state/DeviceState.h"
 #include "link/transport/SwitcherSend.h"
 
 #include <QComboBox>
-#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -437,10 +437,10 @@ void Ui_Preview::searchip()
     clearFields();
     const int mode = PREVIEW_Searchmode.toInt();
     search_->startSearch(mode);
-    qDebug() << "searchmode" << mode;
+    qCDebug(lcPreview) << "searchmode" << mode;
     busy_->setMovie(busyMovie_);
     if (!busyMovie_->isValid()) {
-        qDebug() << "gif is not valid";
+        qCDebug(lcPreview) << "gif is not valid";
         return;
     }
     busy_->raise();
@@ -462,7 +462,7 @@ void Ui_Preview::onsearchreturn(const SearchNode &node)
         boxLimitNoted_ = true;
         return;
     }
-    qDebug() << boxText(node.ip) << boxText(node.mac);
+    qCDebug(lcPreview) << boxText(node.ip) << boxText(node.mac);
     SearchNodeVencAttrNode entry;
     std::memset(&entry, 0, sizeof entry);
     entry.node = node;
@@ -473,7 +473,7 @@ void Ui_Preview::onsearchreturn(const SearchNode &node)
 
 void Ui_Preview::onvoreturn(const VoAttrNode &attr)
 {
-    qDebug() << "voreturn" << boxText(attr.ip) << boxText(attr.mac) << attr.width << attr.height;
+    qCDebug(lcPreview) << "voreturn" << boxText(attr.ip) << boxText(attr.mac) << attr.width << attr.height;
     const auto at = boxIndex_.constFind(fieldBytes(attr.ip, sizeof attr.ip));
     if (at != boxIndex_.constEnd())
         boxes_[*at].attr = attr;
@@ -481,7 +481,7 @@ void Ui_Preview::onvoreturn(const VoAttrNode &attr)
 
 void Ui_Preview::onfinish()
 {
-    qDebug() << boxes_.size();
+    qCDebug(lcPreview) << boxes_.size();
     std::stable_sort(boxes_.begin(), boxes_.end(), addressBefore);
     boxIndex_.clear();
     for (int i = 0; i < boxes_.size(); ++i)
@@ -500,7 +500,7 @@ void Ui_Preview::onfinish()
 void Ui_Preview::stopBusy()
 {
     if (!busyMovie_->isValid()) {
-        qDebug() << "gif is not valid";
+        qCDebug(lcPreview) << "gif is not valid";
         return;
     }
     busyMovie_->stop();
@@ -513,7 +513,7 @@ void Ui_Preview::onitemclick(QListWidgetItem *item)
     if (!item)
         return;
     const QString address = item->data(Qt::UserRole).toString();
-    qDebug() << address;
+    qCDebug(lcPreview) << address;
     const bool shift = shiftHeld_ || (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier);
     for (int i = 0; i < list_->count(); ++i) {
         auto *row = qobject_cast<itemformat *>(list_->itemWidget(list_->item(i)));
@@ -555,7 +555,7 @@ void Ui_Preview::readBox(const QString &address)
             chooseFormat(devOutChoices_, format);
         else
             refusedValues_->add();
-        qDebug() << format;
+        qCDebug(lcPreview) << format;
         selected_ = b;
         picture_->setTargetBox(address);
         json_->setPeer(QHostAddress(address));
@@ -585,14 +585,14 @@ void Ui_Preview::playvideo(QListWidgetItem *item)
         return;
     // Built from a checked address only, so the URL carries nothing else.
     const QString url = playThread::previewUrl(ip);
-    qDebug() << "double click";
+    qCDebug(lcPreview) << "double click";
     if (player_->isReceiving() && player_->url() == url)
         return;
     if (!player_->isStopped() && player_->url() == url) {
         // The box is still being reached: a double click gives up.
         player_->stopVideo();
         showNoPicture();
-        qDebug() << "stopVideo";
+        qCDebug(lcPreview) << "stopVideo";
         return;
     }
     // Another box, or none playing: one step from the old picture to the
@@ -603,7 +603,7 @@ void Ui_Preview::playvideo(QListWidgetItem *item)
     player_->startVideo(url);
     playingIp_ = ip;
     sayStream(StreamWord::Connecting);
-    qDebug() << "startVideo";
+    qCDebug(lcPreview) << "startVideo";
 }
 
 void Ui_Preview::showNoPicture()
@@ -676,7 +676,7 @@ void Ui_Preview::onchangethread()
     player_->startVideo(url);
     playingIp_ = ip;
     sayStream(StreamWord::Connecting);
-    qDebug() << "startVideo on changethread" << url;
+    qCDebug(lcPreview) << "startVideo on changethread" << url;
 }
 
 void Ui_Preview::onFrameReady()
@@ -794,7 +794,7 @@ void Ui_Preview::modifyclick()
         showInfoBox(M_Tip, M_Tip_SelectBoxFirst);
         return;
     }
-    qDebug() << "modifyclick";
+    qCDebug(lcPreview) << "modifyclick";
     if (ip_->text().isEmpty() || mask_->text().isEmpty() || mac_->text().isEmpty() || gate_->text().isEmpty())
         return;
     // A box given an address it cannot use drops off the network: the new
@@ -810,26 +810,26 @@ void Ui_Preview::modifyclick()
     if (!devOut_->currentText().isEmpty() && splitFormatText(devOut_->currentText(), w, h, r)
         && (quint32(w) != selected_.attr.width || quint32(h) != selected_.attr.height
             || quint32(r) != selected_.attr.rate)) {
-        qDebug() << "res change";
+        qCDebug(lcPreview) << "res change";
         search_->sendSetVoResolution(mac, ip, quint32(w), quint32(h), quint32(r), viaBroadcast);
     }
     if (!encOut_->currentText().isEmpty() && splitFormatText(encOut_->currentText(), w, h, r))
         json_->send(jsonSetVencFormat(w, h, r), boxIp);
     bool networkChanged = false;
     if (ip_->text() != boxText(selected_.node.ip)) {
-        qDebug() << "ip change";
+        qCDebug(lcPreview) << "ip change";
         networkChanged = true;
     }
     if (mask_->text() != boxText(selected_.node.mask)) {
-        qDebug() << "mask change";
+        qCDebug(lcPreview) << "mask change";
         networkChanged = true;
     }
     if (gate_->text() != boxText(selected_.node.gateway)) {
-        qDebug() << "gateway change";
+        qCDebug(lcPreview) << "gateway change";
         networkChanged = true;
     }
     if (mac_->text() != boxText(selected_.node.mac))
-        qDebug() << "mac change";
+        qCDebug(lcPreview) << "mac change";
     if (!rate_->currentText().isEmpty()) {
         const QStringList parts = rate_->currentText().split(QLatin1Char(' '), Qt::SkipEmptyParts);
         if (parts.size() == 2) {
@@ -841,7 +841,7 @@ void Ui_Preview::modifyclick()
     const QString storedName =
         QString::fromUtf8(fieldBytes(selected_.node.userDefInfo.name, sizeof selected_.node.userDefInfo.name));
     if (dev_->text() != storedName) {
-        qDebug() << dev_->text() << storedName;
+        qCDebug(lcPreview) << dev_->text() << storedName;
         UserDefInfo info;
         boundedCopy(info.name, int(sizeof info.name), dev_->text().toUtf8());
         boundedCopy(info.extraText, int(sizeof info.extraText), QByteArrayLiteral("N/A"));
@@ -978,11 +978,11 @@ QStringList Ui_Preview::stopUpgrades()
 
 void Ui_Preview::onfileselect(const QString &path)
 {
-    qDebug() << path;
+    qCDebug(lcPreview) << path;
     if (path.isEmpty())
         return;
     if (backgroundUpload_) {
-        qDebug() << "background upload already running";
+        qCDebug(lcPreview) << "background upload already running";
         return;
     }
     backgroundBox_ = selectedIp();
@@ -1029,7 +1029,7 @@ void Ui_Preview::endBackgroundUpload(bool success, UploadEnd end)
     uploadBusy_->stopAnimation();
     uploadBusy_->reject();
     uploadBusy_->hide();
-    qDebug() << "background upload" << (success ? "sent" : "failed") << backgroundBox_;
+    qCDebug(lcPreview) << "background upload" << (success ? "sent" : "failed") << backgroundBox_;
     emit backgroundUploaded(success, success ? QString()
                                              : uploadFailureText(M_Tip_UploadFailed, backgroundBox_,
                                                                  end == UploadEnd::Unconfirmed));
