@@ -10,7 +10,7 @@
 #include "app/Startup.h"
 #include "link/state/DeviceState.h"
 #include "link/transport/CommandQueue.h"
-#include "link/transport/QueuedCommand.h"
+#include "tests/support/QueuedCommand.h"
 #include "pages/wall/MyTableWidget.h"
 #include "pages/wall/Ui_TVWall.h"
 

@@ -205,7 +205,6 @@ void ReplyDecoder::portFormat(const ReplyFrame &f)
     if (port >= kPorts)
         return;
     if (f.inputSide()) {
-        record::deviceState.inputPortStates[port].inputFormat = f.u8(6);
         pages_.toSignal().refreshPortRow(true, port);
         return;
     }
@@ -221,7 +220,6 @@ void ReplyDecoder::outputRotation(const ReplyFrame &f)
     const quint32 port = f.u8(4);
     if (port >= kPorts)
         return;
-    record::deviceState.outputPortStates[port].rotation = f.u8(6);
     pages_.toSignal().signalOutputRotate(port, f.u8(6));
 }
 
@@ -232,7 +230,6 @@ void ReplyDecoder::inputEdidMode(const ReplyFrame &f)
     const quint32 port = f.u8(4);
     if (port >= kPorts)
         return;
-    record::deviceState.inputPortStates[port].edidMode = f.u8(6);
     pages_.toMatrix().matrixInEdidMode(port, f.u8(6));
 }
 

@@ -88,11 +88,9 @@ void resetMultiviewTable(bool resetCount)
     for (quint32 e = 0; e < DeviceLimits::kMultiviewCards; ++e) {
         MultiviewRecord &m = deviceState.multiviewTable[e];
         zero(m);
-        m.cardType = DeviceLimits::kFreeMultiviewPort;
         m.firstOutputPort = DeviceLimits::kFreeMultiviewPort;
         m.width = 3840;
         m.height = 2160;
-        m.minWindowSize = m.width / 20;
         for (quint32 k = 0; k < DeviceLimits::kMultiviewWindows; ++k) {
             MultiviewWindow &w = m.windows[k];
             w.id = quint8(k);
@@ -181,17 +179,14 @@ bool updateMultiviewEntries(quint32 output)
     if (state.flags & OutputPortState::FlagMultiview) {
         for (quint32 e = 0; e < count; ++e) {
             MultiviewRecord &entry = multiviewEntry(e);
-            if (entry.firstOutputPort == output) {
-                entry.cardType = state.boardKind;
+            if (entry.firstOutputPort == output)
                 return false;
-            }
         }
         // One entry per group of four outputs: 40 hold every group of the
         // largest device, so a full table has no group left to add.
         if (count >= kMultiviewCards)
             return false;
         MultiviewRecord &entry = multiviewEntry(count);
-        entry.cardType = state.boardKind;
         entry.firstOutputPort = output;
         ++count;
         return true;
@@ -202,7 +197,6 @@ bool updateMultiviewEntries(quint32 output)
         MultiviewRecord &entry = multiviewEntry(e);
         if (entry.firstOutputPort != output)
             continue;
-        entry.cardType = kFreeMultiviewPort;
         entry.firstOutputPort = kFreeMultiviewPort;
         if (count > 0)
             --count;

@@ -37,7 +37,7 @@ constexpr quint32 kAudioOutputs = 6;
 constexpr quint32 kAudioCrosspoints = kAudioInputs * kAudioOutputs; // 42
 constexpr qint32 kAudioSensitivityMax = 8;
 constexpr quint32 kBoundInputs = 80;          // inputs carried by the bind table command
-constexpr quint32 kFreeMultiviewPort = 255;   // firstOutputPort / cardType of a free entry
+constexpr quint32 kFreeMultiviewPort = 255;   // firstOutputPort of a free entry
 }
 
 // Index of entry i in a table of n entries, limited to the last entry.
@@ -70,10 +70,8 @@ struct InputPortState
     quint32 secondHeight;
     quint8 secondInterlaced;
     quint32 secondRate;
-    quint32 inputFormat;
     quint32 audioSelect;
     quint8 bind;
-    quint32 edidMode;
 };
 
 struct OutputPortState
@@ -87,7 +85,6 @@ struct OutputPortState
     quint8 signalInterlaced;
     quint32 signalRate;
     quint32 formatIndex;
-    quint32 rotation;
     quint8 mute;
     quint8 freeze;
     quint8 black;
@@ -137,10 +134,8 @@ struct MultiviewWindow
 
 struct MultiviewRecord
 {
-    quint32 cardType;          // 1, 4 or 9; 255 a free entry
     quint32 firstOutputPort;   // 255 none
     quint32 width, height;
-    quint32 minWindowSize;     // width / 20
     quint8 windowCount;        // 0..4
     quint8 audioSource;        // 0 mute, 1..4 window 1..4
     MultiviewWindow windows[DeviceLimits::kMultiviewWindows];

@@ -94,7 +94,7 @@ private slots:
         QCOMPARE(record::deviceState.inputCount, 0u);
         QCOMPARE(record::deviceState.outputCount, 0u);
         QCOMPARE(record::deviceState.sceneCount, 0u);
-        QCOMPARE(record::multiviewEntry(0).cardType, 0u);
+        QCOMPARE(record::multiviewEntry(0).firstOutputPort, 0u);
         QCOMPARE(record::wallCell(5).cellOutput, 0u);
         QVERIFY(allZero(&record::deviceState, sizeof record::deviceState));
         QVERIFY(!::anyOutputHasOsd());
@@ -192,7 +192,7 @@ private slots:
         QCOMPARE(record::deviceIdentified, quint8(0));
         QCOMPARE(record::stopSyncRequested, quint8(0));
         QCOMPARE(record::multiviewListFilled, quint8(0));
-        QCOMPARE(record::multiviewEntry(3).cardType, 0u); // not the free-entry default
+        QCOMPARE(record::multiviewEntry(3).firstOutputPort, 0u); // not the free-entry default
         QCOMPARE(record::wallCell(7).cellOutput, 0u);
         // Not part of the device state:
         QCOMPARE(record::edidBuffer[1], quint8(0xFF));
@@ -301,11 +301,9 @@ private slots:
         record::resetMultiviewTable(resetCount);
         for (quint32 e = 0; e < DeviceLimits::kMultiviewCards; ++e) {
             const MultiviewRecord &m = record::multiviewEntry(e);
-            QCOMPARE(m.cardType, 255u);
             QCOMPARE(m.firstOutputPort, 255u);
             QCOMPARE(m.width, 3840u);
             QCOMPARE(m.height, 2160u);
-            QCOMPARE(m.minWindowSize, 192u);
             QCOMPARE(m.windowCount, quint8(0));
             QCOMPARE(m.audioSource, quint8(0));
             for (quint32 k = 0; k < 4; ++k) {

@@ -104,7 +104,6 @@ void oneMultiviewCard(ReplyDecoder &)
 {
     record::resetMultiviewTable(true);
     record::deviceState.multiviewCount = 1;
-    record::deviceState.multiviewTable[0].cardType = 4;
     record::deviceState.multiviewTable[0].firstOutputPort = 4;
     record::deviceState.multiviewTable[0].windowCount = 4;
 }
@@ -355,16 +354,16 @@ std::vector<Case> cases()
                  {"refreshPortRow(0,3)", "updateOutputMultiviewState(0,3)"}});
     c.push_back({"port type LEN 3", {}, frame(0xB0, "036005"), {}, {}});
     c.push_back({"input port format", {}, frame(0xB1, "074006"),
-                 [](World &w) { w.ds.inputPortStates[7].inputFormat = 6; }, {"refreshPortRow(1,7)"}});
+                 {}, {"refreshPortRow(1,7)"}});
     c.push_back({"output port format", {}, frame(0xB1, "070006"),
                  [](World &w) { w.ds.outputPortStates[7].formatIndex = 6; },
                  {"refreshPortRow(0,7)", "updateOutputMultiviewState(0,7)"}});
     c.push_back({"port format for port 255", {}, frame(0xB1, "ff0006"), {}, {}});
     c.push_back({"rotation read answer", {}, frame(0xBA, "018002"),
-                 [](World &w) { w.ds.outputPortStates[1].rotation = 2; }, {"signalOutputRotate(1,2)"}});
+                 {}, {"signalOutputRotate(1,2)"}});
     c.push_back({"rotation write acknowledgement is ignored", {}, frame(0xBA, "010002"), {}, {}});
     c.push_back({"input EDID mode", {}, frame(0xC2, "02c003"),
-                 [](World &w) { w.ds.inputPortStates[2].edidMode = 3; }, {"matrixInEdidMode(2,3)"}});
+                 {}, {"matrixInEdidMode(2,3)"}});
     c.push_back({"input EDID mode LEN 2", {}, frame(0xC2, "02c0"), {}, {}});
     c.push_back({"preview source", {}, frame(0xC3, "000102"),
                  [](World &w) { w.ds.expandInputCard.previewSource = 0x0102; }, {"showPreviewSource(258)"}});

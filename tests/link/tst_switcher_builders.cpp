@@ -5,7 +5,7 @@
 #include "link/decode/ReplyDecoder.h"
 #include "link/transport/CommandQueue.h"
 #include "link/state/DeviceState.h"
-#include "link/transport/QueuedCommand.h"
+#include "tests/support/QueuedCommand.h"
 #include "link/transport/SwitcherSend.h"
 #include "link/protocol/SwitcherFrame.h"
 #include "tests/support/SwitcherTestKit.h"

@@ -16,7 +16,7 @@
 #include "tests/support/ActingLink.h"
 
 #include "link/transport/CommandQueue.h"
-#include "link/transport/QueuedCommand.h"
+#include "tests/support/QueuedCommand.h"
 #include "link/transport/SwitcherSend.h"
 #include "link/transport/SwitcherLink.h"
 

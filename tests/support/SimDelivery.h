@@ -10,7 +10,7 @@
 
 #include "link/decode/ReplyDecoder.h"
 #include "link/transport/CommandQueue.h"
-#include "link/transport/QueuedCommand.h"
+#include "tests/support/QueuedCommand.h"
 
 #include <QList>
 

@@ -8,7 +8,7 @@
 #include "link/transport/CommandQueue.h"
 #include "link/state/write/DeviceRecord.h"
 #include "link/state/DeviceState.h"
-#include "link/transport/QueuedCommand.h"
+#include "tests/support/QueuedCommand.h"
 #include "link/protocol/SwitcherFrame.h"
 #include "tests/support/ActingLink.h"
 

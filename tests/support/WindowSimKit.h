@@ -18,7 +18,7 @@
 #include "link/decode/ReplyDecoder.h"
 #include "link/state/DeviceState.h"
 #include "link/transport/CommandQueue.h"
-#include "link/transport/QueuedCommand.h"
+#include "tests/support/QueuedCommand.h"
 
 #include <QByteArray>
 #include <QList>

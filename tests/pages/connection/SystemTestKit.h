@@ -17,7 +17,7 @@
 #include "link/decode/ReplyDecoder.h"
 #include "link/state/DeviceState.h"
 #include "link/transport/CommandQueue.h"
-#include "link/transport/QueuedCommand.h"
+#include "tests/support/QueuedCommand.h"
 #include "pages/connection/Ui_Admin.h"
 #include "pages/connection/Ui_System.h"
 

@@ -13,7 +13,7 @@
 #include "link/transport/SwitcherSend.h"
 #include "link/state/DeviceState.h"
 #include "link/transport/CommandQueue.h"
-#include "link/transport/QueuedCommand.h"
+#include "tests/support/QueuedCommand.h"
 #include "pages/matrix/Ui_SignalConfig.h"
 #include "tests/support/RecordingReplyTargets.h"
 

@@ -24,7 +24,7 @@
 #include "core/ui/UiLayout.h"
 #include "link/transport/CommandQueue.h"
 #include "link/state/DeviceState.h"
-#include "link/transport/QueuedCommand.h"
+#include "tests/support/QueuedCommand.h"
 #include "link/decode/ReplyDecoder.h"
 #include "link/transport/ServiceTcpClient.h"
 #include "link/transport/ServiceSerialPort.h"

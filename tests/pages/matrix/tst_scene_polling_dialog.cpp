@@ -18,7 +18,7 @@
 #include "link/protocol/SwitcherCommands.h"
 #include "link/state/DeviceState.h"
 #include "link/transport/CommandQueue.h"
-#include "link/transport/QueuedCommand.h"
+#include "tests/support/QueuedCommand.h"
 #include "pages/matrix/ScenePollingStore.h"
 #include "pages/matrix/Ui_Matrix.h"
 #include "pages/matrix/Ui_ScenePolling.h"

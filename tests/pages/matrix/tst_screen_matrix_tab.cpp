@@ -22,7 +22,7 @@
 #include "app/Ui_Main.h"
 #include "link/transport/CommandQueue.h"
 #include "link/state/DeviceState.h"
-#include "link/transport/QueuedCommand.h"
+#include "tests/support/QueuedCommand.h"
 #include "link/decode/ReplyDecoder.h"
 #include "link/protocol/SwitcherCommands.h"
 #include "pages/matrix/Ui_Matrix.h"

@@ -458,7 +458,6 @@ void tst_SignalPage::multiviewEntriesFollowTheFlags()
     syncWith(page(), device, model, others);
     QCOMPARE(record::deviceState.multiviewCount, 1u);
     QCOMPARE(record::multiviewEntry(0).firstOutputPort, 4u);
-    QCOMPARE(record::multiviewEntry(0).cardType, 1u);
     QCOMPARE(select.count(), 1);
     for (int r = 0; r < 16; ++r) {
         const bool multiview = (r >= 4 && r < 9);

@@ -389,12 +389,10 @@ void tst_SignalRows::multiviewEntries()
     QVERIFY(record::updateMultiviewEntries(4));
     QCOMPARE(record::deviceState.multiviewCount, 1u);
     QCOMPARE(record::multiviewEntry(0).firstOutputPort, 4u);
-    QCOMPARE(record::multiviewEntry(0).cardType, 1u);
-    // A second refresh of the same output adds nothing; its card type follows.
+    // A second refresh of the same output adds nothing.
     record::outputPort(4).boardKind = 9;
     QVERIFY(!record::updateMultiviewEntries(4));
     QCOMPARE(record::deviceState.multiviewCount, 1u);
-    QCOMPARE(record::multiviewEntry(0).cardType, 9u);
     // Port 5 and a board of another kind never head an entry.
     setFlag(5, true);
     QVERIFY(!record::updateMultiviewEntries(5));
@@ -415,7 +413,6 @@ void tst_SignalRows::multiviewEntries()
     QCOMPARE(record::multiviewEntry(1).firstOutputPort, 12u);
     QCOMPARE(record::multiviewEntry(2).firstOutputPort, 0u);
     QCOMPARE(record::multiviewEntry(3).firstOutputPort, 255u);
-    QCOMPARE(record::multiviewEntry(3).cardType, 255u);
     // Clearing it again changes nothing.
     QVERIFY(!record::updateMultiviewEntries(8));
     QCOMPARE(record::deviceState.multiviewCount, 3u);

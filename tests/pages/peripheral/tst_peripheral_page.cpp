@@ -19,7 +19,7 @@
 #include "link/transport/SwitcherSend.h"
 #include "link/state/DeviceState.h"
 #include "link/transport/CommandQueue.h"
-#include "link/transport/QueuedCommand.h"
+#include "tests/support/QueuedCommand.h"
 #include "pages/peripheral/Ui_Peripheral.h"
 
 #include <QApplication>

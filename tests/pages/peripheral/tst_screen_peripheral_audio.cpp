@@ -20,7 +20,7 @@
 #include "app/Ui_Main.h"
 #include "link/state/DeviceState.h"
 #include "link/transport/CommandQueue.h"
-#include "link/transport/QueuedCommand.h"
+#include "tests/support/QueuedCommand.h"
 #include "pages/peripheral/Ui_AudioProcessor.h"
 #include "pages/peripheral/Ui_Peripheral.h"
 

@@ -138,7 +138,6 @@ struct Rig
         cmdReadRouteTable();
         deliver();
         record::deviceState.multiviewCount = 1;
-        record::multiviewEntry(0).cardType = 1;
         record::multiviewEntry(0).firstOutputPort = kPort;
         page->refreshMultiviewList();
         deliver();
@@ -599,7 +598,6 @@ void tst_MultiviewPage::anotherEntryNeverTakesTheFormerWindows()
     model.addMultiviewCard(8); // four quarter windows
     rig.sync(model);
     record::deviceState.multiviewCount = 2;
-    record::multiviewEntry(1).cardType = 1;
     record::multiviewEntry(1).firstOutputPort = 8;
     rig.page->refreshMultiviewList();
     QVERIFY(rig.deliver().isEmpty());

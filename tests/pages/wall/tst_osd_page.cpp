@@ -26,7 +26,7 @@
 #include "link/transport/SwitcherSend.h"
 #include "link/state/DeviceState.h"
 #include "link/transport/CommandQueue.h"
-#include "link/transport/QueuedCommand.h"
+#include "tests/support/QueuedCommand.h"
 #include "pages/wall/Ui_OSD.h"
 
 #include <QApplication>

@@ -24,7 +24,7 @@
 #include "link/transport/SwitcherSend.h"
 #include "link/state/DeviceState.h"
 #include "link/transport/CommandQueue.h"
-#include "link/transport/QueuedCommand.h"
+#include "tests/support/QueuedCommand.h"
 #include "pages/wall/MyCustomView.h"
 #include "pages/wall/Ui_Multiview.h"
 

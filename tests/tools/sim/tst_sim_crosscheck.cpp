@@ -14,7 +14,7 @@
 #include "link/state/DeviceState.h"
 #include "link/transport/ModuleExchange.h"
 #include "link/protocol/NetworkModuleLogin.h"
-#include "link/transport/QueuedCommand.h"
+#include "tests/support/QueuedCommand.h"
 #include "link/transport/SwitcherSend.h"
 #include "tests/support/SwitcherTestKit.h"
 
@@ -39,7 +39,6 @@ void prepareState(linktest::ActingLink &acting)
     for (int i = 0; i < 256; ++i)
         record::edidBuffer[i] = quint8(i);
     MultiviewRecord &mv = record::multiviewEntry(0);
-    mv.cardType = 4;
     mv.firstOutputPort = 4;
     mv.windowCount = 4;
     record::deviceState.multiviewCount = 1;

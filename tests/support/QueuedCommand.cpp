@@ -1,4 +1,4 @@
-#include "link/transport/QueuedCommand.h"
+#include "tests/support/QueuedCommand.h"
 
 #include "link/protocol/SwitcherFrame.h"
 

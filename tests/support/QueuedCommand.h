@@ -5,9 +5,9 @@
 #include <QByteArray>
 #include <QtGlobal>
 
-// Reading a queued switcher command back: taking the oldest command off the
-// active link's send list, and splitting a frame into its fields.
-// Used by tests, the debug echo and the simulator checks.
+// Reading a queued switcher command back, for tests and benchmarks: taking
+// the oldest command off the active link's send list, and splitting a frame
+// into its fields.
 
 // Takes the oldest command queued on the active switcher link.
 bool takeQueuedSwitcherCommand(QueueNode &out);
