@@ -22,7 +22,7 @@ extern "C" {
 #include "app/AppLog.h"
 #include "app/Ui_Login.h"
 #include "app/Ui_Main.h"
-#include "link/protocol/NetworkModuleLogin.h"
+#include "core/NetworkModuleLogin.h"
 #include "link/transport/SwitcherLink.h"
 #include "pages/connection/Ui_Uart_Network.h"
 

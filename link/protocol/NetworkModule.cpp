@@ -1,7 +1,7 @@
 #include "link/protocol/NetworkModule.h"
 
 #include "link/protocol/DeviceTextCodec.h"
-#include "link/protocol/NetworkModuleLogin.h"
+#include "core/NetworkModuleLogin.h"
 
 #include <algorithm>
 #include <cstring>

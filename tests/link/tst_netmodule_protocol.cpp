@@ -4,7 +4,7 @@
 #include "link/transport/CommandQueue.h"
 #include "link/protocol/DeviceTextCodec.h"
 #include "link/transport/ModuleExchange.h"
-#include "link/protocol/NetworkModuleLogin.h"
+#include "core/NetworkModuleLogin.h"
 #include "core/StatusWarnings.h"
 
 #include <QTemporaryDir>

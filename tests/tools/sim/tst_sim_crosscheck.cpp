@@ -13,7 +13,7 @@
 #include "link/transport/CommandQueue.h"
 #include "link/state/DeviceState.h"
 #include "link/transport/ModuleExchange.h"
-#include "link/protocol/NetworkModuleLogin.h"
+#include "core/NetworkModuleLogin.h"
 #include "tests/support/QueuedCommand.h"
 #include "link/transport/SwitcherSend.h"
 #include "tests/support/SwitcherTestKit.h"

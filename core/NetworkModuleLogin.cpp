@@ -1,4 +1,4 @@
-#include "link/protocol/NetworkModuleLogin.h"
+#include "core/NetworkModuleLogin.h"
 
 #include "core/AppPaths.h"
 #include "core/KeyValueFile.h"

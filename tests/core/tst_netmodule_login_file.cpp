@@ -3,9 +3,9 @@
 // (A process of its own, so that nothing has touched the login before.)
 #include <QtTest>
 
+#include "core/NetworkModuleLogin.h"
 #include "core/StatusWarnings.h"
 #include "link/transport/ModuleExchange.h"
-#include "link/protocol/NetworkModuleLogin.h"
 #include "link/transport/CommandQueue.h"
 
 #include <QTemporaryDir>
