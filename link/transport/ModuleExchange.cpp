@@ -174,10 +174,3 @@ void networkModuleCommandTimedOut(const QByteArray &frame)
 }
 
 void clearNetworkModulePending() { pending().clear(); }
-
-int networkModulePendingCount()
-{
-    prunePending();
-    return int(pending().size());
-}
-

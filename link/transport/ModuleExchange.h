@@ -27,8 +27,6 @@ bool nmLoadDefault(const quint8 *mac, quint32 macLen);
 void networkModuleCommandTimedOut(const QByteArray &frame);
 // Forgets every awaited answer (for example when the UDP link restarts).
 void clearNetworkModulePending();
-// Number of commands still awaiting their answer (for tests and diagnostics).
-int networkModulePendingCount();
 
 // What one module datagram asks of the pages.
 struct NetworkModuleReply

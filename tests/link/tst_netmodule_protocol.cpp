@@ -51,6 +51,20 @@ QByteArray block(const quint8 *mac)
     return b;
 }
 
+// Whether the answer to builder `call` is awaited: the module's answer is
+// fed back and takes the awaited command, or is ignored. A search awaits no
+// particular answer (every module answers): false.
+bool answerTaken(int call)
+{
+    const QByteArray answers[] = {{}, block(kMacA), hx("FF 01 04 00"), hx("FF 01 05 00"), hx("FF 01 06 00"),
+                                  hx("FF 01 0B 4B")};
+    if (call < 1 || call > 5)
+        return false;
+    const NetworkModuleReply r = decodeNetworkModuleDatagram(answers[call]);
+    takeUdp(); // a confirmed write queues its save
+    return r.kind != NetworkModuleReply::Kind::None;
+}
+
 // The builders as data.
 const std::function<bool()> kCalls[] = {
     /*0*/ [] { return nmSearch(); },
@@ -198,17 +212,15 @@ private slots:
         const ModuleBuilt built = kBuilds[call]();
         QCOMPARE(built.ok(), accepted);
         QVERIFY(takeUdp().isEmpty());
-        QCOMPARE(networkModulePendingCount(), 0);
+        QVERIFY(!answerTaken(call));
         QCOMPARE(built.frame.toHex(' '), frame.toHex(' '));
 
         QCOMPARE(kCalls[call](), accepted);
         const QList<QueueNode> q = takeUdp();
         if (!accepted) {
             QVERIFY(q.isEmpty());
-            QCOMPARE(networkModulePendingCount(), 0);
             return;
         }
-        QCOMPARE(networkModulePendingCount(), 1);
         QCOMPARE(q.size(), 1);
         QCOMPARE(q[0].data.toHex(' '), frame.toHex(' '));
         const CommandDescriptor &d = q[0].descriptor;
@@ -221,6 +233,8 @@ private slots:
         QCOMPARE(int(d.gapMs), 0);
         QCOMPARE(int(d.replyTimeoutMs), timeoutMs);
         QCOMPARE(int(d.reportTimeout), 1);
+        // The module's answer is awaited.
+        QCOMPARE(answerTaken(call), call != 0);
     }
 
     void loginComesFromTheSetting()
@@ -298,7 +312,6 @@ private slots:
         QVERIFY(!shown(block(kMacB)));
         QVERIFY(!shown(block(kMacA).left(129)));
         QVERIFY(!shown(block(kMacA) + QByteArray(1, '\0')));
-        QCOMPARE(networkModulePendingCount(), 1);
 
         // The block goes with the reply; the protocol keeps nothing of it.
         const QByteArray good = block(kMacA);
@@ -308,7 +321,6 @@ private slots:
 
         // The read is answered; a second block is not taken.
         QVERIFY(!shown(block(kMacA)));
-        QCOMPARE(networkModulePendingCount(), 0);
     }
 
     void readThatTimedOutTakesNoBlock()
@@ -375,7 +387,8 @@ private slots:
         QCOMPARE(q.size(), 1);
         QCOMPARE(q[0].data.toHex(' '), hx("FF 13 04 00 1A 2B 3C 4D 5F 61 64 6D 69 6E 00 61 64 6D 69 6E 00 56").toHex(' '));
         QCOMPARE(decodeNetworkModuleDatagram(hx("FF 01 04 00")).kind, NetworkModuleReply::Kind::Ack);
-        QCOMPARE(networkModulePendingCount(), 0);
+        // Answered: a second acknowledgement is not taken.
+        QCOMPARE(decodeNetworkModuleDatagram(hx("FF 01 04 00")).kind, NetworkModuleReply::Kind::None);
     }
 
     void failedWriteIsNeverSaved()
