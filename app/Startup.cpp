@@ -188,7 +188,8 @@ int runMatrixConsole(int argc, char *argv[])
         qCInfo(lcStartup) << "showing login window";
     }
     const int result = app.exec();
-    // The exit save below may still warn; the page goes with the window.
+    // The exit save may still warn; the page goes with the window.
     handStatusWarningsTo(nullptr);
+    saveSettingsOnceAtExit();
     return result;
 }

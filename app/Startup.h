@@ -6,12 +6,13 @@ class Ui_Uart_Network;
 
 // Start-up and shut-down of the program.
 
-// True while the settings still have to be saved at exit. The first of the
-// login window's and the main window's destructors clears it and saves.
+// True while the settings still have to be saved at exit; the exit save
+// clears it.
 extern bool saveSettingsOnExit;
 
-// The exit save: saves the settings and the current language file once per
-// run, whichever window's destructor gets here first.
+// The exit save: once the event loop has ended, start-up saves the settings
+// and the current language file, once per run. The windows save nothing as
+// they go.
 void saveSettingsOnceAtExit();
 
 // Reads the settings and the current language file when config.ini exists

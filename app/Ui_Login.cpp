@@ -19,7 +19,6 @@
 #include "app/AppLog.h"
 #include "app/AppMessages.h"
 #include "app/LanguageCombo.h"
-#include "app/Startup.h"
 
 bool passwordChangePending = false;
 
@@ -92,10 +91,7 @@ Ui_Login::Ui_Login() : MyFramelessDialog(nullptr)
     connect(editButton_, &QPushButton::clicked, this, &Ui_Login::modify_PasswordGet);
 }
 
-Ui_Login::~Ui_Login()
-{
-    saveSettingsOnceAtExit();
-}
+Ui_Login::~Ui_Login() = default;
 
 void Ui_Login::applyLanguageTexts(bool build)
 {

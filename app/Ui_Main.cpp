@@ -31,7 +31,6 @@
 #include "app/AppMessages.h"
 #include "pages/ReplyTexts.h"
 #include "app/LanguageCombo.h"
-#include "app/Startup.h"
 #include "decoder/ui/Ui_Preview.h"
 #include "link/decode/ReplyPump.h"
 #include "link/transport/LinkStatus.h"
@@ -182,7 +181,6 @@ Ui_Main::Ui_Main(SwitcherLink *link, QWidget *parent) : MyFramelessWindow(parent
 Ui_Main::~Ui_Main()
 {
     link_->setSentEchoes(false);
-    saveSettingsOnceAtExit();
     // Page order; the pages' destructors stop their threads and wait for
     // them. The scroll areas that held them go with the window.
     for (const PageRow &row : pages_)

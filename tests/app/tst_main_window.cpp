@@ -98,14 +98,14 @@ private slots:
 
     void cleanup() { resetLink(); }
 
-    void closingEndsLoopAndSavesOnce_data()
+    void closingEndsLoopAndWindowsSaveNothing_data()
     {
         QTest::addColumn<bool>("closeLogin");
         QTest::newRow("main window") << false;
         QTest::newRow("login window, no login") << true;
     }
 
-    void closingEndsLoopAndSavesOnce()
+    void closingEndsLoopAndWindowsSaveNothing()
     {
         QFETCH(bool, closeLogin);
         QFile::remove(configFilePath());
@@ -122,13 +122,14 @@ private slots:
             shown->show();
             QTimer::singleShot(0, shown, [shown] { shown->close(); });
             QCOMPARE(QCoreApplication::exec(), 0);
-            QVERIFY(!QFile::exists(configFilePath())); // nothing saved before the end
         }
         qInstallMessageHandler(previous);
         QLoggingCategory::setFilterRules(QString());
         saveSettingsOnExit = false;
-        QCOMPARE(startupLines.filter("settings saved at exit").size(), 1);
-        QCOMPARE(apptest::lineCount(configFilePath()), 44);
+        // The windows save nothing as they go: start-up saves once the loop
+        // has ended (tst_startup runs the program for that).
+        QCOMPARE(startupLines.filter("settings saved at exit").size(), 0);
+        QVERIFY(!QFile::exists(configFilePath()));
     }
 
     void tabSet_data()

@@ -562,6 +562,7 @@ private slots:
         });
         QElapsedTimer requested;
         QCOMPARE(termination::execUntilTerminated(requested), 0);
+        saveSettingsOnceAtExit(); // as start-up does once the loop has ended
         const qint64 loopEndedMs = requested.elapsed();
         QVERIFY2(opened, qPrintable("open when the request came: " + shown));
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
