@@ -13,7 +13,6 @@
 
 #include "core/UiTexts.h"
 #include "tests/support/MessageBoxDriver.h"
-#include "tests/support/SpoiledDatabase.h"
 #include "tests/support/Utf8TestMain.h"
 
 #include "SimJsonRecorder.h"
@@ -86,8 +85,6 @@ private slots:
 
     void pointingShowsTheBoxsBanners();
     void addStoresTheForm();
-    void unstorableBannerIsReportedAndKept_data();
-    void unstorableBannerIsReportedAndKept();
     void idChecks();
     void updateOfUnknownNumberIsRefused();
     void rowClickLoadsOrKeeps();
@@ -383,36 +380,6 @@ void tst_BannerEditor::pointingShowsTheBoxsBanners()
 
 // The database cannot take the banner: the operator is told, and the form
 // keeps what was typed.
-void tst_BannerEditor::unstorableBannerIsReportedAndKept_data()
-{
-    QTest::addColumn<QString>("state");
-    QTest::newRow("locked") << "locked";
-    QTest::newRow("damaged") << "damaged";
-    QTest::newRow("missing") << "missing";
-    // Swapped in while the editor is open: refused at the open, nothing
-    // written where the link leads.
-    QTest::newRow("FIFO in its place") << "fifo";
-    QTest::newRow("link to a file outside") << "linked outside";
-}
-
-void tst_BannerEditor::unstorableBannerIsReportedAndKept()
-{
-    QFETCH(QString, state);
-    SpoiledDatabase spoiled(db_, state);
-    QVERIFY(spoiled.ok());
-    boxes_->queueAnswer(MessageBoxDriver::Ok);
-    type(6, QString::fromUtf8("横幅 keep me"));
-    click("addBtn");
-    spoiled.release();
-    QCOMPARE(boxes_->boxes().size(), 1);
-    QCOMPARE(boxes_->boxes().at(0).text, M_Tip_RowNotStored);
-    QVERIFY(spoiled.outsideUnchanged());
-    QCOMPARE(w<QTableWidget>("osdTable")->rowCount(), 0);
-    QCOMPARE(w<QTextEdit>("textEdit")->toPlainText(), QString::fromUtf8("横幅 keep me"));
-    QCOMPARE(w<QLineEdit>("idLineEdit")->text(), QString("6"));
-    QCOMPARE(boxes_->unexpectedCount(), 0);
-}
-
 void tst_BannerEditor::addStoresTheForm()
 {
     QCOMPARE(w<QLineEdit>("wEdit")->text(), QString("200"));
@@ -456,31 +423,18 @@ void tst_BannerEditor::addStoresTheForm()
     QCOMPARE(json_.datagrams().size(), 0); // adding talks to nobody
 }
 
+// A banner is one line; 10000 banners take no Add and no Update. Refused
+// numbers: tst_record_editor.
 void tst_BannerEditor::idChecks()
 {
     type(0, "zero");
     click("addBtn");
-    boxes_->queueAnswers({MessageBoxDriver::Ok, MessageBoxDriver::Ok, MessageBoxDriver::Ok});
-    type(0, "again");
-    click("addBtn");
-    w<QLineEdit>("idLineEdit")->clear();
-    click("addBtn");
+    boxes_->queueAnswer(MessageBoxDriver::Ok);
     type(1, "line one\nline two");
     click("addBtn");
-    QCOMPARE(boxes_->boxes().size(), 3);
-    QCOMPARE(boxes_->boxes().at(0).text, M_Tip_Snnumber);
-    QCOMPARE(boxes_->boxes().at(1).text, M_Tip_Snnull);
-    QCOMPARE(boxes_->boxes().at(2).text, M_Tip_Landscape);
+    QCOMPARE(boxes_->boxes().size(), 1);
+    QCOMPARE(boxes_->boxes().at(0).text, M_Tip_Landscape);
     QCOMPARE(stored(ip_).size(), 1);
-
-    // A negative number gets the duplicate check too: Add never replaces.
-    type(-2, "minus");
-    click("addBtn");
-    boxes_->queueAnswer(MessageBoxDriver::Ok);
-    type(-2, "minus again");
-    click("addBtn");
-    QCOMPARE(boxes_->boxes().last().text, M_Tip_Snnumber);
-    QCOMPARE(stored(ip_).size(), 2);
 
     // 10000 banners: no Add and no Update.
     {

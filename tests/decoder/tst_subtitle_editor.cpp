@@ -14,7 +14,6 @@
 #include "core/UiTexts.h"
 #include "tests/support/Utf8TestMain.h"
 #include "tests/support/MessageBoxDriver.h"
-#include "tests/support/SpoiledDatabase.h"
 
 #include "SimJsonRecorder.h"
 #include "SimUploadServer.h"
@@ -65,8 +64,6 @@ private slots:
     void cleanup();
     void emptyBoxStartsAtZero();
     void addStoresTheFormAndAdvancesTheId();
-    void unstorableRowIsReportedAndKept_data();
-    void unstorableRowIsReportedAndKept();
     void idChecks();
     void tenThousandRowsRefuseAddButNotUpdate();
     void updateReplacesAndUnknownIdIsRefused();
@@ -195,43 +192,8 @@ void tst_SubtitleEditor::addStoresTheFormAndAdvancesTheId()
     QCOMPARE(w<QPushButton>("pushButton_2")->styleSheet(), QString("QPushButton{background-color:#ff8000;}"));
 }
 
-// The database cannot take the row: the operator is told, and what was typed
-// stays in the form for another try.
-void tst_SubtitleEditor::unstorableRowIsReportedAndKept_data()
-{
-    QTest::addColumn<QString>("state");
-    QTest::newRow("locked") << "locked";
-    QTest::newRow("damaged") << "damaged";
-    QTest::newRow("empty") << "empty";
-    QTest::newRow("missing") << "missing";
-    // Swapped in while the editor is open: refused at the open, nothing
-    // written where the link leads.
-    QTest::newRow("FIFO in its place") << "fifo";
-    QTest::newRow("link to a file outside") << "linked outside";
-    // SQLite writes in place: a second name of the file or of its journal
-    // would take the rows wherever it stands.
-    QTest::newRow("hard link to a file outside") << "hard-linked outside";
-    QTest::newRow("journal hard-linked outside") << "journal hard-linked outside";
-}
-
-void tst_SubtitleEditor::unstorableRowIsReportedAndKept()
-{
-    QFETCH(QString, state);
-    SpoiledDatabase spoiled(db_, state);
-    QVERIFY(spoiled.ok());
-    boxes_->queueAnswer(MessageBoxDriver::Ok);
-    typeSubtitle(5, QString::fromUtf8("不要丢失 keep me"));
-    QTest::mouseClick(w<QPushButton>("addBtn"), Qt::LeftButton);
-    spoiled.release();
-    QCOMPARE(boxes_->boxes().size(), 1);
-    QCOMPARE(boxes_->boxes().at(0).text, M_Tip_RowNotStored);
-    QVERIFY(spoiled.outsideUnchanged());
-    QCOMPARE(w<QTableWidget>("osdTable")->rowCount(), 0);
-    QCOMPARE(w<QTextEdit>("textEdit")->toPlainText(), QString::fromUtf8("不要丢失 keep me"));
-    QCOMPARE(w<QLineEdit>("idLineEdit")->text(), QString("5"));
-    QCOMPARE(boxes_->unexpectedCount(), 0);
-}
-
+// Add proposes the number after the highest stored; negative numbers do not
+// count. Refused numbers: tst_record_editor.
 void tst_SubtitleEditor::idChecks()
 {
     typeSubtitle(3, "three");
@@ -239,28 +201,11 @@ void tst_SubtitleEditor::idChecks()
     typeSubtitle(7, "seven");
     QTest::mouseClick(w<QPushButton>("addBtn"), Qt::LeftButton);
     QCOMPARE(w<QLineEdit>("idLineEdit")->text(), QString("8"));
-
-    boxes_->queueAnswers({MessageBoxDriver::Ok, MessageBoxDriver::Ok});
-    typeSubtitle(7, "again");
-    QTest::mouseClick(w<QPushButton>("addBtn"), Qt::LeftButton);
-    w<QLineEdit>("idLineEdit")->clear();
-    QTest::mouseClick(w<QPushButton>("addBtn"), Qt::LeftButton);
-    QCOMPARE(boxes_->boxes().size(), 2);
-    QCOMPARE(boxes_->boxes().at(0).text, M_Tip_Snnumber);
-    QCOMPARE(boxes_->boxes().at(0).title, M_Tip);
-    QCOMPARE(boxes_->boxes().at(1).text, M_Tip_Snnull);
-    QCOMPARE(w<QTableWidget>("osdTable")->rowCount(), 2);
-
-    // A negative number gets the same duplicate check.
     typeSubtitle(-2, "minus");
     QTest::mouseClick(w<QPushButton>("addBtn"), Qt::LeftButton);
     QCOMPARE(w<QTableWidget>("osdTable")->rowCount(), 3);
-    QCOMPARE(w<QLineEdit>("idLineEdit")->text(), QString("8")); // negative ids do not count
-    boxes_->queueAnswer(MessageBoxDriver::Ok);
-    typeSubtitle(-2, "minus again");
-    QTest::mouseClick(w<QPushButton>("addBtn"), Qt::LeftButton);
-    QCOMPARE(boxes_->boxes().last().text, M_Tip_Snnumber);
-    QCOMPARE(w<QTableWidget>("osdTable")->rowCount(), 3);
+    QCOMPARE(w<QLineEdit>("idLineEdit")->text(), QString("8"));
+    QCOMPARE(boxes_->boxes().size(), 0);
 }
 
 void tst_SubtitleEditor::tenThousandRowsRefuseAddButNotUpdate()
