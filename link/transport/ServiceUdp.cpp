@@ -1,6 +1,7 @@
 #include "link/transport/ServiceUdp.h"
 
-#include <QDebug>
+#include "link/transport/LinkLog.h"
+
 #include <QHostAddress>
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
@@ -102,7 +103,7 @@ void ServiceUdp::SLT_Startover_Udp(bool broadcast, QString moduleAddress)
         sockets_ << socket;
         boundPortNumber_.store(socket->localPort());
     } else {
-        qDebug() << "IP:" << QHostAddress(QHostAddress::AnyIPv4).toString() << "bind fail";
+        qCDebug(lcLink) << "IP:" << QHostAddress(QHostAddress::AnyIPv4).toString() << "bind fail";
         delete socket;
     }
 

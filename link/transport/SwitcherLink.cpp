@@ -3,11 +3,11 @@
 
 #include "link/state/DeviceState.h"
 
+#include "link/transport/LinkLog.h"
 #include "link/transport/ServiceSerialPort.h"
 #include "link/transport/ServiceTcpClient.h"
 #include "link/transport/ServiceUdp.h"
 
-#include <QDebug>
 #include <QThread>
 #include <QTimer>
 
@@ -20,7 +20,7 @@ bool stopTransportThread(QThread &thread, unsigned long waitMs)
     thread.quit();
     if (thread.wait(waitMs))
         return true;
-    qWarning() << "transport thread still busy after" << waitMs << "ms; waiting for it to finish";
+    qCWarning(lcLink) << "transport thread still busy after" << waitMs << "ms; waiting for it to finish";
     thread.wait();
     return false;
 }

@@ -102,13 +102,17 @@ QString modalOpenedBy(const std::function<void()> &action)
 
 const char *const kNoDatabaseChild = "MC_PREVIEW_PAGE_NO_DATABASE";
 
-// The lines of the decoder-box log category, kept while the test runs.
+// The lines of the decoder-box log category, kept while the test runs, and
+// the debug lines that went out without a category of their own.
 QStringList boxNetLines;
+QStringList uncategorisedLines;
 QtMessageHandler previousHandler = nullptr;
 void keepBoxNetLines(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
     if (context.category && QByteArray(context.category) == "mc.decoder.net")
         boxNetLines << text;
+    if (type == QtDebugMsg && (!context.category || QByteArray(context.category) == "default"))
+        uncategorisedLines << text;
     previousHandler(type, context, text);
 }
 
@@ -1032,6 +1036,13 @@ private slots:
         QCOMPARE(search->text(), QStringLiteral("Suchen"));
         SpushButton_Search = before;
         QVERIFY(page.findChild<QPushButton *>(QStringLiteral("pushButton_Camera"))->isHidden());
+    }
+
+    // Last: every line the page, its player and its dialogs logged while the
+    // cases above ran went through a named category (mc.decoder.*).
+    void everyLogLineHasItsCategory()
+    {
+        QVERIFY2(uncategorisedLines.isEmpty(), qPrintable(uncategorisedLines.join(QLatin1Char('\n'))));
     }
 };
 

@@ -1,0 +1,3 @@
+#include "link/transport/LinkLog.h"
+
+Q_LOGGING_CATEGORY(lcLink, "mc.link")
