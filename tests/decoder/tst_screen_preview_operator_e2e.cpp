@@ -52,22 +52,6 @@ class tst_ScreenPreviewOperatorE2E : public QObject
             n += d.port != 6004 && d.payload.size() != 36;
         return n;
     }
-    // The text of the message box that opens next, closed with its button
-    // `button`; "(none)" when none opened.
-    QString answered(const QString &button, const std::function<bool()> &opener)
-    {
-        QString text = QStringLiteral("(none)");
-        e2e::ModalSteps steps([&](QWidget *modal) {
-            if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-                text = box->text();
-                e2e::clickButton(box, button);
-            }
-        });
-        if (!opener())
-            return QStringLiteral("(not clicked)");
-        (void)QTest::qWaitFor([&] { return steps.ran() && !QApplication::activeModalWidget(); }, 5000);
-        return text;
-    }
     QPoint rowAt() { return list->visualItemRect(list->item(0)).center(); }
     bool clickRow() { return e2e::click(list->viewport(), rowAt()); }
 
@@ -121,7 +105,7 @@ private slots:
 
         const int requests = settingRequests();
         const int json = far.box().jsonReceived().size();
-        QCOMPARE(answered(QStringLiteral("OK"), [&] { return e2e::click(w<QPushButton>("pushButton_Modify")); }),
+        QCOMPARE(e2e::answered(QStringLiteral("OK"), [&] { return e2e::click(w<QPushButton>("pushButton_Modify")); }),
                  M_Tip_SelectBoxFirst);
         QCOMPARE(settingRequests(), requests);
         QCOMPARE(far.box().jsonReceived().size(), json);
@@ -166,20 +150,17 @@ private slots:
         QTRY_COMPARE(dev->text(), QStringLiteral("Stale"));
         const int asked = jsonCount(QStringLiteral("getuserboardinfo"));
         QString question, done;
-        std::unique_ptr<e2e::ModalSteps> info;
-        e2e::ModalSteps confirm([&](QWidget *modal) {
-            if (auto *box = qobject_cast<QMessageBox *>(modal))
-                question = box->text();
-            info.reset(new e2e::ModalSteps([&](QWidget *next) {
-                if (auto *box = qobject_cast<QMessageBox *>(next)) {
-                    done = box->text();
-                    e2e::clickButton(box, QStringLiteral("OK"));
-                }
-            }));
-            e2e::clickButton(modal, QStringLiteral("YES"));
+        ModalSteps confirm(ExpectedWindow::messageBox(M_Tip_Resetsure), [&](QWidget *box) {
+            question = qobject_cast<QMessageBox *>(box)->text();
+            e2e::clickButton(box, QStringLiteral("YES"));
+        });
+        ModalSteps info(ExpectedWindow::messageBox(M_Success), [&](QWidget *box) {
+            done = qobject_cast<QMessageBox *>(box)->text();
+            e2e::clickButton(box, QStringLiteral("OK"));
         });
         QVERIFY(e2e::click(w<QPushButton>("pushButton_Reset")));
-        QTRY_VERIFY_WITH_TIMEOUT(info && info->ran() && !QApplication::activeModalWidget(), 10000);
+        MC_VERIFY_STEPS_RAN(confirm);
+        MC_VERIFY_STEPS_RAN(info);
         QCOMPARE(question, M_Tip_Resetsure);
         QCOMPARE(done, M_Success);
         QTRY_COMPARE(jsonCount(QStringLiteral("lytchcmdreset")), 1);
