@@ -451,7 +451,8 @@ private slots:
             QVERIFY2(run.exitCode == 0, qPrintable(file + QLatin1Char('\n') + run.log));
             QVERIFY2(termination::reportEnd(file, run.endMs), qPrintable(file));
             if (cases[i].logged)
-                QVERIFY2(run.log.contains(QFileInfo(file).fileName() + "\" is not a"), qPrintable(file + QLatin1Char('\n') + run.log));
+                QVERIFY2(run.log.contains(QFileInfo(file).fileName() + "\" is not a"),
+                         qPrintable(file + QLatin1Char('\n') + run.log));
         }
     }
 

@@ -14,6 +14,7 @@
 #include "tests/support/XPointer.h"
 #include "core/AppPaths.h"
 #include "core/Settings.h"
+#include "core/UiTexts.h"
 #include "app/AppMessages.h"
 #include "app/Startup.h"
 #include "app/Ui_Main.h"
@@ -84,6 +85,22 @@ inline QString answered(const QString &button, const std::function<bool()> &open
         return QStringLiteral("(not clicked)");
     const QString missing = steps.awaited();
     return missing.isEmpty() ? text : missing;
+}
+
+// Clicks `reset`, answers the question with YES and the word that the reset
+// went out with OK; empty once both came, otherwise what was open instead.
+// Each box is named by its text, so the steps for the second wait for it
+// while the first is answered.
+inline QString resetConfirmed(QPushButton *reset)
+{
+    ModalSteps confirm(ExpectedWindow::messageBox(M_Tip_Resetsure),
+                       [](QWidget *box) { clickButton(box, QStringLiteral("YES")); });
+    ModalSteps info(ExpectedWindow::messageBox(M_Success),
+                    [](QWidget *box) { clickButton(box, QStringLiteral("OK")); });
+    if (!click(reset))
+        return QStringLiteral("Reset cannot be clicked");
+    const QString missing = confirm.awaited();
+    return missing.isEmpty() ? info.awaited() : missing;
 }
 
 // A runtime folder of the test's own, the settings read from it, the style

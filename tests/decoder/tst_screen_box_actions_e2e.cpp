@@ -86,24 +86,10 @@ private slots:
         QVERIFY(e2e::click(page->findChild<QPushButton *>(QStringLiteral("pushButton_Picture"))));
         QTRY_VERIFY(!bg->isVisible());
 
-        // Reset, confirmed with YES, then the word that it went out. Each
-        // box is named by its text, so the steps for the second wait for it
-        // while the first is answered.
+        // Reset, confirmed with YES, then the word that it went out.
         auto *reset = page->findChild<QPushButton *>(QStringLiteral("pushButton_Reset"));
-        QString question, done;
-        ModalSteps confirm(ExpectedWindow::messageBox(M_Tip_Resetsure), [&](QWidget *box) {
-            question = qobject_cast<QMessageBox *>(box)->text();
-            e2e::clickButton(box, QStringLiteral("YES"));
-        });
-        ModalSteps info(ExpectedWindow::messageBox(M_Success), [&](QWidget *box) {
-            done = qobject_cast<QMessageBox *>(box)->text();
-            e2e::clickButton(box, QStringLiteral("OK"));
-        });
-        QVERIFY(e2e::click(reset));
-        MC_VERIFY_STEPS_RAN(confirm);
-        MC_VERIFY_STEPS_RAN(info);
-        QCOMPARE(question, M_Tip_Resetsure);
-        QCOMPARE(done, M_Success);
+        const QString answered = e2e::resetConfirmed(reset);
+        QVERIFY2(answered.isEmpty(), qPrintable(answered));
         QTRY_COMPARE(jsonCount(QStringLiteral("lytchcmdreset")), 1);
 
         // A mask with a hole, typed: refused, nothing goes to the box.

@@ -149,20 +149,8 @@ private slots:
         QVERIFY(e2e::type(QStringLiteral("Stale")));
         QTRY_COMPARE(dev->text(), QStringLiteral("Stale"));
         const int asked = jsonCount(QStringLiteral("getuserboardinfo"));
-        QString question, done;
-        ModalSteps confirm(ExpectedWindow::messageBox(M_Tip_Resetsure), [&](QWidget *box) {
-            question = qobject_cast<QMessageBox *>(box)->text();
-            e2e::clickButton(box, QStringLiteral("YES"));
-        });
-        ModalSteps info(ExpectedWindow::messageBox(M_Success), [&](QWidget *box) {
-            done = qobject_cast<QMessageBox *>(box)->text();
-            e2e::clickButton(box, QStringLiteral("OK"));
-        });
-        QVERIFY(e2e::click(w<QPushButton>("pushButton_Reset")));
-        MC_VERIFY_STEPS_RAN(confirm);
-        MC_VERIFY_STEPS_RAN(info);
-        QCOMPARE(question, M_Tip_Resetsure);
-        QCOMPARE(done, M_Success);
+        const QString reset = e2e::resetConfirmed(w<QPushButton>("pushButton_Reset"));
+        QVERIFY2(reset.isEmpty(), qPrintable(reset));
         QTRY_COMPARE(jsonCount(QStringLiteral("lytchcmdreset")), 1);
         QTRY_VERIFY(jsonCount(QStringLiteral("getuserboardinfo")) > asked);
         QTRY_COMPARE(dev->text(), QStringLiteral("Hall A")); // the box's name after the reset

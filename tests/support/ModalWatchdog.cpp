@@ -19,8 +19,11 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <mutex>
+#include <thread>
 #include <unistd.h>
 
 namespace modalwatch {
@@ -61,6 +64,37 @@ void keepTerminationHandler()
     sigemptyset(&ours.sa_mask);
     ours.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &ours, nullptr);
+}
+
+// The last look at the windows, for the deadline's message (which another
+// thread writes).
+std::mutex lastSeenMutex;
+QByteArray lastSeen;
+
+// MC_TEST_DEADLINE_MS (CTest's time-out less a margin, tests/CMakeLists.txt):
+// a test process still running then names its test function and the windows
+// last seen, and ends, so that CTest's time-out never has to.
+void startDeadline()
+{
+    bool ok = false;
+    const int deadline = qEnvironmentVariableIntValue("MC_TEST_DEADLINE_MS", &ok);
+    if (!ok || deadline <= 0)
+        return;
+    std::thread([deadline] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(deadline));
+        QByteArray seen;
+        {
+            std::lock_guard<std::mutex> lock(lastSeenMutex);
+            seen = lastSeen;
+        }
+        const char *function = QTest::currentTestFunction();
+        std::fprintf(stderr, "FAIL!  : test process still running after %d s, in %s(); modal windows: %s\n",
+                     deadline / 1000, function ? function : "(no test function)",
+                     seen.isEmpty() ? "none seen" : seen.constData());
+        std::fflush(stdout);
+        std::fflush(stderr);
+        ::_exit(1);
+    }).detach();
 }
 
 QString shortened(QString text)
@@ -115,6 +149,15 @@ private:
         // while some call sits in an event loop of its own.
         const bool inLoop = QThread::currentThread()->loopLevel() > 0;
         const QList<QWidget *> open = openModalWindows();
+        if (open != lastOpen_) {
+            lastOpen_ = open;
+            QStringList seen;
+            for (QWidget *w : open)
+                seen << describe(w);
+            const QByteArray text = seen.join(QStringLiteral("; ")).toUtf8();
+            std::lock_guard<std::mutex> lock(lastSeenMutex);
+            lastSeen = text;
+        }
         for (auto it = held_.begin(); it != held_.end();) {
             if (!it->window || !open.contains(it->window) || (!inLoop && !it->closed) || claimed(it->window))
                 it = held_.erase(it);
@@ -151,9 +194,10 @@ private:
     static void fail(QWidget *w)
     {
         const QString shot = saveScreenshot(w, QStringLiteral("unanswered-window"));
+        const QString where = shot.isEmpty() ? QString() : QStringLiteral(" (screenshot: ") + shot + QLatin1Char(')');
         const QString text = QStringLiteral("a modal window was open for %1 s with nobody answering it: %2%3")
                                  .arg(boundMs() / 1000.0)
-                                 .arg(describe(w), shot.isEmpty() ? QString() : QStringLiteral(" (screenshot: ") + shot + QLatin1Char(')'));
+                                 .arg(describe(w), where);
         if (QTest::currentTestFunction())
             QTest::qFail(qPrintable(text), __FILE__, __LINE__);
         else
@@ -173,6 +217,7 @@ private:
 
     QTimer timer_;
     QHash<QWidget *, Held> held_;
+    QList<QWidget *> lastOpen_;
 };
 
 Watchdog *watchdog = nullptr;
@@ -191,6 +236,7 @@ void install()
     if (watchdog || !QCoreApplication::instance())
         return;
     keepTerminationHandler();
+    startDeadline();
     // Started from the application's constructor: the timer once its loop runs.
     QMetaObject::invokeMethod(
         qApp,

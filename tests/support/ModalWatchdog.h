@@ -11,6 +11,10 @@
 // open()) holds no loop of its own and is left alone, as is a busy or
 // progress window, which the job it stands for closes.
 //
+// A test process still running at MC_TEST_DEADLINE_MS (CTest's time-out
+// less a margin) names its test function and the windows last seen, and
+// ends with a failure before CTest's time-out would end it.
+//
 // The watchdog starts with the application object (WatchdogStart.cpp, built
 // into every test that links mc_test_ui). It also makes SIGTERM end the test
 // process at once, whatever handler the program under test installed; a

@@ -46,14 +46,16 @@ struct ChildRun
     QString output;
 };
 
-// Runs the given test functions of this program in a child process.
-ChildRun runChild(const QStringList &functions, const QByteArray &boundMs,
+// Runs the given test functions of this program in a child process, with
+// the watchdog's bound and deadline given.
+ChildRun runChild(const QStringList &functions, const QByteArray &boundMs, const QByteArray &deadlineMs,
                   const std::function<void(QProcess &)> &meanwhile = {})
 {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(kChild), QStringLiteral("1"));
     env.insert(QStringLiteral("MC_TEST_MODAL_BOUND_MS"), QString::fromLatin1(boundMs));
+    env.insert(QStringLiteral("MC_TEST_DEADLINE_MS"), QString::fromLatin1(deadlineMs));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     QElapsedTimer clock;
@@ -123,14 +125,15 @@ private slots:
     {
         if (inChild())
             QSKIP("run by the parent");
-        const ChildRun run = runChild({"childOpensAnUnexpectedQuestion", "childGoesOn"}, "2000");
+        const ChildRun run = runChild({"childOpensAnUnexpectedQuestion", "childGoesOn"}, "2000", "0");
         QVERIFY2(run.ended, qPrintable(run.output));
         QVERIFY2(run.exitCode == 1, qPrintable(run.output)); // one failed test function
         QVERIFY2(run.output.contains(QStringLiteral("FAIL!  : tst_ModalWatchdog::childOpensAnUnexpectedQuestion()")),
                  qPrintable(run.output));
         QVERIFY2(run.output.contains(QStringLiteral("QMessageBox \"Unexpected\": Is anybody there?")),
                  qPrintable(run.output));
-        QVERIFY2(run.output.contains(QStringLiteral("PASS   : tst_ModalWatchdog::childGoesOn()")), qPrintable(run.output));
+        QVERIFY2(run.output.contains(QStringLiteral("PASS   : tst_ModalWatchdog::childGoesOn()")),
+                 qPrintable(run.output));
         qInfo("the child failed on the question and ended after %lld ms (bound 2000 ms)", run.ms);
     }
 
@@ -140,7 +143,7 @@ private slots:
     {
         if (inChild())
             QSKIP("run by the parent");
-        const ChildRun run = runChild({"childWaitsInAQuestion"}, "600000", [](QProcess &child) {
+        const ChildRun run = runChild({"childWaitsInAQuestion"}, "600000", "0", [](QProcess &child) {
             QString seen;
             while (!seen.contains(QStringLiteral("question open")) && child.waitForReadyRead(60000))
                 seen = QString::fromUtf8(child.peek(child.bytesAvailable()));
@@ -149,6 +152,31 @@ private slots:
         QVERIFY2(run.ended, qPrintable(run.output));
         QVERIFY2(run.exitCode == 128 + SIGTERM, qPrintable(run.output));
         QVERIFY2(run.output.contains(QStringLiteral("test process ended by SIGTERM")), qPrintable(run.output));
+    }
+
+    // A test process that is still running at its deadline (set a little
+    // before CTest's time-out) says where it was and ends with a failure.
+    void deadlineEndsAHungTest()
+    {
+        if (inChild())
+            QSKIP("run by the parent");
+        const ChildRun run = runChild({"childHangs"}, "600000", "2000");
+        QVERIFY2(run.ended, qPrintable(run.output));
+        QVERIFY2(run.exitCode == 1, qPrintable(run.output));
+        QVERIFY2(run.output.contains(QStringLiteral("FAIL!  : test process still running after 2 s, in childHangs(); "
+                                                    "modal windows: QMessageBox \"Hanging\": Held for ever")),
+                 qPrintable(run.output));
+    }
+
+    void childHangs()
+    {
+        if (!inChild())
+            QSKIP("run in a child by deadlineEndsAHungTest");
+        ModalSteps held(ExpectedWindow::messageBox(), [](QWidget *) {
+            for (;;)
+                QTest::qWait(1000);
+        });
+        QMessageBox::information(nullptr, QStringLiteral("Hanging"), QStringLiteral("Held for ever"));
     }
 
     void childOpensAnUnexpectedQuestion()
