@@ -86,19 +86,23 @@ class tst_ModalWatchdog : public QObject
     static bool inChild() { return !qEnvironmentVariableIsEmpty(kChild); }
 
 private slots:
-    // The question comes while a busy window is up: the steps wait for the
-    // question, and the busy window stays as the program left it.
+    // The question comes while a busy window is up, as when the program
+    // checks an image before it asks: the steps wait for the question, and
+    // the busy window stays as the program left it.
     void stepsWaitForTheirWindow()
     {
         if (inChild())
             QSKIP("run by the parent");
-        BusyWindow busy;
         QString asked;
         ModalSteps confirm(ExpectedWindow::messageBox(QStringLiteral("Upgrade")), [&](QWidget *box) {
-            asked = qobject_cast<QMessageBox *>(box)->text();
-            qobject_cast<QMessageBox *>(box)->button(QMessageBox::Yes)->click();
+            auto *question = qobject_cast<QMessageBox *>(box);
+            QVERIFY(question);
+            asked = question->text();
+            question->button(QMessageBox::Yes)->click();
         });
-        QTRY_VERIFY(busy.dialog.isVisible());
+        BusyWindow busy;
+        QVERIFY(QTest::qWaitForWindowExposed(&busy.dialog));
+        QTest::qWait(500); // the job behind the busy window takes its time
         const auto answer = QMessageBox::question(nullptr, QStringLiteral("Question"), QStringLiteral("Upgrade now?"));
         QCOMPARE(answer, QMessageBox::Yes);
         MC_VERIFY_STEPS_RAN(confirm);
