@@ -11,11 +11,21 @@ namespace {
 const QLatin1String kPrefix("pbkdf2-sha256$");
 constexpr int kSaltBytes = 16;
 constexpr int kHashBytes = 32;
-// Bounds on what a settings file may ask for: a hash text edited by hand must
-// not make a login take minutes.
-constexpr int kMinIterations = 1;
-constexpr int kMaxIterations = 10000000;
-constexpr int kMaxHexBytes = 256;
+// Bounds on what a settings file may ask for: what this program writes,
+// within a small factor. A text edited by hand (ten million rounds, a hash
+// of 256 bytes, each 32 bytes of which costs the rounds again) is damaged,
+// not obeyed: no login may hold the window for long.
+constexpr int kMinIterations = kPasswordHashIterations / 4;
+constexpr int kMaxIterations = kPasswordHashIterations * 2;
+constexpr int kMinSaltBytes = 8;
+constexpr int kMaxSaltBytes = 64;
+
+struct StoredHash
+{
+    int iterations = 0;
+    QByteArray salt;
+    QByteArray hash;
+};
 
 QByteArray derive(const QByteArray &password, const QByteArray &salt, int iterations, int length)
 {
@@ -37,15 +47,34 @@ bool constantTimeEqual(const QByteArray &a, const QByteArray &b)
     return diff == 0;
 }
 
-bool isHex(const QString &text)
+bool isHex(const QString &text, int minBytes, int maxBytes)
 {
-    if (text.isEmpty() || text.size() % 2 != 0 || text.size() > 2 * kMaxHexBytes)
+    if (text.size() % 2 != 0 || text.size() < 2 * minBytes || text.size() > 2 * maxBytes)
         return false;
     for (const QChar c : text) {
         const ushort u = c.unicode();
         if (!((u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F')))
             return false;
     }
+    return true;
+}
+
+// Reads a hashed text within the bounds above; false for anything else.
+bool readStoredHash(const QString &stored, StoredHash &out)
+{
+    if (!isHashedPassword(stored))
+        return false;
+    const QStringList parts = stored.mid(kPrefix.size()).split(QLatin1Char('$'));
+    if (parts.size() != 3)
+        return false;
+    bool ok = false;
+    out.iterations = parts.at(0).toInt(&ok);
+    if (!ok || out.iterations < kMinIterations || out.iterations > kMaxIterations)
+        return false;
+    if (!isHex(parts.at(1), kMinSaltBytes, kMaxSaltBytes) || !isHex(parts.at(2), kHashBytes, kHashBytes))
+        return false;
+    out.salt = QByteArray::fromHex(parts.at(1).toLatin1());
+    out.hash = QByteArray::fromHex(parts.at(2).toLatin1());
     return true;
 }
 
@@ -73,22 +102,19 @@ bool isHashedPassword(const QString &stored)
     return stored.startsWith(kPrefix);
 }
 
+bool isSoundPasswordHash(const QString &stored)
+{
+    StoredHash parsed;
+    return readStoredHash(stored, parsed);
+}
+
 bool verifyPassword(const QString &candidate, const QString &stored)
 {
     if (!isHashedPassword(stored))
         return constantTimeEqual(candidate.toUtf8(), stored.toUtf8());
-
-    const QStringList parts = stored.mid(kPrefix.size()).split(QLatin1Char('$'));
-    if (parts.size() != 3)
+    StoredHash parsed;
+    if (!readStoredHash(stored, parsed))
         return false;
-    bool ok = false;
-    const int iterations = parts.at(0).toInt(&ok);
-    if (!ok || iterations < kMinIterations || iterations > kMaxIterations)
-        return false;
-    if (!isHex(parts.at(1)) || !isHex(parts.at(2)))
-        return false;
-    const QByteArray salt = QByteArray::fromHex(parts.at(1).toLatin1());
-    const QByteArray expected = QByteArray::fromHex(parts.at(2).toLatin1());
-    const QByteArray actual = derive(candidate.toUtf8(), salt, iterations, expected.size());
-    return constantTimeEqual(actual, expected);
+    const QByteArray actual = derive(candidate.toUtf8(), parsed.salt, parsed.iterations, kHashBytes);
+    return constantTimeEqual(actual, parsed.hash);
 }

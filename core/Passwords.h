@@ -20,8 +20,13 @@ QString hashPassword(const QString &password);
 // text is still not a plain password and verifies nothing).
 bool isHashedPassword(const QString &stored);
 
+// True when `stored` is a hashed text this program could have written: its
+// form, a round count within a small factor of its own, a 32-byte hash.
+bool isSoundPasswordHash(const QString &stored);
+
 // Checks a typed password against a stored value: a hashed value by deriving
-// the candidate's hash with the stored salt and iterations, a plain value from
-// an older file by comparing the texts. Both comparisons take the same time
-// wherever the texts differ.
+// the candidate's hash with the stored salt and iterations (a hashed value
+// that is not sound verifies nothing), a plain value from an older file by
+// comparing the texts. Both comparisons take the same time wherever the
+// texts differ.
 bool verifyPassword(const QString &candidate, const QString &stored);

@@ -2,14 +2,17 @@
 
 #include "core/AppPaths.h"
 #include "core/Passwords.h"
+#include "core/StatusWarnings.h"
 #include "core/UiTexts.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 // The passwords start as the installation's initial password (a build
-// setting, not a literal here) and are saved in protected form at the first
-// save.
+// setting, not a literal here) and are held in protected form once config.ini
+// has been read or first written.
 #define MC_DEFINE_SETTING(name, value) QString name = QStringLiteral(value);
 #define MC_DEFINE_SETTING4(name, v0, v1, v2, v3) \
     QString name[4] = {QStringLiteral(v0), QStringLiteral(v1), QStringLiteral(v2), QStringLiteral(v3)};
@@ -49,14 +52,44 @@ void readLanguageFile(const QString &path)
                      [language](int index) { return builtInUiText(index, language); });
 }
 
+// The passwords are held hashed from the moment config.ini has been read,
+// whether it could be read or not, so that no later save (above all not the
+// one at exit) spends time hashing: a plain password (the built-in initial
+// one, or one of an older file) is hashed now, and a hashed entry this
+// program would not have written is not obeyed: the initial password
+// applies in its place. One text is hashed once, even when both accounts
+// hold it.
+void settlePasswords()
+{
+    const struct
+    {
+        QString *value;
+        const char *key;
+    } entries[] = {{&Spassword_Admin, "Spassword_Admin"}, {&Spassword_User, "Spassword_User"}};
+    QHash<QString, QString> hashed;
+    for (const auto &entry : entries) {
+        if (isSoundPasswordHash(*entry.value))
+            continue;
+        QString plain = *entry.value;
+        if (isHashedPassword(plain)) {
+            reportStatusWarning(QStringLiteral("Damaged: \"%1\" in \"%2\" is no password hash this program writes; "
+                                               "the initial password applies.")
+                                    .arg(QLatin1String(entry.key), QDir::toNativeSeparators(configFilePath())));
+            plain = initialPassword();
+        }
+        auto made = hashed.constFind(plain);
+        if (made == hashed.constEnd())
+            made = hashed.insert(plain, hashPassword(plain));
+        *entry.value = *made;
+    }
+}
+
 bool writeConfigFile()
 {
-    // An older settings file held the passwords in the clear; they leave this
-    // program only in protected form.
-    for (QString *password : {&Spassword_Admin, &Spassword_User}) {
-        if (!isHashedPassword(*password))
-            *password = hashPassword(*password);
-    }
+    // They leave this program only in protected form. Once config.ini has
+    // been read they are held hashed already; only the first start's
+    // defaults are hashed here.
+    settlePasswords();
     return writeKeyValueFile(configFilePath(), ConfigKeyTable, programDirectory(), /*ownerOnly=*/true);
 }
 
@@ -92,8 +125,10 @@ void loadSettingsAndLanguage(bool languageOnly)
 {
     if (!QFile::exists(configFilePath()))
         return;
-    if (!languageOnly)
+    if (!languageOnly) {
         readKeyValueFile(configFilePath(), ConfigKeyTable, builtInSetting);
+        settlePasswords();
+    }
 
     const bool english = Key_LanguageIsEnglish == QLatin1String("1");
     const QString current = english ? englishLanguageFilePath() : otherLanguageFilePath();

@@ -29,7 +29,7 @@
     X(Key_UI_Peripheral, "1")                                                                       \
     X(Key_UI_AudioProcessor, "1")                                                                   \
     X(Key_UI_Preview, "1")                                                                          \
-    /* the initial password until the first save, then its hashed form (Passwords.h) */             \
+    /* the initial password until config.ini is read or first written, then hashed (Passwords.h) */ \
     X(Spassword_Admin, MC_INITIAL_PASSWORD)                                                         \
     X(Spassword_User, MC_INITIAL_PASSWORD)                                                          \
     /* serial port name */                                                                          \
@@ -97,6 +97,10 @@ QString currentLanguageFilePath();
 // language file into LanguageKeyTable; when that file is missing the other one
 // is read and Key_LanguageIsEnglish is set to name it, and with neither present
 // the flag becomes "1". Does nothing at all when config.ini does not exist.
+// Once config.ini has been read (or could not be), both passwords are held
+// hashed (Passwords.h): a plain one of an older file is hashed, and a hashed
+// entry this program would not have written (isSoundPasswordHash) gives the
+// initial password and a status line.
 // An entry a file lacks (readKeyValueFile finds entries away from their place
 // by key) takes its built-in value: the built-in setting, or the built-in
 // text in the language of the file read.
@@ -104,9 +108,10 @@ void loadSettingsAndLanguage(bool languageOnly);
 
 // Writes ConfigKeyTable to config.ini (mode 0600) and LanguageKeyTable to the
 // current language file, each written whole and then renamed into place,
-// never outside the program folder. A password still held in the clear is
-// replaced by its protected form first. Returns false when either file could
-// not be written (the old one then stays as it was).
+// never outside the program folder. A password still held in the clear (the
+// first start's defaults) is replaced by its protected form first. Returns
+// false when either file could not be written (the old one then stays as it
+// was).
 bool saveSettingsAndLanguage();
 
 // The first start (no config.ini): writes config.ini with the values in

@@ -3,6 +3,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
+#include <QSize>
 #include <QString>
 
 class QFile;
@@ -12,7 +13,13 @@ class QFile;
 // path load anywhere else): they open the file with the regular-file guard
 // of core/FileRead.h, so a FIFO or device in a picture's place never holds
 // the window. Such a name gives no picture, and the status log says so once
-// per name; a missing or broken picture is no error. GUI thread only.
+// per name; a missing or broken picture is no error. A picture is checked
+// by the size its file declares before it is decoded: one larger than
+// kLargestShownPicture, which no window can show, gives no picture either,
+// and one status line per name. GUI thread only.
+
+// The box every window is sized in; no picture is shown larger.
+constexpr QSize kLargestShownPicture(1920, 1080);
 
 // Decodes a picture whose complete suffix (everything after the first dot of
 // the file name) is exactly "png" and returns the decoded image. The file on
@@ -33,6 +40,7 @@ QImage loadImage(const QString &path);
 QIcon loadIcon(const QString &path);
 
 // Opens a picture file that is read as it plays (an animation) into file,
-// with the same guard and status line as the loaders. False when it is no
-// readable regular file.
+// with the same guards and status lines as the loaders. False, and file
+// closed, when it is no readable regular file or declares no size a window
+// can show.
 bool openPictureFile(const QString &path, QFile &file);

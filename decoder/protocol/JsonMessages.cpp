@@ -109,8 +109,14 @@ bool format(const cJSON *object, JsonReply &out)
 void bitrate(const cJSON *object, JsonReply &out)
 {
     const cJSON *b = cJSON_GetObjectItemCaseSensitive(object, "bitrate");
-    if (!cJSON_IsNumber(b))
+    if (!b)
         return;
+    // A bitrate given as anything but a number ("abc", null, a list) is as
+    // much out of range as a negative one.
+    if (!cJSON_IsNumber(b)) {
+        out.bitrateRefused = true;
+        return;
+    }
     // Checked before cJSON's saturated and cut int form is used, as the
     // format is.
     if (!boxBitrateInRange(b->valuedouble)) {

@@ -16,8 +16,11 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include <sys/stat.h>
 
 GlobalData *GlobalData::instance()
 {
@@ -54,32 +57,74 @@ bool GlobalData::initDatabasePath()
     return true;
 }
 
+namespace {
+
+enum class NameKind { Missing, SingleFile, Linked, NoFile };
+
+// What stands at a name, not followed: a link, or a file with more than one
+// name (a hard link, which may stand anywhere on the same disk), is Linked.
+NameKind nameKind(const QString &path)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return errno == ENOENT ? NameKind::Missing : NameKind::NoFile;
+    if (S_ISLNK(st.st_mode))
+        return NameKind::Linked;
+    if (!S_ISREG(st.st_mode))
+        return NameKind::NoFile;
+    return st.st_nlink > 1 ? NameKind::Linked : NameKind::SingleFile;
+}
+
+} // namespace
+
 QByteArray databaseFileToOpen(const QString &path, QString *why)
 {
     // Like the settings files: the database must be a regular file inside
     // the program folder, not a link to a file elsewhere, which every save
     // would write.
-    const QString shown = QDir::toNativeSeparators(path);
     const auto refuse = [why](const QString &text) {
         if (why)
             *why = text;
         return QByteArray();
     };
+    const auto leadsOutside = [&refuse](const QString &name) {
+        return refuse(QStringLiteral("Not used: \"%1\" leads outside \"%2\"; subtitles and banners cannot be stored.")
+                          .arg(QDir::toNativeSeparators(name), QDir::toNativeSeparators(programDirectory())));
+    };
+    const auto noFile = [&refuse](const QString &name) {
+        return refuse(QStringLiteral("Not used: \"%1\" is not a regular file; subtitles and banners cannot be stored.")
+                          .arg(QDir::toNativeSeparators(name)));
+    };
+    const QString shown = QDir::toNativeSeparators(path);
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
         return refuse(QStringLiteral("Not used: \"%1\" is missing; subtitles and banners cannot be stored.").arg(shown));
     if (!staysInside(path, programDirectory()))
-        return refuse(QStringLiteral("Not used: \"%1\" leads outside \"%2\"; subtitles and banners cannot be stored.")
-                          .arg(shown, QDir::toNativeSeparators(programDirectory())));
+        return leadsOutside(path);
     if (!isReadableRegularFile(path))
-        return refuse(QStringLiteral("Not used: \"%1\" is not a regular file; subtitles and banners cannot be stored.")
-                          .arg(shown));
+        return noFile(path);
     // The file where it really is: the open below refuses a link in its
     // place, so a link swapped in after this check is not followed either.
     const QString real = info.canonicalFilePath();
     if (real.isEmpty())
         return refuse(QStringLiteral("Not used: \"%1\" cannot be found; subtitles and banners cannot be stored.")
                           .arg(shown));
+    // SQLite writes the file and its journals in place, not by replacement:
+    // a second name of any of them, wherever it stands, would take every
+    // write as well.
+    const QString names[] = {real, real + QStringLiteral("-journal"), real + QStringLiteral("-wal"),
+                             real + QStringLiteral("-shm")};
+    for (const QString &name : names) {
+        switch (nameKind(name)) {
+        case NameKind::Linked:
+            return leadsOutside(name == real ? path : name);
+        case NameKind::NoFile:
+            return noFile(name == real ? path : name);
+        case NameKind::Missing:
+        case NameKind::SingleFile:
+            break;
+        }
+    }
     return QFile::encodeName(real);
 }
 

@@ -30,8 +30,9 @@ private:
 };
 
 // What to open for the database file at path: its real name (links
-// followed) when it is a regular file that lies inside the program folder;
-// empty, with a sentence for the status log in why, otherwise. Asked at every
+// followed) when it is a regular file that lies inside the program folder
+// and has no other name (no hard link), nor has any of its journals; empty,
+// with a sentence for the status log in why, otherwise. Asked at every
 // open, so a file swapped for a link or a FIFO while the program runs is
 // refused, not written.
 QByteArray databaseFileToOpen(const QString &path, QString *why = nullptr);

@@ -79,12 +79,23 @@ void bgpicture::on_pushButton_load_clicked()
 
 void bgpicture::loadPicture(const QString &path)
 {
+    // Whatever was chosen before is given up with its picture: Apply never
+    // sends one the window no longer shows.
     label_picture_->clear();
+    picturePath_.clear();
     QFile file;
     openRegularFile(path, file); // a FIFO or folder reads as no picture
     QImageReader reader(&file);
     const QByteArray format = reader.format(); // from the content, not the name
-    QImage image = reader.read();
+    // Told by the size the file declares, before it is decoded: the box
+    // takes no picture larger than its own, and a small file may declare
+    // one of gigabytes.
+    const QSize declared = reader.size();
+    if (declared.isValid() && (declared.width() > kWidth || declared.height() > kHeight)) {
+        message(M_Error, M_Tip_Select1080p);
+        return;
+    }
+    QImage image = declared.isValid() ? reader.read() : QImage();
     if (image.isNull()) {
         message(M_Tip, M_Tip_Loadfailed);
         return;

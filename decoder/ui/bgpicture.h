@@ -36,7 +36,8 @@ public:
     // The file Apply sends: the loaded JPEG, or its converted copy.
     QString picturePath() const { return picturePath_; }
     // Loads a picture as the file dialog would (the Load button's work once a
-    // file is chosen).
+    // file is chosen). One that declares a size larger than the box's is
+    // refused before it is decoded; any load gives up the previous choice.
     void loadPicture(const QString &path);
 
 signals:

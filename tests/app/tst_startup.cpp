@@ -27,6 +27,7 @@ void ffmpegHandler(QtMsgType, const QMessageLogContext &context, const QString &
 #include "link/transport/SwitcherLink.h"
 #include "pages/connection/Ui_Uart_Network.h"
 #include "tests/support/ActingLink.h"
+#include "tests/support/PictureBombs.h"
 #include "tests/support/Termination.h"
 #include "tests/support/WindowParts.h"
 
@@ -454,6 +455,52 @@ private slots:
                 QVERIFY2(run.log.contains(QFileInfo(file).fileName() + "\" is not a"),
                          qPrintable(file + QLatin1Char('\n') + run.log));
         }
+    }
+
+    // A hostile file made small on disk in place of one read at start-up: a
+    // picture declaring 16000 x 16000 pixels (as a window's icon under X11 it
+    // once ended the program), a password entry asking for ten million
+    // rounds. The program starts, leaves the file out with a status line,
+    // and ends normally.
+    void hostileFileIsLeftOut_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("x11");
+        QTest::addColumn<QString>("logged");
+        const QByteArray png = picturebomb::png(16000, 16000);
+        const QString declares = QStringLiteral("\" declares 16000 x 16000 pixels");
+        // The main window's icon, shown at once (the login skipped).
+        QTest::newRow("main logo, X11") << "/APP/Image/mainui_logo.png" << png << true << "mainui_logo.png" + declares;
+        QTest::newRow("title close") << "/TitleBar/Image/Close.png" << png << false << "Close.png" + declares;
+        QTest::newRow("login picture") << "/APP/Image/loginui_pic.png" << png << false << "loginui_pic.png" + declares;
+        QTest::newRow("busy animation") << "/APP/Image/loading.gif" << picturebomb::gif(16000, 16000) << false
+                                        << "loading.gif" + declares;
+        QTest::newRow("ten million rounds") << "/APP/ConfigFile/config.ini"
+                                            << QByteArray("Key_LanguageIsEnglish=1\r\nSpassword_Admin=pbkdf2-sha256$10000000$"
+                                                          + QByteArray(32, 'a') + '$' + QByteArray(64, 'b') + "\r\n")
+                                            << false << "\"Spassword_Admin\" in";
+    }
+
+    void hostileFileIsLeftOut()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, x11);
+        QFETCH(QString, logged);
+        QTemporaryDir dir;
+        QVERIFY(apptest::makeRuntimeHome(dir));
+        QVERIFY(bytes.size() < 64 * 1024);
+        QVERIFY(apptest::writeAll(dir.path() + file, bytes));
+        if (x11)
+            QVERIFY(apptest::writeAll(configPath(dir), "Key_UI_Login=0\r\n"));
+        RunOptions options;
+        options.x11 = x11;
+        int exitCode = -1;
+        const QString log = runUntilShown(dir, &exitCode, options);
+        QVERIFY2(log.contains("showing "), qPrintable(log));
+        QVERIFY2(log.contains(logged), qPrintable(log));
+        QCOMPARE(exitCode, 0);
     }
 
     // Warnings raised before the window exists reach the Connect page's

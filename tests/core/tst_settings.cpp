@@ -7,6 +7,8 @@
 #include "core/StatusWarnings.h"
 #include "core/UiTexts.h"
 
+#include <sys/stat.h>
+
 namespace {
 
 QByteArray readAll(const QString &path)
@@ -370,6 +372,110 @@ private slots:
         QVERIFY(verifyPassword(QStringLiteral("246810"), b));
         QVERIFY(!verifyPassword(QStringLiteral("246811"), a));
         QVERIFY(!verifyPassword(QString(), a));
+    }
+
+    // The passwords are hashed once, when config.ini has been read (or could
+    // not be), never by a save: the save at exit writes the very hashes held,
+    // so ending the program costs no hashing even with a FIFO in place of
+    // config.ini.
+    void passwordsAreHashedWhenReadNotWhenSaved_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::newRow("FIFO in place of config.ini") << "fifo";
+        QTest::newRow("older file, plain passwords") << "plain";
+    }
+
+    void passwordsAreHashedWhenReadNotWhenSaved()
+    {
+        QFETCH(QString, state);
+        restore(ConfigKeyTable, configDefaults_); // the passwords in the clear
+        QVERIFY(QDir().mkpath(QFileInfo(configFilePath()).path()));
+        if (state == "fifo")
+            QCOMPARE(::mkfifo(QFile::encodeName(configFilePath()).constData(), 0600), 0);
+        else
+            QVERIFY(writeBytes(configFilePath(), configWith({{"Spassword_User", "123456"}})));
+        loadSettingsAndLanguage(false);
+        QVERIFY(isHashedPassword(Spassword_Admin));
+        QVERIFY(isHashedPassword(Spassword_User));
+        const QString admin = Spassword_Admin;
+        const QString user = Spassword_User;
+        QVERIFY(verifyPassword(initialPassword(), admin));
+        QVERIFY(verifyPassword(state == "fifo" ? initialPassword() : QStringLiteral("123456"), user));
+
+        saveSettingsAndLanguage(); // the exit save
+        QCOMPARE(Spassword_Admin, admin);
+        QCOMPARE(Spassword_User, user);
+        if (state == "plain") {
+            const QByteArray config = readAll(configFilePath());
+            QVERIFY(config.contains("\r\nSpassword_Admin=" + admin.toLatin1() + "\r\n"));
+            QVERIFY(config.contains("\r\nSpassword_User=" + user.toLatin1() + "\r\n"));
+        }
+    }
+
+    // A hashed entry this program would not write (edited by hand to make
+    // every login take minutes, or damaged) is not obeyed: the initial
+    // password applies to that account, the status log says so once, the
+    // other account keeps its own, and the entry verifies nothing at once.
+    void hashOutOfBoundsGivesInitialPassword_data()
+    {
+        const QString salt(32, QLatin1Char('a'));
+        const QString hash(64, QLatin1Char('b'));
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("ten million rounds") << "pbkdf2-sha256$10000000$" + salt + "$" + hash;
+        QTest::newRow("hash of 256 bytes") << "pbkdf2-sha256$100000$" + salt + "$" + QString(512, 'c');
+        QTest::newRow("one round") << "pbkdf2-sha256$1$" + salt + "$" + hash;
+        QTest::newRow("hash of 16 bytes") << "pbkdf2-sha256$100000$" + salt + "$" + QString(32, 'c');
+        QTest::newRow("salt of 1 byte") << "pbkdf2-sha256$100000$00$" + hash;
+        QTest::newRow("not hex") << "pbkdf2-sha256$100000$" + salt + "$" + QString(64, 'z');
+        QTest::newRow("a field missing") << "pbkdf2-sha256$100000$" + hash;
+    }
+
+    void hashOutOfBoundsGivesInitialPassword()
+    {
+        QFETCH(QString, stored);
+        QVERIFY(writeBytes(configFilePath(), configWith({{"Spassword_Admin", stored},
+                                                         {"Spassword_User", hashedInitial_}})));
+        takeStatusWarnings();
+        loadSettingsAndLanguage(false);
+        const QStringList warnings = takeStatusWarnings();
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY2(warnings.at(0).contains("Spassword_Admin") && warnings.at(0).contains("config.ini"),
+                 qPrintable(warnings.at(0)));
+        QVERIFY(Spassword_Admin != stored);
+        QCOMPARE(Spassword_Admin.section(QLatin1Char('$'), 1, 1), QString::number(kPasswordHashIterations));
+        QVERIFY(verifyPassword(initialPassword(), Spassword_Admin));
+        QCOMPARE(Spassword_User, hashedInitial_);
+        QVERIFY(!verifyPassword(initialPassword(), stored));
+    }
+
+    // What this program writes, within a small factor, and nothing more.
+    void hashBounds_data()
+    {
+        const QString salt(32, QLatin1Char('a'));
+        const QString hash(64, QLatin1Char('b'));
+        const auto entry = [](int rounds, const QString &s, const QString &h) {
+            return QStringLiteral("pbkdf2-sha256$%1$%2$%3").arg(rounds).arg(s, h);
+        };
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("sound");
+        QTest::newRow("own form") << entry(kPasswordHashIterations, salt, hash) << true;
+        QTest::newRow("twice the rounds") << entry(2 * kPasswordHashIterations, salt, hash) << true;
+        QTest::newRow("one round more") << entry(2 * kPasswordHashIterations + 1, salt, hash) << false;
+        QTest::newRow("a quarter of the rounds") << entry(kPasswordHashIterations / 4, salt, hash) << true;
+        QTest::newRow("one round less") << entry(kPasswordHashIterations / 4 - 1, salt, hash) << false;
+        QTest::newRow("salt of 8 bytes") << entry(kPasswordHashIterations, QString(16, 'a'), hash) << true;
+        QTest::newRow("salt of 64 bytes") << entry(kPasswordHashIterations, QString(128, 'a'), hash) << true;
+        QTest::newRow("salt of 65 bytes") << entry(kPasswordHashIterations, QString(130, 'a'), hash) << false;
+        QTest::newRow("hash of 33 bytes") << entry(kPasswordHashIterations, salt, hash + "cc") << false;
+        QTest::newRow("plain") << QStringLiteral("123456") << false;
+    }
+
+    void hashBounds()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, sound);
+        QCOMPARE(isSoundPasswordHash(stored), sound);
+        QVERIFY(isSoundPasswordHash(hashPassword(QStringLiteral("246810"))));
     }
 
     void damagedHashVerifiesNothing_data()

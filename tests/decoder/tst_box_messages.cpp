@@ -347,7 +347,7 @@ void tst_BoxMessages::jsonReplies_data()
     row("venc first not object", R"({"cmd":"getvencattr","vencattr":[1,{"bitrate":1}]})", true,
         JsonReply::GetVencAttr, "");
     row("venc string numbers", R"({"cmd":"getvencattr","vencattr":[{"bitrate":"1","width":"1","height":1,"fps":1}]})",
-        true, JsonReply::GetVencAttr, "");
+        true, JsonReply::GetVencAttr, "r");
     row("vi", R"({"cmd":"getviinfo","width":1920,"height":1080,"fps":60})", true, JsonReply::GetViInfo,
         "f1920x1080@60");
     row("vi missing fps", R"({"cmd":"getviinfo","width":1920,"height":1080})", true, JsonReply::GetViInfo, "");
@@ -365,6 +365,10 @@ void tst_BoxMessages::jsonReplies_data()
     // Bitrates likewise: a whole number of kbit/s the box can have, or "r".
     row("bitrate negative", R"({"cmd":"getvencattr","vencattr":[{"bitrate":-4000}]})", true, JsonReply::GetVencAttr,
         "r");
+    row("bitrate text", R"({"cmd":"getvencattr","vencattr":[{"bitrate":"abc"}]})", true, JsonReply::GetVencAttr,
+        "r");
+    row("bitrate null", R"({"cmd":"getvencattr","vencattr":[{"bitrate":null,"width":1280,"height":720,"fps":50}]})",
+        true, JsonReply::GetVencAttr, "f1280x720@50r");
     row("bitrate 0", R"({"cmd":"getvencattr","vencattr":[{"bitrate":0}]})", true, JsonReply::GetVencAttr, "r");
     row("bitrate huge", R"({"cmd":"getvencattr","vencattr":[{"bitrate":1e12,"width":1280,"height":720,"fps":50}]})",
         true, JsonReply::GetVencAttr, "f1280x720@50r");

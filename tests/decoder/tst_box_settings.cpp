@@ -15,6 +15,7 @@
 #include "decoder/ui/Ui_Preview.h"
 #include "decoder/ui/bgpicture.h"
 #include "tests/support/MessageBoxDriver.h"
+#include "tests/support/PictureBombs.h"
 
 #include <QComboBox>
 #include <QImage>
@@ -26,6 +27,7 @@
 #include <QtEndian>
 
 #include <functional>
+#include <sys/resource.h>
 
 using namespace boxtest;
 using simdecoder::ReceivedUpload;
@@ -244,8 +246,9 @@ private slots:
         QVERIFY(u.data == bytes);
 
         // A wrong size is refused before anything goes out.
-        const QString big = picture(QStringLiteral("big.jpg"), QSize(1920, 1200), QImage::Format_RGB32, "JPG");
-        bg->loadPicture(big);
+        const QString small = picture(QStringLiteral("small.jpg"), QSize(1280, 720), QImage::Format_RGB32, "JPG");
+        bg->loadPicture(small);
+        QCOMPARE(bg->picturePath(), small);
         boxes->queueAnswer(MessageBoxDriver::Ok);
         QTest::mouseClick(bg->findChild<QPushButton *>(QStringLiteral("pushButton_apply")), Qt::LeftButton);
         QCOMPARE(boxes->boxes().last().text, M_Tip_Select1080p);
@@ -262,6 +265,57 @@ private slots:
         QCOMPARE(boxes->boxes().last().text, M_Tip_Invalidpicture);
         QTest::mouseClick(w<QPushButton>("pushButton_Picture"), Qt::LeftButton);
         QVERIFY(!bg->isVisible());
+    }
+
+    // A picture larger than the box takes is refused by the size its file
+    // declares, before it is decoded: a 30 KB file may declare 16000 x 16000.
+    // Nothing is converted or written beside it, nothing chosen before is
+    // sent in its place, and memory stays as it was.
+    void pictureLargerThanTheBoxIsRefusedUnread_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("JPEG taller than the box") << "tall.jpg" << QByteArray();
+        QTest::newRow("PNG of 16000 x 16000") << "bomb.png" << picturebomb::png(16000, 16000);
+        QTest::newRow("GIF of 16000 x 16000") << "bomb.gif" << picturebomb::gif(16000, 16000);
+    }
+
+    void pictureLargerThanTheBoxIsRefusedUnread()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir own;
+        const QString path = own.filePath(name);
+        if (bytes.isEmpty()) {
+            QImage image(QSize(1920, 1200), QImage::Format_RGB32);
+            image.fill(Qt::darkCyan);
+            QVERIFY(image.save(path, "JPG"));
+        } else {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+        }
+        bgpicture *bg = page->pictureWidget();
+        bg->loadPicture(picture(QStringLiteral("chosen.jpg"), QSize(1920, 1080), QImage::Format_RGB32, "JPG"));
+        QVERIFY(!bg->picturePath().isEmpty());
+        const int sent = uploads().size();
+        const int shown = boxes->boxes().size();
+
+        rusage before{};
+        QCOMPARE(::getrusage(RUSAGE_SELF, &before), 0);
+        boxes->queueAnswer(MessageBoxDriver::Ok);
+        bg->loadPicture(path);
+        rusage after{};
+        QCOMPARE(::getrusage(RUSAGE_SELF, &after), 0);
+        QCOMPARE(boxes->boxes().size(), shown + 1);
+        QCOMPARE(boxes->boxes().last().text, M_Tip_Select1080p);
+        QVERIFY(bg->picturePath().isEmpty());
+        QCOMPARE(QDir(own.path()).entryList(QDir::Files), QStringList{name});
+        QVERIFY2(after.ru_maxrss - before.ru_maxrss < 128 * 1024, qPrintable(QString::number(after.ru_maxrss - before.ru_maxrss)));
+
+        boxes->queueAnswer(MessageBoxDriver::Ok);
+        QTest::mouseClick(bg->findChild<QPushButton *>(QStringLiteral("pushButton_apply")), Qt::LeftButton);
+        QCOMPARE(boxes->boxes().last().text, M_Tip_Invalidpicture);
+        QCOMPARE(uploads().size(), sent);
     }
 
     void pictureOtherThanJpegIsReencoded()

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -109,6 +110,7 @@ void tst_DecoderDatabase::init()
     qputenv("MATRIX_CONSOLE_HOME", dir_.path().toUtf8());
     db_ = dir_.filePath(QStringLiteral("NodeDeck.db"));
     QFile::remove(db_);
+    QFile::remove(db_ + QStringLiteral("-journal"));
     QVERIFY(QFile::copy(QStringLiteral(MC_BIN_DIR "/Preview/database/NodeDeck.db"), db_));
     QFile(db_).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
 }
@@ -281,6 +283,7 @@ void tst_DecoderDatabase::databaseThatIsNoFileHereIsRefused_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::newRow("link to a file outside") << "outside";
+    QTest::newRow("hard link to a file outside") << "hard link";
     QTest::newRow("FIFO") << "fifo";
 }
 
@@ -295,6 +298,9 @@ void tst_DecoderDatabase::databaseThatIsNoFileHereIsRefused()
     if (kind == "outside") {
         QVERIFY(QFile::copy(db_, victim));
         QVERIFY(QFile::link(victim, path));
+    } else if (kind == "hard link") {
+        QVERIFY(QFile::copy(db_, victim));
+        QCOMPARE(::link(QFile::encodeName(victim).constData(), QFile::encodeName(path).constData()), 0);
     } else {
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     }
@@ -305,6 +311,9 @@ void tst_DecoderDatabase::databaseThatIsNoFileHereIsRefused()
     const QStringList warnings = takeStatusWarnings();
     QCOMPARE(warnings.size(), 1);
     QVERIFY2(warnings.at(0).contains("NodeDeck.db"), qPrintable(warnings.at(0)));
+    // A second name of the file is refused like a link.
+    if (kind != "fifo")
+        QVERIFY2(warnings.at(0).contains("\" leads outside \""), qPrintable(warnings.at(0)));
     qunsetenv("MATRIX_CONSOLE_HOME");
 }
 
@@ -336,6 +345,8 @@ void tst_DecoderDatabase::fileSwappedWhileRunningIsRefusedAtEveryOpen_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("used");
     QTest::newRow("link to a file outside") << "outside" << false;
+    QTest::newRow("hard link to a file outside") << "hard link" << false;
+    QTest::newRow("journal hard-linked outside") << "journal" << false;
     QTest::newRow("link to a folder outside") << "outside folder" << false;
     QTest::newRow("FIFO") << "fifo" << false;
     QTest::newRow("link to a file inside") << "inside" << true;
@@ -354,6 +365,17 @@ void tst_DecoderDatabase::fileSwappedWhileRunningIsRefusedAtEveryOpen()
     QVERIFY(QFile::remove(db_));
     if (kind == "outside") {
         QVERIFY(QFile::link(victim, db_));
+    } else if (kind == "hard link") {
+        QCOMPARE(::link(QFile::encodeName(victim).constData(), QFile::encodeName(db_).constData()), 0);
+    } else if (kind == "journal") {
+        // The file is back as it was; its journal is a second name of an
+        // empty file outside.
+        QVERIFY(QFile::copy(victim, db_));
+        QVERIFY(QFile::remove(victim));
+        QFile empty(victim);
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+        empty.close();
+        QCOMPARE(::link(QFile::encodeName(victim).constData(), QFile::encodeName(db_ + "-journal").constData()), 0);
     } else if (kind == "outside folder") {
         // The file's own name is a real file, but its folder leads out.
         QVERIFY(QFile::link(outside.path(), dir_.filePath("linked")));

@@ -116,6 +116,7 @@ void tst_SubtitleEditor::init()
 {
     db_ = home_.path() + "/Preview/database/NodeDeck.db";
     QFile::remove(db_);
+    QFile::remove(db_ + "-journal");
     QVERIFY(QFile::copy(QStringLiteral(MC_BIN_DIR "/Preview/database/NodeDeck.db"), db_));
     QFile(db_).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     upload_.clear();
@@ -207,6 +208,10 @@ void tst_SubtitleEditor::unstorableRowIsReportedAndKept_data()
     // written where the link leads.
     QTest::newRow("FIFO in its place") << "fifo";
     QTest::newRow("link to a file outside") << "linked outside";
+    // SQLite writes in place: a second name of the file or of its journal
+    // would take the rows wherever it stands.
+    QTest::newRow("hard link to a file outside") << "hard-linked outside";
+    QTest::newRow("journal hard-linked outside") << "journal hard-linked outside";
 }
 
 void tst_SubtitleEditor::unstorableRowIsReportedAndKept()

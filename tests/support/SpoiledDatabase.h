@@ -3,10 +3,12 @@
 // Puts a database file in a state in which no row can be stored: "locked"
 // (another connection holds an exclusive transaction until release()),
 // "damaged" (4 KiB of garbage), "empty" (zero bytes), "missing", "fifo" (a
-// FIFO in its place) or "linked outside" (a link to a copy of the file in a
+// FIFO in its place), "linked outside" (a link to a copy of the file in a
 // folder of its own, outside the program folder; outsideUnchanged() tells
-// whether that copy is still as it was). The program folder is the test's
-// MATRIX_CONSOLE_HOME.
+// whether that copy is still as it was), "hard-linked outside" (the same
+// copy, as a second name of the file in its place) or "journal hard-linked
+// outside" (the file as it was, and an empty file outside as a second name
+// of its journal). The program folder is the test's MATRIX_CONSOLE_HOME.
 
 #include <QByteArray>
 #include <QFile>
@@ -15,6 +17,7 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 class SpoiledDatabase
 {
@@ -38,6 +41,23 @@ public:
         if (state == QLatin1String("linked outside")) {
             outside_ = outsideDir_.filePath(QStringLiteral("NodeDeck.db"));
             ok_ = outsideDir_.isValid() && QFile::copy(path, outside_) && f.remove() && QFile::link(outside_, path);
+            outsideBytes_ = bytesOf(outside_);
+            return;
+        }
+        if (state == QLatin1String("hard-linked outside")) {
+            outside_ = outsideDir_.filePath(QStringLiteral("NodeDeck.db"));
+            ok_ = outsideDir_.isValid() && QFile::copy(path, outside_) && f.remove()
+                  && ::link(QFile::encodeName(outside_).constData(), QFile::encodeName(path).constData()) == 0;
+            outsideBytes_ = bytesOf(outside_);
+            return;
+        }
+        if (state == QLatin1String("journal hard-linked outside")) {
+            outside_ = outsideDir_.filePath(QStringLiteral("journal"));
+            QFile outside(outside_);
+            ok_ = outsideDir_.isValid() && outside.open(QIODevice::WriteOnly);
+            outside.close();
+            ok_ = ok_ && ::link(QFile::encodeName(outside_).constData(),
+                                QFile::encodeName(path + QStringLiteral("-journal")).constData()) == 0;
             outsideBytes_ = bytesOf(outside_);
             return;
         }
