@@ -989,6 +989,7 @@ QString SMSG_LoopSendStoppedLinkDown = QStringLiteral("Loop Send stopped: the li
 QString M_Preview_Connecting = QStringLiteral("connecting");
 QString M_Preview_NoStreamFrom = QStringLiteral("no stream from");
 QString M_Preview_Retrying = QStringLiteral("retrying");
+QString SMSG_PortNotOnDevice = QStringLiteral("The connected device does not have this port: choose one from the list.");
 
 const KeyBinding LanguageKeyTable[kLanguageKeyCount] = {
     {"S_HighLow[0]", &S_HighLow[0]},
@@ -1910,6 +1911,7 @@ const KeyBinding LanguageKeyTable[kLanguageKeyCount] = {
     {"M_Preview_Connecting", &M_Preview_Connecting},
     {"M_Preview_NoStreamFrom", &M_Preview_NoStreamFrom},
     {"M_Preview_Retrying", &M_Preview_Retrying},
+    {"SMSG_PortNotOnDevice", &SMSG_PortNotOnDevice},
 };
 
 namespace {
@@ -2833,6 +2835,7 @@ const char16_t *const kBuiltInEnglish[kLanguageKeyCount] = {
     u"connecting",
     u"no stream from",
     u"retrying",
+    u"The connected device does not have this port: choose one from the list.",
 };
 const char16_t *const kBuiltInChinese[kLanguageKeyCount] = {
     u"\u9ad8",
@@ -3754,6 +3757,7 @@ const char16_t *const kBuiltInChinese[kLanguageKeyCount] = {
     u"\u6b63\u5728\u8fde\u63a5",
     u"\u672a\u6536\u5230\u89c6\u9891\u6d41",
     u"\u6b63\u5728\u91cd\u8bd5",
+    u"\u8fde\u63a5\u7684\u8bbe\u5907\u6ca1\u6709\u6b64\u7aef\u53e3\uff1a\u8bf7\u4ece\u5217\u8868\u4e2d\u9009\u62e9\u4e00\u4e2a\u7aef\u53e3\u3002",
 };
 } // namespace
 

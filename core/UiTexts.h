@@ -502,8 +502,9 @@ extern QString SMSG_LoopSendStoppedLinkDown;
 extern QString M_Preview_Connecting;
 extern QString M_Preview_NoStreamFrom;
 extern QString M_Preview_Retrying;
+extern QString SMSG_PortNotOnDevice;
 
-constexpr int kLanguageKeyCount = 919;
+constexpr int kLanguageKeyCount = 920;
 
 // Binds every UI text to its key; the order is the line order of the
 // language files, which are matched by position.
@@ -558,8 +559,9 @@ constexpr LanguageGroup kLanguageGroups[] = {
     {"BoxJobs", 904, 10},
     {"LinkDownJobs", 914, 2},
     {"PreviewStream", 916, 3},
+    {"PeripheralPorts", 919, 1},
 };
-constexpr int kLanguageGroupCount = 33;
+constexpr int kLanguageGroupCount = 34;
 
 enum LanguageGroupStart : int {
     kGroupStartSharedWords = 0,
@@ -595,4 +597,5 @@ enum LanguageGroupStart : int {
     kGroupStartBoxJobs = 904,
     kGroupStartLinkDownJobs = 914,
     kGroupStartPreviewStream = 916,
+    kGroupStartPeripheralPorts = 919,
 };

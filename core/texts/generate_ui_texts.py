@@ -54,6 +54,7 @@ GROUPS = [
     ('BoxJobs', 'M_Up_NoAnswer', 10),
     ('LinkDownJobs', 'SMSG_PollingStoppedLinkDown', 2),
     ('PreviewStream', 'M_Preview_Connecting', 3),
+    ('PeripheralPorts', 'SMSG_PortNotOnDevice', 1),
 ]
 
 

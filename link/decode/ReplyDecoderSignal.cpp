@@ -24,6 +24,7 @@ void ReplyDecoder::routeTableReply(const ReplyFrame &f)
     }
     pages_.toMatrix().matrixRefreshPage(true, true);
     pages_.toMatrix().refreshExpandInputRow(true);
+    pages_.toWall().wallRoutesChanged();
     if (deviceState.audioProcessorCount == 1)
         pages_.toAudio().syncIn7Source();
     pages_.toConnection().syncEvent(SyncEvent::Matrix, 0, false);

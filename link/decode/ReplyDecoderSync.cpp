@@ -82,6 +82,7 @@ void ReplyDecoder::identification(const ReplyFrame &f)
     pages_.toConnection().setLinkStatusIcon(true);
     pages_.toMain().updateOptionalTabs();
     pages_.toSystem().systemDeviceIdentified();
+    pages_.toPeripheral().peripheralPortCounts();
     if (stopSyncRequested)
         return;
 

@@ -156,6 +156,8 @@ public:
     virtual void requestTvWall() {}
     virtual void setWallSize(quint32 rows, quint32 columns) { Q_UNUSED(rows) Q_UNUSED(columns) }
     virtual void wallUpdateContent() {}  // SGL_UpdateContent_TvWall
+    // The route table changed (a switch from any page, a scene, a reset).
+    virtual void wallRoutesChanged() {}
     virtual void sendMultiPanelResolutions() {}
 };
 
@@ -188,6 +190,8 @@ class PeripheralReplies
 public:
     virtual ~PeripheralReplies() = default;
     virtual void readAllIoStates() {}
+    // The identification gave the device's port counts (also under Stop Sync).
+    virtual void peripheralPortCounts() {}
     virtual void peripheralUpdate(quint8 group, quint8 mask) { Q_UNUSED(group) Q_UNUSED(mask) } // 1 IO-IN, 2 IO-OUT, 3 relay
 };
 

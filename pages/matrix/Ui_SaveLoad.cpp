@@ -32,11 +32,12 @@ QLabel *centredLabel(QWidget *parent, const QString &text)
 // A layout list whose choice counts only when the operator picks an entry
 // from the open list. A wheel notch over the closed box, or an arrow key,
 // would otherwise choose the next layout and ask to save or load it; such a
-// change is taken back, and so is a pick the operator then declined.
-class LayoutCombo : public QComboBox
+// change is taken back, and so is a pick the operator then declined. A name
+// longer than the box is cut with an ellipsis and shown whole as its tool tip.
+class LayoutCombo : public MyComboBox
 {
 public:
-    explicit LayoutCombo(QWidget *parent) : QComboBox(parent)
+    explicit LayoutCombo(QWidget *parent) : MyComboBox(parent)
     {
         setView(new QListView(this));
         const quint32 scenes = qMin(deviceState.sceneCount, DeviceLimits::kScenes);
@@ -55,12 +56,12 @@ public:
     void showPopup() override
     {
         listOpen_ = true;
-        QComboBox::showPopup();
+        MyComboBox::showPopup();
     }
 
     void hidePopup() override
     {
-        QComboBox::hidePopup();
+        MyComboBox::hidePopup();
         // The pick is reported right after the list closes, in the same call.
         QTimer::singleShot(0, this, [this] { listOpen_ = false; });
     }

@@ -11,13 +11,19 @@ quint8 typeByte(int typeIndex)
     return typeIndex >= 0 && typeIndex < 3 ? kTypeByte[typeIndex] : kTypeByte[Peripheral];
 }
 
-quint8 portByte(int typeIndex, int portIndex, quint32 inputCount, quint32 outputCount)
+int portByte(int typeIndex, quint32 port, quint32 inputCount, quint32 outputCount)
 {
-    const quint32 count = typeIndex == Input ? inputCount : typeIndex == Output ? outputCount : 0;
     if (typeIndex != Input && typeIndex != Output)
         return 0;
-    return portIndex >= 0 && quint32(portIndex) < count ? quint8(portIndex) : kAllPorts;
+    const quint32 count = typeIndex == Input ? inputCount : outputCount;
+    if (port == kAllEntry)
+        return kAllPorts;
+    return port <= count ? int(port - 1) : -1;
 }
+
+quint32 entryToFilePort(quint32 port, quint32 count) { return port == kAllEntry ? count + 1 : port; }
+
+quint32 filePortToEntry(quint32 filePort, quint32 count) { return filePort == count + 1 ? kAllEntry : filePort; }
 
 DataCheck convertText(const QString &text, bool hex, QByteArray &out)
 {

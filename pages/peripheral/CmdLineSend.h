@@ -28,9 +28,21 @@ constexpr quint8 kAllPorts = 0xFF;
 // The type byte; an unknown type index counts as Peripheral.
 quint8 typeByte(int typeIndex);
 
-// Port byte 0 of a line: 0 for Peripheral; for Input or Output the port index
-// when it is below that side's count, else 0xFF ("All", or nothing chosen).
-quint8 portByte(int typeIndex, int portIndex, quint32 inputCount, quint32 outputCount);
+// The port a line names, as its port list holds it: 1..n one port, kAllEntry
+// for the entry "All" (a list with nothing chosen counts as "All").
+constexpr quint32 kAllEntry = 0;
+
+// Port byte 0 of a line: 0 for Peripheral; for Input or Output the 0-based
+// index of the named port, 0xFF for "All"; -1 when the device lacks the named
+// port (that side has fewer ports), and then the line must not be sent: 0xFF
+// would reach every port.
+int portByte(int typeIndex, quint32 port, quint32 inputCount, quint32 outputCount);
+
+// The "Port=" value of a command-line file for a line of type Input or
+// Output: the port number, or port count + 1 for "All", the count being the
+// connected device's; filePortToEntry reads it back the same way.
+quint32 entryToFilePort(quint32 port, quint32 count);
+quint32 filePortToEntry(quint32 filePort, quint32 count);
 
 enum class DataCheck { Ok, FormatError, Overflow };
 

@@ -13,6 +13,7 @@
 #include "pages/LinkGate.h"
 
 #include <QAction>
+#include <QBrush>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -39,6 +40,8 @@ constexpr quint32 Below = MyUiLayout::kBelow;
 // Every widget made in a loop carries its row here; the shared slots read it
 // back from their sender.
 constexpr char kNumberProperty[] = "number";
+// The port an entry of a port list names (cmdline::kAllEntry for "All").
+constexpr int kPortRole = Qt::UserRole;
 
 constexpr int kRowHeight = 26;
 constexpr int kRowPitch = 36;
@@ -231,6 +234,13 @@ void Ui_Peripheral::applyLanguageTexts(bool, bool)
     for (QComboBox *type : qAsConst(typeCombos_))
         for (int k = 0; k < type->count() && k < int(std::size(ScomboBox_Peripheral)); ++k)
             type->setItemText(k, ScomboBox_Peripheral[k]);
+    for (int line = 0; line < portCombos_.size(); ++line) {
+        QComboBox *port = portCombos_.at(line);
+        const int all = port->findData(cmdline::kAllEntry, kPortRole);
+        if (all >= 0)
+            port->setItemText(all, S_All);
+        markPortOnDevice(line);
+    }
 }
 
 // ---- I/O and relays -------------------------------------------------------------
@@ -397,9 +407,10 @@ void Ui_Peripheral::deleteCmdRows()
 void Ui_Peripheral::buildCmdRows(int lines)
 {
     lines = qBound(0, lines, cmdline::kMaxLines);
-    // The rows the running sequence and the note editor point at go away.
-    sendTimer_->stop();
-    sequence_.cancel();
+    // The rows the running sequence and the note editor point at go away,
+    // and with them a running loop: the tick goes too.
+    stopGroupSend();
+    loopSend_->setChecked(false);
     closeNoteEditor();
     sizeCmdGroup(lines);
     deleteCmdRows();
@@ -464,6 +475,7 @@ void Ui_Peripheral::buildCmdRows(int lines)
         delayEdits_.append(delay);
 
         connect(type, QOverload<int>::of(&QComboBox::activated), this, &Ui_Peripheral::SLT_Peripheral);
+        connect(port, QOverload<int>::of(&QComboBox::activated), this, &Ui_Peripheral::SLT_PortChosen);
         connect(send, &QPushButton::clicked, this, &Ui_Peripheral::SLT_SingleSend);
         connect(edit, &QPushButton::clicked, this, &Ui_Peripheral::SLT_Edit);
     }
@@ -484,31 +496,86 @@ int Ui_Peripheral::rowOf(QObject *sender) const
     return ok && row >= 0 && row < lineCount() ? row : -1;
 }
 
-void Ui_Peripheral::fillPortList(int line, int typeIndex)
+quint32 Ui_Peripheral::portCountOf(int typeIndex) const
+{
+    switch (typeIndex) {
+    case cmdline::Input: return qMin(deviceState.inputCount, DeviceLimits::kPorts);
+    case cmdline::Output: return qMin(deviceState.outputCount, DeviceLimits::kPorts);
+    default: return 0;
+    }
+}
+
+void Ui_Peripheral::fillPortList(int line, int typeIndex, quint32 keepPort)
 {
     if (line < 0 || line >= lineCount())
         return;
     QComboBox *port = portCombos_.at(line);
-    quint32 count = 0;
-    switch (typeIndex) {
-    case cmdline::Peripheral:
+    if (typeIndex == cmdline::Peripheral) {
         port->clear();
         port->setEnabled(false);
+        markPortOnDevice(line);
         return;
-    case cmdline::Input: count = qMin(deviceState.inputCount, DeviceLimits::kPorts); break;
-    case cmdline::Output: count = qMin(deviceState.outputCount, DeviceLimits::kPorts); break;
-    default: return;
     }
+    if (typeIndex != cmdline::Input && typeIndex != cmdline::Output)
+        return;
+    const quint32 count = portCountOf(typeIndex);
     port->clear();
     for (quint32 p = 1; p <= count; ++p)
-        port->addItem(QString::number(p));
-    port->addItem(S_All);
+        port->addItem(QString::number(p), p);
+    port->addItem(S_All, cmdline::kAllEntry);
+    if (keepPort > count)
+        port->addItem(QString::number(keepPort), keepPort);
+    port->setCurrentIndex(port->findData(keepPort, kPortRole));
     port->setEnabled(true);
+    markPortOnDevice(line);
+}
+
+quint32 Ui_Peripheral::chosenPort(int line) const
+{
+    if (line < 0 || line >= lineCount())
+        return cmdline::kAllEntry;
+    const QVariant data = portCombos_.at(line)->currentData(kPortRole);
+    return data.isValid() ? data.toUInt() : cmdline::kAllEntry;
+}
+
+void Ui_Peripheral::markPortOnDevice(int line)
+{
+    if (line < 0 || line >= lineCount())
+        return;
+    QComboBox *port = portCombos_.at(line);
+    const int type = typeCombos_.at(line)->currentIndex();
+    const quint32 count = portCountOf(type);
+    const quint32 chosen = chosenPort(line);
+    const bool lacking = type != cmdline::Peripheral && chosen > count;
+    for (int k = port->count() - 1; k >= 0; --k) {
+        const quint32 p = port->itemData(k, kPortRole).toUInt();
+        if (p > count && p != chosen)
+            port->removeItem(k);
+        else if (p > count)
+            port->setItemData(k, QBrush(Qt::red), Qt::ForegroundRole);
+    }
+    port->setProperty("portOnDevice", !lacking);
+    port->setStyleSheet(lacking ? QStringLiteral("QComboBox { color: red; }") : QString());
+    port->setToolTip(lacking ? SMSG_PortNotOnDevice : QString());
 }
 
 void Ui_Peripheral::SLT_Peripheral(int index)
 {
     fillPortList(rowOf(sender()), index);
+}
+
+void Ui_Peripheral::SLT_PortChosen()
+{
+    markPortOnDevice(rowOf(sender()));
+}
+
+void Ui_Peripheral::peripheralPortCounts()
+{
+    for (int line = 0; line < lineCount(); ++line) {
+        const int type = typeCombos_.at(line)->currentIndex();
+        if (type == cmdline::Input || type == cmdline::Output)
+            fillPortList(line, type, chosenPort(line));
+    }
 }
 
 // ---- Sending ---------------------------------------------------------------------
@@ -518,8 +585,15 @@ void Ui_Peripheral::sendCmdLine(int line, quint32 gapMs, bool quiet)
     if (line < 0 || line >= lineCount())
         return;
     const int type = typeCombos_.at(line)->currentIndex();
-    const quint8 portByte = cmdline::portByte(type, portCombos_.at(line)->currentIndex(),
-                                              deviceState.inputCount, deviceState.outputCount);
+    // A line that names a port the device lacks is never sent: as "All" it
+    // would reach every port.
+    const int portByte = cmdline::portByte(type, chosenPort(line), portCountOf(cmdline::Input),
+                                           portCountOf(cmdline::Output));
+    if (portByte < 0) {
+        if (!quiet)
+            showMessage(SMSG_PortNotOnDevice, this);
+        return;
+    }
     QByteArray converted;
     switch (cmdline::convertText(cmdEdits_.at(line)->text(), hexBoxes_.at(line)->isChecked(), converted)) {
     case cmdline::DataCheck::FormatError:
@@ -536,7 +610,7 @@ void Ui_Peripheral::sendCmdLine(int line, quint32 gapMs, bool quiet)
     if (quiet ? !LinkStatus::isConnected() : !switcherLinkUpOrSay(this))
         return;
     const QByteArray data = cmdline::commandData(quint8(qMax(0, baudCombos_.at(line)->currentIndex())), converted);
-    cmdPeripheralPort(portByte, cmdline::typeByte(type), SerialLine,
+    cmdPeripheralPort(quint8(portByte), cmdline::typeByte(type), SerialLine,
                       reinterpret_cast<const quint8 *>(data.constData()), quint8(data.size()), gapMs);
     emit SGL_UpdateEmit();
 }
@@ -587,6 +661,8 @@ void Ui_Peripheral::SLT_SendTimer_Timeout()
         return;
     case cmdline::GroupSequence::Step::Finished:
         setSendMark(s.previous, false);
+        // A loop over no sendable line ends at once: it is not running.
+        loopSend_->setChecked(false);
         return;
     case cmdline::GroupSequence::Step::Restart:
         setSendMark(s.previous, false);
@@ -673,7 +749,7 @@ QVector<UserCmdLine> Ui_Peripheral::rowsAsFileLines() const
     for (int i = 0; i < shownLineCount(); ++i) {
         UserCmdLine l;
         l.type = quint32(qMax(0, typeCombos_.at(i)->currentIndex()) + 1);
-        l.port = l.type == 1 ? 0 : quint32(qMax(0, portCombos_.at(i)->currentIndex()) + 1);
+        l.port = l.type == 1 ? 0 : cmdline::entryToFilePort(chosenPort(i), portCountOf(int(l.type) - 1));
         l.baud = quint32(qMax(0, baudCombos_.at(i)->currentIndex()) + 1);
         l.hex = hexBoxes_.at(i)->isChecked();
         l.command = cmdEdits_.at(i)->text();
@@ -694,9 +770,7 @@ void Ui_Peripheral::applyFileLines(const QVector<UserCmdLine> &lines)
         const UserCmdLine &l = lines.at(i);
         const int type = int(l.type) - 1;
         typeCombos_.at(i)->setCurrentIndex(type);
-        fillPortList(i, type);
-        if (type != cmdline::Peripheral)
-            portCombos_.at(i)->setCurrentIndex(int(l.port) - 1);
+        fillPortList(i, type, cmdline::filePortToEntry(l.port, portCountOf(type)));
         baudCombos_.at(i)->setCurrentIndex(int(l.baud) - 1);
         hexBoxes_.at(i)->setChecked(l.hex);
         cmdEdits_.at(i)->setText(l.command);

@@ -33,6 +33,9 @@ public:
     void applyLanguageTexts(bool firstTime, bool keepContents);
 
     void readAllIoStates() override;
+    // A device identified itself: every port list offers its ports; a line
+    // naming a port it lacks keeps that port, shown as not on the device.
+    void peripheralPortCounts() override;
     void updateIoInStates(quint8 mask);
     void updateIoOutStates(quint8 mask);
     void updateRelayStates(quint8 mask);
@@ -60,6 +63,7 @@ public slots:
     void SLT_ConfigImport();
     void SLT_ConfigExport();
     void SLT_Peripheral(int index);
+    void SLT_PortChosen();
     void SLT_SingleSend();
     void SLT_Edit();
     void SLT_GroupSend();
@@ -84,7 +88,15 @@ private:
     void buildCmdRows(int lines);
     void deleteCmdRows();
     void sizeCmdGroup(int lines);
-    void fillPortList(int line, int typeIndex);
+    // keepPort: the port the line names (cmdline::kAllEntry for "All"), chosen
+    // again in the new list.
+    void fillPortList(int line, int typeIndex, quint32 keepPort = cmdline::kAllEntry);
+    quint32 portCountOf(int typeIndex) const;
+    // The port the line names (cmdline::kAllEntry for "All" or none chosen).
+    quint32 chosenPort(int line) const;
+    // Marks a line whose port the device lacks; drops such an entry from a
+    // line that names another.
+    void markPortOnDevice(int line);
     // quiet: a data error is not shown (the group send passes over the line).
     void sendCmdLine(int line, quint32 gapMs, bool quiet = false);
     void showChannelStates(ChannelGroup &g, quint8 mask);

@@ -23,6 +23,8 @@ namespace {
 constexpr int kWindows = int(DeviceLimits::kMultiviewWindows);
 constexpr int kLayers = 4;
 constexpr double kMouseRectZ = 9;
+// Commands the device never answered are forgotten past this many.
+constexpr int kMaxUnanswered = 64;
 
 QColor settingColor(const QString &text, const RgbaColor &fallback)
 {
@@ -144,28 +146,108 @@ void MyCustomScene::setMultiviewIndex(quint32 entry)
 {
     multiviewIndex_ = entry;
     form_ = multiviewEntry(entry);
+    unanswered_.clear();
 }
 
 MultiviewWindow &MyCustomScene::formWindow(int i) { return form_.windows[windowIndex(quint32(qMax(0, i)))]; }
 
 void MyCustomScene::sendWindow(int i)
 {
+    noteSent(Sent::Window, i);
     cmdSetMultiviewWindow(multiviewIndex_, form_.windowCount, quint32(i), formWindow(i));
 }
 
 void MyCustomScene::sendWindowGeometry(int i)
 {
+    noteSent(Sent::Geometry, i);
     cmdSetMultiviewWindowGeometry(multiviewIndex_, form_.windowCount, quint32(i), formWindow(i));
 }
 
 void MyCustomScene::sendWindowLayer(int i)
 {
+    noteSent(Sent::Layer, i);
     cmdSetMultiviewWindowLayer(multiviewIndex_, form_.windowCount, quint32(i), formWindow(i).layer);
 }
 
 void MyCustomScene::sendWindowStatus(int i)
 {
+    noteSent(Sent::Status, i);
     cmdSetMultiviewWindowStatus(multiviewIndex_, form_.windowCount, quint32(i), formWindow(i).status);
+}
+
+void MyCustomScene::noteWindowSent(int i) { noteSent(Sent::Window, i); }
+
+void MyCustomScene::noteSent(Sent kind, int i)
+{
+    unanswered_.append({++sentSerial_, i, kind, formWindow(i)});
+    if (unanswered_.size() > kMaxUnanswered)
+        unanswered_.removeFirst();
+}
+
+void MyCustomScene::noteChanged(Part part, int i)
+{
+    if (!takingDeviceValues_ && i >= 0 && i < kWindows)
+        changedAt_[i][part] = sentSerial_;
+}
+
+bool MyCustomScene::dragging(int i) const
+{
+    return leftPressed_ && selectedWindow_ == i && (mouseMode_ == Moving || mouseMode_ == Stretching);
+}
+
+bool MyCustomScene::answerIsCurrent(Sent kind, int i, const MultiviewWindow &reported)
+{
+    const auto carries = [kind, &reported](const MultiviewWindow &v) {
+        const bool geometry = v.x == reported.x && v.y == reported.y && v.width == reported.width
+            && v.height == reported.height;
+        const bool layer = v.layer == reported.layer;
+        const bool status = (v.status != 0) == (reported.status != 0);
+        switch (kind) {
+        case Sent::Geometry: return geometry;
+        case Sent::Layer: return layer;
+        case Sent::Status: return status;
+        case Sent::Window: return geometry && layer && status;
+        }
+        return false;
+    };
+    // The command this answers: the oldest unanswered one of the window and
+    // kind that carried these values, else (the device adjusted them) the
+    // oldest of the window and kind. Answers come in sending order, so every
+    // command before it went unanswered.
+    int found = -1;
+    for (int pass = 0; pass < 2 && found < 0; ++pass)
+        for (int k = 0; k < unanswered_.size(); ++k) {
+            const SentCommand &c = unanswered_.at(k);
+            if (c.window == i && c.kind == kind && (pass == 1 || carries(c.values))) {
+                found = k;
+                break;
+            }
+        }
+    const quint64 serial = found >= 0 ? unanswered_.at(found).serial : 0;
+    if (found >= 0)
+        unanswered_.remove(0, found + 1);
+    if (dragging(i))
+        return false;
+    if (found < 0)
+        return true; // a change the device made of its own
+    const auto changedSince = [&](Part part) { return changedAt_[i][part] >= serial; };
+    switch (kind) {
+    case Sent::Geometry: return !changedSince(GeometryPart);
+    case Sent::Layer: return !changedSince(LayerPart);
+    case Sent::Status: return !changedSince(StatusPart);
+    case Sent::Window: break;
+    }
+    return !changedSince(GeometryPart) && !changedSince(LayerPart) && !changedSince(StatusPart);
+}
+
+void MyCustomScene::redrawSelection()
+{
+    if (!handlesShown_)
+        return;
+    if (windowShown(selectedWindow_))
+        drawStretchHandles(selectedWindow_);
+    else
+        clearSelection();
 }
 
 template <typename Cmd> void MyCustomScene::send(Cmd cmd)
@@ -217,6 +299,8 @@ void MyCustomScene::setWindowGeometry(int i, const QRectF &rect)
     windowItems_.at(i)->setRect(rect);
     centreName(i);
     MultiviewWindow &w = formWindow(i);
+    if (QRectF(w.x, w.y, w.width, w.height) != rect)
+        noteChanged(GeometryPart, i);
     w.x = quint32(qMax(0.0, rect.x()));
     w.y = quint32(qMax(0.0, rect.y()));
     w.width = quint32(qMax(0.0, rect.width()));
@@ -230,6 +314,8 @@ void MyCustomScene::setWindowLayer(int i, int layer)
         return;
     windowItems_.at(i)->setZValue(windowZ(layer));
     nameItems_.at(i)->setZValue(nameZ(layer));
+    if (formWindow(i).layer != layer)
+        noteChanged(LayerPart, i);
     formWindow(i).layer = quint8(layer);
 }
 
@@ -237,11 +323,18 @@ void MyCustomScene::moveWindowToLayer(int i, int layer)
 {
     if (!hasWindow(i) || layer < 0 || layer >= kLayers)
         return;
+    clearSelection();
+    reorderLayers(i, layer);
+}
+
+void MyCustomScene::reorderLayers(int i, int layer)
+{
+    if (!hasWindow(i) || layer < 0 || layer >= kLayers)
+        return;
     QVector<int> layers;
     for (int j = 0; j < windowItems_.size(); ++j)
         layers.append(windowLayer(j));
     ::moveWindowToLayer(layers, i, layer);
-    clearSelection();
     for (int j = 0; j < windowItems_.size(); ++j)
         if (j != i)
             setWindowLayer(j, layers.at(j));
@@ -253,6 +346,13 @@ void MyCustomScene::setWindowVisible(int i, bool on)
     if (!hasWindow(i))
         return;
     clearSelection();
+    showWindow(i, on);
+}
+
+void MyCustomScene::showWindow(int i, bool on)
+{
+    if (!hasWindow(i))
+        return;
     // A window the device reports below the minimum stays a hidden
     // placeholder; every other window that is on is drawn, so it can be
     // selected and moved. The form keeps what the device or the operator
@@ -261,27 +361,79 @@ void MyCustomScene::setWindowVisible(int i, bool on)
     const bool drawn = on && !windowBelowMinimum(r.width(), r.height(), minWindowSize_);
     windowItems_.at(i)->setVisible(drawn);
     nameItems_.at(i)->setVisible(drawn);
+    if ((formWindow(i).status != 0) != on)
+        noteChanged(StatusPart, i);
     formWindow(i).status = on ? 1 : 0;
+}
+
+void MyCustomScene::applyRecordWindow(int i)
+{
+    // What the device reported replaces what the editor held.
+    const MultiviewWindow w = multiviewWindow(multiviewIndex_, quint32(i));
+    takingDeviceValues_ = true;
+    formWindow(i) = w;
+    setWindowGeometry(i, QRectF(w.x, w.y, w.width, w.height));
+    setWindowLayer(i, w.layer);
+    showWindow(i, w.status != 0);
+    takingDeviceValues_ = false;
+    emit SGL_SyncMV_WinInfo(quint8(i));
 }
 
 void MyCustomScene::refreshWindowFromRecord(int i)
 {
+    if (!hasWindow(i) || !answerIsCurrent(Sent::Window, i, multiviewWindow(multiviewIndex_, quint32(i))))
+        return;
+    applyRecordWindow(i);
+    redrawSelection();
+}
+
+void MyCustomScene::takeReportedGeometry(int i)
+{
     if (!hasWindow(i))
         return;
-    clearSelection();
-    // What the device reported replaces what the editor held.
     const MultiviewWindow w = multiviewWindow(multiviewIndex_, quint32(i));
-    formWindow(i) = w;
+    const MultiviewWindow &shown = formWindow(i);
+    if (!answerIsCurrent(Sent::Geometry, i, w)
+        || (w.x == shown.x && w.y == shown.y && w.width == shown.width && w.height == shown.height))
+        return;
+    takingDeviceValues_ = true;
     setWindowGeometry(i, QRectF(w.x, w.y, w.width, w.height));
-    setWindowLayer(i, w.layer);
-    setWindowVisible(i, w.status != 0);
+    takingDeviceValues_ = false;
+    redrawSelection();
     emit SGL_SyncMV_WinInfo(quint8(i));
+}
+
+void MyCustomScene::takeReportedLayer(int i)
+{
+    if (!hasWindow(i))
+        return;
+    const MultiviewWindow w = multiviewWindow(multiviewIndex_, quint32(i));
+    if (!answerIsCurrent(Sent::Layer, i, w) || w.layer == formWindow(i).layer)
+        return;
+    takingDeviceValues_ = true;
+    reorderLayers(i, w.layer);
+    takingDeviceValues_ = false;
+    redrawSelection();
+}
+
+void MyCustomScene::takeReportedStatus(int i)
+{
+    if (!hasWindow(i))
+        return;
+    const MultiviewWindow w = multiviewWindow(multiviewIndex_, quint32(i));
+    if (!answerIsCurrent(Sent::Status, i, w) || (w.status != 0) == (formWindow(i).status != 0))
+        return;
+    takingDeviceValues_ = true;
+    showWindow(i, w.status != 0);
+    takingDeviceValues_ = false;
+    redrawSelection();
 }
 
 void MyCustomScene::syncWindowItems()
 {
     // The editor starts again from what the device reported of the entry.
     form_ = multiviewEntry(multiviewIndex_);
+    unanswered_.clear();
     const MultiviewRecord &m = form_;
     const int c = m.windowCount;
     const int n = windowItems_.size();
@@ -292,6 +444,7 @@ void MyCustomScene::syncWindowItems()
         removeWindowsFrom(c);
     // Window k of the record always gets item k; one too small to draw is
     // made all the same and stays hidden, so the next one keeps its slot.
+    takingDeviceValues_ = true;
     for (int k = n; k < c; ++k) {
         const MultiviewWindow &w = m.windows[k];
         createWindowItem(k);
@@ -300,8 +453,9 @@ void MyCustomScene::syncWindowItems()
         addItem(windowItems_.at(k));
         addItem(nameItems_.at(k));
     }
+    takingDeviceValues_ = false;
     for (int k = 0; k < c; ++k)
-        refreshWindowFromRecord(k);
+        applyRecordWindow(k);
 }
 
 int MyCustomScene::firstFreeWindowSlot() const
@@ -393,6 +547,7 @@ void MyCustomScene::removeAllItems()
     snapper_.clear();
     // No window left to edit: nothing of the entry's values either.
     form_ = MultiviewRecord{};
+    unanswered_.clear();
 }
 
 void MyCustomScene::SLT_Scene_Resize_Handler(const QRectF &rect)

@@ -61,7 +61,18 @@ public:
     void setWindowLayer(int i, int layer);
     void moveWindowToLayer(int i, int layer);
     void setWindowVisible(int i, bool on);
+
+    // The device answered for window i (the record holds its answer). An
+    // answer to a command the editor sent is taken only when the operator
+    // has changed nothing it carries since that command left, and never in
+    // the middle of a drag of that window: a late answer must not undo what
+    // the operator did after it. The selection stays.
     void refreshWindowFromRecord(int i);
+    void takeReportedGeometry(int i);
+    void takeReportedLayer(int i);
+    void takeReportedStatus(int i);
+    // The page sent window i whole from the form (its Set button).
+    void noteWindowSent(int i);
     // Takes the rectangle by value: it is often the mouse rectangle, which
     // placing clears.
     void placeWindow(QRectF rect, bool userForm);
@@ -107,6 +118,28 @@ private:
     void toggleWindowSnap(int i);
     void buildContextMenu();
 
+    // What a command to the device carries of a window.
+    enum Part { GeometryPart, LayerPart, StatusPart, PartCount };
+    enum class Sent { Window, Geometry, Layer, Status };
+    struct SentCommand
+    {
+        quint64 serial = 0;
+        int window = 0;
+        Sent kind = Sent::Window;
+        MultiviewWindow values{};
+    };
+    void noteSent(Sent kind, int i);
+    void noteChanged(Part part, int i);
+    // Whether the device's answer for window i (kind, values) may replace
+    // what the editor shows; forgets the commands it answers.
+    bool answerIsCurrent(Sent kind, int i, const MultiviewWindow &reported);
+    bool dragging(int i) const;
+    void reorderLayers(int i, int layer);
+    void showWindow(int i, bool on);
+    void applyRecordWindow(int i);
+    // The handles follow the selected window after the device moved it.
+    void redrawSelection();
+
     // Queues one command for the shown entry when a link is up.
     template <typename Cmd> void send(Cmd cmd);
     MultiviewWindow &formWindow(int i);
@@ -130,6 +163,14 @@ private:
     QVector<QGraphicsSimpleTextItem *> coordinateTexts_;
     WindowSnapper snapper_;
     QPointer<QMenu> contextMenu_;
+
+    // The editor's commands the device has not answered yet, oldest first
+    // (the link sends one at a time, so answers come in this order).
+    QVector<SentCommand> unanswered_;
+    quint64 sentSerial_ = 0;
+    // Per window and part: sentSerial_ when the operator last changed it.
+    quint64 changedAt_[DeviceLimits::kMultiviewWindows][PartCount] = {};
+    bool takingDeviceValues_ = false;
 
     int mouseMode_ = Idle;
     bool leftPressed_ = false;

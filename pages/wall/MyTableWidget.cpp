@@ -269,10 +269,10 @@ bool MyTableWidget::hasSelectedSplice() const
     return o.spliced && sameFrame(spliceFrames.at(selectedSplice), o.spliceFrame);
 }
 
-void MyTableWidget::showCellToolTip(quint32 cell)
+QString MyTableWidget::cellToolTip(quint32 cell) const
 {
     const WallCellRecord &o = formOutputOf(cell);
-    const quint32 output = formCell(cell).cellOutput;
+    const quint32 output = layout_.wallCells[wallIndex(cell)].cellOutput;
     const QString yesNo = o.spliced && !o.singleExit ? QStringLiteral("Yes") : QStringLiteral("No");
     // Lines end in "\n": the tool tip is plain text on every platform.
     QString text = QStringLiteral("%1: \n").arg(cell + 1);
@@ -283,7 +283,33 @@ void MyTableWidget::showCellToolTip(quint32 cell)
     text += QStringLiteral("%1 -> %2 %3 \n").arg(Slabel_EdgeRight).arg(o.bezelRight).arg(S_Pixel);
     text += QStringLiteral("%1 -> %2 %3 \n").arg(Slabel_EdgeUp).arg(o.bezelTop).arg(S_Pixel);
     text += QStringLiteral("%1 -> %2 %3").arg(Slabel_EdgeBottom).arg(o.bezelBottom).arg(S_Pixel);
-    QToolTip::showText(QCursor::pos(), text, viewport());
+    return text;
+}
+
+void MyTableWidget::showCellToolTip(quint32 cell)
+{
+    shownToolTip = cellToolTip(cell);
+    QToolTip::showText(QCursor::pos(), shownToolTip, viewport());
+}
+
+void MyTableWidget::SLT_RoutesChanged()
+{
+    takeReportedRoutes();
+    if (!gridReady)
+        return;
+    if (QToolTip::isVisible() && QToolTip::text() == shownToolTip && clickedCell < formCellCount())
+        showCellToolTip(clickedCell);
+    if (cellMenu && menuCell < formCellCount())
+        checkRoutedInput(cellMenu->findChild<QMenu *>(QStringLiteral("inputSelect")), menuCell);
+}
+
+void MyTableWidget::checkRoutedInput(QMenu *inputs, quint32 cell) const
+{
+    if (!inputs)
+        return;
+    const quint32 routed = formOutputOf(cell).routedInput;
+    for (QAction *a : inputs->actions())
+        a->setChecked(a->data().toInt() == int(routed + 1));
 }
 
 // ---- mouse ---------------------------------------------------------------------
@@ -411,6 +437,7 @@ void MyTableWidget::buildCellMenu(quint32 cell)
     auto *menu = new QMenu(viewport());
     menu->setObjectName(QStringLiteral("cellMenu"));
     cellMenu = menu;
+    menuCell = cell;
     const WallCellRecord &o = formOutputOf(cell);
     const bool spliced = o.spliced != 0;
 
@@ -440,13 +467,14 @@ void MyTableWidget::buildCellMenu(quint32 cell)
     if (spliced) {
         const quint32 count = qMin(deviceState.inputCount, DeviceLimits::kPorts);
         for (quint32 i = 0; i < count; ++i)
-            connect(numberedAction(inputs, S_InputName[i], int(i + 1), o.routedInput == i), &QAction::triggered,
-                    this, &MyTableWidget::SLT_CurInputSelect);
+            connect(numberedAction(inputs, S_InputName[i], int(i + 1), false), &QAction::triggered, this,
+                    &MyTableWidget::SLT_CurInputSelect);
         if (deviceState.expandInputCount != 0) {
             const quint32 index = deviceState.expandInputCard.inputNumber;
-            connect(numberedAction(inputs, S_ExpandInputName[0], int(index + 1), o.routedInput == index),
-                    &QAction::triggered, this, &MyTableWidget::SLT_CurInputSelect);
+            connect(numberedAction(inputs, S_ExpandInputName[0], int(index + 1), false), &QAction::triggered, this,
+                    &MyTableWidget::SLT_CurInputSelect);
         }
+        checkRoutedInput(inputs, cell);
     }
 
     QMenu *outputs = menu->addMenu(SMenu_OutputSelect);

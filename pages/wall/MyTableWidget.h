@@ -23,7 +23,8 @@
 // what it draws (the frame lists, the selection, the band), and hands each
 // command the model emits to its builder with the form's values, emitting
 // SGL_UpdateEmit after every one. The device record (wallLayout) is never
-// written here: a wall reply replaces the form with it.
+// written here: a wall reply replaces the form with it, and every route-table
+// reply (a switch made anywhere, a scene, a reset) its routes.
 class MyTableWidget : public QTableWidget
 {
     Q_OBJECT
@@ -77,6 +78,9 @@ public slots:
     void SLT_ItemClicked(int row, int column);
     void SLT_ShowContextMenu(const QPoint &point);
     void SLT_UpdateContent_TvWall();
+    // The device reported its route table: the form takes the routes, and a
+    // tool tip or menu on show says what the device now routes.
+    void SLT_RoutesChanged();
 
     void SLT_ScreenSplicing(bool checked);
     void SLT_CancelSplicing(bool checked);
@@ -102,6 +106,9 @@ private:
     void judgeBand(bool updateRect);
     void setItemLook(quint32 cell, bool spliced);
     void dropMenu();
+    QString cellToolTip(quint32 cell) const;
+    // Ticks the entry of the input the cell's output is routed to.
+    void checkRoutedInput(QMenu *inputs, quint32 cell) const;
     // The number an action of the sender carries, or -1.
     int senderNumber() const;
     // The selected splice still belongs to the clicked cell's output.
@@ -118,6 +125,8 @@ private:
     bool gridReady = false;
     WallGrid grid;
     QPointer<QMenu> cellMenu;
+    quint32 menuCell = 0;
+    QString shownToolTip;
     QPoint dragStart, dragCurrent;
     bool dragging = false;
     QRect bandRect;

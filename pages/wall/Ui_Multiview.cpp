@@ -330,6 +330,7 @@ void Ui_Multiview::SLT_SetMultiview()
     else
         win.layer = quint8(layer); // no item to reorder: the frame carries the chosen layer
     if (LinkStatus::isConnected()) {
+        scene->noteWindowSent(int(w));
         cmdSetMultiviewWindow(currentMultiview_, scene->entryValues().windowCount, w, win);
         emit SGL_UpdateEmit();
     }
@@ -357,36 +358,24 @@ void Ui_Multiview::refreshWindowFromTable(quint32 entry, quint32 window)
         view_->customScene()->refreshWindowFromRecord(int(window));
 }
 
-// The device's answer to what the editor sent confirms what the editor
-// already shows: it is taken only where it differs, so that an answer does
-// not undo the operator's selection half-way through a gesture.
+// The scene judges whether the device's answer is still what the operator
+// sees (a late answer to an earlier command is not).
 void Ui_Multiview::updateWindowGeometry(quint32 entry, quint32 window)
 {
-    if (!isShown(entry, window))
-        return;
-    const MultiviewWindow &w = multiviewWindow(entry, window);
-    const MultiviewWindow &shown = view_->customScene()->entryValues().windows[window];
-    if (w.x == shown.x && w.y == shown.y && w.width == shown.width && w.height == shown.height)
-        return;
-    view_->customScene()->setWindowGeometry(int(window), QRectF(w.x, w.y, w.width, w.height));
+    if (isShown(entry, window))
+        view_->customScene()->takeReportedGeometry(int(window));
 }
 
 void Ui_Multiview::updateWindowLayer(quint32 entry, quint32 window)
 {
-    if (!isShown(entry, window))
-        return;
-    const quint8 layer = multiviewWindow(entry, window).layer;
-    if (layer != view_->customScene()->entryValues().windows[window].layer)
-        view_->customScene()->moveWindowToLayer(int(window), layer);
+    if (isShown(entry, window))
+        view_->customScene()->takeReportedLayer(int(window));
 }
 
 void Ui_Multiview::updateWindowStatus(quint32 entry, quint32 window)
 {
-    if (!isShown(entry, window))
-        return;
-    const quint8 status = multiviewWindow(entry, window).status != 0 ? 1 : 0;
-    if (status != view_->customScene()->entryValues().windows[window].status)
-        view_->customScene()->setWindowVisible(int(window), status != 0);
+    if (isShown(entry, window))
+        view_->customScene()->takeReportedStatus(int(window));
 }
 
 void Ui_Multiview::multiviewRefresh(MultiviewRefresh what, quint32 entry, int window)

@@ -279,3 +279,5 @@ void Ui_TVWall::sendMultiPanelResolutions()
 
 void Ui_TVWall::wallUpdateContent() { emit SGL_UpdateContent_TvWall(); }
 
+
+void Ui_TVWall::wallRoutesChanged() { grid_->SLT_RoutesChanged(); }

@@ -23,6 +23,7 @@ class Ui_TVWall : public QWidget, public WallReplies
 public:
     // ---- replies of the switcher (WallReplies) ----
     void wallUpdateContent() override;
+    void wallRoutesChanged() override;
 
     Ui_TVWall();
     ~Ui_TVWall() override;

@@ -70,8 +70,8 @@ private slots:
 
     void keysAreCompleteAndUnique()
     {
-        QCOMPARE(int(sizeof(LanguageKeyTable) / sizeof(LanguageKeyTable[0])), 919);
-        QCOMPARE(kLanguageKeyCount, 919);
+        QCOMPARE(int(sizeof(LanguageKeyTable) / sizeof(LanguageKeyTable[0])), 920);
+        QCOMPARE(kLanguageKeyCount, 920);
         const QRegularExpression form(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*(\\[(0|[1-9][0-9]*)\\])?$"));
         QSet<QString> keys;
         QSet<const QString *> targets;
@@ -80,8 +80,8 @@ private slots:
             keys.insert(QLatin1String(b.key));
             targets.insert(b.target);
         }
-        QCOMPARE(keys.size(), 919);
-        QCOMPARE(targets.size(), 919);
+        QCOMPARE(keys.size(), 920);
+        QCOMPARE(targets.size(), 920);
         for (const KeyBinding &c : ConfigKeyTable)
             QVERIFY2(!targets.contains(c.target), c.key);
         QVERIFY(!findKey("S_InputName[160]"));
@@ -109,6 +109,7 @@ private slots:
             {885, 1, "M_Tip_RowNotStored"}, {886, 2, "S_AudioCardPort"}, {888, 14, "M_Preview_StreamLost"},
             {902, 2, "SMSG_ProductScaleMessage"}, {904, 10, "M_Up_NoAnswer"},
             {914, 2, "SMSG_PollingStoppedLinkDown"}, {916, 3, "M_Preview_Connecting"},
+            {919, 1, "SMSG_PortNotOnDevice"},
         };
         int g = 0;
         for (const auto &r : rows) {
@@ -123,7 +124,7 @@ private slots:
         QFETCH(int, first);
         QFETCH(int, count);
         QFETCH(QString, firstKey);
-        QCOMPARE(kLanguageGroupCount, 33);
+        QCOMPARE(kLanguageGroupCount, 34);
         QCOMPARE(kLanguageGroups[group].first, first);
         QCOMPARE(kLanguageGroups[group].count, count);
         QCOMPARE(QLatin1String(LanguageKeyTable[first].key), firstKey);
@@ -160,7 +161,7 @@ private slots:
             ++count[*it];
         }
         const QMap<QString, int> expected = {
-            {"S_", 428}, {"Slabel_", 103}, {"slabel_", 2}, {"ScomboBox_", 86}, {"SMSG_", 61},
+            {"S_", 428}, {"Slabel_", 103}, {"slabel_", 2}, {"ScomboBox_", 86}, {"SMSG_", 62},
             {"SpushButton_", 32}, {"SgroupBox_", 30}, {"AppName", 17}, {"Ui_Z_", 24},
             {"Ui_T_", 23}, {"M_Tip_", 28}, {"M_", 24}, {"SMenu_", 12}, {"Combox_", 10},
             {"Ui_Up_", 8}, {"Ui_Camera_", 7}, {"STIP_", 7}, {"SSearchList_", 5},
@@ -234,7 +235,7 @@ private slots:
         const QString out = dir.filePath(QStringLiteral("language-English.ini"));
         QVERIFY(writeKeyValueFile(out, LanguageKeyTable, dir.path()));
         const QByteArray written = readAll(out);
-        QCOMPARE(written.count('\n'), 919);
+        QCOMPARE(written.count('\n'), 920);
         QCOMPARE(readAll(shippedFile("language-English.ini")), written);
         QVERIFY(written.contains("\r\nUi_Main_AppName= Matrix Console\r\n"));
         QVERIFY(written.contains("\r\nScomboBox_Font[0]=\xe2\x80\x8cSimSun\xe2\x80\x8c\xe2\x80\x8c\r\n"));
@@ -253,7 +254,7 @@ private slots:
         const QByteArray data = readAll(file);
         QList<QByteArray> lines;
         QVERIFY2(splitLines(data, lines), "not UTF-8 CR LF lines without a byte-order mark");
-        QCOMPARE(lines.size(), 919);
+        QCOMPARE(lines.size(), 920);
         QStringList values;
         for (int i = 0; i < lines.size(); ++i) {
             const QByteArray prefix = QByteArray(LanguageKeyTable[i].key) + '=';

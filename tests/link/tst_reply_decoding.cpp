@@ -174,11 +174,12 @@ std::vector<Case> cases()
                          w.wl.wallCells[i].routedInput = v[i];
                      }
                  },
-                 {"matrixRefreshPage(1,1)", "refreshExpandInputRow(1)", line("Sync Matrix Message.")}});
+                 {"matrixRefreshPage(1,1)", "refreshExpandInputRow(1)", "wallRoutesChanged()",
+                  line("Sync Matrix Message.")}});
     c.push_back({"route table with audio card syncs IN7",
                  [](ReplyDecoder &) { deviceState.audioProcessorCount = 1; }, frame(0x11, "03"),
                  [](World &w) { w.route[0] = 3; w.wl.wallCells[0].routedInput = 3; },
-                 {"matrixRefreshPage(1,1)", "refreshExpandInputRow(1)", "syncIn7Source()",
+                 {"matrixRefreshPage(1,1)", "refreshExpandInputRow(1)", "wallRoutesChanged()", "syncIn7Source()",
                   line("Sync Matrix Message.")}});
     c.push_back({"route table of 200 outputs keeps 160",
                  {}, frameOf(0x11, QByteArray(200, '\x04')),
@@ -188,7 +189,8 @@ std::vector<Case> cases()
                          w.wl.wallCells[i].routedInput = 4;
                      }
                  },
-                 {"matrixRefreshPage(1,1)", "refreshExpandInputRow(1)", line("Sync Matrix Message.")}});
+                 {"matrixRefreshPage(1,1)", "refreshExpandInputRow(1)", "wallRoutesChanged()",
+                  line("Sync Matrix Message.")}});
 
     // ---- 0x7F port information ----
     const char *inInfo = "03c0" "07" "00" "02" "00" "01" "0780" "0438" "00" "3c" "0500" "02d0" "01" "32" "000000";
@@ -490,7 +492,8 @@ std::vector<Case> cases()
                      w.ds.sceneCount = 30;
                      w.ds.osdSupported = 1;
                  },
-                 {"setLinkStatusIcon(1)", "updateOptionalTabs()", "systemDeviceIdentified()", "rebuildMatrix()",
+                 {"setLinkStatusIcon(1)", "updateOptionalTabs()", "systemDeviceIdentified()",
+                  "peripheralPortCounts()", "rebuildMatrix()",
                   "rebuildSignalRows()",
                   "fillWallCombos()", "resetPage()", "requestRouteTable()", "readAllPorts()",
                   "requestTvWall()", "readAllIoStates()"}});
@@ -506,7 +509,8 @@ std::vector<Case> cases()
                      for (int i = 0; i < 4; ++i)
                          w.ds.deviceCapabilities[i] = quint32(i + 1);
                  },
-                 {"setLinkStatusIcon(1)", "updateOptionalTabs()", "systemDeviceIdentified()", "rebuildMatrix()",
+                 {"setLinkStatusIcon(1)", "updateOptionalTabs()", "systemDeviceIdentified()",
+                  "peripheralPortCounts()", "rebuildMatrix()",
                   "rebuildSignalRows()",
                   "fillWallCombos()", "resetPage()", "requestRouteTable()", "readAllPorts()",
                   "requestTvWall()", "readAllIoStates()"}});
@@ -525,7 +529,8 @@ std::vector<Case> cases()
                      w.ds.audioProcessorCount = 1;
                      w.ds.audioCard.in7FeedOutputPort = 7;
                  },
-                 {"setLinkStatusIcon(1)", "updateOptionalTabs()", "systemDeviceIdentified()", "rebuildMatrix()",
+                 {"setLinkStatusIcon(1)", "updateOptionalTabs()", "systemDeviceIdentified()",
+                  "peripheralPortCounts()", "rebuildMatrix()",
                   "rebuildSignalRows()",
                   "fillWallCombos()", "resetPage()", "fillPreviewSources()", "requestRouteTable()",
                   "readAllPorts()", "requestTvWall()", "readAllIoStates()", "audioReadMatrix()",
@@ -542,7 +547,8 @@ std::vector<Case> cases()
                      w.ds.sceneCount = 30;
                      w.ds.deviceCapabilities[0] = 1;
                  },
-                 {"setLinkStatusIcon(1)", "updateOptionalTabs()", "systemDeviceIdentified()", "rebuildMatrix()",
+                 {"setLinkStatusIcon(1)", "updateOptionalTabs()", "systemDeviceIdentified()",
+                  "peripheralPortCounts()", "rebuildMatrix()",
                   "rebuildSignalRows()",
                   "fillWallCombos()", "resetPage()", "requestRouteTable()", "readAllPorts()",
                   "requestTvWall()", "readAllIoStates()"}});
@@ -554,7 +560,8 @@ std::vector<Case> cases()
                      w.ds.sceneCount = 30;
                      w.ds.osdSupported = 1;
                  },
-                 {"setLinkStatusIcon(1)", "updateOptionalTabs()", "systemDeviceIdentified()", "rebuildMatrix()",
+                 {"setLinkStatusIcon(1)", "updateOptionalTabs()", "systemDeviceIdentified()",
+                  "peripheralPortCounts()", "rebuildMatrix()",
                   "rebuildSignalRows()",
                   "fillWallCombos()", "resetPage()", "requestRouteTable()", "readAllPorts()",
                   "requestTvWall()", "readAllIoStates()"}});
@@ -566,7 +573,7 @@ std::vector<Case> cases()
                      w.ds.sceneCount = 30;
                      w.ds.osdSupported = 1;
                  },
-                 {"setLinkStatusIcon(1)", "updateOptionalTabs()", "systemDeviceIdentified()"}});
+                 {"setLinkStatusIcon(1)", "updateOptionalTabs()", "systemDeviceIdentified()", "peripheralPortCounts()"}});
     c.push_back({"identification LEN 13 is not a match", {},
                  frame(0x95, "00" "10" "10" "10" "10" "1e" "00000000" "00" "00" "00"),
                  [](World &w) { w.identified = 1; },

@@ -153,11 +153,12 @@ void tst_SyncWithSim::synchronises()
         if (!c.startsWith("appendStatusLine") && !c.startsWith("refresh") && !c.startsWith("updateOutputMultiviewState")
             && !c.startsWith("matrixRefresh") && !c.startsWith("peripheralUpdate") && !c.startsWith("audioRefresh")
             && !c.startsWith("syncIn7Source") && !c.startsWith("setWallSize") && !c.startsWith("wallUpdate")
+            && !c.startsWith("wallRoutes")
             && !c.startsWith("showPreviewSource"))
             steps << c;
     }
     QStringList expectedSteps{"setLinkStatusIcon(1)", "updateOptionalTabs()", "systemDeviceIdentified()",
-                              "rebuildMatrix()", "rebuildSignalRows()", "fillWallCombos()", "resetPage()"};
+                              "peripheralPortCounts()", "rebuildMatrix()", "rebuildSignalRows()", "fillWallCombos()", "resetPage()"};
     if (cards)
         expectedSteps << "fillPreviewSources()";
     expectedSteps << "requestRouteTable()" << "readAllPorts()" << "requestTvWall()"
@@ -183,7 +184,7 @@ void tst_SyncWithSim::stopSyncStopsTheReadPass()
     // Nothing follows the identification.
     QTest::qWait(400);
     QCOMPARE(sw.frames().size(), 1);
-    QCOMPARE(targets->calls, QStringList({"setLinkStatusIcon(1)", "updateOptionalTabs()", "systemDeviceIdentified()"}));
+    QCOMPARE(targets->calls, QStringList({"setLinkStatusIcon(1)", "updateOptionalTabs()", "systemDeviceIdentified()", "peripheralPortCounts()"}));
     QCOMPARE(tcpClientQueues.sendCount(), 0);
 }
 

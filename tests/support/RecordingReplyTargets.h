@@ -118,11 +118,13 @@ public:
     void requestTvWall() override { note("requestTvWall"); }
     void setWallSize(quint32 rows, quint32 columns) override { note("setWallSize", {arg(rows), arg(columns)}); }
     void wallUpdateContent() override { note("wallUpdateContent"); }
+    void wallRoutesChanged() override { note("wallRoutesChanged"); }
     void sendMultiPanelResolutions() override { note("sendMultiPanelResolutions"); }
     void resetPage() override { note("resetPage"); }
     void osdRefresh(OsdRefresh what, quint32 port, bool output) override { note("osdRefresh", {arg(what), arg(port), arg(output)}); }
     void multiviewRefresh(MultiviewRefresh what, quint32 entry, int window) override { note("multiviewRefresh", {arg(what), arg(entry), arg(window)}); }
     void readAllIoStates() override { note("readAllIoStates"); }
+    void peripheralPortCounts() override { note("peripheralPortCounts"); }
     void peripheralUpdate(quint8 group, quint8 mask) override { note("peripheralUpdate", {arg(group), arg(mask)}); }
     void audioReadMatrix() override { note("audioReadMatrix"); }
     void readAllAudio() override { note("readAllAudio"); }

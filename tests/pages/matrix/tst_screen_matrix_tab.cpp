@@ -11,9 +11,12 @@
 #include "tests/support/ActingLink.h"
 #include "tests/support/AppTestHome.h"
 #include "tests/support/MainWindowKit.h"
+#include "tests/support/WindowSimKit.h"
+#include "tests/support/XPointer.h"
 
 #include "core/AppPaths.h"
 #include "core/Settings.h"
+#include "core/UiTexts.h"
 #include "app/Startup.h"
 #include "app/Ui_Main.h"
 #include "link/transport/CommandQueue.h"
@@ -22,8 +25,11 @@
 #include "link/decode/ReplyDecoder.h"
 #include "link/protocol/SwitcherCommands.h"
 #include "pages/matrix/Ui_Matrix.h"
+#include "pages/matrix/Ui_SaveLoad.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QToolTip>
 #include <QDir>
 #include <QPushButton>
 #include <QScreen>
@@ -45,6 +51,7 @@ class tst_MatrixScreenshot : public QObject
     linktest::ActingLink acting{LinkState::None};
 private slots:
     void matrixTabAfterSync();
+    void longLayoutNamesShowWhole();
 };
 
 void tst_MatrixScreenshot::matrixTabAfterSync()
@@ -113,6 +120,49 @@ void tst_MatrixScreenshot::matrixTabAfterSync()
     const QPoint cellOff = page->buttons().at(1)->mapTo(&window, QPoint(30, 10)) + window.geometry().topLeft();
     QVERIFY(image.pixelColor(cellOn) != image.pixelColor(cellOff));
 
+    acting.become(LinkState::None);
+    tcpClientQueues.close();
+    resetDeviceState();
+}
+
+// A layout name longer than the Save/Load lists is cut there; the pointer
+// resting on a list shows it whole.
+void tst_MatrixScreenshot::longLayoutNamesShowWhole()
+{
+    const QString missing = xpointer::missingScreen();
+    if (!missing.isEmpty())
+        QSKIP(qPrintable(missing));
+    QTemporaryDir home;
+    QVERIFY(apptest::openStyledHome(home));
+    const QString longName = QStringLiteral("Lecture hall, front projector and both side screens, evening");
+    const QString oldName = ScomboBox_Layout[0];
+    ScomboBox_Layout[0] = longName;
+    std::unique_ptr<Ui_Main> window = apptest::showMainWindow(QRect(0, 0, 1920, 1080));
+    QVERIFY(window);
+    Ui_Matrix *page = apptest::pageOf<Ui_Matrix>(*window);
+    sim::SimSwitcher device(sim::SimDeviceModel::make(16, 16));
+    tcpClientQueues.open();
+    acting.become(LinkState::Tcp);
+    apptest::synchroniseWithSim(*window, device);
+    QVERIFY(xpointer::clickTab(apptest::tabsOf(*window), window->tabIndexOf(page)));
+
+    QVERIFY(xpointer::click(page->findChild<QPushButton *>(QStringLiteral("saveLoadButton"))));
+    Ui_SaveLoad *dialog = nullptr;
+    QTRY_VERIFY((dialog = apptest::pageOf<Ui_SaveLoad>(*window)) && dialog->isVisible());
+    // As a window manager would: the new dialog is the active window, which
+    // shows tool tips.
+    dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    for (QComboBox *list : {dialog->saveCombo(), dialog->loadCombo()}) {
+        QCOMPARE(list->currentText(), longName);
+        QToolTip::hideText();
+        QVERIFY(xpointer::xdo(xpointer::at(list->mapToGlobal(list->rect().center()))));
+        QTRY_VERIFY(QToolTip::isVisible() && QToolTip::text() == longName);
+        QVERIFY(xpointer::xdo(xpointer::at(QPoint(1900, 1060))));
+    }
+    dialog->close();
+    ScomboBox_Layout[0] = oldName;
+    window.reset();
     acting.become(LinkState::None);
     tcpClientQueues.close();
     resetDeviceState();

@@ -543,6 +543,8 @@ void tst_PeripheralPage::loopOverNothingDoesNotRestart()
     QCOMPARE(expiries, 1);
     QVERIFY(!timer->isActive());
     QVERIFY(takeNodes().isEmpty());
+    // Not running, so not ticked.
+    QVERIFY(!child<QCheckBox>(page, "loopSend")->isChecked());
 }
 
 void tst_PeripheralPage::clearingLoopStopsAfterTheCurrentLine()

@@ -21,6 +21,8 @@ class tst_PeripheralValues : public QObject
 private slots:
     void portAndTypeBytes_data();
     void portAndTypeBytes();
+    void filePorts_data();
+    void filePorts();
     void convertText_data();
     void convertText();
     void commandDataStartsWithTheBaudByte();
@@ -54,15 +56,17 @@ void tst_PeripheralValues::portAndTypeBytes_data()
     QTest::addColumn<int>("port");
     QTest::addColumn<int>("portByte");
     QTest::addColumn<int>("typeByte");
-    // 8 inputs, 4 outputs.
-    QTest::newRow("peripheral") << 0 << -1 << 0x00 << 0x00;
+    // 8 inputs, 4 outputs; port: the one the line names, 0 "All".
+    QTest::newRow("peripheral") << 0 << 0 << 0x00 << 0x00;
     QTest::newRow("peripheral ignores a port") << 0 << 3 << 0x00 << 0x00;
-    QTest::newRow("input 1") << 1 << 0 << 0x00 << 0x41;
-    QTest::newRow("input 8") << 1 << 7 << 0x07 << 0x41;
-    QTest::newRow("input All") << 1 << 8 << 0xFF << 0x41;
-    QTest::newRow("input none chosen") << 1 << -1 << 0xFF << 0x41;
-    QTest::newRow("output 3") << 2 << 2 << 0x02 << 0x02;
-    QTest::newRow("output All") << 2 << 4 << 0xFF << 0x02;
+    QTest::newRow("input 1") << 1 << 1 << 0x00 << 0x41;
+    QTest::newRow("input 8") << 1 << 8 << 0x07 << 0x41;
+    QTest::newRow("input All") << 1 << 0 << 0xFF << 0x41;
+    QTest::newRow("input 9 of 8: not sent") << 1 << 9 << -1 << 0x41;
+    QTest::newRow("input 12 of 8: not sent") << 1 << 12 << -1 << 0x41;
+    QTest::newRow("output 3") << 2 << 3 << 0x02 << 0x02;
+    QTest::newRow("output All") << 2 << 0 << 0xFF << 0x02;
+    QTest::newRow("output 5 of 4: not sent") << 2 << 5 << -1 << 0x02;
     QTest::newRow("unknown type") << 5 << 2 << 0x00 << 0x00;
 }
 
@@ -72,8 +76,31 @@ void tst_PeripheralValues::portAndTypeBytes()
     QFETCH(int, port);
     QFETCH(int, portByte);
     QFETCH(int, typeByte);
-    QCOMPARE(int(cmdline::portByte(type, port, 8, 4)), portByte);
+    QCOMPARE(cmdline::portByte(type, quint32(port), 8, 4), portByte);
     QCOMPARE(int(cmdline::typeByte(type)), typeByte);
+}
+
+void tst_PeripheralValues::filePorts_data()
+{
+    QTest::addColumn<int>("port");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("filePort");
+    // "All" is the port count + 1 of the device the file is written and read on.
+    QTest::newRow("port 1 of 16") << 1 << 16 << 1;
+    QTest::newRow("port 16 of 16") << 16 << 16 << 16;
+    QTest::newRow("All of 16") << 0 << 16 << 17;
+    QTest::newRow("All of 8") << 0 << 8 << 9;
+    QTest::newRow("All, no device") << 0 << 0 << 1;
+    QTest::newRow("port 12 the device lacks") << 12 << 8 << 12;
+}
+
+void tst_PeripheralValues::filePorts()
+{
+    QFETCH(int, port);
+    QFETCH(int, count);
+    QFETCH(int, filePort);
+    QCOMPARE(int(cmdline::entryToFilePort(quint32(port), quint32(count))), filePort);
+    QCOMPARE(int(cmdline::filePortToEntry(quint32(filePort), quint32(count))), port);
 }
 
 void tst_PeripheralValues::convertText_data()

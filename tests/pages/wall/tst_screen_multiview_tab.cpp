@@ -98,13 +98,23 @@ class tst_MultiviewScreen : public QObject
         return keys(keyNames);
     }
 
-    QList<QByteArray> pump() { return apptest::pumpThroughSim(*window, *device); }
+    QList<QByteArray> pump(int limit = 10000) { return apptest::pumpThroughSim(*window, *device, limit); }
     sim::SimMultiviewCard card() const { return device->model().multiview.value(4); }
+
+    // Where the card's four windows start, on layers 0..3.
+    const QRect start[4] = {{80, 60, 640, 360}, {1000, 100, 700, 400}, {200, 560, 800, 450}, {1200, 600, 600, 400}};
+    std::unique_ptr<QTemporaryDir> home;
+
+    // The main window synchronised with a 16 x 16 switcher whose multiview
+    // card on outputs 5..8 shows the four windows at `start`; the Multiview
+    // tab clicked.
+    void openWithCard();
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
+    void cleanup();
     void editFourWindows();
+    void lateAnswersUndoNothing();
 };
 
 void tst_MultiviewScreen::initTestCase()
@@ -114,7 +124,7 @@ void tst_MultiviewScreen::initTestCase()
         QSKIP(qPrintable(missing));
 }
 
-void tst_MultiviewScreen::cleanupTestCase()
+void tst_MultiviewScreen::cleanup()
 {
     window.reset();
     device.reset();
@@ -123,22 +133,18 @@ void tst_MultiviewScreen::cleanupTestCase()
     resetDeviceState();
 }
 
-void tst_MultiviewScreen::editFourWindows()
+void tst_MultiviewScreen::openWithCard()
 {
-    QTemporaryDir home;
-    QVERIFY(apptest::openStyledHome(home));
-
+    home = std::make_unique<QTemporaryDir>();
+    QVERIFY(apptest::openStyledHome(*home));
     window = apptest::showMainWindow(QRect(0, 0, 1920, 1080));
     QVERIFY(window);
     page = apptest::pageOf<Ui_Multiview>(*window);
     view = page->editor();
     QVERIFY(view);
 
-    // A 16 x 16 switcher with a multiview card on outputs 5..8 showing four
-    // windows on layers 0..3.
     sim::SimDeviceModel model = sim::SimDeviceModel::make(16, 16);
     model.addMultiviewCard(4);
-    const QRect start[4] = {{80, 60, 640, 360}, {1000, 100, 700, 400}, {200, 560, 800, 450}, {1200, 600, 600, 400}};
     for (int k = 0; k < 4; ++k) {
         sim::SimMultiviewWindow &w = model.multiview[4].windows[k];
         w.x = quint16(start[k].x());
@@ -164,6 +170,14 @@ void tst_MultiviewScreen::editFourWindows()
     QCOMPARE(page->findChild<QComboBox *>(QStringLiteral("mvSelect"))->currentText(), QStringLiteral("MV-1 [Output-5]"));
 
     QVERIFY(clickTab(window->findChild<QTabWidget *>(), window->tabIndexOf(page)));
+}
+
+void tst_MultiviewScreen::editFourWindows()
+{
+    openWithCard();
+    if (QTest::currentTestFailed())
+        return;
+    MyCustomScene *scene = view->customScene();
 
     // Window 1 clicked (raised to the top layer), then dragged by 100, 60:
     // its place goes out on the release.
@@ -222,6 +236,64 @@ void tst_MultiviewScreen::editFourWindows()
     QVERIFY(saveScreen(QStringLiteral("multiview-4-windows-1366x768.png"), QRect(0, 0, 1366, 768)));
     const QRect shown(view->mapToGlobal(QPoint(0, 0)), view->size());
     QVERIFY(QRect(0, 0, 1366, 768).contains(shown));
+}
+
+// The device answers only after the operator has gone on: an answer to an
+// earlier command neither drops the selection nor moves a window back.
+void tst_MultiviewScreen::lateAnswersUndoNothing()
+{
+    openWithCard();
+    if (QTest::currentTestFailed())
+        return;
+    MyCustomScene *scene = view->customScene();
+
+    // Two quick selections: window 1, then window 2, each raised to the top
+    // layer; both answers come after the second.
+    pause();
+    QVERIFY(xdo(at(onScreen({400, 240})) << QStringLiteral("click") << QStringLiteral("1")));
+    pause();
+    QVERIFY(xdo(at(onScreen({1350, 300})) << QStringLiteral("click") << QStringLiteral("1")));
+    QCOMPARE(scene->selectedWindow(), 1);
+    QCOMPARE(codes(pump()), (QVector<int>{0x9F, 0x9F}));
+    QCOMPARE(scene->selectedWindow(), 1);
+    QCOMPARE(scene->mouseMode(), int(MyCustomScene::Selected));
+    QCOMPARE(scene->windowLayer(1), 3);
+    QVERIFY(scene->windowLayer(0) < 3);
+    QCOMPARE(int(card().windows[1].layer), 3);
+
+    // Window 2 dragged twice; the first drag's answer comes after the second
+    // drag, one answer at a time.
+    QVERIFY(drag({1350, 300}, {1450, 350}));
+    QVERIFY(drag({1450, 350}, {1550, 400}));
+    const QRect twice = start[1].translated(200, 100);
+    QCOMPARE(scene->windowRect(1).toRect(), twice);
+    QCOMPARE(codes(pump(1)), QVector<int>{0x9D});
+    QCOMPARE(simRect(card().windows[1]), start[1].translated(100, 50));
+    QCOMPARE(scene->windowRect(1).toRect(), twice);
+    QCOMPARE(codes(pump()), QVector<int>{0x9D});
+    QCOMPARE(scene->windowRect(1).toRect(), twice);
+    QCOMPARE(simRect(card().windows[1]), twice);
+
+    // A third drag, answered while the fourth is under way: the window
+    // follows the pointer to the end of the fourth.
+    QVERIFY(drag({1550, 400}, {1250, 500}));
+    const QRect third = twice.translated(-300, 100);
+    pause();
+    QVERIFY(xdo(at(onScreen({1250, 500})) << QStringLiteral("mousedown") << QStringLiteral("1")
+                                          << at(onScreen({1200, 500})) << QStringLiteral("sleep")
+                                          << QStringLiteral("0.05") << at(onScreen({1150, 500}))));
+    QTRY_COMPARE(scene->windowRect(1).toRect(), third.translated(-100, 0));
+    QCOMPARE(codes(pump()), QVector<int>{0x9D});
+    QCOMPARE(simRect(card().windows[1]), third);
+    QVERIFY(xdo(at(onScreen({1100, 500})) << QStringLiteral("sleep") << QStringLiteral("0.05")
+                                          << at(onScreen({1050, 500})) << QStringLiteral("mouseup")
+                                          << QStringLiteral("1")));
+    const QRect fourth = third.translated(-200, 0);
+    QTRY_COMPARE(scene->windowRect(1).toRect(), fourth);
+    QCOMPARE(codes(pump()), QVector<int>{0x9D});
+    QCOMPARE(simRect(card().windows[1]), fourth);
+    QCOMPARE(scene->windowRect(1).toRect(), fourth);
+    QCOMPARE(scene->selectedWindow(), 1);
 }
 
 QTEST_MAIN(tst_MultiviewScreen)

@@ -99,10 +99,24 @@ class tst_TvWallScreen : public QObject
     // Every queued frame to the simulator, its answers through the window.
     QList<QByteArray> pump() { return apptest::pumpThroughSim(*window, *device); }
 
+    std::unique_ptr<QTemporaryDir> home;
+    // The main window on the screen, its TV wall page and grid.
+    void openWindow()
+    {
+        home = std::make_unique<QTemporaryDir>();
+        QVERIFY(apptest::openStyledHome(*home));
+        window = apptest::showMainWindow(QRect(0, 0, 1920, 1080));
+        QVERIFY(window);
+        page = apptest::pageOf<Ui_TVWall>(*window);
+        grid = page->findChild<MyTableWidget *>(QStringLiteral("MyTableWidget"));
+        QVERIFY(grid);
+    }
+
 private slots:
     void initTestCase();
-    void cleanupTestCase();
+    void cleanup();
     void spliceAFourByFourWall();
+    void routesMadeElsewhereShowInTheGrid();
 };
 
 void tst_TvWallScreen::initTestCase()
@@ -112,7 +126,7 @@ void tst_TvWallScreen::initTestCase()
         QSKIP(qPrintable(missing));
 }
 
-void tst_TvWallScreen::cleanupTestCase()
+void tst_TvWallScreen::cleanup()
 {
     window.reset();
     device.reset();
@@ -124,14 +138,9 @@ void tst_TvWallScreen::cleanupTestCase()
 
 void tst_TvWallScreen::spliceAFourByFourWall()
 {
-    QTemporaryDir home;
-    QVERIFY(apptest::openStyledHome(home));
-
-    window = apptest::showMainWindow(QRect(0, 0, 1920, 1080));
-    QVERIFY(window);
-    page = apptest::pageOf<Ui_TVWall>(*window);
-    grid = page->findChild<MyTableWidget *>(QStringLiteral("MyTableWidget"));
-    QVERIFY(grid);
+    openWindow();
+    if (QTest::currentTestFailed())
+        return;
 
     // A 16 x 16 switcher whose wall is still 1 x 1.
     device = std::make_unique<sim::SimSwitcher>(sim::SimDeviceModel::make(16, 16));
@@ -267,6 +276,77 @@ void tst_TvWallScreen::spliceAFourByFourWall()
     // The grid still fits the smaller screen.
     const QRect onScreen(grid->mapToGlobal(QPoint(0, 0)), grid->size());
     QVERIFY(QRect(0, 0, 1366, 768).contains(onScreen));
+}
+
+// A route made away from the grid (another tab, a scene) shows in the
+// grid's tool tip and in the ticks of its "Input Select" menu, the open one
+// as well as the next.
+void tst_TvWallScreen::routesMadeElsewhereShowInTheGrid()
+{
+    openWindow();
+    if (QTest::currentTestFailed())
+        return;
+
+    // A 2 x 2 wall spliced whole, every screen on input 1.
+    sim::SimDeviceModel model = sim::SimDeviceModel::make(16, 16);
+    model.wallRows = model.wallColumns = 2;
+    model.wallCells.clear();
+    for (quint8 c = 0; c < 4; ++c) {
+        sim::SimWallEntry e;
+        e.flags = 1;
+        e.output = c;
+        model.wallCells.append(e);
+        model.routes[c] = 0;
+    }
+    device = std::make_unique<sim::SimSwitcher>(model);
+    tcpClientQueues.open();
+    acting.become(LinkState::Tcp);
+    apptest::synchroniseWithSim(*window, *device);
+    QCOMPARE(grid->rowCount(), 2);
+    QCOMPARE(grid->spliceFrameList().size(), 1);
+    QVERIFY(clickTab(window->findChild<QTabWidget *>(), window->tabIndexOf(page)));
+
+    const auto tickedInput = [this]() -> int {
+        QMenu *menu = grid->contextMenu();
+        QMenu *inputs = menu ? menu->findChild<QMenu *>(QStringLiteral("inputSelect")) : nullptr;
+        if (!inputs)
+            return -1;
+        for (QAction *a : inputs->actions())
+            if (a->isChecked())
+                return a->data().toInt();
+        return 0;
+    };
+    const auto tipSays = [](int input) {
+        return QToolTip::isVisible()
+            && QToolTip::text().contains(QStringLiteral("Input Select -> %1 ").arg(input));
+    };
+
+    // Screen 3 (output 3) clicked: its tool tip.
+    const int w = grid->viewport()->width() / 2, h = grid->viewport()->height() / 2;
+    const QPoint screen3(w / 2, h + h / 2);
+    QVERIFY(click(grid->viewport(), screen3));
+    QTRY_VERIFY(tipSays(1));
+
+    // Input 5 to output 3 from elsewhere, answered with the route table,
+    // while the tool tip shows.
+    QVERIFY(cmdSwitch(4, 2));
+    pump();
+    QCOMPARE(int(device->model().routes[2]), 4);
+    QVERIFY(tipSays(5));
+
+    // The menu ticks input 5, and input 7 once routed while it is open.
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    QVERIFY(click(grid->viewport(), screen3, 3));
+    QTRY_VERIFY(grid->contextMenu() && grid->contextMenu()->isVisible());
+    QCOMPARE(tickedInput(), 5);
+    QVERIFY(cmdSwitch(6, 2));
+    pump();
+    QCOMPARE(tickedInput(), 7);
+    QVERIFY(keys({"Escape"}));
+    QTRY_VERIFY(!grid->contextMenu()->isVisible());
+    QTest::qWait(QApplication::doubleClickInterval() + 100); // a click of its own, not a double click
+    QVERIFY(click(grid->viewport(), screen3));
+    QTRY_VERIFY(tipSays(7));
 }
 
 QTEST_MAIN(tst_TvWallScreen)
