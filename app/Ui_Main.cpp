@@ -9,12 +9,14 @@
 #include <QKeyEvent>
 #include <QListView>
 #include <QLoggingCategory>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
 
+#include <algorithm>
 #include <functional>
 #include <type_traits>
 #include <utility>
@@ -163,6 +165,7 @@ Ui_Main::Ui_Main(SwitcherLink *link, QWidget *parent) : MyFramelessWindow(parent
     pages.peripheral = peripheral_;
     pages.audio = audioProcessor_;
     pages.preview = preview_;
+    pages.module = moduleSearch_;
     replyDecoder_ = new ReplyDecoder(pages, {}, this);
     replyDecoder_->setObjectName(QStringLiteral("replyDecoder"));
     replyPump_ = new ReplyPump(*link_, *replyDecoder_, this);
@@ -504,6 +507,14 @@ void Ui_Main::SLT_UnifyUpdateSend(QByteArray frame)
 
 void Ui_Main::unifyUpdateEmit() { emit SGL_UnifyUpdateEmit(); }
 
+// LED multi-panel: every resolution of the splice is in; the link sends them
+// as one list.
+void Ui_Main::sendMultiPanelResolutions()
+{
+    sendMultiPanelBatch();
+    emit SGL_UnifyUpdateEmit();
+}
+
 void Ui_Main::showDeviceMessage(DeviceMessage message) { showAppMessage(deviceMessageText(message), this); }
 
 void Ui_Main::SLT_AutoTriggerDisconnect()
@@ -524,14 +535,23 @@ void Ui_Main::SLT_WaitReplyTimeoutMessage(QByteArray frame)
 
 void Ui_Main::reportMessage(const QString &text)
 {
+    if ((showingMessage_ && text == shownMessage_)
+        || std::find(pendingMessages_.begin(), pendingMessages_.end(), text) != pendingMessages_.end())
+        return;
     pendingMessages_.push_back(text);
     if (showingMessage_)
         return;
     showingMessage_ = true;
     while (!pendingMessages_.empty()) {
-        const QString next = pendingMessages_.front();
+        shownMessage_ = pendingMessages_.front();
         pendingMessages_.pop_front();
-        showAppMessage(next, this);
+        // A command sent from a dialog (scene polling, EDID) fails while the
+        // operator works there: the box opens over that window.
+        QWidget *owner = QApplication::activeWindow();
+        if (!owner || qobject_cast<QMessageBox *>(owner))
+            owner = this;
+        showAppMessage(shownMessage_, owner);
     }
+    shownMessage_.clear();
     showingMessage_ = false;
 }

@@ -78,11 +78,11 @@ public:
     void updateOptionalTabs() override;
     // The rest of what the reply decoding asks of the window itself.
     void unifyUpdateEmit() override;
+    void sendMultiPanelResolutions() override;
     void showDeviceMessage(DeviceMessage message) override;
     void updateOptionalTabsFor(bool osdSupported, bool audioProcessor, bool expandInput);
 
     void setOperatorAccount(OperatorAccount account);
-    OperatorAccount operatorAccount() const { return account_; }
     bool isAdministrator() const { return account_ == OperatorAccount::Administrator; }
 
     SwitcherLink &link() const { return *link_; }
@@ -133,7 +133,10 @@ private:
     void insertPageTab(int index, QWidget *page, const QString &text);
     void wireConnections();
     void applyPageTexts();
-    // Boxes are shown one at a time in the order they were raised.
+    // Boxes are shown one at a time in the order they were raised, each over
+    // the window the operator works in. A message that is open or waiting
+    // already is not queued again: a silent device reports the same time-out
+    // at every repeat, and the operator reads it once, not in a pile.
     void reportMessage(const QString &text);
 
     // What the switcher must report before a tab shows.
@@ -182,6 +185,7 @@ private:
 
     std::deque<QString> pendingMessages_;
     bool showingMessage_ = false;
+    QString shownMessage_; // the box open now
 
 
     std::unique_ptr<SwitcherLink> ownLink_;

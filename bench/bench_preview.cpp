@@ -8,7 +8,13 @@
 // scaling) and the GUI thread, pictures delivered and dropped, time to the
 // first picture and resident memory. Last, the window is minimised for a
 // while: the stream is still read and decoded, nothing is converted or
-// drawn, and the CPU per picture of that span is printed too.
+// drawn, and the CPU per picture of that span is printed too. Then how
+// faithful the shown picture is: a still 1920x1080 picture of thin coloured
+// lines (BT.709, as a box's HD stream) is played and shown at the page's
+// size and at 1000 pixels wide; printed are the share of its line pixels
+// that come out grey or black and the PSNR against an area scale of the
+// picture, beside the same for the whole picture converted and then scaled
+// nearest-pixel (by Qt's fast scaling).
 //
 //   bench_preview [--seconds 30] [--width 1920 --height 1080 --fps 30] [--ffmpeg-threads N] [--latency] [--short]
 //
@@ -22,6 +28,7 @@
 
 #include "BenchShort.h"
 #include "EventWait.h"
+#include "tests/support/ThinLinePicture.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -31,6 +38,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QVector>
 #include <QWidget>
@@ -185,30 +193,36 @@ int main(int argc, char **argv)
     const bool realWindow = QGuiApplication::platformName() != QLatin1String("offscreen")
                             && QGuiApplication::platformName() != QLatin1String("minimal");
 
-    quint16 port = 0;
-    {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        port = probe.serverPort();
-    }
+    // The RTSP server on a free loopback port; its stream's address, or
+    // empty when it did not start.
+    const auto startServer = [&](QProcess &server, const QStringList &more) {
+        quint16 port = 0;
+        {
+            QTcpServer probe;
+            probe.listen(QHostAddress::LocalHost, 0);
+            port = probe.serverPort();
+        }
+        server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        server.start(QStringLiteral("/usr/bin/python3"),
+                     QStringList{QStringLiteral(MC_SOURCE_DIR "/tools/rtsp-server/rtsp_server.py"),
+                                 QStringLiteral("--address"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
+                                 QString::number(port), QStringLiteral("--fps"), QString::number(fps),
+                                 QStringLiteral("--bitrate"), QStringLiteral("8000")}
+                         + more);
+        QByteArray out;
+        for (int i = 0; i < 100 && !out.contains("ready") && server.state() != QProcess::NotRunning; ++i) {
+            server.waitForReadyRead(200);
+            out += server.readAllStandardOutput();
+        }
+        return out.contains("ready") ? QStringLiteral("rtsp://127.0.0.1:%1/ch0/2").arg(port) : QString();
+    };
     QProcess server;
-    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    server.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral(MC_SOURCE_DIR "/tools/rtsp-server/rtsp_server.py"), QStringLiteral("--address"),
-                  QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QString::number(port),
-                  QStringLiteral("--width"), QString::number(width), QStringLiteral("--height"),
-                  QString::number(height), QStringLiteral("--fps"), QString::number(fps), QStringLiteral("--bitrate"),
-                  QStringLiteral("8000")});
-    QByteArray out;
-    for (int i = 0; i < 100 && !out.contains("ready") && server.state() != QProcess::NotRunning; ++i) {
-        server.waitForReadyRead(200);
-        out += server.readAllStandardOutput();
-    }
-    if (!out.contains("ready")) {
+    const QString url = startServer(server, {QStringLiteral("--width"), QString::number(width),
+                                             QStringLiteral("--height"), QString::number(height)});
+    if (url.isEmpty()) {
         std::fprintf(stderr, "the RTSP server did not start (scripts/deps installs GStreamer)\n");
         return 1;
     }
-    const QString url = QStringLiteral("rtsp://127.0.0.1:%1/ch0/2").arg(port);
     std::printf("stream %dx%d@%d H.264 8000 kbit/s; %d s shown, %d s minimised; window: %s\n", width, height, fps,
                 seconds, hiddenSeconds,
                 realWindow ? qPrintable(QGuiApplication::platformName())
@@ -231,12 +245,14 @@ int main(int argc, char **argv)
     const bool watching = args.contains(QStringLiteral("--latency")) && watch.start();
     QVector<double> latencyMs;
     quint64 shown = 0;
+    QImage lastShown;
     qint64 firstMs = -1;
     QElapsedTimer clock;
     QObject::connect(&player, &playThread::frameReady, &app, [&] {
         QImage image = player.takeFrame();
         if (image.isNull())
             return;
+        lastShown = image;
         picture->setPicture(std::move(image));
         if (watching) {
             const qint64 at = nowNs();
@@ -391,5 +407,51 @@ int main(int argc, char **argv)
     }
     server.terminate();
     server.waitForFinished(5000);
-    return bench::finish(started && b.shown > a.shown && (!withFfmpeg || theirs > 0));
+
+    // The still picture of thin lines, shown by the same player.
+    const QSize pictureSize(1920, 1080);
+    const QImage original = thinlines::picture(pictureSize);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("lines.png"));
+    QProcess stillServer;
+    const QString stillUrl = original.save(file) ? startServer(stillServer, {QStringLiteral("--picture"), file})
+                                                 : QString();
+    bool measured = false;
+    if (!stillUrl.isEmpty()) {
+        // A picture of `size` after a few more (the encoder's first pictures
+        // of a still are its roughest).
+        const auto shownAt = [&](const QSize &area, const QSize &size) {
+            player.setPictureSize(area);
+            const quint64 from = shown;
+            return waitFor([&] { return shown >= from + 5 && lastShown.size() == size; }, 20000) ? lastShown
+                                                                                                 : QImage();
+        };
+        player.startVideo(stillUrl);
+        const QImage whole = shownAt(QSize(), pictureSize);
+        const QSize pageArea = picture->contentsRect().size();
+        const QSize pageShown = pictureSize.scaled(pageArea, Qt::KeepAspectRatio);
+        measured = !whole.isNull();
+        for (const auto &[area, size] : {std::pair{pageArea, QSize(pageShown.width() & ~1, pageShown.height() & ~1)},
+                                         std::pair{QSize(1000, 600), QSize(1000, 562)}}) {
+            const QImage ours = shownAt(area, size);
+            if (ours.isNull() || whole.isNull()) {
+                measured = false;
+                break;
+            }
+            const thinlines::Fidelity f = thinlines::measure(ours, original);
+            const thinlines::Fidelity plain = thinlines::measure(
+                whole.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation), original);
+            std::printf("fidelity, still 1920x1080 picture of thin coloured lines shown at %dx%d: %.1f %% of line "
+                        "pixels grey or black, PSNR %.2f dB against an area scale; converted whole then scaled "
+                        "nearest-pixel: %.1f %%, %.2f dB\n",
+                        size.width(), size.height(), 100 * f.lostShare, f.psnr, 100 * plain.lostShare, plain.psnr);
+        }
+        player.stopVideo();
+        player.wait();
+        stillServer.terminate();
+        stillServer.waitForFinished(5000);
+    }
+    if (!measured)
+        std::printf("fidelity: not measured (the still picture's stream did not play)\n");
+    return bench::finish(started && b.shown > a.shown && (!withFfmpeg || theirs > 0) && measured);
 }

@@ -990,6 +990,28 @@ QString M_Preview_Connecting = QStringLiteral("connecting");
 QString M_Preview_NoStreamFrom = QStringLiteral("no stream from");
 QString M_Preview_Retrying = QStringLiteral("retrying");
 QString SMSG_PortNotOnDevice = QStringLiteral("The connected device does not have this port: choose one from the list.");
+QString M_Up_Busy = QStringLiteral("Upgrade in progress!");
+QString M_Up_BadFile = QStringLiteral("Wrong upgrade file format!");
+QString M_Up_Succeeded = QStringLiteral("Upgrade succeeded, the box has restarted by itself!");
+QString M_Up_BoxMismatch = QStringLiteral("The upgrade file does not match the box");
+QString M_Up_CrcError = QStringLiteral("CRC check error");
+QString M_Up_MessageTypeError = QStringLiteral("Wrong message type");
+QString M_Up_WriteError = QStringLiteral("Write error");
+QString M_Up_ReadError = QStringLiteral("Read error");
+QString M_Up_VersionReadError = QStringLiteral("Version read error");
+QString M_Up_FileReadError = QStringLiteral("File read error");
+QString M_Up_ConnectError = QStringLiteral("Connection error");
+QString M_Up_ConnectError1 = QStringLiteral("Connection error 1");
+QString M_Up_ConnectError2 = QStringLiteral("Connection error 2");
+QString M_Tip_FontTooHigh = QStringLiteral("The font size cannot exceed");
+QString M_Tip_TextTooHigh = QStringLiteral("The text is higher than the area");
+QString Ui_T_TimeZone = QStringLiteral("Time zone");
+QString Ui_T_Week = QStringLiteral("Weekday");
+QString Combox_T_Date = QStringLiteral("date");
+QString M_Tip_DateFormat = QStringLiteral("For the date type, enter the date format: Y-m-d H:M:S gives 2020-09-14 08:00:00, YmdHMS gives 20200914080000");
+QString S_TextColourTitle = QStringLiteral("Text colour");
+QString S_BackgroundColourTitle = QStringLiteral("Background colour");
+QString Slabel_Preview_RowMode = QStringLiteral("Preview/Monitor");
 
 const KeyBinding LanguageKeyTable[kLanguageKeyCount] = {
     {"S_HighLow[0]", &S_HighLow[0]},
@@ -1912,6 +1934,28 @@ const KeyBinding LanguageKeyTable[kLanguageKeyCount] = {
     {"M_Preview_NoStreamFrom", &M_Preview_NoStreamFrom},
     {"M_Preview_Retrying", &M_Preview_Retrying},
     {"SMSG_PortNotOnDevice", &SMSG_PortNotOnDevice},
+    {"M_Up_Busy", &M_Up_Busy},
+    {"M_Up_BadFile", &M_Up_BadFile},
+    {"M_Up_Succeeded", &M_Up_Succeeded},
+    {"M_Up_BoxMismatch", &M_Up_BoxMismatch},
+    {"M_Up_CrcError", &M_Up_CrcError},
+    {"M_Up_MessageTypeError", &M_Up_MessageTypeError},
+    {"M_Up_WriteError", &M_Up_WriteError},
+    {"M_Up_ReadError", &M_Up_ReadError},
+    {"M_Up_VersionReadError", &M_Up_VersionReadError},
+    {"M_Up_FileReadError", &M_Up_FileReadError},
+    {"M_Up_ConnectError", &M_Up_ConnectError},
+    {"M_Up_ConnectError1", &M_Up_ConnectError1},
+    {"M_Up_ConnectError2", &M_Up_ConnectError2},
+    {"M_Tip_FontTooHigh", &M_Tip_FontTooHigh},
+    {"M_Tip_TextTooHigh", &M_Tip_TextTooHigh},
+    {"Ui_T_TimeZone", &Ui_T_TimeZone},
+    {"Ui_T_Week", &Ui_T_Week},
+    {"Combox_T_Date", &Combox_T_Date},
+    {"M_Tip_DateFormat", &M_Tip_DateFormat},
+    {"S_TextColourTitle", &S_TextColourTitle},
+    {"S_BackgroundColourTitle", &S_BackgroundColourTitle},
+    {"Slabel_Preview_RowMode", &Slabel_Preview_RowMode},
 };
 
 namespace {
@@ -2836,6 +2880,28 @@ const char16_t *const kBuiltInEnglish[kLanguageKeyCount] = {
     u"no stream from",
     u"retrying",
     u"The connected device does not have this port: choose one from the list.",
+    u"Upgrade in progress!",
+    u"Wrong upgrade file format!",
+    u"Upgrade succeeded, the box has restarted by itself!",
+    u"The upgrade file does not match the box",
+    u"CRC check error",
+    u"Wrong message type",
+    u"Write error",
+    u"Read error",
+    u"Version read error",
+    u"File read error",
+    u"Connection error",
+    u"Connection error 1",
+    u"Connection error 2",
+    u"The font size cannot exceed",
+    u"The text is higher than the area",
+    u"Time zone",
+    u"Weekday",
+    u"date",
+    u"For the date type, enter the date format: Y-m-d H:M:S gives 2020-09-14 08:00:00, YmdHMS gives 20200914080000",
+    u"Text colour",
+    u"Background colour",
+    u"Preview/Monitor",
 };
 const char16_t *const kBuiltInChinese[kLanguageKeyCount] = {
     u"\u9ad8",
@@ -3758,6 +3824,28 @@ const char16_t *const kBuiltInChinese[kLanguageKeyCount] = {
     u"\u672a\u6536\u5230\u89c6\u9891\u6d41",
     u"\u6b63\u5728\u91cd\u8bd5",
     u"\u8fde\u63a5\u7684\u8bbe\u5907\u6ca1\u6709\u6b64\u7aef\u53e3\uff1a\u8bf7\u4ece\u5217\u8868\u4e2d\u9009\u62e9\u4e00\u4e2a\u7aef\u53e3\u3002",
+    u"\u5347\u7ea7\u8fc7\u7a0b\u4e2d!",
+    u"\u5347\u7ea7\u6587\u4ef6\u683c\u5f0f\u9519\u8bef!",
+    u"\u5347\u7ea7\u6210\u529f,\u673a\u5668\u5df2\u81ea\u52a8\u91cd\u542f\uff01",
+    u"\u5347\u7ea7\u5305\u548c\u677f\u5b50\u4e0d\u5339\u914d",
+    u"CRC\u6821\u9a8c\u9519\u8bef",
+    u"\u6d88\u606f\u7c7b\u578b\u9519\u8bef",
+    u"\u5199\u5165\u9519\u8bef",
+    u"\u8bfb\u53d6\u9519\u8bef",
+    u"\u7248\u672c\u8bfb\u53d6\u9519\u8bef",
+    u"\u8bfb\u53d6\u6587\u4ef6\u9519\u8bef",
+    u"\u8fde\u63a5\u9519\u8bef",
+    u"\u8fde\u63a5\u9519\u8bef1",
+    u"\u8fde\u63a5\u9519\u8bef2",
+    u"\u5b57\u4f53\u9ad8\u5ea6\u4e0d\u80fd\u8d85\u8fc7",
+    u"\u5b57\u4f53\u9ad8\u5ea6\u8d85\u51fa\u5b9e\u9645\u9ad8\u5ea6",
+    u"\u65f6\u533a",
+    u"\u661f\u671f",
+    u"\u65e5\u671f",
+    u"\u65e5\u671f\u7c7b\u578b\u65f6,\u8bf7\u8f93\u5165\u65e5\u671f\u663e\u793a\u683c\u5f0f,\u6bd4\u5982Y-m-d H:M:S, \u5219\u4e3a2020-09-14 08:00:00, YmdHMS\u4e3a20200914080000",
+    u"\u8bbe\u7f6e\u5b57\u4f53\u989c\u8272",
+    u"\u8bbe\u7f6e\u80cc\u666f\u989c\u8272",
+    u"\u9884\u89c8/\u76d1\u770b",
 };
 } // namespace
 

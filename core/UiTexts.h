@@ -503,8 +503,30 @@ extern QString M_Preview_Connecting;
 extern QString M_Preview_NoStreamFrom;
 extern QString M_Preview_Retrying;
 extern QString SMSG_PortNotOnDevice;
+extern QString M_Up_Busy;
+extern QString M_Up_BadFile;
+extern QString M_Up_Succeeded;
+extern QString M_Up_BoxMismatch;
+extern QString M_Up_CrcError;
+extern QString M_Up_MessageTypeError;
+extern QString M_Up_WriteError;
+extern QString M_Up_ReadError;
+extern QString M_Up_VersionReadError;
+extern QString M_Up_FileReadError;
+extern QString M_Up_ConnectError;
+extern QString M_Up_ConnectError1;
+extern QString M_Up_ConnectError2;
+extern QString M_Tip_FontTooHigh;
+extern QString M_Tip_TextTooHigh;
+extern QString Ui_T_TimeZone;
+extern QString Ui_T_Week;
+extern QString Combox_T_Date;
+extern QString M_Tip_DateFormat;
+extern QString S_TextColourTitle;
+extern QString S_BackgroundColourTitle;
+extern QString Slabel_Preview_RowMode;
 
-constexpr int kLanguageKeyCount = 920;
+constexpr int kLanguageKeyCount = 942;
 
 // Binds every UI text to its key; the order is the line order of the
 // language files, which are matched by position.
@@ -560,8 +582,9 @@ constexpr LanguageGroup kLanguageGroups[] = {
     {"LinkDownJobs", 914, 2},
     {"PreviewStream", 916, 3},
     {"PeripheralPorts", 919, 1},
+    {"DecoderTexts", 920, 22},
 };
-constexpr int kLanguageGroupCount = 34;
+constexpr int kLanguageGroupCount = 35;
 
 enum LanguageGroupStart : int {
     kGroupStartSharedWords = 0,
@@ -598,4 +621,5 @@ enum LanguageGroupStart : int {
     kGroupStartLinkDownJobs = 914,
     kGroupStartPreviewStream = 916,
     kGroupStartPeripheralPorts = 919,
+    kGroupStartDecoderTexts = 920,
 };

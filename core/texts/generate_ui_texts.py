@@ -55,6 +55,7 @@ GROUPS = [
     ('LinkDownJobs', 'SMSG_PollingStoppedLinkDown', 2),
     ('PreviewStream', 'M_Preview_Connecting', 3),
     ('PeripheralPorts', 'SMSG_PortNotOnDevice', 1),
+    ('DecoderTexts', 'M_Up_Busy', 22),
 ]
 
 

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace {
 
 // Opens centred on the window it belongs to. A page's own position is
@@ -53,6 +55,20 @@ QString boxTitle(QWidget *parent)
     return QStringLiteral(" ");
 }
 
+// Whether a box must stay on top to be seen: its window, or any other shown
+// window of the program, stays on top (the scene polling and EDID dialogs,
+// the debug console). A modal box underneath one of them could be neither
+// seen nor clicked past.
+bool underAWindowOnTop(QWidget *parent)
+{
+    if (parent && (parent->window()->windowFlags() & Qt::WindowStaysOnTopHint))
+        return true;
+    const auto windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), [](const QWidget *w) {
+        return w->isVisible() && !w->isMinimized() && (w->windowFlags() & Qt::WindowStaysOnTopHint);
+    });
+}
+
 // Builds the box, runs it modally and reports whether the yes-role button was
 // clicked. The box lives on the heap behind a guard: if the parent goes away
 // while the box is open, the box goes with it and is not deleted twice.
@@ -60,6 +76,8 @@ bool runBox(const QString &text, QWidget *parent, bool withNo, DefaultAnswer pre
 {
     QPointer<QMessageBox> box = new OwnedMessageBox(parent);
     box->setWindowTitle(boxTitle(parent));
+    if (underAWindowOnTop(parent))
+        box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     box->setTextFormat(Qt::PlainText);
     box->setText(text);
     const QPixmap picture = loadPicture(programPath(QStringLiteral("/APP/Image/MessageShow_pic.png")));

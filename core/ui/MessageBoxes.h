@@ -5,8 +5,9 @@
 class QWidget;
 
 // The program's one message box: the main window's title, the message
-// picture, one "OK" button. Opens centred on the parent's window and
-// returns when it is closed.
+// picture, one "OK" button. Opens centred on the parent's window, above it
+// and above every window of the program that stays on top, and returns when
+// it is closed.
 // The text is always shown as plain text, since it often carries names and
 // bytes that came from a device or a file.
 void showMessage(const QString &text, QWidget *parent);

@@ -32,6 +32,28 @@ QComboBox *makeListBox(QWidget *parent, const char *name)
     return box;
 }
 
+QStringList portNumbers(quint32 count)
+{
+    QStringList list;
+    for (quint32 i = 0; i < count; ++i)
+        list << QString::number(i + 1);
+    return list;
+}
+
+bool setEntriesKeepingPick(QComboBox *box, const QStringList &entries)
+{
+    QStringList shown;
+    for (int i = 0; i < box->count(); ++i)
+        shown << box->itemText(i);
+    if (shown == entries)
+        return false;
+    const int kept = box->currentIndex();
+    box->clear();
+    box->addItems(entries);
+    box->setCurrentIndex(kept >= 0 && kept < entries.size() ? kept : (entries.isEmpty() ? -1 : 0));
+    return true;
+}
+
 void showElided(QLineEdit *field, const QString &name)
 {
     // The room the field draws its text in, as its own painting finds it:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <Qt>
 
 class QComboBox;
@@ -40,6 +41,13 @@ QPushButton *makeButton(QWidget *parent, const QString &text, const char *name);
 
 // A combo box with a plain list view, so the style sheet reaches its pop-up.
 QComboBox *makeListBox(QWidget *parent, const char *name);
+
+// "1".."count": the entries of a port list.
+QStringList portNumbers(quint32 count);
+// Gives a list new entries (a new device's ports). The pick stays on its row
+// when the new list has it, else the first entry; a list that holds these
+// entries already is left alone. Returns whether the entries changed.
+bool setEntriesKeepingPick(QComboBox *box, const QStringList &entries);
 
 // Shows a name in a display-only field as far as it fits, cut with an
 // ellipsis; a cut name is the field's tool tip in whole.

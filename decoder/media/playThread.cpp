@@ -20,6 +20,11 @@ extern "C" {
 
 #include <time.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -37,6 +42,120 @@ quint64 threadCpuNs()
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return quint64(t.tv_sec) * 1000000000ull + quint64(t.tv_nsec);
+}
+
+// YUV to RGB in 16-bit fixed point: each value is taken times 128,
+// multiplied by its coefficient times 8192 and the upper half of the
+// product kept, which leaves the colour times 16.
+struct YuvToRgb
+{
+    int colorspace = -1;
+    bool fullRange = false;
+    int16_t lumaOffset = 16, luma = 0, rFromV = 0, gFromU = 0, gFromV = 0, bFromU = 0;
+
+    // The matrix and range the stream declares; BT.601 where it declares
+    // none, as swscale assumes.
+    void set(int space, bool full)
+    {
+        if (space == colorspace && full == fullRange)
+            return;
+        colorspace = space;
+        fullRange = full;
+        double kr = 0.299, kb = 0.114;
+        switch (space) {
+        case AVCOL_SPC_BT709: kr = 0.2126; kb = 0.0722; break;
+        case AVCOL_SPC_FCC: kr = 0.30; kb = 0.11; break;
+        case AVCOL_SPC_SMPTE240M: kr = 0.212; kb = 0.087; break;
+        case AVCOL_SPC_BT2020_NCL:
+        case AVCOL_SPC_BT2020_CL: kr = 0.2627; kb = 0.0593; break;
+        default: break;
+        }
+        const double kg = 1.0 - kr - kb;
+        const double lumaScale = full ? 1.0 : 255.0 / 219.0;
+        const double chromaScale = full ? 1.0 : 255.0 / 224.0;
+        const auto fixed = [](double c) { return int16_t(std::lround(c * 8192.0)); };
+        lumaOffset = full ? 0 : 16;
+        luma = fixed(lumaScale);
+        rFromV = fixed(2.0 * (1.0 - kr) * chromaScale);
+        gFromU = fixed(2.0 * kb * (1.0 - kb) / kg * chromaScale);
+        gFromV = fixed(2.0 * kr * (1.0 - kr) / kg * chromaScale);
+        bFromU = fixed(2.0 * (1.0 - kb) * chromaScale);
+    }
+
+    static int mulHigh(int a, int b) { return (a * b) >> 16; }
+    static uint32_t clamp(int c) { return uint32_t(c < 0 ? 0 : c > 255 ? 255 : c); }
+
+    // One row of `n` pixels, 0xffRRGGBB each, from their luma and their
+    // chroma pairs (U then V).
+    void row(const uint8_t *y, const uint8_t *uv, uint32_t *out, int n) const
+    {
+        int x = 0;
+#ifdef __SSE2__
+        // Eight pixels at a time, with the same arithmetic as below.
+        const __m128i zero = _mm_setzero_si128(), low = _mm_set1_epi16(0xff);
+        const __m128i offset = _mm_set1_epi16(lumaOffset), half = _mm_set1_epi16(128), round = _mm_set1_epi16(8);
+        const __m128i cy = _mm_set1_epi16(luma), crv = _mm_set1_epi16(rFromV), cgu = _mm_set1_epi16(gFromU),
+                      cgv = _mm_set1_epi16(gFromV), cbu = _mm_set1_epi16(bFromU), alpha = _mm_set1_epi8(char(0xff));
+        for (; x + 8 <= n; x += 8) {
+            const __m128i y8 = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(y + x)), zero);
+            const __m128i pairs = _mm_loadu_si128(reinterpret_cast<const __m128i *>(uv + 2 * x));
+            const __m128i ys = _mm_slli_epi16(_mm_sub_epi16(y8, offset), 7);
+            const __m128i us = _mm_slli_epi16(_mm_sub_epi16(_mm_and_si128(pairs, low), half), 7);
+            const __m128i vs = _mm_slli_epi16(_mm_sub_epi16(_mm_srli_epi16(pairs, 8), half), 7);
+            const __m128i l = _mm_add_epi16(_mm_mulhi_epi16(ys, cy), round);
+            const __m128i r = _mm_srai_epi16(_mm_add_epi16(l, _mm_mulhi_epi16(vs, crv)), 4);
+            const __m128i g =
+                _mm_srai_epi16(_mm_sub_epi16(_mm_sub_epi16(l, _mm_mulhi_epi16(us, cgu)), _mm_mulhi_epi16(vs, cgv)), 4);
+            const __m128i b = _mm_srai_epi16(_mm_add_epi16(l, _mm_mulhi_epi16(us, cbu)), 4);
+            const __m128i bg = _mm_unpacklo_epi8(_mm_packus_epi16(b, zero), _mm_packus_epi16(g, zero));
+            const __m128i ra = _mm_unpacklo_epi8(_mm_packus_epi16(r, zero), alpha);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x), _mm_unpacklo_epi16(bg, ra));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x + 4), _mm_unpackhi_epi16(bg, ra));
+        }
+#endif
+        for (; x < n; ++x) {
+            const int l = mulHigh((y[x] - lumaOffset) * 128, luma) + 8;
+            const int us = (uv[2 * x] - 128) * 128, vs = (uv[2 * x + 1] - 128) * 128;
+            const int r = (l + mulHigh(vs, rFromV)) >> 4;
+            const int g = (l - mulHigh(us, gFromU) - mulHigh(vs, gFromV)) >> 4;
+            const int b = (l + mulHigh(us, bFromU)) >> 4;
+            out[x] = 0xff000000u | clamp(r) << 16 | clamp(g) << 8 | clamp(b);
+        }
+    }
+};
+
+// out[k] = the mean of row[k] and row[k + 1], for every k but the last
+// (out holds n + 1 bytes).
+void meanOfPairs(const uint8_t *row, uint8_t *out, int n)
+{
+    int k = 0;
+#ifdef __SSE2__
+    for (; k + 17 <= n; k += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + k),
+                         _mm_avg_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(row + k)),
+                                      _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + k + 1))));
+#endif
+    for (; k + 1 < n; ++k)
+        out[k] = uint8_t((row[k] + row[k + 1] + 1) >> 1);
+    out[n - 1] = row[n - 1];
+}
+
+// out[2k], out[2k + 1] = u[k], v[k].
+void interleave(const uint8_t *u, const uint8_t *v, uint8_t *out, int n)
+{
+    int k = 0;
+#ifdef __SSE2__
+    for (; k + 16 <= n; k += 16) {
+        const __m128i uu = _mm_loadu_si128(reinterpret_cast<const __m128i *>(u + k));
+        const __m128i vv = _mm_loadu_si128(reinterpret_cast<const __m128i *>(v + k));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 2 * k), _mm_unpacklo_epi8(uu, vv));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 2 * k + 16), _mm_unpackhi_epi8(uu, vv));
+    }
+#endif
+    for (; k < n; ++k) {
+        out[2 * k] = u[k];
+        out[2 * k + 1] = v[k];
+    }
 }
 
 } // namespace
@@ -79,14 +198,18 @@ private:
     void finish(bool lost);
 
     bool convert(QImage &image);
-    // Source columns of the pixels of a small row, worked out once per size.
-    struct Columns
+    // Where each shown pixel's luma and chroma come from (see pickToRgb),
+    // worked out once per pair of sizes.
+    struct Nearest
     {
-        std::vector<int> index;
-        int from = 0;
+        QSize from, to;
+        std::vector<int> rows, columns, chromaRows, chromaColumns;
     };
-    static void pickPixels(const uint8_t *src, int srcStride, int srcW, int srcH, uint8_t *dst, int dstStride,
-                           int dstW, int dstH, Columns &columns);
+    void pickToRgb(const QSize &shown, uchar *bits, int stride);
+    bool fullRange() const;
+    // swscale's converter for the frame's size, format, colour matrix and
+    // range to the shown size (null when it cannot be had).
+    SwsContext *converterTo(const QSize &shown);
     QImage freePicture(const QSize &size);
 
     std::shared_ptr<PlayerShared> shared_;
@@ -94,14 +217,25 @@ private:
     AVFormatContext *format_ = nullptr;
     AVCodecContext *codec_ = nullptr;
     AVFrame *frame_ = nullptr;
-    // Scaling and colour conversion take two steps: the picture is first
-    // made small in YUV (`shrink_`, into `small_`), then the small picture
-    // is converted to RGB unscaled (`toRgb_`), where swscale has its fast
-    // converter. Both together cost about half of one scaling conversion.
-    SwsContext *shrink_ = nullptr;
+    // A 4:2:0 picture shown smaller or larger is made RGB at the shown size
+    // here, each shown pixel from the source pixels at its centre (its luma
+    // and its chroma from that same place). A picture shown at its own size, or
+    // of another format, goes through swscale (`toRgb_`).
     SwsContext *toRgb_ = nullptr;
-    AVFrame *small_ = nullptr;
-    Columns lumaColumns_, chromaColumns_;
+    struct ConverterKey
+    {
+        QSize from, to;
+        int format = -1, colorspace = -1;
+        bool fullRange = false;
+        bool operator==(const ConverterKey &o) const
+        {
+            return from == o.from && to == o.to && format == o.format && colorspace == o.colorspace
+                   && fullRange == o.fullRange;
+        }
+    } toRgbKey_;
+    Nearest nearest_;
+    YuvToRgb matrix_;
+    std::vector<uint8_t> lumaRow_, chromaRow_, rowY_, rowUV_;
     // The pictures handed out, reused in turn: one whose image neither the
     // GUI nor the slot holds any more is written again, so no picture costs
     // a fresh allocation. Their rows are aligned for the converter's vector
@@ -233,11 +367,8 @@ bool PlayWorker::openStream()
 
 void PlayWorker::release()
 {
-    sws_freeContext(shrink_);
-    shrink_ = nullptr;
     sws_freeContext(toRgb_);
     toRgb_ = nullptr;
-    av_frame_free(&small_);
     av_frame_free(&frame_);
     avcodec_free_context(&codec_);
     avformat_close_input(&format_);
@@ -304,37 +435,113 @@ void PlayWorker::decodePacket(AVPacket *packet)
     shared_->decodeNs.fetch_add(threadCpuNs() - mark);
 }
 
-// One 8-bit plane made smaller: each pixel takes the source pixel nearest
-// to its centre.
-void PlayWorker::pickPixels(const uint8_t *src, int srcStride, int srcW, int srcH, uint8_t *dst, int dstStride,
-                            int dstW, int dstH, Columns &columns)
+// A 4:2:0 picture made RGB at the shown size: each shown pixel takes the
+// chroma sample under the source pixel nearest its centre, and the mean
+// luma of the two source pixels on either side of that centre in its row.
+// Each pixel has a colour of its own, so thin coloured lines keep theirs,
+// and the luma is closer to the area it stands for than one pixel's. Only
+// the source rows nearest the shown ones are read.
+void PlayWorker::pickToRgb(const QSize &shown, uchar *bits, int stride)
 {
-    if (int(columns.index.size()) != dstW || columns.from != srcW) {
-        columns.index.resize(size_t(dstW));
-        for (int x = 0; x < dstW; ++x)
-            columns.index[size_t(x)] = int((qint64(x) * 2 + 1) * srcW / (qint64(dstW) * 2));
-        columns.from = srcW;
+    const QSize from(frame_->width, frame_->height);
+    const int w = shown.width(), h = shown.height();
+    const int sourceW = from.width(), sourceH = from.height();
+    if (nearest_.from != from || nearest_.to != shown) {
+        // The source row nearest each centre; the first of the two source
+        // columns around it; the chroma sample under the nearest pixel.
+        const auto nearestTo = [](std::vector<int> &index, int n, int source, int halved) {
+            index.resize(size_t(n));
+            for (int i = 0; i < n; ++i)
+                index[size_t(i)] = int((qint64(i) * 2 + 1) * source / (qint64(n) * 2)) >> halved;
+        };
+        nearestTo(nearest_.rows, h, sourceH, 0);
+        nearestTo(nearest_.chromaRows, h, sourceH, 1);
+        nearestTo(nearest_.chromaColumns, w, sourceW, 1);
+        nearest_.columns.resize(size_t(w));
+        for (int x = 0; x < w; ++x)
+            nearest_.columns[size_t(x)] =
+                qBound(0, int(((qint64(x) * 2 + 1) * sourceW - w) / (qint64(w) * 2)), qMax(0, sourceW - 2));
+        nearest_.from = from;
+        nearest_.to = shown;
+        lumaRow_.assign(size_t(sourceW) + 16, 0);
+        chromaRow_.assign(size_t(sourceW) + 16, 0);
+        rowY_.assign(size_t(w), 0);
+        rowUV_.assign(size_t(w) * 2, 0);
     }
-    const int *column = columns.index.data();
-    for (int y = 0; y < dstH; ++y) {
-        const uint8_t *row = src + qint64((qint64(y) * 2 + 1) * srcH / (qint64(dstH) * 2)) * srcStride;
-        uint8_t *out = dst + qint64(y) * dstStride;
-        // The next row wanted lies a few rows down, where the processor's
-        // own prefetching does not look: asked for while this one is picked.
-        if (y + 1 < dstH) {
-            const uint8_t *next = src + qint64((qint64(y + 1) * 2 + 1) * srcH / (qint64(dstH) * 2)) * srcStride;
-            for (int k = 0; k < srcW; k += 64)
+    matrix_.set(frame_->colorspace, fullRange());
+    const int chromaW = (sourceW + 1) / 2;
+    const int lumaStride = frame_->linesize[0];
+    const auto lumaAt = [&](int row) { return frame_->data[0] + qint64(nearest_.rows[size_t(row)]) * lumaStride; };
+    const auto chromaAt = [&](int plane, int row) {
+        return frame_->data[plane] + qint64(nearest_.chromaRows[size_t(row)]) * frame_->linesize[plane];
+    };
+    const int *column = nearest_.columns.data();
+    const int *chromaColumn = nearest_.chromaColumns.data();
+    uint8_t *luma = lumaRow_.data(), *chroma = chromaRow_.data(), *y = rowY_.data(), *uv = rowUV_.data();
+    for (int row = 0; row < h; ++row) {
+        // The next rows wanted lie a few rows down, where the processor's
+        // own prefetching does not look: asked for while this one is made.
+        if (row + 1 < h) {
+            const uint8_t *next = lumaAt(row + 1), *nextU = chromaAt(1, row + 1), *nextV = chromaAt(2, row + 1);
+            for (int k = 0; k < sourceW; k += 64)
                 __builtin_prefetch(next + k);
+            for (int k = 0; k < chromaW; k += 64) {
+                __builtin_prefetch(nextU + k);
+                __builtin_prefetch(nextV + k);
+            }
         }
+        meanOfPairs(lumaAt(row), luma, sourceW);
+        interleave(chromaAt(1, row), chromaAt(2, row), chroma, chromaW);
+        const auto pairAt = [chroma](int c) {
+            uint16_t pair;
+            std::memcpy(&pair, chroma + 2 * c, sizeof pair);
+            return pair;
+        };
         int x = 0;
-        // Four pixels to one store: twice as fast as one store each.
-        for (; x + 4 <= dstW; x += 4) {
-            const uint8_t four[4] = {row[column[x]], row[column[x + 1]], row[column[x + 2]], row[column[x + 3]]};
-            std::memcpy(out + x, four, sizeof four);
+        // Four pixels to one store each: twice as fast as one store a pixel.
+        // (The bytes in the order of a little-endian machine, as the
+        // picture's.)
+        for (; x + 4 <= w; x += 4) {
+            const uint32_t four = uint32_t(luma[column[x]]) | uint32_t(luma[column[x + 1]]) << 8
+                                  | uint32_t(luma[column[x + 2]]) << 16 | uint32_t(luma[column[x + 3]]) << 24;
+            std::memcpy(y + x, &four, sizeof four);
+            const uint64_t pairs = uint64_t(pairAt(chromaColumn[x])) | uint64_t(pairAt(chromaColumn[x + 1])) << 16
+                                   | uint64_t(pairAt(chromaColumn[x + 2])) << 32
+                                   | uint64_t(pairAt(chromaColumn[x + 3])) << 48;
+            std::memcpy(uv + 2 * x, &pairs, sizeof pairs);
         }
-        for (; x < dstW; ++x)
-            out[x] = row[column[x]];
+        for (; x < w; ++x) {
+            y[x] = luma[column[x]];
+            std::memcpy(uv + 2 * x, chroma + 2 * chromaColumn[x], 2);
+        }
+        matrix_.row(y, uv, reinterpret_cast<uint32_t *>(bits + qint64(row) * stride), w);
     }
+}
+
+bool PlayWorker::fullRange() const
+{
+    const int f = frame_->format;
+    return frame_->color_range == AVCOL_RANGE_JPEG || f == AV_PIX_FMT_YUVJ420P || f == AV_PIX_FMT_YUVJ422P
+           || f == AV_PIX_FMT_YUVJ444P;
+}
+
+SwsContext *PlayWorker::converterTo(const QSize &shown)
+{
+    const QSize from(frame_->width, frame_->height);
+    const ConverterKey key{from, shown, frame_->format, frame_->colorspace, fullRange()};
+    if (toRgb_ && key == toRgbKey_)
+        return toRgb_;
+    sws_freeContext(toRgb_);
+    // At its own size swscale's fast converter does it; other formats are
+    // scaled by area.
+    toRgb_ = sws_getContext(from.width(), from.height(), AVPixelFormat(key.format), shown.width(), shown.height(),
+                            AV_PIX_FMT_BGRA, shown == from ? SWS_POINT : SWS_AREA, nullptr, nullptr, nullptr);
+    if (toRgb_) {
+        sws_setColorspaceDetails(toRgb_, sws_getCoefficients(key.colorspace), key.fullRange ? 1 : 0,
+                                 sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+        toRgbKey_ = key;
+    }
+    return toRgb_;
 }
 
 // Scales the decoded picture to the size it is shown at and converts it to
@@ -347,60 +554,15 @@ bool PlayWorker::convert(QImage &image)
         return false;
     QSize shown(w, h);
     const QSize area(shared_->pictureWidth.load(), shared_->pictureHeight.load());
-    // Even sides: swscale's fast RGB converter takes only pictures of an
-    // even height (and chroma comes in pairs of pixels).
+    // Even sides, as chroma comes in pairs of pixels.
     if (!area.isEmpty() && shown != shown.scaled(area, Qt::KeepAspectRatio)) {
         shown = shown.scaled(area, Qt::KeepAspectRatio);
         shown = QSize(qMax(2, shown.width() & ~1), qMax(2, shown.height() & ~1));
     }
-    const uint8_t *const *source = frame_->data;
-    const int *sourceStride = frame_->linesize;
-    AVPixelFormat sourceFormat = AVPixelFormat(frame_->format);
-    int sourceHeight = h;
-    if (shown != QSize(w, h)) {
-        // The nearest source pixel is taken, as the page's own scaling did.
-        // The boxes' 4:2:0 pictures are picked by hand, plane by plane, at
-        // a third of what swscale's general scaler costs for the same;
-        // other formats go through swscale.
-        const bool byHand = sourceFormat == AV_PIX_FMT_YUV420P || sourceFormat == AV_PIX_FMT_YUVJ420P;
-        const AVPixelFormat smallFormat = byHand ? sourceFormat : AV_PIX_FMT_YUV420P;
-        if (!small_ || small_->width != shown.width() || small_->height != shown.height()
-            || small_->format != smallFormat) {
-            av_frame_free(&small_);
-            small_ = av_frame_alloc();
-            if (small_) {
-                small_->format = smallFormat;
-                small_->width = shown.width();
-                small_->height = shown.height();
-                if (av_frame_get_buffer(small_, 64) < 0)
-                    av_frame_free(&small_);
-            }
-        }
-        if (!byHand)
-            shrink_ = sws_getCachedContext(shrink_, w, h, sourceFormat, shown.width(), shown.height(), smallFormat,
-                                           SWS_POINT, nullptr, nullptr, nullptr);
-        if (!small_ || (!byHand && !shrink_)) {
-            qDebug() << "Failed to recreate sws context";
-            return false;
-        }
-        if (byHand) {
-            pickPixels(frame_->data[0], frame_->linesize[0], w, h, small_->data[0], small_->linesize[0],
-                       shown.width(), shown.height(), lumaColumns_);
-            for (int plane = 1; plane < 3; ++plane)
-                pickPixels(frame_->data[plane], frame_->linesize[plane], (w + 1) / 2, (h + 1) / 2,
-                           small_->data[plane], small_->linesize[plane], shown.width() / 2, shown.height() / 2,
-                           chromaColumns_);
-        } else {
-            sws_scale(shrink_, frame_->data, frame_->linesize, 0, h, small_->data, small_->linesize);
-        }
-        source = small_->data;
-        sourceStride = small_->linesize;
-        sourceFormat = smallFormat;
-        sourceHeight = shown.height();
-    }
-    toRgb_ = sws_getCachedContext(toRgb_, shown.width(), shown.height(), sourceFormat, shown.width(),
-                                  shown.height(), AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
-    if (!toRgb_) {
+    const AVPixelFormat format = AVPixelFormat(frame_->format);
+    const bool picked =
+        shown != QSize(w, h) && (format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P);
+    if (!picked && !converterTo(shown)) {
         qDebug() << "Failed to recreate sws context";
         return false;
     }
@@ -409,9 +571,14 @@ bool PlayWorker::convert(QImage &image)
         qDebug() << "Failed to create QImage";
         return false;
     }
-    uint8_t *dst[4] = {pictures_.last().bits, nullptr, nullptr, nullptr};
+    uchar *bits = pictures_.last().bits;
+    if (picked) {
+        pickToRgb(shown, bits, int(image.bytesPerLine()));
+        return true;
+    }
+    uint8_t *dst[4] = {bits, nullptr, nullptr, nullptr};
     int dstStride[4] = {int(image.bytesPerLine()), 0, 0, 0};
-    sws_scale(toRgb_, source, sourceStride, 0, sourceHeight, dst, dstStride);
+    sws_scale(toRgb_, frame_->data, frame_->linesize, 0, h, dst, dstStride);
     return true;
 }
 

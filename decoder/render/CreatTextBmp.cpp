@@ -9,9 +9,13 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QImageWriter>
+#include <QLoggingCategory>
 #include <QPainter>
 
 #include <climits>
+
+// The subtitle and banner bitmaps (this library builds on core alone).
+Q_LOGGING_CATEGORY(lcBoxRender, "mc.decoder.render")
 
 namespace {
 
@@ -59,11 +63,11 @@ bool CreatTextBmp::render(int width, int height, const QString &fontFile, int fo
 
     const int limit = fontSizeLimit(height);
     if (fontSize > limit) {
-        refusal_ = QStringLiteral("字体高度不能超过") + QStringLiteral(" :") + QString::number(limit);
+        refusal_ = M_Tip_FontTooHigh + QStringLiteral(" :") + QString::number(limit);
         return false;
     }
     if (textHeight > height) {
-        refusal_ = QStringLiteral("字体高度超出实际高度") + QStringLiteral(": ") + QString::number(textHeight)
+        refusal_ = M_Tip_TextTooHigh + QStringLiteral(": ") + QString::number(textHeight)
                    + QStringLiteral(" :") + QString::number(textWidth);
         return false;
     }
@@ -87,7 +91,7 @@ bool CreatTextBmp::render(int width, int height, const QString &fontFile, int fo
     QRect covered;
     painter.drawText(QRect(0, 0, int(w), int(h)), int(alignment), text, &covered);
     painter.end();
-    qDebug() << "boundingRect " << covered;
+    qCDebug(lcBoxRender) << "boundingRect " << covered;
 
     image_ = canvas;
     imageWidth_ = int(w);

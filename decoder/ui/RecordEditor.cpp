@@ -366,13 +366,13 @@ void runColourDialog(const QPushButton *button, const QString &title, QObject *r
 template <class Record, class Table>
 void RecordEditor<Record, Table>::onColorBtnClicked()
 {
-    runColourDialog(pushButton_2_, QStringLiteral("设置字体颜色"), this, [this](const QColor &c) { onColorSelected(c); });
+    runColourDialog(pushButton_2_, S_TextColourTitle, this, [this](const QColor &c) { onColorSelected(c); });
 }
 
 template <class Record, class Table>
 void RecordEditor<Record, Table>::onColorBtnClicked1()
 {
-    runColourDialog(pushButton_3_, QStringLiteral("设置背景颜色"), this,
+    runColourDialog(pushButton_3_, S_BackgroundColourTitle, this,
                     [this](const QColor &c) { onColorSelected1(c); });
 }
 

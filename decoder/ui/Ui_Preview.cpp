@@ -383,6 +383,8 @@ void Ui_Preview::applyLanguageTexts(bool, bool)
     fieldLabels_[8]->setText(Slabel_Preview_Resdec);
     tip_->setText(M_Tip_Doubleclick);
     previewSelectLabel_->setText(Slabel_PreviewSelect);
+    for (itemformat *row : list_->findChildren<itemformat *>())
+        row->applyLanguageTexts();
     camera_->applyLanguageTexts();
     picture_->applyLanguageTexts();
     banner_->applyLanguageTexts();
@@ -901,7 +903,7 @@ void Ui_Preview::onpicturechange()
 
 void Ui_Preview::oncamerachange()
 {
-    camera_->setWindowTitle(QStringLiteral("IP Camera"));
+    camera_->setWindowTitle(Ui_Camera_Win);
     camera_->setCameraBox(selectedIp());
     camera_->refreshCameraList();
     camera_->exec();
@@ -959,7 +961,7 @@ void Ui_Preview::onupgrade()
     // shows how those boxes fare; the operator hears why the boxes just
     // ticked are not there, and the dialog opens all the same.
     if (!updateDlg_->fillUpgradeTable())
-        showInfoBox(QStringLiteral("提示"), QStringLiteral("升级过程中!"));
+        showInfoBox(M_Tip, M_Up_Busy);
     updateDlg_->exec();
 }
 
@@ -1099,10 +1101,10 @@ void Ui_Preview::keyReleaseEvent(QKeyEvent *event)
 bool Ui_Preview::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
-    // Ctrl+click is a multiple choice in the list, not the choice of the
-    // editor: a mouse press anywhere between Ctrl's press and release
-    // spoils it.
-    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)
+    // Ctrl+click is a multiple choice in the list and Ctrl+wheel a zoom,
+    // not the choice of the editor: a mouse press or a wheel turn anywhere
+    // between Ctrl's press and release spoils it.
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick || type == QEvent::Wheel)
         ctrlAlone_ = false;
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
         return QWidget::eventFilter(watched, event);

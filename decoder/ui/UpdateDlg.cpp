@@ -30,15 +30,17 @@ void informBox(QWidget *parent, const QString &title, const QString &text)
     box.exec();
 }
 
+QString labelled(const QString &label, const QString &value) { return label + QStringLiteral(": ") + value; }
+
 QString boxResultText(quint32 code)
 {
     switch (code) {
     case 1:
-    case 2: return UpdateDlg::tr("升级包和板子不匹配");
-    case 5: return UpdateDlg::tr("CRC校验错误");
-    case 9: return UpdateDlg::tr("消息类型错误");
-    case 10: return UpdateDlg::tr("写入错误");
-    case 11: return UpdateDlg::tr("读取错误");
+    case 2: return M_Up_BoxMismatch;
+    case 5: return M_Up_CrcError;
+    case 9: return M_Up_MessageTypeError;
+    case 10: return M_Up_WriteError;
+    case 11: return M_Up_ReadError;
     default: return M_Up_FailedCode + QString::number(code);
     }
 }
@@ -57,18 +59,18 @@ UpgradeRowState upgradeRowState(const UpgradeResult &r)
     switch (r.code) {
     case kUpgradeOk:
         if (r.succeeded())
-            s.text = UpdateDlg::tr("升级成功,机器已自动重启！");
+            s.text = M_Up_Succeeded;
         else
             s.text = QString::asprintf("%u%%", r.value);
         break;
     case kUpgradeBoxRefused: s.text = boxResultText(r.boxResult); break;
-    case kUpgradeVersionQueryFailed: s.text = UpdateDlg::tr("版本读取错误"); break;
-    case kUpgradeBadImage: s.text = UpdateDlg::tr("读取文件错误"); break;
-    case kUpgradeConnectFailed: s.text = UpdateDlg::tr("连接错误"); break;
-    case kUpgradeStartSendFailed: s.text = UpdateDlg::tr("连接错误1"); break;
-    case kUpgradeNoStartAnswer: s.text = UpdateDlg::tr("连接错误2"); break;
+    case kUpgradeVersionQueryFailed: s.text = M_Up_VersionReadError; break;
+    case kUpgradeBadImage: s.text = M_Up_FileReadError; break;
+    case kUpgradeConnectFailed: s.text = M_Up_ConnectError; break;
+    case kUpgradeStartSendFailed: s.text = M_Up_ConnectError1; break;
+    case kUpgradeNoStartAnswer: s.text = M_Up_ConnectError2; break;
     case kUpgradeConnectionDropped: s.text = M_Up_ConnectionLost; break;
-    case kUpgradeUnknownProtocol: s.text = UpdateDlg::tr("版本读取错误"); break;
+    case kUpgradeUnknownProtocol: s.text = M_Up_VersionReadError; break;
     case kUpgradeNoAnswer: s.text = M_Up_NoAnswer; break;
     case kUpgradeStopped: s.text = M_Up_Stopped; break;
     default: s.text = M_Up_FailedCode + QString::number(r.code, 16); break;
@@ -198,7 +200,7 @@ bool UpdateDlg::fillUpgradeTable()
         table->setCellWidget(k, ColProgress, bar);
         auto *status = new QTableWidgetItem;
         table->setItem(k, ColStatus, status);
-        rows_.append(Row{targets_.at(k).ip, bar, status, nullptr});
+        rows_.append(Row{targets_.at(k).ip, bar, status, nullptr, std::nullopt});
     }
     return true;
 }
@@ -216,41 +218,57 @@ void UpdateDlg::applyLanguageTexts()
     }
     setWindowTitle(Ui_Up_Win);
     hashBusy_->setCancelText(M_Up_Cancel);
+    showImageInfo();
+    for (const Row &row : qAsConst(rows_))
+        if (row.last)
+            row.status->setText(upgradeRowState(*row.last).text);
 }
 
 void UpdateDlg::onOpenFile()
 {
-    const QString path = QFileDialog::getOpenFileName(this, tr("升级文件"), QString(), QStringLiteral("Image (*.bin)"));
+    const QString path = QFileDialog::getOpenFileName(this, M_Up_File, QString(), QStringLiteral("Image (*.bin)"));
     imagePath_ = path;
     ui->lineEdit->setText(path);
-    ui->imageInfo->clear();
+    infoSha256_.clear();
+    showImageInfo();
+}
+
+void UpdateDlg::showImageInfo()
+{
+    if (infoSha256_.isEmpty()) {
+        ui->imageInfo->clear();
+        return;
+    }
+    const FirmwareImage &image = infoImage_;
+    const bool two = image.format == FirmwareFormat::Format2;
+    QStringList summary{
+        labelled(M_Up_HardVersion, two ? versionText(image.hardVersion) : QStringLiteral("-")),
+        labelled(M_Up_DeviceVersion, two ? versionText(image.deviceVersion) : QStringLiteral("-")),
+        labelled(M_Up_SoftVersion, two ? versionText(image.softVersion) : QStringLiteral("-")),
+        labelled(M_Up_Modules, QString::number(image.moduleNum))};
+    if (image.tailBytes > 0)
+        summary << labelled(M_Up_Tail, QString::number(image.tailBytes));
+    summary << labelled(QStringLiteral("SHA-256"), QString::fromLatin1(infoSha256_.toHex()));
+    ui->imageInfo->setText(summary.join(QStringLiteral("  ")));
 }
 
 bool UpdateDlg::confirmImage(const FirmwareImage &image, const QByteArray &sha256)
 {
+    infoImage_ = image;
+    infoSha256_ = sha256;
+    showImageInfo();
     const bool two = image.format == FirmwareFormat::Format2;
-    const auto labelled = [](const QString &label, const QString &value) {
-        return label + QStringLiteral(": ") + value;
-    };
     const QString hard = two ? versionText(image.hardVersion) : QStringLiteral("-");
     const QString device = two ? versionText(image.deviceVersion) : QStringLiteral("-");
     const QString soft = two ? versionText(image.softVersion) : QStringLiteral("-");
-    const QString sha = QString::fromLatin1(sha256.toHex());
     // Bytes after the last module stay at home; the operator sees how many.
-    const QString tail = image.tailBytes > 0 ? labelled(M_Up_Tail, QString::number(image.tailBytes)) : QString();
-    QStringList summary{labelled(M_Up_HardVersion, hard), labelled(M_Up_DeviceVersion, device),
-                        labelled(M_Up_SoftVersion, soft), labelled(M_Up_Modules, QString::number(image.moduleNum))};
-    if (!tail.isEmpty())
-        summary << tail;
-    summary << labelled(QStringLiteral("SHA-256"), sha);
-    ui->imageInfo->setText(summary.join(QStringLiteral("  ")));
     QStringList lines{labelled(M_Up_File, QFileInfo(imagePath_).fileName()), labelled(M_Up_HardVersion, hard),
                       labelled(M_Up_DeviceVersion, device), labelled(M_Up_SoftVersion, soft),
                       labelled(M_Up_Modules, QString::number(image.moduleNum)) + QStringLiteral(", ")
                           + labelled(M_Up_FileSize, QString::number(image.fileSize))};
-    if (!tail.isEmpty())
-        lines << tail;
-    lines << labelled(QStringLiteral("SHA-256"), sha) << QString()
+    if (image.tailBytes > 0)
+        lines << labelled(M_Up_Tail, QString::number(image.tailBytes));
+    lines << labelled(QStringLiteral("SHA-256"), QString::fromLatin1(sha256.toHex())) << QString()
           << labelled(M_Up_AskDevices, QString::number(rows_.size())) << M_Up_AskSure;
     const QString question = lines.join(QStringLiteral("\r\n"));
     return askYesNo(question, this);
@@ -260,11 +278,11 @@ void UpdateDlg::startUpdate()
 {
     const FirmwareImage image = readFirmwareImage(imagePath_);
     if (!image.ok()) {
-        informBox(this, tr("错误"), tr("升级文件格式错误!"));
+        informBox(this, M_Error, M_Up_BadFile);
         return;
     }
     if (isUpgrading()) {
-        informBox(this, tr("提示"), tr("升级过程中!"));
+        informBox(this, M_Tip, M_Up_Busy);
         return;
     }
     if (rows_.isEmpty() || hashThread_)
@@ -310,7 +328,7 @@ void UpdateDlg::onImageHashed(const std::shared_ptr<ImageHash> &job)
     if (job->cancel)
         return; // the operator cancelled: nothing starts
     if (job->sha256.isEmpty()) {
-        informBox(this, tr("错误"), tr("升级文件格式错误!"));
+        informBox(this, M_Error, M_Up_BadFile);
         return;
     }
     // Whatever happened while the hash ran, the same rules hold as for a
@@ -345,6 +363,7 @@ void UpdateDlg::onUpdateResult(UpdateClient *client, const UpgradeResult &result
             qCDebug(lcUpgrade) << "update:" << result.value;
         row.bar->setValue(state.progress);
         row.status->setText(state.text);
+        row.last = result;
         return;
     }
 }

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 class ProgressDialog;
 class QProgressBar;
@@ -73,6 +74,8 @@ private:
         QProgressBar *bar = nullptr;
         QTableWidgetItem *status = nullptr;
         UpdateClient *client = nullptr;
+        // The last report, told again in the language chosen after it.
+        std::optional<UpgradeResult> last;
     };
 
     // The hash job: its file, the result and the cancel flag, shared with
@@ -91,12 +94,17 @@ private:
     void showHashBusy(bool on);
     void dropClients();
     bool confirmImage(const FirmwareImage &image, const QByteArray &sha256);
+    // The line under the file name: the versions, modules and SHA-256 of
+    // the image confirmed last, in the language chosen now.
+    void showImageInfo();
 
     Ui::UpdateDlg *ui;
     const UpgradeTargetList &targets_;
     quint16 boxPort_;
     QString imagePath_;
     QVector<Row> rows_;
+    FirmwareImage infoImage_;
+    QByteArray infoSha256_; // empty while the line is empty
     ProgressDialog *hashBusy_ = nullptr;
     QThread *hashThread_ = nullptr;
     std::shared_ptr<ImageHash> hashJob_;

@@ -289,7 +289,7 @@ void WallOsdWidget::renderSubtitle(const OSDInfo &record)
                          QString::fromUtf8(record.content), QColor(QString::fromUtf8(record.color)),
                          QColor(QString::fromUtf8(record.bg_color)), record.opacity != 0, alignmentOf(record),
                          record.bold != 0)) {
-        showInfoBox(QStringLiteral("提示"), renderer.refusal());
+        showInfoBox(M_Tip, renderer.refusal());
         return;
     }
 
@@ -409,7 +409,7 @@ void WallOsdWidget::onClear()
 
 void WallOsdWidget::onSpeedChanged(int value)
 {
-    speedLabel_->setText(QStringLiteral("移动速度") + QStringLiteral(" (") + QString::number(value)
+    speedLabel_->setText(Ui_Z_Speed + QStringLiteral(" (") + QString::number(value)
                          + QStringLiteral(")"));
     sendOsdStep(value);
 }

@@ -127,7 +127,7 @@ void WallTableLogoWidget::applyLanguageTexts()
 {
     listGroup_->setTitle(Ui_T_Groupout);
     fieldGroup_->setTitle(Ui_T_Groupin);
-    table_->setHorizontalHeaderLabels({QStringLiteral("全选"), Table_Id, Table_Type, Table_Content});
+    table_->setHorizontalHeaderLabels({S_SelectAll, Table_Id, Table_Type, Table_Content});
     delBtn_->setText(Ui_T_Del);
     applyBtn_->setText(Ui_T_Apply);
     thirdBtn_->setText(Ui_T_Clear);
@@ -149,6 +149,14 @@ void WallTableLogoWidget::applyLanguageTexts()
     addBtn_->setText(Ui_T_Add);
     updateBtn_->setText(Ui_T_Ref);
     comboBox_->setItemText(0, Combox_T_Type);
+    comboBox_->setItemText(1, Combox_T_Date);
+    utcLabel_->setText(Ui_T_TimeZone);
+    checkBox_2_->setText(Ui_T_Week);
+    for (int row = 0; row < table_->rowCount(); ++row)
+        if (QTableWidgetItem *type = table_->item(row, 2))
+            type->setText(type->data(Qt::UserRole).toBool() ? Combox_T_Date : Combox_T_Type);
+    if (comboBox_->currentIndex() == 1)
+        contentLabel_->setToolTip(M_Tip_DateFormat);
     comboBox_2_->setItemText(0, Combox_T_Direction_H);
     comboBox_2_->setItemText(1, Combox_T_Direction_V);
     setAlignmentTexts(comboBox_3_, comboBox_4_);
@@ -168,7 +176,9 @@ void WallTableLogoWidget::fillRowCells(int row, const OSDMarkInfo &r)
     auto *id = new QTableWidgetItem(QString::number(r.id));
     id->setFlags(id->flags() & ~Qt::ItemIsEditable);
     table_->setItem(row, 1, id);
-    table_->setItem(row, 2, new QTableWidgetItem(r.action != 0 ? QStringLiteral("日期") : QStringLiteral("文字")));
+    auto *type = new QTableWidgetItem(r.action != 0 ? Combox_T_Date : Combox_T_Type);
+    type->setData(Qt::UserRole, r.action != 0);
+    table_->setItem(row, 2, type);
     // Text from the database is shown as it is, never interpreted.
     table_->setItem(row, 3, new QTableWidgetItem(QString::fromUtf8(r.content)));
 }
@@ -237,8 +247,7 @@ void WallTableLogoWidget::onCurrentIndexChanged(int index)
     utcLabel_->setVisible(index != 0);
     m_utcComboBox_->setVisible(index != 0);
     if (comboBox_->currentIndex() == 1)
-        contentLabel_->setToolTip(QStringLiteral(
-            "日期类型时,请输入日期显示格式,比如Y-m-d H:M:S, 则为2020-09-14 08:00:00, YmdHMS为20200914080000"));
+        contentLabel_->setToolTip(M_Tip_DateFormat);
 }
 
 void WallTableLogoWidget::onColorSelected(const QColor &colour)

@@ -1,5 +1,8 @@
 #include "decoder/ui/itemformat.h"
 
+#include "core/UiTexts.h"
+
+#include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,7 +24,8 @@ itemformat::itemformat(const QString &ip, int linkSpeed, QWidget *parent)
     ip_->setText(ip);
     ip_->setObjectName(QStringLiteral("label_RowIp"));
     mode_->setFixedSize(135, 26);
-    mode_->setText(QStringLiteral("Preview/Monitor"));
+    mode_->setObjectName(QStringLiteral("label_RowMode"));
+    applyLanguageTexts();
     speed_->setFixedSize(50, 26);
     speed_->setText(speedText(linkSpeed));
     speed_->setObjectName(QStringLiteral("label_RowSpeed"));
@@ -35,11 +39,15 @@ itemformat::itemformat(const QString &ip, int linkSpeed, QWidget *parent)
 }
 
 QString itemformat::ip() const { return ip_->text(); }
+void itemformat::applyLanguageTexts() { mode_->setText(Slabel_Preview_RowMode); }
 void itemformat::setChecked(bool on) { check_->setChecked(on); }
 bool itemformat::isChecked() const { return check_->isChecked(); }
 
 void itemformat::setPressed(bool pressed)
 {
+    if (pressed == pressed_ && !styleSheet().isEmpty())
+        return;
+    pressed_ = pressed;
     setStyleSheet(pressed ? QStringLiteral("background-color: blue; ") : QStringLiteral("background-color: white;"));
 }
 
@@ -56,7 +64,29 @@ QString itemformat::speedText(int linkSpeed)
 
 void itemformat::mousePressEvent(QMouseEvent *event)
 {
-    setPressed(true);
-    // The list underneath selects the row and reports the click.
+    // Blue only while the left button is held on the row: the list
+    // underneath takes the press (it selects the row and reports the click),
+    // so the button's moves and release are watched on their way to it.
+    if (event->button() == Qt::LeftButton && !leftHeld_) {
+        leftHeld_ = true;
+        setPressed(true);
+        qApp->installEventFilter(this);
+    }
     event->ignore();
+}
+
+bool itemformat::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (type == QEvent::MouseMove || type == QEvent::MouseButtonRelease) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (!(mouse->buttons() & Qt::LeftButton)) {
+            leftHeld_ = false;
+            qApp->removeEventFilter(this);
+            setPressed(false);
+        } else if (type == QEvent::MouseMove) {
+            setPressed(rect().contains(mapFromGlobal(mouse->globalPos())));
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }

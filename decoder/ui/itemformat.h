@@ -14,9 +14,10 @@ public:
     itemformat(const QString &ip, int linkSpeed, QWidget *parent = nullptr);
 
     QString ip() const;
+    void applyLanguageTexts();
     void setChecked(bool on);
     bool isChecked() const;
-    // Back to the normal background once the pointer is released.
+    // Blue while the left button is held on the row, white otherwise.
     void setPressed(bool pressed);
 
     // "10M", "100M", "1000M", "10000M" for 1 to 4, else "N/A".
@@ -24,10 +25,13 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QCheckBox *check_;
     QLabel *ip_;
     QLabel *mode_;
     QLabel *speed_;
+    bool pressed_ = false;
+    bool leftHeld_ = false;
 };

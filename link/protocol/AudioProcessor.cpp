@@ -295,6 +295,80 @@ SwitcherBuilt buildAudioSetMatrixPoint(quint32 input, quint32 output, quint8 val
 SwitcherBuilt buildAudioLoadPreset(quint32 preset) { return buildPreset(kClassLoadPreset, preset); }
 SwitcherBuilt buildAudioSavePreset(quint32 preset) { return buildPreset(kClassSavePreset, preset); }
 
+namespace {
+
+// What a write (register, parameter) or a read (group, parameter) is about,
+// named as a request and as its acknowledgement or answer.
+struct AudioFrameNames
+{
+    quint16 key;       // register of a write, group of a read
+    quint16 parameter;
+    const char *request;
+    const char *answer;
+};
+
+constexpr AudioFrameNames kWriteNames[] = {
+    {kRegInputs, kParamVolume, "cmdAudioSetInputVolume", "AudioInputVolume"},
+    {kRegInputs, kParamMute, "cmdAudioSetInputMute", "AudioInputMute"},
+    {kRegInputs, kParamSensitivity, "cmdAudioSetInputSensitivity", "AudioInputSensitivity"},
+    {kRegInputs, kParamPhantom, "cmdAudioSetInputPhantom", "AudioInputPhantom"},
+    {kRegOutputs, kParamVolume, "cmdAudioSetOutputVolume", "AudioOutputVolume"},
+    {kRegOutputs, kParamMute, "cmdAudioSetOutputMute", "AudioOutputMute"},
+    {kRegMatrix, kParamCrosspoint, "cmdAudioSetMatrixPoint", "AudioMatrixPoint"},
+};
+
+constexpr AudioFrameNames kReadNames[] = {
+    {kGroupInputs, kParamVolume, "cmdAudioReadInputVolumes", "AudioInputVolumes"},
+    {kGroupInputs, kParamMute, "cmdAudioReadInputMutes", "AudioInputMutes"},
+    {kGroupInputs, kParamSensitivity, "cmdAudioReadInputSensitivities", "AudioInputSensitivities"},
+    {kGroupInputs, kParamPhantom, "cmdAudioReadInputPhantoms", "AudioInputPhantoms"},
+    {kGroupOutputs, kParamVolume, "cmdAudioReadOutputVolumes", "AudioOutputVolumes"},
+    {kGroupOutputs, kParamMute, "cmdAudioReadOutputMutes", "AudioOutputMutes"},
+    {kGroupMatrix, kParamCrosspoint, "cmdAudioReadMatrix", "AudioMatrix"},
+};
+
+template <size_t N>
+const char *lookUpName(const AudioFrameNames (&names)[N], quint16 key, quint16 parameter, bool answer)
+{
+    for (const AudioFrameNames &n : names)
+        if (n.key == key && n.parameter == parameter)
+            return answer ? n.answer : n.request;
+    return nullptr;
+}
+
+} // namespace
+
+const char *audioFrameName(const QByteArray &frame)
+{
+    const auto *b = reinterpret_cast<const quint8 *>(frame.constData());
+    const int size = frame.size();
+    if (size < 4 || b[0] != kStart)
+        return nullptr;
+    const quint8 cls = b[1];
+    const quint8 op = b[3];
+    const bool answer = op == kOpAck || op == kOpAnswer;
+    switch (cls) {
+    case kClassLoadPreset:
+        if (op == kOpWrite || op == kOpAck)
+            return answer ? "AudioLoadPreset" : "cmdAudioLoadPreset";
+        return nullptr;
+    case kClassSavePreset:
+        if (op == kOpWrite || op == kOpAck)
+            return answer ? "AudioSavePreset" : "cmdAudioSavePreset";
+        return nullptr;
+    case kClassWrite:
+        if ((op != kOpWrite && op != kOpAck) || size < kReadHeaderBytes)
+            return nullptr;
+        return lookUpName(kWriteNames, quint16(b[4] | b[5] << 8), quint16(b[6] | b[7] << 8), answer);
+    case kClassRead:
+        if ((op != kOpRead && op != kOpAnswer) || size < kReadHeaderBytes)
+            return nullptr;
+        return lookUpName(kReadNames, b[4], b[7], answer);
+    default:
+        return nullptr;
+    }
+}
+
 int audioAnswerLength(const quint8 *p, int available)
 {
     if (!p || available < 1)

@@ -122,6 +122,13 @@ SwitcherBuilt buildAudioSetMatrixPoint(quint32 input, quint32 output, quint8 val
 SwitcherBuilt buildAudioLoadPreset(quint32 preset);
 SwitcherBuilt buildAudioSavePreset(quint32 preset);
 
+// The name an audio-processor frame is shown with (debug console): a request
+// by the builder that makes it ("cmdAudioSetInputMute", "cmdAudioReadMatrix"),
+// an acknowledgement or answer by what it reports ("AudioInputMute",
+// "AudioMatrix"). nullptr for a frame that does not start with B3 or that no
+// builder makes and no answer is known for.
+const char *audioFrameName(const QByteArray &frame);
+
 // Length of the audio-processor answer that starts at p, for a framer:
 // > 0 the whole frame length, 0 more bytes are needed to tell, -1 not a valid
 // answer start. Only the classes 13, 15, 21 and 22, operation E0 or E1 and,

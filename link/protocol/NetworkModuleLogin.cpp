@@ -115,28 +115,11 @@ bool isValidModuleLoginValue(const QString &value)
     return true;
 }
 
-bool setModuleLogin(const QString &user, const QString &password)
-{
-    if (!isValidModuleLoginValue(user) || !isValidModuleLoginValue(password))
-        return false;
-    login().user = user;
-    login().password = password;
-    return true;
-}
-
 void loadNetworkModuleLogin(const QString &path)
 {
     const Login fresh = readLogin(path);
     state().loaded = true;
     state().login = fresh;
-}
-
-bool saveNetworkModuleLogin(const QString &path)
-{
-    QString user = login().user, password = login().password;
-    const KeyBinding table[] = {{kUserKey, &user}, {kPasswordKey, &password}};
-    // The file holds a secret: only its owner may read it.
-    return writeKeyValueFile(path, table, programDirectory(), /*ownerOnly=*/true);
 }
 
 bool moduleLoginBytes(QByteArray &out)

@@ -5,8 +5,9 @@
 
 // The network module's login (user name and password) is sent with every
 // addressed module command. It is a setting of this installation, kept in its
-// own file readable only by its owner: "APP/ConfigFile/netmodule.ini" below
-// the program folder, key=value lines, CR LF, UTF-8.
+// own file, which the installer writes and the program only reads:
+// "APP/ConfigFile/netmodule.ini" below the program folder, key=value lines,
+// CR LF, UTF-8, best readable by its owner only.
 //
 // Each value is at most five single-byte (Latin-1) characters without NUL;
 // a shorter one is padded with NUL bytes on the wire.
@@ -19,14 +20,12 @@ constexpr const char *kDefaultModuleLoginPassword = "admin";
 
 QString networkModuleLoginPath();
 
-// Current values (the defaults until a file was loaded or values were set).
+// Current values (the defaults until a file was loaded).
 QString moduleLoginUser();
 QString moduleLoginPassword();
 
 // Whether a value can be sent: at most five Latin-1 characters, no NUL.
 bool isValidModuleLoginValue(const QString &value);
-// Sets both values; false (nothing changed) when either is not valid.
-bool setModuleLogin(const QString &user, const QString &password);
 
 // Reads the file (the settings' key-value form: lines matched in order,
 // "moduleLoginUser" then "moduleLoginPassword"). A missing file, a missing
@@ -34,10 +33,6 @@ bool setModuleLogin(const QString &user, const QString &password);
 // missing or unusable value, and a file that others than its owner may read
 // (still used), are reported in the status log.
 void loadNetworkModuleLogin(const QString &path = networkModuleLoginPath());
-// Writes both values whole, then renames, always with mode 0600, and never
-// outside the program folder. False on failure (the previous file is then
-// left as it was).
-bool saveNetworkModuleLogin(const QString &path = networkModuleLoginPath());
 
 // The 12 login bytes of a module command: user, NUL, password, NUL, each
 // value padded with NUL to five bytes. False when a value cannot be sent.

@@ -18,6 +18,8 @@ bool TransportQueues::open()
         QMutexLocker l(&sendLock_);
         sendList_.clear();
         sendOpen_ = true;
+        takenOrigin_ = 0;
+        takenWithdrawn_ = false;
     }
     {
         QMutexLocker l(&recvLock_);
@@ -62,8 +64,18 @@ bool TransportQueues::wakeAfterAppend()
     return true;
 }
 
+quint32 newCommandOrigin()
+{
+    static std::atomic<quint32> last{0};
+    quint32 n = ++last;
+    while (n == 0)
+        n = ++last;
+    return n;
+}
+
 void TransportQueues::enqueue(List list, const quint8 *bytes, quint32 size,
-                              const CommandDescriptor *descriptor, quint32 gapMs, bool *wake)
+                              const CommandDescriptor *descriptor, quint32 gapMs, bool *wake,
+                              quint32 origin)
 {
     if (wake)
         *wake = false;
@@ -74,6 +86,7 @@ void TransportQueues::enqueue(List list, const quint8 *bytes, quint32 size,
         QueueNode node;
         node.data = data;
         node.descriptor = descriptor ? *descriptor : CommandDescriptor::raw(gapMs);
+        node.origin = origin;
         QMutexLocker l(&sendLock_);
         if (sendOpen_)
             sendList_.push_back(std::move(node));
@@ -103,9 +116,27 @@ bool TransportQueues::tryTakeSend(QueueNode &out)
     if (sendOpen_ && !sendList_.empty()) {
         out = std::move(sendList_.front());
         sendList_.pop_front();
+        takenOrigin_ = out.origin;
+        takenWithdrawn_ = false;
         taken = true;
     }
     sendLock_.unlock();
+    return taken;
+}
+
+int TransportQueues::withdraw(quint32 origin)
+{
+    if (origin == 0)
+        return 0;
+    QMutexLocker l(&sendLock_);
+    const auto from = std::remove_if(sendList_.begin(), sendList_.end(),
+                                     [origin](const QueueNode &n) { return n.origin == origin; });
+    int taken = int(sendList_.end() - from);
+    sendList_.erase(from, sendList_.end());
+    if (takenOrigin_ == origin && !takenWithdrawn_) {
+        takenWithdrawn_ = true;
+        ++taken;
+    }
     return taken;
 }
 
@@ -179,15 +210,21 @@ TransportQueues *switcherQueuesFor(LinkState state)
 
 TransportQueues *activeSwitcherQueues() { return switcherQueuesFor(LinkStatus::state()); }
 
-bool queueSwitcherCommand(const quint8 *frame, quint32 length, const CommandDescriptor &descriptor)
+bool queueSwitcherCommand(const quint8 *frame, quint32 length, const CommandDescriptor &descriptor,
+                          quint32 origin)
 {
     if (!frame || length == 0 || length > kMaxFrameBytes)
         return false;
     TransportQueues *q = activeSwitcherQueues();
     if (!q || !q->isOpen())
         return false;
-    q->enqueue(TransportQueues::List::Send, frame, length, &descriptor, 0);
+    q->enqueue(TransportQueues::List::Send, frame, length, &descriptor, 0, nullptr, origin);
     return true;
+}
+
+int withdrawSwitcherCommands(quint32 origin)
+{
+    return serialPortQueues.withdraw(origin) + tcpClientQueues.withdraw(origin);
 }
 
 void queueNetworkModuleCommand(const quint8 *frame, quint32 length, const CommandDescriptor &descriptor)

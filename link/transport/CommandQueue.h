@@ -18,7 +18,13 @@ struct QueueNode
     // On a receive list: the echo of a frame the transport wrote, not a
     // received frame (see TransportQueues::setSentEchoes).
     bool sentEcho = false;
+    // Who queued the command (newCommandOrigin), so that it can take back
+    // what has not left yet; 0 for a command nobody takes back.
+    quint32 origin = 0;
 };
+
+// A new number for a sender that may take its commands back (withdraw); never 0.
+quint32 newCommandOrigin();
 
 // The queues of one transport. The GUI thread appends to the send list and
 // takes frames off the receive list; the transport thread does the opposite.
@@ -57,11 +63,31 @@ public:
     // wake, when given, tells whether the GUI must be woken: the frame went
     // on an empty receive list (always false for the send list).
     void enqueue(List list, const quint8 *bytes, quint32 size,
-                 const CommandDescriptor *descriptor, quint32 gapMs, bool *wake = nullptr);
+                 const CommandDescriptor *descriptor, quint32 gapMs, bool *wake = nullptr,
+                 quint32 origin = 0);
+
+    // GUI side: takes back every command of that origin that has not been
+    // written yet, those still on the send list and the one the transport
+    // has taken and not yet written. Returns how many it took back.
+    int withdraw(quint32 origin);
 
     // Transport side: takes the oldest command without waiting for the lock.
     // Returns false when the lock is busy, the list is empty or closed.
     bool tryTakeSend(QueueNode &out);
+    // Transport side: writes the command taken last with write (under the
+    // send lock, so a withdraw is either before it or after the write), or
+    // nothing when it was withdrawn meanwhile. Returns whether it wrote.
+    template <class Write>
+    bool writeTaken(Write &&write)
+    {
+        QMutexLocker l(&sendLock_);
+        const bool wanted = !takenWithdrawn_;
+        takenOrigin_ = 0;
+        takenWithdrawn_ = false;
+        if (wanted)
+            write();
+        return wanted;
+    }
     // GUI side, one slice of a drain: detaches at most max entries (frames
     // and echoes, oldest first) without waiting for the lock. Returns how
     // many it took; more says whether the caller must come back (entries
@@ -101,6 +127,8 @@ private:
     int recvFrames_ = 0;        // received frames on recvList_ (echoes not counted)
     bool recvWoken_ = false;    // a wake-up went out and the list was not emptied since
     bool sendOpen_ = false;
+    quint32 takenOrigin_ = 0;     // origin of the command taken and not yet written
+    bool takenWithdrawn_ = false; // that command was withdrawn
     bool recvOpen_ = false;
     std::atomic<bool> ready_{false};
     std::atomic<bool> sentEchoes_{false};
@@ -130,6 +158,12 @@ constexpr quint32 kMaxFrameBytes = 2048;
 // to the send list of the active link's queues (TCP client or serial port),
 // nowhere without a link. Frames of 0 or more than 2048 bytes are dropped.
 // Returns whether the frame was queued on an open send list.
-bool queueSwitcherCommand(const quint8 *frame, quint32 length, const CommandDescriptor &descriptor);
+// origin, when not 0, lets the sender withdraw what is still queued
+// (withdrawSwitcherCommands).
+bool queueSwitcherCommand(const quint8 *frame, quint32 length, const CommandDescriptor &descriptor,
+                          quint32 origin = 0);
+// Takes back the commands of that origin on both switcher links that have not
+// been written yet. Returns how many.
+int withdrawSwitcherCommands(quint32 origin);
 // Entry of every network-module command builder: always the UDP queue.
 void queueNetworkModuleCommand(const quint8 *frame, quint32 length, const CommandDescriptor &descriptor);

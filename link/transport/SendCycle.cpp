@@ -108,9 +108,17 @@ void SendCycle::pauseOver()
     pending_ = QueueNode();
     if (!connected_ || !matchTimer || !waitTimer)
         return;
+    // The sender may have taken the command back during the pause: then
+    // nothing leaves, and the next command may go.
+    const bool written = q_.writeTaken([&] {
+        if (hooks.write)
+            hooks.write(node.data);
+    });
+    if (!written) {
+        commandFinished();
+        return;
+    }
     q_.current = node.descriptor;
-    if (hooks.write)
-        hooks.write(node.data);
     if (hooks.sent)
         hooks.sent(node.data);
     // The echo goes on the receive list ahead of any reply to it; the GUI is

@@ -9,7 +9,8 @@
 
 // The command cycle every transport shares: one command in flight at a time.
 // A send attempt takes the oldest queued command, pauses 50 ms (a single-shot
-// timer, so the thread keeps framing received bytes meanwhile), writes it,
+// timer, so the thread keeps framing received bytes meanwhile), writes it
+// (unless its sender withdrew it during the pause),
 // then either waits for a reply that begins with one of the command's
 // expected prefixes (up to its reply time-out) or waits its gap. A match,
 // the end of the gap or the time-out lets the next command go. Every

@@ -9,8 +9,10 @@
 // then emits its SGL_UpdateEmit.
 
 // The one submit step: queues a built command on the active link's open send
-// queue. False for a refused command or when no link is up.
-bool submitSwitcherCommand(const SwitcherBuilt &built);
+// queue. False for a refused command or when no link is up. A sender that
+// may take its commands back before they leave names itself with origin
+// (newCommandOrigin) and takes them back with withdrawSwitcherCommands.
+bool submitSwitcherCommand(const SwitcherBuilt &built, quint32 origin = 0);
 
 // ---- routing, scenes, identification, administration ----
 bool cmdSwitch(quint32 input, quint32 output);
@@ -124,7 +126,7 @@ bool cmdSetSplicePosition(const WallLayout &wall, quint32 cell);
 bool cmdSetBezel(const WallLayout &wall, quint32 cell);
 bool cmdSetScreenAngle(const WallLayout &wall, quint32 cell);
 bool cmdSetSyncLock(const WallLayout &wall, quint32 cell);
-bool cmdSetMultiPanelResolutions(const quint8 *outputs, quint8 count);
+bool cmdSetMultiPanelResolutions(const PanelResolution *panels, quint8 count);
 bool cmdReadMultiview(quint32 entry);
 // The first card's settings, read once after the link came up when the
 // multiview list is first filled (multiviewListFilled). False when it was

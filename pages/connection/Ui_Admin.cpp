@@ -445,9 +445,22 @@ void Ui_Admin::SLT_LinkDown()
     // new one.
     inputCombo_->clear();
     outputCombo_->clear();
+    clearDeviceFields();
 }
 
-void Ui_Admin::SLT_DeviceIdentified() { fillScaleLists(); }
+void Ui_Admin::SLT_DeviceIdentified()
+{
+    fillScaleLists();
+    clearDeviceFields();
+}
+
+void Ui_Admin::clearDeviceFields()
+{
+    for (QLineEdit *field : {line1Edit_, line2Edit_, snEdit_, nameEdit_})
+        field->clear();
+    osdResetStatus_->clear();
+    osdSyncStatus_->clear();
+}
 
 void Ui_Admin::SLT_Update_DevCfg_ProgressBarInit(int minimum, int maximum)
 {

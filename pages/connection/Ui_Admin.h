@@ -57,15 +57,20 @@ public slots:
     void SLT_Update_DevCfg_ProgressBarInit(int minimum, int maximum);
     void SLT_Update_DevCfg_ProgressDisplay(bool running, uint index);
     // The switcher link went down: a transfer this dialog started has failed,
-    // and the product scale shown was the old device's: the lists empty.
+    // and the product scale shown was the old device's: the lists empty. So
+    // do the front-panel lines, serial number, device name and OSD results
+    // it reported, so that no Write puts them onto the next device.
     void SLT_LinkDown();
     // A device identified itself on the link: the product scale lists offer
-    // its largest counts and open on its scale.
+    // its largest counts and open on its scale; the fields show only what
+    // this device reports when read.
     void SLT_DeviceIdentified();
 
 private:
     QWidget *buildContent();
     void fillScaleLists();
+    // Empties every field that shows what a device reported.
+    void clearDeviceFields();
     void setTransferButtonsEnabled(bool enabled);
     // A text field as written (Latin-1, the first `bytes` characters,
     // zero-padded), or a message naming the character that cannot be

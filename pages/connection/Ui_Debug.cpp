@@ -19,6 +19,7 @@
 #include "core/ui/UiLayout.h"
 #include "core/ui/WidgetKit.h"
 #include "link/decode/ReplyDecoder.h"
+#include "link/protocol/AudioProcessor.h"
 #include "link/protocol/SwitcherCommands.h"
 #include "link/protocol/SwitcherFrame.h"
 #include "link/transport/SwitcherLink.h"
@@ -150,10 +151,23 @@ QString named(const QByteArray &frame, const QString &name)
     return Ui_Debug::dumpText(frame) + QStringLiteral("  [") + name + QLatin1Char(']');
 }
 
+bool isAudioFrame(const QByteArray &frame)
+{
+    return !frame.isEmpty() && quint8(frame.at(0)) == AudioFrame::kStart;
+}
+
+QString audioLine(const QByteArray &frame)
+{
+    const char *name = audioFrameName(frame);
+    return named(frame, name ? QString::fromLatin1(name) : QStringLiteral("Unknown audio frame"));
+}
+
 } // namespace
 
 QString Ui_Debug::sentLine(const QByteArray &frame)
 {
+    if (isAudioFrame(frame))
+        return audioLine(frame);
     if (!isSwitcherFrame(frame))
         return dumpText(frame);
     const char *name = switcherFrameName(frame);
@@ -162,6 +176,8 @@ QString Ui_Debug::sentLine(const QByteArray &frame)
 
 QString Ui_Debug::receivedLine(const QByteArray &frame)
 {
+    if (isAudioFrame(frame))
+        return audioLine(frame);
     if (!isSwitcherFrame(frame))
         return dumpText(frame);
     return named(frame, replyName(quint8(frame.at(2))));
@@ -223,6 +239,7 @@ void Ui_Debug::SLT_Sync_Show_Send(QByteArray frame)
     appendFrameText(sendBox_, sentLine(frame));
     echoing_ = false;
     lastAcceptedText_ = sendBox_->toPlainText();
+    boxText_ = lastAcceptedText_;
 }
 
 QString Ui_Debug::receivedText() const
@@ -242,25 +259,53 @@ void Ui_Debug::SLT_CLEAR_SEND_DATA()
 {
     sendBox_->clear();
     lastAcceptedText_.clear();
+    boxText_.clear();
 }
+
+namespace {
+
+// What one edit put into the box: the part of now that lies between what it
+// still shares with before at the front and at the back.
+QString insertedText(const QString &before, const QString &now)
+{
+    const int shorter = qMin(before.size(), now.size());
+    int front = 0;
+    while (front < shorter && before.at(front) == now.at(front))
+        ++front;
+    int back = 0;
+    while (back < shorter - front && before.at(before.size() - 1 - back) == now.at(now.size() - 1 - back))
+        ++back;
+    return now.mid(front, now.size() - front - back);
+}
+
+} // namespace
 
 void Ui_Debug::SLT_LimitTextEdit_HEX()
 {
-    static const QRegularExpression allowed(QStringLiteral("^[a-fA-F0-9 \\r\\n]+$"));
-    if (echoing_)
+    static const QRegularExpression allowed(QStringLiteral("^[a-fA-F0-9 \\r\\n]*$"));
+    // Putting the last good text back changes the box again; that change is
+    // the filter's own and is not judged.
+    if (echoing_ || filtering_)
         return;
     const QString text = sendBox_->toPlainText();
+    const QString typed = insertedText(boxText_, text);
+    boxText_ = text;
     if (text.isEmpty())
         return;
-    if (allowed.match(text).hasMatch()) {
+    // Only what the operator typed is judged: the echoed lines before it
+    // carry their command names, which are no hex.
+    if (allowed.match(typed).hasMatch()) {
         lastAcceptedText_ = text;
         return;
     }
     // Anything else typed is taken back: the box shows the last good text.
+    filtering_ = true;
     sendBox_->moveCursor(QTextCursor::End);
     sendBox_->setPlainText(lastAcceptedText_);
     sendBox_->moveCursor(QTextCursor::End);
     sendBox_->moveCursor(QTextCursor::StartOfLine);
+    filtering_ = false;
+    boxText_ = sendBox_->toPlainText();
 }
 
 void Ui_Debug::SLT_SEND_DATA()

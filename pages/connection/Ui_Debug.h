@@ -91,5 +91,8 @@ private:
     QPushButton *asciiButton_ = nullptr;
     // The last non-empty send-box text that passed the input filter.
     QString lastAcceptedText_;
+    // The send box as the filter last saw it, to tell what an edit typed.
+    QString boxText_;
     bool echoing_ = false;
+    bool filtering_ = false;
 };

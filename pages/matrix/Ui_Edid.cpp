@@ -38,8 +38,7 @@ QComboBox *portCombo(QWidget *parent, quint32 count)
 {
     auto *combo = new QComboBox(parent);
     combo->setView(new QListView(combo));
-    for (quint32 i = 0; i < count; ++i)
-        combo->addItem(QString::number(i + 1));
+    combo->addItems(portNumbers(count));
     return combo;
 }
 
@@ -156,6 +155,7 @@ void Ui_Edid::SLT_Update_OutEdid(uint port, QString hexText, uint length)
         return;
     hexView_->setPlainText(hexText);
     takeHexText(image_, hexText, length);
+    imageFromDevice_ = true;
 }
 
 void Ui_Edid::SLT_OUT_EDID_Save(bool)
@@ -194,6 +194,7 @@ void Ui_Edid::SLT_IN_EDID_Load(bool)
         return;
     }
     image_ = loaded;
+    imageFromDevice_ = false;
     hexView_->setPlainText(edidHexText(image_));
 }
 
@@ -238,7 +239,26 @@ void Ui_Edid::SLT_IN_EdidMode(int mode)
         emit SGL_UpdateEmit();
 }
 
-void Ui_Edid::SLT_LinkDown() { modeCombo_->setCurrentIndex(-1); }
+void Ui_Edid::SLT_LinkDown()
+{
+    modeCombo_->setCurrentIndex(-1);
+    if (imageFromDevice_ && !transferRunning()) {
+        image_.fill(0);
+        hexView_->clear();
+        imageFromDevice_ = false;
+    }
+}
+
+void Ui_Edid::SLT_PortsChanged()
+{
+    // Without a device the lists stay; the next one brings its ports.
+    if (deviceState.inputCount == 0 && deviceState.outputCount == 0)
+        return;
+    setEntriesKeepingPick(outputCombo_, portNumbers(qMin(deviceState.outputCount, DeviceLimits::kPorts)));
+    // The modes were the old device's input board's: a pick shows the new one's.
+    if (setEntriesKeepingPick(inputCombo_, portNumbers(qMin(deviceState.inputCount, DeviceLimits::kPorts))))
+        modeCombo_->clear();
+}
 
 void Ui_Edid::SLT_Update_InEdidMode(uint input, int mode)
 {

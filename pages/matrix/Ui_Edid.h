@@ -37,9 +37,12 @@ public slots:
     void SLT_IN_EDID_Write(bool checked = false);
     void SLT_IN_EDID_Load(bool checked = false);
     void SLT_Update_InEdidMode(uint input, int mode);
-    // The link went down: the input's mode as the device had it is not shown
-    // any more (the EDID image stays, to be saved or written later).
+    // The link went down: the input's mode as the device had it and an EDID
+    // read from the device are not shown any more (an image loaded from a
+    // file stays, to be written later).
     void SLT_LinkDown();
+    // A device identified itself: the port lists offer its ports.
+    void SLT_PortsChanged();
     void SLT_Update_EdidMessage(QString text);
     void SLT_Update_OutEdid(uint port, QString hexText, uint length);
 
@@ -50,6 +53,7 @@ private:
     void placeHexView(QLabel *columnHeader, QLabel *rowHeader);
 
     EdidImage image_{};
+    bool imageFromDevice_ = false; // the image was read from an output
     QComboBox *outputCombo_ = nullptr;
     QComboBox *inputCombo_ = nullptr;
     QComboBox *modeCombo_ = nullptr;

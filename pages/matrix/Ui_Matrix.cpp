@@ -303,6 +303,7 @@ void Ui_Matrix::rebuildMatrix()
 {
     buildMatrixGrid(deviceState.inputCount, deviceState.outputCount);
     buildExpandInputRow(deviceState.expandInputCount);
+    emit SGL_PortsChanged();
 }
 
 void Ui_Matrix::buildMatrixGrid(quint32 inputs, quint32 outputs)
@@ -863,6 +864,7 @@ void Ui_Matrix::SLT_BTN_EDIDWin(bool)
     connect(this, &Ui_Matrix::SGL_Update_EdidMessage, dialog, &Ui_Edid::SLT_Update_EdidMessage);
     connect(this, &Ui_Matrix::SGL_Update_OutEdid, dialog, &Ui_Edid::SLT_Update_OutEdid);
     connect(this, &Ui_Matrix::SGL_LinkDown, dialog, &Ui_Edid::SLT_LinkDown);
+    connect(this, &Ui_Matrix::SGL_PortsChanged, dialog, &Ui_Edid::SLT_PortsChanged);
     openPageDialog(*dialog);
     // The mode list and mode of input 1.
     dialog->SLT_IN_EdidWritePort(0);

@@ -51,7 +51,6 @@ public:
     // A route table from the current device has been stored: from now on
     // the grid marks its routes (until the link goes down).
     void routeTableArrived();
-    bool routesShown() const { return routesReported; }
 
     // Read-only view of the page state, for the window and for tests.
     // The room the page takes at its largest: a full grid of 16 x 16 with
@@ -77,6 +76,8 @@ signals:
     void SGL_Update_OutEdid(uint port, QString hexText, uint length);
     // The switcher link went down (to the scene-polling and EDID dialogs).
     void SGL_LinkDown();
+    // The grid was built for the device's counts (to the EDID dialogs).
+    void SGL_PortsChanged();
     // A line for the Connect tab's status log (from the scene-polling dialogs).
     void SGL_StatusLine(const QString &line);
 

@@ -61,12 +61,6 @@ QLineEdit *placeNumberEdit(QWidget *parent, const char *name, int x, int y, int 
     return edit;
 }
 
-void addNumbers(QComboBox *box, quint32 count)
-{
-    for (quint32 i = 0; i < count; ++i)
-        box->addItem(QString::number(i + 1));
-}
-
 // The current state shows as the flat button of its pair.
 void showPair(QPushButton *on, QPushButton *off, bool state)
 {
@@ -90,7 +84,6 @@ Ui_More::Ui_More(QWidget *parent) : MyFramelessDialog(parent)
 
     placeLabel(page, Slabel_NAdd1_Backup, kLeftButtonX - 40, 112, 150, Qt::AlignRight | Qt::AlignVCenter);
     backupBox = placeBox(page, "backupBox", kRightButtonX, 112, kButtonWidth);
-    addNumbers(backupBox, knownInputs());
     nAdd1On = placeButton(page, "nAdd1On", SpushButton_NAdd1_On, kLeftButtonX, 146);
     nAdd1Off = placeButton(page, "nAdd1Off", SpushButton_NAdd1_Off, kRightButtonX, 146);
 
@@ -113,7 +106,6 @@ Ui_More::Ui_More(QWidget *parent) : MyFramelessDialog(parent)
     portBox = placeBox(outputGroup, "portBox", 6, 44, 84);
     rotateBox = placeBox(outputGroup, "rotateBox", 95, 44, 84);
     patternBox = placeBox(outputGroup, "patternBox", 184, 44, 84);
-    addNumbers(portBox, knownOutputs());
 
     // User-defined resolution of one output.
     resolutionGroup = new QGroupBox(SgroupBox_UserDefineResolution, page);
@@ -131,7 +123,6 @@ Ui_More::Ui_More(QWidget *parent) : MyFramelessDialog(parent)
     readRes = new QPushButton(S_ReadWrite[0], resolutionGroup);
     readRes->setObjectName(QStringLiteral("readRes"));
     MyUiLayout::placeWidget(readRes, nullptr, MyUiLayout::kAbsolute, 282, 44, 64, kRowHeight);
-    addNumbers(resPortBox, knownOutputs());
 
     // Normal or multiview mode of a group of four outputs.
     auto *multiviewGroup = new QGroupBox(SgroupBox_MultiviewConfig, page);
@@ -141,20 +132,7 @@ Ui_More::Ui_More(QWidget *parent) : MyFramelessDialog(parent)
     placeLabel(multiviewGroup, Slabel_OutputMode, 98, 18, 88, Qt::AlignCenter);
     mvPortBox = placeBox(multiviewGroup, "mvPortBox", 6, 44, 84);
     modeBox = placeBox(multiviewGroup, "modeBox", 98, 44, 88);
-    const quint32 outputs = knownOutputs();
-    for (quint32 o = 0; o < outputs; o += 4) {
-        if (isMultiviewBoard(outputPort(o).boardKind))
-            mvPortBox->addItem(QString::number(o + 1));
-    }
-    if (mvPortBox->count() == 0) {
-        mvPortBox->setEnabled(false);
-        modeBox->setEnabled(false);
-    } else {
-        modeBox->addItem(ScomboBox_OutputMode[0]);
-        modeBox->addItem(ScomboBox_OutputMode[1]);
-    }
-
-    fillOutputChoices(chosenOutput());
+    SLT_PortsChanged();
 
     connect(allBindOn, &QPushButton::clicked, this, &Ui_More::SLT_BTN_AllBindOn);
     connect(allBindOff, &QPushButton::clicked, this, &Ui_More::SLT_BTN_AllBindOff);
@@ -217,9 +195,36 @@ int Ui_More::multiviewOutput() const
     return ok && number >= 1 ? number - 1 : -1;
 }
 
+void Ui_More::SLT_PortsChanged()
+{
+    // Without a device the lists stay as they were: a pick is then refused
+    // for want of a link and taken back. The next device brings its ports.
+    if (knownInputs() == 0 && knownOutputs() == 0)
+        return;
+    // A pick stays where the device has that port.
+    setEntriesKeepingPick(backupBox, portNumbers(knownInputs()));
+    setEntriesKeepingPick(portBox, portNumbers(knownOutputs()));
+    setEntriesKeepingPick(resPortBox, portNumbers(knownOutputs()));
+
+    const quint32 outputs = knownOutputs();
+    QStringList groups;
+    for (quint32 o = 0; o < outputs; o += 4) {
+        if (isMultiviewBoard(outputPort(o).boardKind))
+            groups << QString::number(o + 1);
+    }
+    setEntriesKeepingPick(mvPortBox, groups);
+    setEntriesKeepingPick(modeBox, groups.isEmpty() ? QStringList() : QStringList{ScomboBox_OutputMode[0], ScomboBox_OutputMode[1]});
+    mvPortBox->setEnabled(!groups.isEmpty());
+    modeBox->setEnabled(!groups.isEmpty());
+
+    if (outputPort(chosenOutput()).boardKind != choicesKind_)
+        fillOutputChoices(chosenOutput());
+}
+
 void Ui_More::fillOutputChoices(quint32 output)
 {
     const quint32 kind = outputPort(output).boardKind;
+    choicesKind_ = kind;
     rotateBox->clear();
     const QStringList rotations = rotationChoices(kind);
     rotateBox->addItems(rotations);
@@ -404,7 +409,8 @@ void Ui_More::SLT_LinkDown()
 {
     // Nothing of the device that is gone stays shown: no switch state, no
     // rotation, resolution or mode it reported. The operator's own picks
-    // (ports, patterns, no-signal modes) stay.
+    // (ports, patterns, no-signal modes) stay until the next device reports
+    // its ports (SLT_PortsChanged).
     for (QPushButton *b : {allBindOn, allBindOff, reportOn, reportOff, irOn, irOff, nAdd1On, nAdd1Off})
         b->setFlat(false);
     rotateBox->setCurrentIndex(-1);

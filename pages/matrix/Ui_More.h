@@ -12,8 +12,8 @@ class QPushButton;
 // output its rotation, test pattern, user-defined resolution and the
 // normal/multiview mode of a group of four. Every control sends one command
 // at once; the replies arrive through the Signal Config page's update
-// signals. The lists are filled once, from the counts and records of the
-// moment the dialog opens.
+// signals. The port lists follow the device: after a reconnect they offer
+// the new device's ports.
 class Ui_More : public MyFramelessDialog
 {
     Q_OBJECT
@@ -52,6 +52,9 @@ public slots:
 
     // The link went down: the device's values leave the dialog.
     void SLT_LinkDown();
+    // The device's ports changed (a device identified itself, a port
+    // reported its board): the port lists offer its ports.
+    void SLT_PortsChanged();
     void SLT_Update_AllBind();
     void SLT_Update_ReportOn();
     void SLT_Update_IR();
@@ -92,4 +95,7 @@ private:
     QPushButton *readRes = nullptr;
     QComboBox *mvPortBox = nullptr;
     QComboBox *modeBox = nullptr;
+    // The board kind the rotation and pattern lists were made for.
+    static constexpr quint32 kNoChoices = 0xFFFFFFFFu;
+    quint32 choicesKind_ = kNoChoices;
 };

@@ -6,6 +6,7 @@
 #include "core/ui/PageDialog.h"
 #include "core/ui/UiLayout.h"
 #include "core/ui/WidgetKit.h"
+#include "link/transport/CommandQueue.h"
 #include "link/transport/SwitcherSend.h"
 #include "link/state/DeviceState.h"
 #include "pages/LinkGate.h"
@@ -160,7 +161,7 @@ QPushButton *placeButton(QWidget *parent, const QString &text, const char *name,
 
 } // namespace
 
-Ui_ScenePolling::Ui_ScenePolling(QWidget *parent) : MyFramelessDialog(parent)
+Ui_ScenePolling::Ui_ScenePolling(QWidget *parent) : MyFramelessDialog(parent), pollingOrigin_(newCommandOrigin())
 {
     setObjectName(QStringLiteral("Ui_ScenePolling"));
     // A dialog opened again starts on the group selected last.
@@ -420,7 +421,7 @@ void Ui_ScenePolling::SLT_StartStop()
     if (pollingActive_)
         startPolling();
     else
-        pollingTimer_->stop();
+        endPolling();
 }
 
 void Ui_ScenePolling::applyPollingControls()
@@ -436,6 +437,15 @@ void Ui_ScenePolling::startPolling()
     pollingPosition_ = 0;
     firstShot_ = true;
     pollingTimer_->start(0);
+}
+
+void Ui_ScenePolling::endPolling()
+{
+    pollingActive_ = false;
+    pollingTimer_->stop();
+    // A recall still waiting on the link (a silent device holds every
+    // command for its reply time-out) must not reach the device after Stop.
+    withdrawSwitcherCommands(pollingOrigin_);
 }
 
 void Ui_ScenePolling::SLT_SendTimer_Timeout()
@@ -472,11 +482,11 @@ void Ui_ScenePolling::recallRow(int row)
     const quint32 number = textAt(pollingTable_, row, 1).toUInt();
     if (number == 0)
         return;
-    if (!cmdLoadScene(number - 1))
+    if (!submitSwitcherCommand(buildLoadScene(number - 1), pollingOrigin_))
         return;
     // The recall switches the device's routes without a word: the grid reads
     // them back.
-    cmdReadRouteTable();
+    submitSwitcherCommand(buildReadRouteTable(), pollingOrigin_);
     emit SGL_UpdateEmit();
 }
 
@@ -488,8 +498,7 @@ void Ui_ScenePolling::SLT_LinkDown()
     // next, without the operator asking.
     if (!pollingActive_)
         return;
-    pollingActive_ = false;
-    pollingTimer_->stop();
+    endPolling();
     applyPollingControls();
     emit SGL_StatusLine(SMSG_PollingStoppedLinkDown);
 }
@@ -505,8 +514,7 @@ void Ui_ScenePolling::finishScenePolling(bool reportFailure)
     if (closed_)
         return;
     closed_ = true;
-    pollingActive_ = false;
-    pollingTimer_->stop();
+    endPolling();
     clearRows(sceneTable_);
     clearRows(pollingTable_);
     QString error;

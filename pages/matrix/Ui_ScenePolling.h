@@ -66,6 +66,9 @@ private:
     void startPolling();
     void applyPollingControls();
     void recallRow(int row);
+    // Polling ends: the timer stops and what it queued and the link has not
+    // written yet is taken back.
+    void endPolling();
     void finishScenePolling(bool reportFailure);
 
     // Polling state of this dialog.
@@ -74,6 +77,7 @@ private:
     int pollingItemCount_ = 0;
     int pollingPosition_ = 0;
     bool firstShot_ = false;  // the next shot is the first of a run
+    quint32 pollingOrigin_ = 0; // the queued recalls of this dialog carry it
     bool closed_ = false;
     QTimer *pollingTimer_ = nullptr; // single-shot
 

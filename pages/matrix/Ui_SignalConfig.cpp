@@ -234,6 +234,7 @@ void Ui_SignalConfig::applyLanguageTexts(bool firstTime, bool keepContents)
 void Ui_SignalConfig::rebuildSignalRows()
 {
     buildSignalRows(deviceState.inputCount, deviceState.outputCount);
+    emit SGL_PortsChanged();
 }
 
 void Ui_SignalConfig::deleteSignalRows()
@@ -445,10 +446,12 @@ void Ui_SignalConfig::refreshPortRow(bool isInput, quint32 port)
     const int row = isInput ? inputRowOf(port) : outputRowOf(port);
     if (row < 0)
         return;
-    if (isInput)
+    if (isInput) {
         showInputRow(quint32(row), port);
-    else
+    } else {
         showOutputRow(quint32(row), port);
+        emit SGL_PortsChanged(); // its board decides the More dialog's lists
+    }
 }
 
 void Ui_SignalConfig::fillPortRow(bool isInput, quint32 port, quint32 r)
@@ -774,6 +777,7 @@ void Ui_SignalConfig::SLT_BTN_MoreWin(bool)
     connect(this, &Ui_SignalConfig::SGL_Update_OutputMode, dialog, &Ui_More::SLT_Update_OutputMode);
     connect(dialog, &Ui_More::SGL_JudgeMutex_MVAndSplicing, this, &Ui_SignalConfig::SGL_JudgeMutex_MVAndSplicing);
     connect(this, &Ui_SignalConfig::SGL_LinkDown, dialog, &Ui_More::SLT_LinkDown);
+    connect(this, &Ui_SignalConfig::SGL_PortsChanged, dialog, &Ui_More::SLT_PortsChanged);
     openPageDialog(*dialog);
     dialog->readMoreSettings();
 }

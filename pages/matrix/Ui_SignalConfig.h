@@ -70,6 +70,9 @@ signals:
     void SGL_Update_OutputMode(uint port, uint mode);
     // The link went down: open More dialogs drop the device's values.
     void SGL_LinkDown();
+    // The port rows were built for new counts, or an output row learnt its
+    // board: open More dialogs follow with their port lists.
+    void SGL_PortsChanged();
 
 public slots:
     // Link down: the port rows of the old device go; the next

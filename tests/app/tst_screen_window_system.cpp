@@ -7,6 +7,7 @@
 // (scripts/deps installs them).
 
 #include <QApplication>
+#include "link/state/write/DeviceRecord.h"
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
@@ -25,8 +26,18 @@
 #include "app/Ui_Login.h"
 #include "app/Ui_Main.h"
 #include "link/state/DeviceState.h"
+#include "pages/matrix/Ui_Edid.h"
 #include "pages/matrix/Ui_SaveLoad.h"
+#include "pages/matrix/Ui_ScenePolling.h"
+#include "tests/support/MessageBoxDriver.h"
 #include "tests/support/Screenshots.h"
+
+#include <QAbstractButton>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <memory>
 
 namespace {
 
@@ -110,7 +121,7 @@ private slots:
         QFETCH(QString, title);
         Ui_Main main;
         Ui_Login login;
-        deviceState.sceneCount = 4;
+        record::deviceState.sceneCount = 4;
         Ui_SaveLoad layouts;
         main.applyLanguageTexts(false);
         login.applyLanguageTexts(false);
@@ -124,6 +135,95 @@ private slots:
                      QStringLiteral("_NET_WM_NAME = \"%1\"").arg(title));
         QVERIFY(windowProperty(shown, "_NET_WM_ICON").startsWith("_NET_WM_ICON = "));
         shown.close();
+    }
+
+    // A box opens above the window it comes from, even when that window, or
+    // another of the program's, stays on top (the scene polling and EDID
+    // dialogs): the operator sees it and clicks its button with the real
+    // pointer. A box nobody can click is closed after a while and fails the
+    // test.
+    void boxOpensAboveTheWindowItComesFrom_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<bool>("fromMainWindow");
+        QTest::newRow("time-out while scene polling") << "polling" << true;
+        QTest::newRow("time-out while the EDID dialog is open") << "edid" << true;
+        QTest::newRow("the EDID dialog's own box") << "edid" << false;
+        QTest::newRow("the scene polling dialog's own box") << "polling" << false;
+    }
+
+    void boxOpensAboveTheWindowItComesFrom()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(bool, fromMainWindow);
+        // A main window closed by an earlier test asked the application to
+        // quit, which ends every box's loop at once; a turn of the
+        // application's own loop forgets that request.
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        QCoreApplication::exec();
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        Ui_Main main;
+        main.applyLanguageTexts(false);
+        QRect mainArea(QPoint(0, 0), QSize(1000, 700));
+        mainArea.moveCenter(screen.center());
+        main.setGeometry(mainArea);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        deviceState.sceneCount = 4;
+        std::unique_ptr<QWidget> onTop;
+        if (dialog == QLatin1String("polling"))
+            onTop = std::make_unique<Ui_ScenePolling>();
+        else
+            onTop = std::make_unique<Ui_Edid>();
+        QVERIFY(onTop->windowFlags() & Qt::WindowStaysOnTopHint);
+        onTop->show();
+        QVERIFY(QTest::qWaitForWindowExposed(onTop.get()));
+        onTop->activateWindow();
+        QTRY_VERIFY(onTop->isActiveWindow());
+
+        // Clicks the open box's button where the screen shows it, again
+        // every half second while the box stays; gives up after ten seconds.
+        bool clickedAway = true;
+        QElapsedTimer sinceOpen;
+        QElapsedTimer sinceClick;
+        QTimer pointer;
+        pointer.setInterval(50);
+        connect(&pointer, &QTimer::timeout, this, [&] {
+            QMessageBox *box = MessageBoxDriver::openBox();
+            if (!box || !box->windowHandle() || !box->windowHandle()->isExposed())
+                return;
+            if (!sinceOpen.isValid())
+                sinceOpen.start();
+            if (sinceOpen.elapsed() > 10000) {
+                clickedAway = false;
+                box->reject();
+                return;
+            }
+            if (sinceClick.isValid() && sinceClick.elapsed() < 500)
+                return;
+            QAbstractButton *ok = box->buttons().value(0);
+            QVERIFY(ok);
+            const QPoint at = ok->mapToGlobal(ok->rect().center());
+            runTool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()),
+                                                QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
+            sinceClick.start();
+        });
+        pointer.start();
+
+        bool returned = false;
+        QTimer::singleShot(0, this, [&] {
+            if (fromMainWindow)
+                main.SLT_WaitReplyTimeoutMessage(QByteArray::fromHex("7b7b01020304"));
+            else if (auto *edid = qobject_cast<Ui_Edid *>(onTop.get()))
+                edid->SLT_Update_EdidMessage(QStringLiteral("EDID box"));
+            else
+                QMetaObject::invokeMethod(onTop.get(), "SLT_Delete"); // nothing ticked: a refusal box
+            returned = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(returned, 30000);
+        pointer.stop();
+        QVERIFY(sinceOpen.isValid()); // a box was open
+        QVERIFY2(clickedAway, "the box was under another window: the pointer could not reach it");
     }
 
     // The title bar with the real pointer while the window manager runs: a

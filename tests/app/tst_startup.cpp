@@ -314,7 +314,7 @@ private slots:
         QVERIFY2(log.contains("showing login window"), qPrintable(log));
         QCOMPARE(exitCode, 0);
         QCOMPARE(apptest::lineCount(configPath(dir)), 44);
-        QCOMPARE(apptest::lineCount(englishPath(dir)), 920);
+        QCOMPARE(apptest::lineCount(englishPath(dir)), 942);
         QCOMPARE(apptest::readAll(dir.path() + "/APP/ConfigFile/language-Other.ini"), other);
         QCOMPARE(log.count("settings saved at exit"), 1);
     }

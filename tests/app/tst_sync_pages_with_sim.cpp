@@ -5,6 +5,10 @@
 // answers must fill the device state; "Stop Sync" pressed first stops the
 // read pass.
 #include <algorithm>
+#include "link/state/write/DeviceRecord.h"
+
+#include <signal.h>
+#include <sys/types.h>
 
 #include <QAbstractItemView>
 #include <QElapsedTimer>
@@ -16,7 +20,11 @@
 #include <QSlider>
 #include <QTableWidget>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTextEdit>
 #include <QtTest>
 
 #include "core/Settings.h"
@@ -26,6 +34,8 @@
 #include "app/Ui_Main.h"
 #include "link/protocol/AudioProcessor.h"
 #include "link/transport/CommandQueue.h"
+#include "link/transport/SwitcherLink.h"
+#include "link/transport/SwitcherSend.h"
 #include "link/state/DeviceState.h"
 #include "pages/connection/Ui_Uart_Network.h"
 #include "pages/connection/Ui_Admin.h"
@@ -113,11 +123,12 @@ class tst_SyncPagesWithSim : public QObject
 
     // As the operator does: the switcher's address in the network fields,
     // then Connect.
-    void connectTo(const sim::SimSwitcher &sw)
+    void connectTo(const sim::SimSwitcher &sw) { connectTo(sw.tcpPort()); }
+    void connectTo(quint16 port)
     {
         Ui_Uart_Network *page = window->connectionPage();
         page->findChild<QLineEdit *>(QStringLiteral("lineEdit_Ip"))->setText(QStringLiteral("127.0.0.1"));
-        page->findChild<QLineEdit *>(QStringLiteral("lineEdit_Port"))->setText(QString::number(sw.tcpPort()));
+        page->findChild<QLineEdit *>(QStringLiteral("lineEdit_Port"))->setText(QString::number(port));
         page->findChild<QLineEdit *>(QStringLiteral("lineEdit_SubMask"))->setText(QStringLiteral("255.0.0.0"));
         page->findChild<QLineEdit *>(QStringLiteral("lineEdit_Gateway"))->setText(QStringLiteral("127.0.0.1"));
         // The loopback entry of the local-address list ("127.0.0.1<lo>").
@@ -180,8 +191,8 @@ private slots:
         if (int(LinkStatus::state()) == 2)
             networkButton()->click();
         QCOMPARE(int(LinkStatus::state()), 0);
-        QCOMPARE(deviceIdentified, quint8(0));
-        QCOMPARE(stopSyncRequested, quint8(0));
+        QCOMPARE(record::deviceIdentified, quint8(0));
+        QCOMPARE(record::stopSyncRequested, quint8(0));
     }
 
     // Runs first, while the window has seen no device yet.
@@ -214,7 +225,7 @@ private slots:
             apptest::stopSyncButtonOf(*window)->click();
         if (stage != QLatin1String("fresh")) {
             connectTo(sw);
-            QTRY_COMPARE(deviceIdentified, quint8(1));
+            QTRY_COMPARE(record::deviceIdentified, quint8(1));
             QTRY_COMPARE(tcpClientQueues.sendCount(), 0);
             if (stage != QLatin1String("stop sync"))
                 QTRY_VERIFY(window->connectionPage()->statusText().contains(QStringLiteral("Sync Matrix Message.")));
@@ -269,26 +280,26 @@ private slots:
         QVERIFY2(messages.isEmpty(), qPrintable(messages.join('|')));
 
         // What the answers filled in.
-        QCOMPARE(deviceIdentified, quint8(1));
-        QCOMPARE(deviceState.inputCount, quint32(ports));
-        QCOMPARE(deviceState.outputCount, quint32(ports));
-        QCOMPARE(deviceState.expandInputCount, quint32(cards ? 1 : 0));
-        QCOMPARE(deviceState.audioProcessorCount, quint32(cards ? 1 : 0));
+        QCOMPARE(record::deviceIdentified, quint8(1));
+        QCOMPARE(record::deviceState.inputCount, quint32(ports));
+        QCOMPARE(record::deviceState.outputCount, quint32(ports));
+        QCOMPARE(record::deviceState.expandInputCount, quint32(cards ? 1 : 0));
+        QCOMPARE(record::deviceState.audioProcessorCount, quint32(cards ? 1 : 0));
         for (int o = 0; o < ports; ++o)
-            QCOMPARE(routeTable[o], quint32((o * 5 + 1) % ports));
-        QCOMPARE(deviceState.inputPortStates[3].signalWidth, 1920u);
-        QCOMPARE(deviceState.outputPortStates[ports - 2].black, quint8(1));
-        QCOMPARE(deviceState.outputPortStates[ports - 1].black, quint8(0));
-        QCOMPARE(wallLayout.wallRows, 1u);
+            QCOMPARE(record::routeTable[o], quint32((o * 5 + 1) % ports));
+        QCOMPARE(record::deviceState.inputPortStates[3].signalWidth, 1920u);
+        QCOMPARE(record::deviceState.outputPortStates[ports - 2].black, quint8(1));
+        QCOMPARE(record::deviceState.outputPortStates[ports - 1].black, quint8(0));
+        QCOMPARE(record::wallLayout.wallRows, 1u);
         const QString log = window->connectionPage()->statusText();
         QVERIFY(log.contains(QStringLiteral("Sync Input-%1 Message.").arg(ports)));
         QVERIFY(log.contains(QStringLiteral("Sync Output-%1 Message.").arg(ports)));
         QVERIFY(log.contains(QStringLiteral("Sync TV Wall Message.")));
         QVERIFY(log.contains(QStringLiteral("Sync Matrix Message.")));
         if (cards) {
-            QCOMPARE(deviceState.expandInputCard.inputNumber, 160u);
-            QCOMPARE(deviceState.expandInputCard.feedOutputPort, 159u);
-            QCOMPARE(deviceState.audioCard.in7FeedOutputPort, 7u);
+            QCOMPARE(record::deviceState.expandInputCard.inputNumber, 160u);
+            QCOMPARE(record::deviceState.expandInputCard.feedOutputPort, 159u);
+            QCOMPARE(record::deviceState.audioCard.in7FeedOutputPort, 7u);
         }
     }
 
@@ -300,16 +311,16 @@ private slots:
         // when it is clicked again.
         QVERIFY(!apptest::stopSyncButtonOf(*window)->isChecked());
         apptest::stopSyncButtonOf(*window)->click();
-        QCOMPARE(stopSyncRequested, quint8(1));
+        QCOMPARE(record::stopSyncRequested, quint8(1));
         QVERIFY(apptest::stopSyncButtonOf(*window)->isChecked());
         apptest::stopSyncButtonOf(*window)->click();
-        QCOMPARE(stopSyncRequested, quint8(1));
+        QCOMPARE(record::stopSyncRequested, quint8(1));
         QVERIFY(apptest::stopSyncButtonOf(*window)->isChecked());
         const int logBefore = window->connectionPage()->statusText().size();
         connectTo(sw);
-        QTRY_COMPARE(deviceIdentified, quint8(1));
-        QCOMPARE(deviceState.inputCount, 16u);
-        QCOMPARE(deviceState.outputCount, 16u);
+        QTRY_COMPARE(record::deviceIdentified, quint8(1));
+        QCOMPARE(record::deviceState.inputCount, 16u);
+        QCOMPARE(record::deviceState.outputCount, 16u);
         // Nothing follows the identification.
         QTest::qWait(300);
         QCOMPARE(synctest::tokens(sw.frames()), QStringList{"95"});
@@ -320,7 +331,7 @@ private slots:
         // Disconnect: the stop ends with the link, and the button rises.
         networkButton()->click();
         QCOMPARE(int(LinkStatus::state()), 0);
-        QCOMPARE(stopSyncRequested, quint8(0));
+        QCOMPARE(record::stopSyncRequested, quint8(0));
         QVERIFY(!apptest::stopSyncButtonOf(*window)->isChecked());
     }
 
@@ -443,7 +454,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(synctest::tokens(sw.frames()), QStringList{"aa"} + readPass, 20000);
         QTRY_COMPARE(tcpClientQueues.sendCount(), 0);
         QTRY_COMPARE(shown(), (QStringList{"0", "0", "0", "0", "0", "1920x1080p60", "2x2"}));
-        QVERIFY(wallCell(0).spliced);
+        QVERIFY(record::wallCell(0).spliced);
         QCOMPARE(boxes.unexpectedCount(), 0);
         QVERIFY2(messages.isEmpty(), qPrintable(messages.join('|')));
     }
@@ -640,6 +651,218 @@ private slots:
         QCOMPARE(second.frames().size(), 0);
         delete admin.data();
         QVERIFY2(messages.isEmpty(), qPrintable(messages.join('|')));
+    }
+
+    // The Admin, More and EDID dialogs left open across a reconnect keep
+    // nothing of the old device: its serial number, name, front-panel lines
+    // and the EDID read from it go with the link, and the next device's ports
+    // and values come with it.
+    void dialogsKeepNothingOfTheOldDevice()
+    {
+        sim::SimDeviceModel big = sim::SimDeviceModel::make(16, 16);
+        big.serialNumber = "OLD-SN-16";
+        big.deviceName = "Old device";
+        big.frontLine1 = "OLD";
+        big.frontLine2 = "PANEL";
+        sim::SimSwitcher first(big);
+        QVERIFY(first.listenTcp());
+        connectAndSync(first, 16, 16);
+        MessageBoxDriver boxes;
+
+        QPointer<QWidget> admin = openAdmin();
+        QVERIFY(admin);
+        for (const char *read : {"pushButton_SNRead", "pushButton_DeviceNameRead", "pushButton_FrontPanelRead"})
+            child<QPushButton>(admin, read)->click();
+        const QStringList fields{"lineEdit_SN", "lineEdit_DeviceName", "lineEdit_FirstLine", "lineEdit_SecondLine"};
+        const QStringList oldValues{"OLD-SN-16", "Old device", "OLD", "PANEL"};
+        for (int i = 0; i < fields.size(); ++i)
+            QTRY_COMPARE(child<QLineEdit>(admin, qPrintable(fields.at(i)))->text(), oldValues.at(i));
+
+        child<QPushButton>(apptest::pageOf<Ui_SignalConfig>(*window), "moreButton")->click();
+        QPointer<QWidget> more = openDialog<Ui_More>();
+        QVERIFY(more);
+        const QStringList portLists{"backupBox", "portBox", "resPortBox"};
+        for (const QString &name : portLists)
+            QCOMPARE(child<QComboBox>(more, qPrintable(name))->count(), 16);
+        child<QComboBox>(more, "portBox")->setCurrentIndex(12);
+
+        child<QPushButton>(apptest::pageOf<Ui_Matrix>(*window), "edidButton")->click();
+        QPointer<Ui_Edid> edid = openDialog<Ui_Edid>();
+        QVERIFY(edid);
+        auto *edidOutputs = child<QComboBox>(edid, "outputCombo");
+        auto *edidInputs = child<QComboBox>(edid, "inputCombo");
+        QCOMPARE(edidOutputs->count(), 16);
+        QCOMPARE(edidInputs->count(), 16);
+        edidOutputs->setCurrentIndex(1);
+        child<QPushButton>(edid, "readButton")->click();
+        auto *hex = child<QTextEdit>(edid, "hexView");
+        QTRY_VERIFY_WITH_TIMEOUT(!hex->toPlainText().isEmpty(), 20000);
+        QTRY_COMPARE(tcpClientQueues.sendCount(), 0);
+
+        networkButton()->click();
+        for (const QString &name : fields)
+            QVERIFY2(child<QLineEdit>(admin, qPrintable(name))->text().isEmpty(), qPrintable(name));
+        QVERIFY(hex->toPlainText().isEmpty());
+        QVERIFY(edid->image() == EdidImage{});
+
+        sim::SimDeviceModel small = sim::SimDeviceModel::make(8, 8);
+        small.serialNumber = "NEW-SN-8";
+        sim::SimSwitcher second(small);
+        QVERIFY(second.listenTcp());
+        connectAndSync(second, 8, 8);
+        for (const QString &name : fields)
+            QVERIFY2(child<QLineEdit>(admin, qPrintable(name))->text().isEmpty(), qPrintable(name));
+        for (const QString &name : portLists)
+            QCOMPARE(child<QComboBox>(more, qPrintable(name))->count(), 8);
+        QCOMPARE(child<QComboBox>(more, "portBox")->currentIndex(), 0); // port 13 is not there
+        QCOMPARE(edidOutputs->count(), 8);
+        QCOMPARE(edidInputs->count(), 8);
+        // What the dialog shows now is the new device's.
+        child<QPushButton>(admin, "pushButton_SNRead")->click();
+        QTRY_COMPARE(child<QLineEdit>(admin, "lineEdit_SN")->text(), QStringLiteral("NEW-SN-8"));
+        QTRY_COMPARE(tcpClientQueues.sendCount(), 0);
+        second.clearRecords();
+        child<QPushButton>(admin, "pushButton_SNWrite")->click();
+        QTRY_COMPARE(second.framesWithCommand(0x47).size(), 1);
+        QVERIFY(second.framesWithCommand(0x47).at(0).bytes.contains("NEW-SN-8"));
+
+        delete admin.data();
+        delete more.data();
+        delete edid.data();
+        QCOMPARE(boxes.unexpectedCount(), 0);
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join('|')));
+    }
+
+    // Scene polling while the device has stopped (the simulated switcher's
+    // process held with SIGSTOP: the link stays up, nothing answers). The
+    // time-out boxes come one at a time, a repeated one is not piled up
+    // behind the open box; once Stop is pressed no recall leaves the
+    // program's transport. What the device reads when it goes on is what
+    // the transport wrote while it was stopped: the burst it then takes in
+    // is its own unread socket buffer.
+    void scenePollingAgainstASilentDevice()
+    {
+        QProcess device;
+        device.start(QStringLiteral(MC_BIN_DIR "/sim-switcher"),
+                     {QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--inputs"), QStringLiteral("8"),
+                      QStringLiteral("--outputs"), QStringLiteral("8")});
+        QVERIFY(device.waitForStarted(10000));
+        QByteArray printed;
+        QList<QByteArray> received; // frames the device printed, in order
+        const auto readDevice = [&] {
+            printed += device.readAllStandardOutput();
+            int end;
+            while ((end = printed.indexOf('\n')) >= 0) {
+                const QByteArray line = printed.left(end);
+                printed.remove(0, end + 1);
+                const int at = line.indexOf("  frame  ");
+                if (at >= 0)
+                    received << QByteArray::fromHex(line.mid(at + 9));
+                else if (line.startsWith("TCP 127.0.0.1:"))
+                    received << line;
+            }
+            return received.size();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(readDevice() > 0, 10000);
+        const quint16 port = quint16(received.takeFirst().mid(14).toUInt());
+        QVERIFY(port != 0);
+        const auto resume = qScopeGuard([&] {
+            ::kill(pid_t(device.processId()), SIGCONT);
+            device.terminate();
+            device.waitForFinished(5000);
+        });
+
+        QList<QByteArray> written; // what the program's transport wrote, in order
+        QObject scope;             // ends the connections below with the test
+        connect(&window->link(), &SwitcherLink::frameSent, &scope, [&](QByteArray f) { written << f; });
+        QSignalSpy timeouts(&window->link(), &SwitcherLink::replyTimedOut);
+        const auto command = [](const QByteArray &f) { return f.size() > 2 ? quint8(f.at(2)) : quint8(0); };
+        const auto isRecall = [&](const QByteArray &f) { return command(f) == 0x03 || command(f) == 0x12; };
+
+        connectTo(port);
+        const int syncFrames = synctest::expectedOrder(8, 8, false, false).size();
+        QTRY_COMPARE_WITH_TIMEOUT(readDevice(), syncFrames, 20000);
+        QTRY_COMPARE(tcpClientQueues.sendCount(), 0);
+
+        child<QPushButton>(apptest::pageOf<Ui_Matrix>(*window), "scenePollingButton")->click();
+        QPointer<Ui_ScenePolling> dialog = openDialog<Ui_ScenePolling>();
+        QVERIFY(dialog);
+        auto *scenes = child<QTableWidget>(dialog, "sceneTable");
+        for (int row : {0, 1})
+            scenes->cellWidget(row, 0)->findChild<QCheckBox *>()->click();
+        child<QPushButton>(dialog, "addButton")->click();
+        child<QLineEdit>(dialog, "timeEdit")->setText(QStringLiteral("5"));
+        child<QPushButton>(dialog, "startStopButton")->click();
+        QVERIFY(dialog->pollingActive());
+        // The first recall and its route-table read reached the device and
+        // were answered; then the device stops.
+        QTRY_COMPARE_WITH_TIMEOUT(readDevice(), syncFrames + 2, 10000);
+        QCOMPARE(command(received.at(syncFrames)), quint8(0x03));
+        QVERIFY(::kill(pid_t(device.processId()), SIGSTOP) == 0);
+        const int writtenBeforeStop = written.size();
+
+        // The first time-out box stays open while the device misses two
+        // more replies. Their message is the one on the screen: nothing
+        // follows the box straight from the waiting messages (without a turn
+        // of the event loop), and the next box comes with a later time-out.
+        const auto recordAgain = qScopeGuard([this] {
+            setAppMessageSink([this](const QString &text, QWidget *) { messages << text; });
+        });
+        QStringList boxes;
+        int piledUp = 0;
+        int missedWhileOpen = 0;
+        bool justClosed = false;
+        setAppMessageSink([&](const QString &text, QWidget *) {
+            if (justClosed)
+                ++piledUp;
+            boxes << text;
+            if (boxes.size() == 1) {
+                const int missed = timeouts.count();
+                for (int shot = 0; shot < 2; ++shot)
+                    QMetaObject::invokeMethod(dialog, "SLT_SendTimer_Timeout");
+                if (!QTest::qWaitFor([&] { return timeouts.count() >= missed + 2; }, 30000))
+                    qWarning("the device was not missed twice while the box was open");
+                missedWhileOpen = timeouts.count() - missed;
+            }
+            justClosed = true;
+            QTimer::singleShot(0, &scope, [&justClosed] { justClosed = false; });
+        });
+        QMetaObject::invokeMethod(dialog, "SLT_SendTimer_Timeout");
+        QTRY_VERIFY_WITH_TIMEOUT(boxes.size() >= 2, 40000);
+        QVERIFY(missedWhileOpen >= 2);
+        QCOMPARE(piledUp, 0);
+        for (const QString &text : qAsConst(boxes))
+            QVERIFY2(text.startsWith(SMSG_CommunicationFail), qPrintable(text));
+
+        // Recalls wait on the link behind a route-table read that waits for
+        // its reply; Stop is pressed while they do.
+        for (int shot = 0; shot < 2; ++shot)
+            QMetaObject::invokeMethod(dialog, "SLT_SendTimer_Timeout");
+        QTRY_VERIFY_WITH_TIMEOUT(!written.isEmpty() && command(written.last()) == 0x12
+                                     && tcpClientQueues.sendCount() > 0,
+                                 20000);
+        child<QPushButton>(dialog, "startStopButton")->click();
+        QVERIFY(!dialog->pollingActive());
+        QCOMPARE(tcpClientQueues.sendCount(), 0);
+        const int writtenAtStop = written.size();
+        // A command queued after Stop leaves after everything queued before.
+        const SwitcherBuilt marker = buildReadInputInfo(0);
+        QVERIFY(submitSwitcherCommand(marker));
+        window->unifyUpdateEmit();
+        QTRY_VERIFY_WITH_TIMEOUT(written.mid(writtenAtStop).contains(marker.frame), 20000);
+        for (const QByteArray &f : written.mid(writtenAtStop))
+            QVERIFY2(!isRecall(f), f.toHex(' ').constData());
+
+        // Going on, the device reads what the transport wrote while it was
+        // stopped, all of it at once.
+        const QList<QByteArray> writtenWhileStopped = written.mid(writtenBeforeStop);
+        QVERIFY(std::count_if(writtenWhileStopped.begin(), writtenWhileStopped.end(), isRecall) >= 6);
+        QVERIFY(::kill(pid_t(device.processId()), SIGCONT) == 0);
+        QTRY_COMPARE_WITH_TIMEOUT(readDevice(), syncFrames + 2 + writtenWhileStopped.size(), 20000);
+        QCOMPARE(received.mid(syncFrames + 2), writtenWhileStopped);
+
+        delete dialog.data();
+        networkButton()->click();
     }
 
     // After a Disconnect no page shows the old device as if it were there:
@@ -1065,7 +1288,7 @@ private slots:
         QTest::addColumn<QString>("page");
         QTest::newRow("multiview window set, device silent") << "multiview";
         QTest::newRow("wall size written") << "wall";
-        QTest::newRow("EDID read refused for an output the device lacks") << "edid";
+        QTest::newRow("EDID dialog across a reconnect to a smaller device") << "edid";
         QTest::newRow("output mute, device silent") << "signal";
         QTest::newRow("audio crosspoint, card silent") << "audio";
     }
@@ -1078,14 +1301,14 @@ private slots:
         };
         const auto record = [&] {
             if (page == QLatin1String("multiview"))
-                return bytesOf(deviceState.multiviewTable) + bytesOf(deviceState.multiviewCount);
+                return bytesOf(record::deviceState.multiviewTable) + bytesOf(record::deviceState.multiviewCount);
             if (page == QLatin1String("wall"))
-                return bytesOf(wallLayout);
+                return bytesOf(record::wallLayout);
             if (page == QLatin1String("signal"))
-                return bytesOf(deviceState.outputPortStates);
+                return bytesOf(record::deviceState.outputPortStates);
             if (page == QLatin1String("audio"))
-                return bytesOf(deviceState.audioCard);
-            return bytesOf(edidTransfer);
+                return bytesOf(record::deviceState.audioCard);
+            return bytesOf(record::edidTransfer);
         };
         sim::SimDeviceModel model = sim::SimDeviceModel::make(8, 8);
         model.addMultiviewCard(4);
@@ -1094,15 +1317,15 @@ private slots:
         sim::SimSwitcher sw(model);
         QVERIFY(sw.listenTcp());
         connectTo(sw);
-        QTRY_COMPARE_WITH_TIMEOUT(deviceIdentified, quint8(1), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(record::deviceIdentified, quint8(1), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!sw.frames().isEmpty() && synctest::tokens(sw.frames()).contains("93"), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(tcpClientQueues.sendCount(), 0, 20000);
         QTest::qWait(200);
 
         if (page == QLatin1String("multiview")) {
             auto *mv = apptest::pageOf<Ui_Multiview>(*window);
-            QTRY_COMPARE(deviceState.multiviewCount, 1u);
-            QTRY_VERIFY(deviceState.multiviewTable[0].width >= 100);
+            QTRY_COMPARE(record::deviceState.multiviewCount, 1u);
+            QTRY_VERIFY(record::deviceState.multiviewTable[0].width >= 100);
             sw.setBehaviour(0x9C, sim::SimBehaviour::silentReply());
             sw.clearRecords();
             const QByteArray before = record();
@@ -1162,31 +1385,36 @@ private slots:
             QCOMPARE(record(), before);
         } else {
             // A whole read from a device of 8 outputs, in a dialog that stays
-            // open across a reconnect to a device of 4.
+            // open across a reconnect to a device of 4: the dialog offers the
+            // new device's outputs only, and a Read asks for one it has.
             apptest::pageOf<Ui_Matrix>(*window)->findChild<QPushButton *>(QStringLiteral("edidButton"))->click();
             QPointer<QWidget> dialog = openDialog<Ui_Edid>();
             QVERIFY(dialog);
             auto *outputs = child<QComboBox>(dialog, "outputCombo");
             outputs->setCurrentIndex(6);
             child<QPushButton>(dialog, "readButton")->click();
-            QTRY_COMPARE_WITH_TIMEOUT(edidReadOffset, quint8(0xF0), 10000);
-            QTRY_COMPARE(edidReadBusy, quint8(0));
+            QTRY_COMPARE_WITH_TIMEOUT(record::edidReadOffset, quint8(0xF0), 10000);
+            QTRY_COMPARE(record::edidReadBusy, quint8(0));
             networkButton()->click();
             QCOMPARE(int(LinkStatus::state()), 0);
             sim::SimSwitcher small(sim::SimDeviceModel::make(4, 4));
             QVERIFY(small.listenTcp());
             connectTo(small);
-            QTRY_COMPARE_WITH_TIMEOUT(deviceIdentified, quint8(1), 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(record::deviceIdentified, quint8(1), 20000);
             QTRY_COMPARE_WITH_TIMEOUT(tcpClientQueues.sendCount(), 0, 20000);
             QTest::qWait(200);
             small.clearRecords();
             const QByteArray before = record();
             QVERIFY(dialog);
-            QCOMPARE(outputs->currentIndex(), 6);
-            child<QPushButton>(dialog, "readButton")->click();
-            QTest::qWait(100);
+            QCOMPARE(outputs->count(), 4);
+            QCOMPARE(outputs->currentIndex(), 0);
             QCOMPARE(small.frames().size(), 0);
             QCOMPARE(record(), before);
+            child<QPushButton>(dialog, "readButton")->click();
+            QTRY_VERIFY(!small.framesWithCommand(0xB8).isEmpty());
+            for (const sim::SimRecord &r : small.framesWithCommand(0xB8))
+                QCOMPARE(quint8(r.bytes.at(4)), quint8(0)); // output 1
+            QTRY_COMPARE_WITH_TIMEOUT(edidReadBusy, quint8(0), 10000);
             networkButton()->click();
             delete dialog.data();
         }
@@ -1206,7 +1434,7 @@ private slots:
             QTRY_COMPARE(tcpClientQueues.sendCount(), 0);
             networkButton()->click();
             QCOMPARE(int(LinkStatus::state()), 0);
-            QCOMPARE(deviceState.inputCount, 0u);
+            QCOMPARE(record::deviceState.inputCount, 0u);
         }
         QVERIFY(messages.isEmpty());
     }

@@ -115,7 +115,7 @@ private slots:
         QCOMPARE(QFileInfo(configFilePath()).permissions() & 0x0777,
                  QFileDevice::Permissions(QFileDevice::ReadUser | QFileDevice::WriteUser));
         const QByteArray english = readAll(englishLanguageFilePath());
-        QCOMPARE(english.count("\r\n"), 920);
+        QCOMPARE(english.count("\r\n"), 942);
         QVERIFY(!english.startsWith("\xef\xbb\xbf"));
         QVERIFY(!QFile::exists(otherLanguageFilePath()));
     }
@@ -291,7 +291,7 @@ private slots:
         QFile::remove(configFilePath());
         QFile::remove(englishLanguageFilePath());
         QVERIFY(saveFirstStartSettings());
-        QCOMPARE(readAll(englishLanguageFilePath()).count("\r\n"), 920);
+        QCOMPARE(readAll(englishLanguageFilePath()).count("\r\n"), 942);
     }
 
     // A huge language file is not read (it would stall the start); the
@@ -324,7 +324,7 @@ private slots:
         QVERIFY(!saveSettingsAndLanguage());
         QCOMPARE(readAll(victim), QByteArray("root:x:0:0\n"));
         QVERIFY(QFileInfo(configFilePath()).isSymLink());
-        QCOMPARE(readAll(englishLanguageFilePath()).count("\r\n"), 920);
+        QCOMPARE(readAll(englishLanguageFilePath()).count("\r\n"), 942);
         const QStringList warnings = takeStatusWarnings();
         QCOMPARE(warnings.size(), 1);
         QVERIFY2(warnings.first().startsWith("Not saved"), qPrintable(warnings.first()));

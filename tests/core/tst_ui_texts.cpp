@@ -70,8 +70,8 @@ private slots:
 
     void keysAreCompleteAndUnique()
     {
-        QCOMPARE(int(sizeof(LanguageKeyTable) / sizeof(LanguageKeyTable[0])), 920);
-        QCOMPARE(kLanguageKeyCount, 920);
+        QCOMPARE(int(sizeof(LanguageKeyTable) / sizeof(LanguageKeyTable[0])), 942);
+        QCOMPARE(kLanguageKeyCount, 942);
         const QRegularExpression form(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*(\\[(0|[1-9][0-9]*)\\])?$"));
         QSet<QString> keys;
         QSet<const QString *> targets;
@@ -80,8 +80,8 @@ private slots:
             keys.insert(QLatin1String(b.key));
             targets.insert(b.target);
         }
-        QCOMPARE(keys.size(), 920);
-        QCOMPARE(targets.size(), 920);
+        QCOMPARE(keys.size(), 942);
+        QCOMPARE(targets.size(), 942);
         for (const KeyBinding &c : ConfigKeyTable)
             QVERIFY2(!targets.contains(c.target), c.key);
         QVERIFY(!findKey("S_InputName[160]"));
@@ -110,6 +110,7 @@ private slots:
             {902, 2, "SMSG_ProductScaleMessage"}, {904, 10, "M_Up_NoAnswer"},
             {914, 2, "SMSG_PollingStoppedLinkDown"}, {916, 3, "M_Preview_Connecting"},
             {919, 1, "SMSG_PortNotOnDevice"},
+            {920, 22, "M_Up_Busy"},
         };
         int g = 0;
         for (const auto &r : rows) {
@@ -124,7 +125,7 @@ private slots:
         QFETCH(int, first);
         QFETCH(int, count);
         QFETCH(QString, firstKey);
-        QCOMPARE(kLanguageGroupCount, 34);
+        QCOMPARE(kLanguageGroupCount, 35);
         QCOMPARE(kLanguageGroups[group].first, first);
         QCOMPARE(kLanguageGroups[group].count, count);
         QCOMPARE(QLatin1String(LanguageKeyTable[first].key), firstKey);
@@ -161,9 +162,9 @@ private slots:
             ++count[*it];
         }
         const QMap<QString, int> expected = {
-            {"S_", 428}, {"Slabel_", 103}, {"slabel_", 2}, {"ScomboBox_", 86}, {"SMSG_", 62},
+            {"S_", 430}, {"Slabel_", 104}, {"slabel_", 2}, {"ScomboBox_", 86}, {"SMSG_", 62},
             {"SpushButton_", 32}, {"SgroupBox_", 30}, {"AppName", 17}, {"Ui_Z_", 24},
-            {"Ui_T_", 23}, {"M_Tip_", 28}, {"M_", 24}, {"SMenu_", 12}, {"Combox_", 10},
+            {"Ui_T_", 25}, {"M_Tip_", 31}, {"M_", 37}, {"SMenu_", 12}, {"Combox_", 11},
             {"Ui_Up_", 8}, {"Ui_Camera_", 7}, {"STIP_", 7}, {"SSearchList_", 5},
             {"Ui_Picture_", 4}, {"Table_", 3}, {"STIPS_", 1}, {"ScheckBox_", 1},
             {"SlineEdit_", 1}, {"Slist_", 1}, {"SConditionsLimit", 1},
@@ -235,7 +236,7 @@ private slots:
         const QString out = dir.filePath(QStringLiteral("language-English.ini"));
         QVERIFY(writeKeyValueFile(out, LanguageKeyTable, dir.path()));
         const QByteArray written = readAll(out);
-        QCOMPARE(written.count('\n'), 920);
+        QCOMPARE(written.count('\n'), 942);
         QCOMPARE(readAll(shippedFile("language-English.ini")), written);
         QVERIFY(written.contains("\r\nUi_Main_AppName= Matrix Console\r\n"));
         QVERIFY(written.contains("\r\nScomboBox_Font[0]=\xe2\x80\x8cSimSun\xe2\x80\x8c\xe2\x80\x8c\r\n"));
@@ -254,7 +255,7 @@ private slots:
         const QByteArray data = readAll(file);
         QList<QByteArray> lines;
         QVERIFY2(splitLines(data, lines), "not UTF-8 CR LF lines without a byte-order mark");
-        QCOMPARE(lines.size(), 920);
+        QCOMPARE(lines.size(), 942);
         QStringList values;
         for (int i = 0; i < lines.size(); ++i) {
             const QByteArray prefix = QByteArray(LanguageKeyTable[i].key) + '=';

@@ -366,8 +366,8 @@ void tst_BannerEditor::pointingShowsTheBoxsBanners()
     auto *table = w<QTableWidget>("osdTable");
     QCOMPARE(table->rowCount(), 4);
     QCOMPARE(table->item(1, 1)->text(), QString("5"));
-    QCOMPARE(table->item(1, 2)->text(), QString::fromUtf8("文字"));
-    QCOMPARE(table->item(3, 2)->text(), QString::fromUtf8("日期"));
+    QCOMPARE(table->item(1, 2)->text(), Combox_T_Type);
+    QCOMPARE(table->item(3, 2)->text(), Combox_T_Date);
     QCOMPARE(table->item(1, 3)->text(), QString("b5"));
     QVERIFY(table->isColumnHidden(0));
     QCOMPARE(w<QLineEdit>("idLineEdit")->text(), QString("0"));
@@ -676,8 +676,11 @@ void tst_BannerEditor::languageTexts()
     QCOMPARE(w<QPushButton>("addBtn")->text(), Ui_T_Add);
     QCOMPARE(w<QPushButton>("updateBtn")->text(), Ui_T_Ref);
     QCOMPARE(w<QComboBox>("comboBox")->itemText(0), Combox_T_Type);
-    QCOMPARE(w<QComboBox>("comboBox")->itemText(1), QString::fromUtf8("日期"));
+    QCOMPARE(w<QComboBox>("comboBox")->itemText(1), Combox_T_Date);
+    QCOMPARE(w<QTableWidget>("osdTable")->horizontalHeaderItem(0)->text(), S_SelectAll);
     QCOMPARE(w<QTableWidget>("osdTable")->horizontalHeaderItem(1)->text(), Table_Id);
+    QCOMPARE(w<QLabel>("label_utc")->text(), Ui_T_TimeZone);
+    QCOMPARE(w<QCheckBox>("checkBox_2")->text(), Ui_T_Week);
     QCOMPARE(w<QCheckBox>("checkBox")->text(), Ui_T_Checkbox);
 }
 

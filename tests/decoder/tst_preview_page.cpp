@@ -6,6 +6,7 @@
 // 127.0.0.1:6004 that the page's requests reach, and its replies arrive on
 // the page's socket from 127.0.0.1.
 #include <QtTest>
+#include "link/state/write/DeviceRecord.h"
 
 #include "tests/support/AppTestHome.h"
 #include "core/Settings.h"
@@ -28,6 +29,8 @@
 #include "link/state/DeviceState.h"
 
 #include <QApplication>
+#include <QAbstractButton>
+#include <QGroupBox>
 #include <QComboBox>
 #include <QProcess>
 #include <QLabel>
@@ -564,19 +567,19 @@ private slots:
         QFETCH(int, index);
         QFETCH(int, updates);
         QFETCH(int, stored);
-        resetDeviceState();
-        deviceState.inputCount = 8;
-        deviceState.expandInputCount = 1;
-        deviceState.outputCount = 8;
-        deviceState.expandInputCard.previewSource = 99;
+        record::resetDeviceState();
+        record::deviceState.inputCount = 8;
+        record::deviceState.expandInputCount = 1;
+        record::deviceState.outputCount = 8;
+        record::deviceState.expandInputCard.previewSource = 99;
         Ui_Preview page;
         page.fillPreviewSources();
         QCOMPARE(page.findChild<QComboBox *>(QStringLiteral("comboBox_PreviewSelect"))->count(), 17);
         QSignalSpy emitted(&page, &Ui_Preview::SGL_UpdateEmit);
         page.SLT_PreviewSelect(index);
         QCOMPARE(emitted.count(), updates);
-        QCOMPARE(int(deviceState.expandInputCard.previewSource), stored);
-        resetDeviceState();
+        QCOMPARE(int(record::deviceState.expandInputCard.previewSource), stored);
+        record::resetDeviceState();
     }
 
     // A double click on another box while one plays switches in one step:
@@ -843,22 +846,25 @@ private slots:
         QCOMPARE(osd(), editor);
     }
 
-    // Ctrl+click (a multiple choice in the list, or a click on a field)
-    // chooses no editor: only a Ctrl with nothing between its press and
-    // release does.
+    // Ctrl+click (a multiple choice in the list, or a click on a field) and
+    // Ctrl+wheel over the preview choose no editor: only a Ctrl with
+    // nothing between its press and release does.
     void ctrlWithAClickBetweenFlipsNothing_data()
     {
         QTest::addColumn<QString>("clicked");
         QTest::addColumn<bool>("doubleClick");
-        QTest::newRow("row") << QStringLiteral("listWidget_Boxes") << false;
-        QTest::newRow("row, double") << QStringLiteral("listWidget_Boxes") << true;
-        QTest::newRow("field") << QStringLiteral("lineEdit_Mask") << false;
+        QTest::addColumn<bool>("wheel");
+        QTest::newRow("row") << QStringLiteral("listWidget_Boxes") << false << false;
+        QTest::newRow("row, double") << QStringLiteral("listWidget_Boxes") << true << false;
+        QTest::newRow("field") << QStringLiteral("lineEdit_Mask") << false << false;
+        QTest::newRow("wheel on the preview") << QStringLiteral("label_Video") << false << true;
     }
 
     void ctrlWithAClickBetweenFlipsNothing()
     {
         QFETCH(QString, clicked);
         QFETCH(bool, doubleClick);
+        QFETCH(bool, wheel);
         Ui_Preview page;
         QListWidget *list = listWith(page, {"127.0.0.1", "127.0.0.2"});
         page.show();
@@ -872,7 +878,11 @@ private slots:
         const QPoint at = target == list->viewport() ? list->visualItemRect(list->item(1)).center()
                                                      : target->rect().center();
         QTest::keyPress(QApplication::focusWidget(), Qt::Key_Control);
-        if (doubleClick)
+        if (wheel) {
+            QWheelEvent turn(QPointF(at), QPointF(target->mapToGlobal(at)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                             Qt::ControlModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(target, &turn);
+        } else if (doubleClick)
             QTest::mouseDClick(target, Qt::LeftButton, Qt::ControlModifier, at);
         else
             QTest::mouseClick(target, Qt::LeftButton, Qt::ControlModifier, at);
@@ -953,6 +963,63 @@ private slots:
         QVERIFY(child.waitForFinished(30000));
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.exitCode(), 0);
+    }
+
+    // In the English interface no text of the page or of its dialogs is
+    // Chinese: captions, titles, tips, list entries, table headers and
+    // cells (the subtitle fonts' own names aside).
+    void noChineseInTheEnglishInterface()
+    {
+        Ui_Preview page;
+        QListWidget *list = listWith(page, {"127.0.0.1"});
+        page.applyLanguageTexts(false, true);
+        const QRegularExpression chinese(QStringLiteral("[\\x{3000}-\\x{303f}\\x{4e00}-\\x{9fff}\\x{ff00}-\\x{ffef}]"));
+        QStringList found;
+        QList<QWidget *> widgets = page.findChildren<QWidget *>();
+        for (QWidget *w : qAsConst(widgets)) {
+            if (!w->isWindow() && w->isHidden())
+                continue;
+            QStringList texts{w->toolTip()};
+            if (w->isWindow())
+                texts << w->windowTitle();
+            if (auto *label = qobject_cast<QLabel *>(w))
+                texts << label->text();
+            if (auto *button = qobject_cast<QAbstractButton *>(w))
+                texts << button->text();
+            if (auto *group = qobject_cast<QGroupBox *>(w))
+                texts << group->title();
+            if (auto *edit = qobject_cast<QLineEdit *>(w))
+                texts << edit->placeholderText();
+            if (auto *combo = qobject_cast<QComboBox *>(w)) {
+                if (combo->objectName() == QLatin1String("m_fontSelBox"))
+                    continue; // the fonts' names
+                for (int i = 0; i < combo->count(); ++i)
+                    texts << combo->itemText(i);
+            }
+            if (auto *table = qobject_cast<QTableWidget *>(w)) {
+                for (int c = 0; c < table->columnCount(); ++c)
+                    if (QTableWidgetItem *item = table->isColumnHidden(c) ? nullptr : table->horizontalHeaderItem(c))
+                        texts << item->text();
+            }
+            for (const QString &t : qAsConst(texts))
+                if (t.contains(chinese))
+                    found << w->metaObject()->className() + QStringLiteral(" ") + w->objectName() + QStringLiteral(": ") + t;
+        }
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("\n"))));
+
+        // A switch to Chinese reaches the box rows at once.
+        const auto useBuiltIn = [](UiLanguage language) {
+            for (int i = 0; i < kLanguageKeyCount; ++i)
+                *LanguageKeyTable[i].target = builtInUiText(i, language);
+        };
+        auto *mode = list->itemWidget(list->item(0))->findChild<QLabel *>(QStringLiteral("label_RowMode"));
+        QVERIFY(mode);
+        QCOMPARE(mode->text(), QStringLiteral("Preview/Monitor"));
+        useBuiltIn(UiLanguage::Chinese);
+        page.applyLanguageTexts(false, true);
+        const QString chineseMode = mode->text();
+        useBuiltIn(UiLanguage::English);
+        QCOMPARE(chineseMode, QString::fromUtf8("预览/监看"));
     }
 
     void textsFollowTheLanguage()

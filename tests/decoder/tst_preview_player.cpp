@@ -1,10 +1,14 @@
 // The RTSP player against a real RTSP server (GStreamer's, on loopback):
 // pictures arrive, a stopped stream ends the run and a new start after the
 // server is back plays again, at the new size; stop requests end connecting
-// and playing runs at once; only stream protocols are opened.
+// and playing runs at once; only stream protocols are opened; a still
+// picture of thin coloured lines is shown, at every size, at least as
+// faithfully as converting it whole and scaling it nearest-pixel, in the
+// colours the stream declares.
 #include <QtTest>
 
 #include "decoder/media/playThread.h"
+#include "tests/support/ThinLinePicture.h"
 
 #include <QProcess>
 #include <QSignalSpy>
@@ -31,16 +35,17 @@ class tst_PreviewPlayer : public QObject
 
     QString url() const { return QStringLiteral("rtsp://127.0.0.1:%1/ch0/2").arg(port); }
 
-    bool startServer(int width, int height)
+    bool startServer(int width, int height, const QStringList &more = {})
     {
         // A port picked now: one kept from an earlier start may have gone
         // to another program's connection meanwhile.
         port = freePort();
         server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         server.start(QStringLiteral("/usr/bin/python3"),
-                     {kServer, QStringLiteral("--address"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
+                     QStringList{kServer, QStringLiteral("--address"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
                       QString::number(port), QStringLiteral("--width"), QString::number(width),
-                      QStringLiteral("--height"), QString::number(height)});
+                      QStringLiteral("--height"), QString::number(height)}
+                         + more);
         if (!server.waitForStarted(5000))
             return false;
         QByteArray out;
@@ -141,6 +146,60 @@ private slots:
         QCOMPARE(lost.size(), 1);
     }
 
+    // The still picture shown at the preview's sizes (its area at the
+    // largest window, at the smallest, larger and much smaller) keeps its
+    // thin lines' colours as well as the whole picture converted and then
+    // scaled nearest-pixel does, and its patches' colours: the stream says
+    // BT.709.
+    void thinColouredLinesKeepTheirColour()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("lines.png"));
+        const QImage original = thinlines::picture(QSize(1920, 1080));
+        QVERIFY(original.save(file));
+        QVERIFY(startServer(1920, 1080, {QStringLiteral("--picture"), file, QStringLiteral("--bitrate"),
+                                         QStringLiteral("8000")}));
+        playThread p;
+        p.setPictureSize(QSize());
+        p.startVideo(url());
+        const auto pictureOf = [&](const QSize &size) {
+            QImage got;
+            for (int i = 0; i < 10 && got.size() != size; ++i)
+                got = pictures(p, 2);
+            return got;
+        };
+        const QImage full = pictureOf(original.size());
+        QCOMPARE(full.size(), original.size());
+        QVERIFY2(thinlines::patchError(full, original.size()) <= 12,
+                 qPrintable(QStringLiteral("patch colours off by %1").arg(thinlines::patchError(full, original.size()))));
+        const QVector<QPair<QSize, QSize>> sizes{{QSize(718, 574), QSize(718, 402)},
+                                                 {QSize(558, 445), QSize(558, 312)},
+                                                 {QSize(1000, 600), QSize(1000, 562)},
+                                                 {QSize(320, 240), QSize(320, 180)}};
+        for (const auto &[area, expected] : sizes) {
+            p.setPictureSize(area);
+            const QImage shown = pictureOf(expected);
+            QCOMPARE(shown.size(), expected);
+            const thinlines::Fidelity ours = thinlines::measure(shown, original);
+            const thinlines::Fidelity plain =
+                thinlines::measure(full.scaled(expected, Qt::IgnoreAspectRatio, Qt::FastTransformation), original);
+            const QString figures = QStringLiteral("%1x%2: %3 % of line pixels grey or black, PSNR %4 dB; "
+                                                   "converted whole then scaled: %5 %, %6 dB")
+                                        .arg(expected.width())
+                                        .arg(expected.height())
+                                        .arg(100 * ours.lostShare, 0, 'f', 1)
+                                        .arg(ours.psnr, 0, 'f', 2)
+                                        .arg(100 * plain.lostShare, 0, 'f', 1)
+                                        .arg(plain.psnr, 0, 'f', 2);
+            qInfo().noquote() << figures;
+            QVERIFY2(ours.lostShare <= plain.lostShare, qPrintable(figures));
+            QVERIFY2(ours.psnr >= plain.psnr, qPrintable(figures));
+            QVERIFY2(thinlines::patchError(shown, original.size()) <= 12, qPrintable(figures));
+        }
+        p.stopVideo();
+        QVERIFY(p.wait(5000));
+    }
+
     // A server that hangs (stopped, its connections left open) sends
     // nothing more: the stalled read gives up after the I/O time-out, once
     // (not a second time for the packet the parser still held), and the run
@@ -221,5 +280,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_PreviewPlayer)
+QTEST_MAIN(tst_PreviewPlayer)
 #include "tst_preview_player.moc"

@@ -1,7 +1,8 @@
 // An operator on the Preview tab, with the real pointer and keys of the X
 // server (PreviewE2EKit.h): a second Search while one runs, the fields after
 // a Search, a Modify with no box chosen, a long name, Reset, the keyboard
-// alone (rows, Return, Tab), the Ctrl choice of the OSD editor, what the
+// alone (rows, Return, Tab), the Ctrl choice of the OSD editor, a row blue
+// only while the left button is held on it, what the
 // picture area says while a stream is reached, dies under the picture or is
 // not served, and the tab's fit at 1920x1080. The
 // simulated box and a real RTSP stream sit at the far end of the test's own
@@ -13,6 +14,7 @@
 #include "core/UiTexts.h"
 #include "decoder/media/playThread.h"
 #include "decoder/ui/PictureLabel.h"
+#include "decoder/ui/itemformat.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -191,6 +193,35 @@ private slots:
         QVERIFY(e2e::keys({QStringLiteral("ctrl")}));
         QTRY_COMPARE(page->bannerToggle(), before);
         QCOMPARE(osd->text(), before ? SpushButton_OSD_Banner : SpushButton_OSD);
+    }
+
+    // A box row is blue while the left button is held on it, and only
+    // then: not after a right click, nor once the pointer leaves it with
+    // the button held, nor after the release.
+    void rowIsBlueOnlyWhileTheLeftButtonIsHeld()
+    {
+        auto *row = qobject_cast<itemformat *>(list->itemWidget(list->item(0)));
+        QVERIFY(row);
+        const auto blue = [row] { return row->styleSheet().contains(QLatin1String("blue")); };
+        const QPoint on = list->viewport()->mapToGlobal(rowAt());
+        const QPoint off = list->mapToGlobal(QPoint(list->width() + 40, list->height() / 2));
+        QVERIFY(!blue());
+        QVERIFY(xpointer::xdo(xpointer::at(on) << QStringLiteral("click") << QStringLiteral("3")));
+        QVERIFY(!blue());
+        QVERIFY(xpointer::xdo(xpointer::at(on) << QStringLiteral("mousedown") << QStringLiteral("1")));
+        QTRY_VERIFY(blue());
+        QVERIFY(xpointer::xdo(xpointer::at(off)));
+        QTRY_VERIFY(!blue());
+        QVERIFY(xpointer::xdo(xpointer::at(on)));
+        QTRY_VERIFY(blue());
+        QVERIFY(xpointer::xdo(xpointer::at(off)));
+        QTRY_VERIFY(!blue());
+        QVERIFY(xpointer::xdo({QStringLiteral("mouseup"), QStringLiteral("1")}));
+        QVERIFY(!blue());
+        QVERIFY(xpointer::xdo(xpointer::at(on) << QStringLiteral("mousedown") << QStringLiteral("1")));
+        QTRY_VERIFY(blue());
+        QVERIFY(xpointer::xdo({QStringLiteral("mouseup"), QStringLiteral("1")}));
+        QTRY_VERIFY(!blue());
     }
 
     // With the keys alone: a row chosen with Down reads the box, Return

@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include "app/Startup.h"
+#include "core/UiTexts.h"
 #include "decoder/ui/UpdateDlg.h"
 
 #include "tests/support/MessageBoxDriver.h"
@@ -85,9 +86,9 @@ void tst_ScreenUpdateDialog::dialogWithProgress()
     const auto progress = [table](int row) {
         return qobject_cast<QProgressBar *>(table->cellWidget(row, 3))->value();
     };
-    QTRY_COMPARE_WITH_TIMEOUT(status(0), QString("升级成功,机器已自动重启！"), 15000);
-    QTRY_COMPARE_WITH_TIMEOUT(status(2), QString("CRC校验错误"), 15000);
-    QTRY_COMPARE_WITH_TIMEOUT(status(3), QString("连接错误"), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(status(0), M_Up_Succeeded, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(status(2), M_Up_CrcError, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(status(3), M_Up_ConnectError, 15000);
     QTRY_COMPARE_WITH_TIMEOUT(boxB.record().segments.size(), 131, 15000);
     QTRY_VERIFY(progress(1) > 0);
     QCOMPARE(status(1), QString("%1%").arg(progress(1)));

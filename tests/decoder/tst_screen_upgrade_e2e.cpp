@@ -217,7 +217,7 @@ private slots:
 
         upgradeFromThePage(page, dlg, true, [&] {
             QTRY_COMPARE_WITH_TIMEOUT(progress(), 100, 15000);
-            QCOMPARE(status(), QStringLiteral("升级成功,机器已自动重启！"));
+            QCOMPARE(status(), M_Up_Succeeded);
             const QString shots = e2e::screenshotsAtBothSizes(window, dlg, QStringLiteral("preview_upgrade_dialog"));
             QVERIFY2(shots.isEmpty(), qPrintable(shots));
         });
@@ -237,7 +237,7 @@ private slots:
         // The box now fails the CRC check of its sixth segment: the row says so.
         boxFault(sim::SimUpgradeConfig::Fault::CrcError, 5);
         upgradeFromThePage(page, dlg, false, [&] {
-            QTRY_COMPARE_WITH_TIMEOUT(status(), QStringLiteral("CRC校验错误"), 15000);
+            QTRY_COMPARE_WITH_TIMEOUT(status(), M_Up_CrcError, 15000);
             QVERIFY(progress() < 100);
         });
         if (QTest::currentTestFailed())
@@ -269,7 +269,7 @@ private slots:
         QVERIFY(click(page->findChild<QPushButton *>(QStringLiteral("pushButton_Upgrade"))));
         MC_VERIFY_STEPS_RAN(stillRunning);
         MC_VERIFY_STEPS_RAN(reopened);
-        QCOMPARE(told, QStringLiteral("升级过程中!"));
+        QCOMPARE(told, M_Up_Busy);
 
         // The window's close button while the box is mid-upgrade asks first;
         // NO (the answer Return gives) keeps the program and the upgrade.

@@ -492,8 +492,8 @@ void tst_SubtitleEditor::applyOfUndrawableSubtitleShowsWhy()
     boxes_->queueAnswer(MessageBoxDriver::Ok);
     QTest::mouseClick(w<QPushButton>("applyBtn"), Qt::LeftButton);
     QTRY_COMPARE(boxes_->boxes().size(), 1);
-    QCOMPARE(boxes_->boxes().at(0).title, QString::fromUtf8("提示"));
-    QCOMPARE(boxes_->boxes().at(0).text, QString::fromUtf8("字体高度不能超过 :88"));
+    QCOMPARE(boxes_->boxes().at(0).title, M_Tip);
+    QCOMPARE(boxes_->boxes().at(0).text, M_Tip_FontTooHigh + QStringLiteral(" :88"));
     QTest::qWait(200);
     QCOMPARE(upload_.connectionCount(), 0);
     QCOMPARE(json_.datagrams().size(), 0);
@@ -598,7 +598,7 @@ void tst_SubtitleEditor::applyToABoxThatTakesNothingReportsAndTellsNothing()
 void tst_SubtitleEditor::sliderHideAndInvalidAddress()
 {
     w<QSlider>("speedSlider")->setValue(7);
-    QCOMPARE(w<QLabel>("speedLabel")->text(), QString::fromUtf8("移动速度 (7)"));
+    QCOMPARE(w<QLabel>("speedLabel")->text(), Ui_Z_Speed + QStringLiteral(" (7)"));
     QTest::mouseClick(w<QPushButton>("hideBtn"), Qt::LeftButton);
     QTRY_COMPARE(json_.datagrams().size(), 2);
     QCOMPARE(json_.datagrams().at(0).bytes, QByteArray(R"({"cmd":"setosd1step","step":7})"));

@@ -163,9 +163,9 @@ void tst_TextBitmap::fontLimit_data()
     QTest::addColumn<int>("fontSize");
     QTest::addColumn<QString>("message");
     QTest::newRow("100 takes 88") << 100 << 88 << QString();
-    QTest::newRow("100 refuses 89") << 100 << 89 << QString::fromUtf8("字体高度不能超过 :88");
-    QTest::newRow("99 refuses 88") << 99 << 88 << QString::fromUtf8("字体高度不能超过 :87");
-    QTest::newRow("200 refuses 177") << 200 << 177 << QString::fromUtf8("字体高度不能超过 :176");
+    QTest::newRow("100 refuses 89") << 100 << 89 << M_Tip_FontTooHigh + QStringLiteral(" :88");
+    QTest::newRow("99 refuses 88") << 99 << 88 << M_Tip_FontTooHigh + QStringLiteral(" :87");
+    QTest::newRow("200 refuses 177") << 200 << 177 << M_Tip_FontTooHigh + QStringLiteral(" :176");
 }
 
 void tst_TextBitmap::fontLimit()
@@ -219,7 +219,7 @@ void tst_TextBitmap::twoLinesMeasuredAsDrawn()
         QVERIFY(!r.render(400, 100, subtitleFontFile(0), 60, "Top\nBottom", Qt::white, Qt::blue, false,
                           Qt::AlignLeft | Qt::AlignTop, false));
         QCOMPARE(boxes.boxes().size(), 0);
-        QVERIFY(r.refusal().startsWith(QString::fromUtf8("字体高度超出实际高度")));
+        QVERIFY(r.refusal().startsWith(M_Tip_TextTooHigh));
         QVERIFY(r.image().isNull());
     }
     // Two lines that fit the box are drawn, both of them.

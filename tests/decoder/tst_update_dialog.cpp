@@ -152,20 +152,20 @@ void tst_UpdateDialog::statusTexts_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("progress");
     QTest::newRow("progress 37") << result(kUpgradeOk, 37, 0, false) << "37%" << 37;
-    QTest::newRow("done") << result(kUpgradeOk, 100) << "升级成功,机器已自动重启！" << 100;
-    QTest::newRow("box: mismatch 1") << result(kUpgradeBoxRefused, 0, 1) << "升级包和板子不匹配" << 0;
-    QTest::newRow("box: mismatch 2") << result(kUpgradeBoxRefused, 0, 2) << "升级包和板子不匹配" << 0;
-    QTest::newRow("box: CRC") << result(kUpgradeBoxRefused, 42, 5) << "CRC校验错误" << 42;
-    QTest::newRow("box: type") << result(kUpgradeBoxRefused, 3, 9) << "消息类型错误" << 3;
-    QTest::newRow("box: write") << result(kUpgradeBoxRefused, 3, 10) << "写入错误" << 3;
-    QTest::newRow("box: read") << result(kUpgradeBoxRefused, 3, 11) << "读取错误" << 3;
+    QTest::newRow("done") << result(kUpgradeOk, 100) << M_Up_Succeeded << 100;
+    QTest::newRow("box: mismatch 1") << result(kUpgradeBoxRefused, 0, 1) << M_Up_BoxMismatch << 0;
+    QTest::newRow("box: mismatch 2") << result(kUpgradeBoxRefused, 0, 2) << M_Up_BoxMismatch << 0;
+    QTest::newRow("box: CRC") << result(kUpgradeBoxRefused, 42, 5) << M_Up_CrcError << 42;
+    QTest::newRow("box: type") << result(kUpgradeBoxRefused, 3, 9) << M_Up_MessageTypeError << 3;
+    QTest::newRow("box: write") << result(kUpgradeBoxRefused, 3, 10) << M_Up_WriteError << 3;
+    QTest::newRow("box: read") << result(kUpgradeBoxRefused, 3, 11) << M_Up_ReadError << 3;
     QTest::newRow("box: other code") << result(kUpgradeBoxRefused, 3, 77) << M_Up_FailedCode + "77" << 3;
-    QTest::newRow("version query") << result(kUpgradeVersionQueryFailed, 0) << "版本读取错误" << 0;
-    QTest::newRow("unknown protocol") << result(kUpgradeUnknownProtocol, 0, 0x30000) << "版本读取错误" << 0;
-    QTest::newRow("file") << result(kUpgradeBadImage, 0) << "读取文件错误" << 0;
-    QTest::newRow("connect") << result(kUpgradeConnectFailed, 0) << "连接错误" << 0;
-    QTest::newRow("start send") << result(kUpgradeStartSendFailed, 0) << "连接错误1" << 0;
-    QTest::newRow("start answer") << result(kUpgradeNoStartAnswer, 0) << "连接错误2" << 0;
+    QTest::newRow("version query") << result(kUpgradeVersionQueryFailed, 0) << M_Up_VersionReadError << 0;
+    QTest::newRow("unknown protocol") << result(kUpgradeUnknownProtocol, 0, 0x30000) << M_Up_VersionReadError << 0;
+    QTest::newRow("file") << result(kUpgradeBadImage, 0) << M_Up_FileReadError << 0;
+    QTest::newRow("connect") << result(kUpgradeConnectFailed, 0) << M_Up_ConnectError << 0;
+    QTest::newRow("start send") << result(kUpgradeStartSendFailed, 0) << M_Up_ConnectError1 << 0;
+    QTest::newRow("start answer") << result(kUpgradeNoStartAnswer, 0) << M_Up_ConnectError2 << 0;
     QTest::newRow("dropped") << result(kUpgradeConnectionDropped, 61) << M_Up_ConnectionLost << 61;
     QTest::newRow("silent") << result(kUpgradeNoAnswer, 12) << M_Up_NoAnswer << 12;
     QTest::newRow("stopped") << result(kUpgradeStopped, 12) << M_Up_Stopped << 12;
@@ -193,11 +193,13 @@ void tst_UpdateDialog::addedTextsInBothLanguages()
     const struct
     {
         UiLanguage language;
-        const char *lost, *silent, *stopped, *code77, *cancel;
+        const char *lost, *silent, *stopped, *code77, *cancel, *done, *mismatch, *start;
     } rows[] = {
         {UiLanguage::English, "Connection lost", "The box does not answer", "Upgrade stopped",
-         "Upgrade failed, error code: 77", "Cancel"},
-        {UiLanguage::Chinese, "连接已断开", "设备无应答", "升级已中止", "升级失败，错误码：77", "取消"},
+         "Upgrade failed, error code: 77", "Cancel", "Upgrade succeeded, the box has restarted by itself!",
+         "The upgrade file does not match the box", "Connection error 2"},
+        {UiLanguage::Chinese, "连接已断开", "设备无应答", "升级已中止", "升级失败，错误码：77", "取消",
+         "升级成功,机器已自动重启！", "升级包和板子不匹配", "连接错误2"},
     };
     for (const auto &row : rows) {
         useBuiltInTexts(row.language);
@@ -207,13 +209,17 @@ void tst_UpdateDialog::addedTextsInBothLanguages()
         QCOMPARE(upgradeRowState(result(kUpgradeStopped, 12)).text, QString::fromUtf8(row.stopped));
         QCOMPARE(upgradeRowState(result(kUpgradeBoxRefused, 3, 77)).text, QString::fromUtf8(row.code77));
         QCOMPARE(cancel->text(), QString::fromUtf8(row.cancel));
+        QCOMPARE(upgradeRowState(result(kUpgradeOk, 100)).text, QString::fromUtf8(row.done));
+        QCOMPARE(upgradeRowState(result(kUpgradeBoxRefused, 0, 2)).text, QString::fromUtf8(row.mismatch));
+        QCOMPARE(upgradeRowState(result(kUpgradeNoStartAnswer, 0)).text, QString::fromUtf8(row.start));
     }
     useBuiltInTexts(UiLanguage::English);
 }
 
 // An image with bytes after its last module: the information line and the
 // question say how many, the box gets the modules only and the row ends at
-// 100 with the success text.
+// 100 with the success text. After a switch to Chinese the information
+// line and the row speak Chinese at once.
 void tst_UpdateDialog::tailIsShownAndNotSent()
 {
     OneBox one;
@@ -229,10 +235,20 @@ void tst_UpdateDialog::tailIsShownAndNotSent()
              qPrintable(dlg.findChild<QLabel *>("imageInfo")->text()));
     QTRY_VERIFY_WITH_TIMEOUT(!dlg.isUpgrading(), 15000);
     QTableWidget *table = parts(dlg).table;
-    QCOMPARE(statusOf(table, 0), QString("升级成功,机器已自动重启！"));
+    QCOMPARE(statusOf(table, 0), M_Up_Succeeded);
     QCOMPARE(progressOf(table, 0), 100);
     QVERIFY(one.box.record().complete);
     QVERIFY2(one.box.record().problems.isEmpty(), qPrintable(one.box.record().problems.join("; ")));
+
+    useBuiltInTexts(UiLanguage::Chinese);
+    dlg.applyLanguageTexts();
+    const QString info = dlg.findChild<QLabel *>("imageInfo")->text();
+    const QString status = statusOf(table, 0);
+    useBuiltInTexts(UiLanguage::English);
+    QVERIFY2(info.contains(QString::fromUtf8("最后一个模块之后的字节（不发送）: 4")) && info.contains(QString::fromUtf8("硬件版本: ")),
+             qPrintable(info));
+    QVERIFY2(!info.contains(QLatin1String("version")), qPrintable(info));
+    QCOMPARE(status, QString::fromUtf8("升级成功,机器已自动重启！"));
 }
 
 void tst_UpdateDialog::form()
@@ -273,8 +289,8 @@ void tst_UpdateDialog::noImageChosen()
     driver.queueAnswer(MessageBoxDriver::Ok);
     QTest::mouseClick(parts(dlg).upgrade, Qt::LeftButton);
     QCOMPARE(driver.boxes().size(), 1);
-    QCOMPARE(driver.boxes().at(0).title, QString("错误"));
-    QCOMPARE(driver.boxes().at(0).text, QString("升级文件格式错误!"));
+    QCOMPARE(driver.boxes().at(0).title, M_Error);
+    QCOMPARE(driver.boxes().at(0).text, M_Up_BadFile);
     QVERIFY(!dlg.isUpgrading());
 
     // A file that is not a whole image: the same box, nothing starts.
@@ -286,7 +302,7 @@ void tst_UpdateDialog::noImageChosen()
     driver.queueAnswer(MessageBoxDriver::Ok);
     QTest::mouseClick(parts(dlg).upgrade, Qt::LeftButton);
     QCOMPARE(driver.boxes().size(), 2);
-    QCOMPARE(driver.boxes().at(1).text, QString("升级文件格式错误!"));
+    QCOMPARE(driver.boxes().at(1).text, M_Up_BadFile);
     QVERIFY(!dlg.isUpgrading());
 }
 
@@ -324,9 +340,9 @@ void tst_UpdateDialog::upgradeTwoBoxesOneFails()
     QVERIFY(dlg.isUpgrading() || !statusOf(p.table, 0).isEmpty());
 
     QTRY_VERIFY_WITH_TIMEOUT(!dlg.isUpgrading(), 15000);
-    QCOMPARE(statusOf(p.table, 0), QString("CRC校验错误"));
+    QCOMPARE(statusOf(p.table, 0), M_Up_CrcError);
     QVERIFY(progressOf(p.table, 0) > 0 && progressOf(p.table, 0) < 100);
-    QCOMPARE(statusOf(p.table, 1), QString("升级成功,机器已自动重启！"));
+    QCOMPARE(statusOf(p.table, 1), M_Up_Succeeded);
     QCOMPARE(progressOf(p.table, 1), 100);
     QVERIFY(boxA.record().complete);
     QCOMPARE(boxA.record().modules.value(1).data, sim::patternBytes(200000, 2));
@@ -370,8 +386,8 @@ void tst_UpdateDialog::busyDialogKeepsItsRows()
     driver.queueAnswer(MessageBoxDriver::Ok);
     QTest::mouseClick(p.upgrade, Qt::LeftButton);
     QCOMPARE(driver.boxes().size(), 2);
-    QCOMPARE(driver.boxes().at(1).title, QString("提示"));
-    QCOMPARE(driver.boxes().at(1).text, QString("升级过程中!"));
+    QCOMPARE(driver.boxes().at(1).title, M_Tip);
+    QCOMPARE(driver.boxes().at(1).text, M_Up_Busy);
     QCOMPARE(box.record().connections, 1);
 
     // The page asks for a refill while it runs: the running row stays.
@@ -405,7 +421,7 @@ void tst_UpdateDialog::secondRunClearsBars()
     MessageBoxDriver driver;
     pickAndUpgrade(dlg, one.path, driver);
     QTRY_VERIFY_WITH_TIMEOUT(!dlg.isUpgrading(), 10000);
-    QCOMPARE(statusOf(p.table, 0), QString("写入错误"));
+    QCOMPARE(statusOf(p.table, 0), M_Up_WriteError);
     const int reached = progressOf(p.table, 0);
     QVERIFY(reached > 0);
 
@@ -432,7 +448,7 @@ void tst_UpdateDialog::secondRunClearsBars()
     QCOMPARE(bars.first(), 0);
     QVERIFY(!texts.contains(QString()));
     QCOMPARE(box.record().segments.size(), 1);
-    QCOMPARE(statusOf(p.table, 0), QString("写入错误"));
+    QCOMPARE(statusOf(p.table, 0), M_Up_WriteError);
     QVERIFY(progressOf(p.table, 0) < reached);
 }
 

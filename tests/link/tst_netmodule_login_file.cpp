@@ -31,6 +31,8 @@ private slots:
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("moduleLoginUser=op\r\nmoduleLoginPassword=pw9\r\n");
+        f.close();
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0644) == 0);
     }
 
     void firstCommandCarriesTheFileLogin_data()
@@ -119,35 +121,25 @@ private slots:
         QCOMPARE(takeStatusWarnings(), QStringList());
     }
 
-    // The program writes the file with mode 0600 only, whatever the file had
-    // and whatever the process's file-creation mask.
-    void savedOwnerOnly_data()
+    // The program only reads the file: after the commands that carried its
+    // login it holds the installer's bytes with the installer's mode, and a
+    // file that is missing stays missing.
+    void neverWritten()
     {
-        QTest::addColumn<bool>("existing");
-        QTest::newRow("new file") << false;
-        QTest::newRow("replacing a shared file") << true;
-    }
-
-    void savedOwnerOnly()
-    {
-        QFETCH(bool, existing);
         const QString path = networkModuleLoginPath();
-        QFile::remove(path);
-        if (existing) {
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("moduleLoginUser=x\r\n");
-            f.close();
-            QVERIFY(::chmod(QFile::encodeName(path).constData(), 0666) == 0);
-        }
-        QVERIFY(setModuleLogin(QStringLiteral("op"), QStringLiteral("pw9")));
-        const mode_t saved = ::umask(0);
-        const bool ok = saveNetworkModuleLogin();
-        ::umask(saved);
-        QVERIFY(ok);
+        const QByteArray written("moduleLoginUser=op\r\nmoduleLoginPassword=pw9\r\n");
         struct stat st {};
         QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
-        QCOMPARE(int(st.st_mode & 0777), 0600);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), written);
+        f.close();
+        QCOMPARE(int(st.st_mode & 0777), 0644);
+        QFile::remove(path);
+        loadNetworkModuleLogin();
+        QVERIFY(nmReadParameters(kMac, 6));
+        clearNetworkModulePending();
+        QVERIFY(!QFileInfo::exists(path));
     }
 };
 

@@ -5,6 +5,7 @@
 #include "link/protocol/DeviceTextCodec.h"
 #include "link/transport/ModuleExchange.h"
 #include "link/protocol/NetworkModuleLogin.h"
+#include "core/StatusWarnings.h"
 
 #include <QTemporaryDir>
 #include <QTextCodec>
@@ -88,6 +89,22 @@ const std::function<ModuleBuilt()> kBuilds[] = {
     /*14*/ [] { return buildNmLoadDefault(kMacA, 0xFFFFFFFFu); },
 };
 
+// The login as the installer writes it (the program only reads the file),
+// with `mode`, then read.
+void useLogin(const QString &user, const QString &password, int mode = 0600)
+{
+    const QString path = networkModuleLoginPath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write((QStringLiteral("moduleLoginUser=") + user + QStringLiteral("\r\nmoduleLoginPassword=") + password
+                 + QStringLiteral("\r\n"))
+                    .toUtf8());
+    f.close();
+    ::chmod(QFile::encodeName(path).constData(), mode_t(mode));
+    loadNetworkModuleLogin();
+}
+
 } // namespace
 
 class tst_NetModuleProtocol : public QObject
@@ -108,7 +125,7 @@ private slots:
     {
         takeUdp();
         clearNetworkModulePending();
-        QVERIFY(setModuleLogin(QStringLiteral("admin"), QStringLiteral("admin")));
+        useLogin(QStringLiteral("admin"), QStringLiteral("admin"));
         QVERIFY(setDeviceTextCodec(kDefaultDeviceTextCodec));
     }
 
@@ -208,7 +225,7 @@ private slots:
 
     void loginComesFromTheSetting()
     {
-        QVERIFY(setModuleLogin(QStringLiteral("op"), QStringLiteral("s3cr3")));
+        useLogin(QStringLiteral("op"), QStringLiteral("s3cr3"));
         QVERIFY(nmLoadDefault(kMacA, 6));
         const QList<QueueNode> q = takeUdp();
         QCOMPARE(q.size(), 1);
@@ -231,7 +248,12 @@ private slots:
         QFETCH(QString, value);
         QFETCH(bool, valid);
         QCOMPARE(isValidModuleLoginValue(value), valid);
-        QCOMPARE(setModuleLogin(value, QStringLiteral("pw")), valid);
+        // A value that cannot be sent keeps the default (a NUL cannot be
+        // written into the file's lines at all).
+        if (!value.contains(QChar(0))) {
+            useLogin(value, QStringLiteral("pw"));
+            QCOMPARE(moduleLoginUser(), valid ? value : QStringLiteral("admin"));
+        }
     }
 
     void searchAnswer_data()
@@ -267,11 +289,9 @@ private slots:
         const auto shown = [](const QByteArray &d) {
             return decodeNetworkModuleDatagram(d).kind == NetworkModuleReply::Kind::ShowConfig;
         };
-        const NetworkModuleConfig before = networkModuleConfig;
 
         // Nobody asked: ignored.
         QVERIFY(!shown(block(kMacA)));
-        QVERIFY(networkModuleConfig.bytes == before.bytes);
 
         QVERIFY(nmReadParameters(kMacA, 6));
         // Another module's block, and blocks of the wrong length, are ignored.
@@ -280,10 +300,11 @@ private slots:
         QVERIFY(!shown(block(kMacA) + QByteArray(1, '\0')));
         QCOMPARE(networkModulePendingCount(), 1);
 
+        // The block goes with the reply; the protocol keeps nothing of it.
         const QByteArray good = block(kMacA);
-        QVERIFY(shown(good));
-        QCOMPARE(QByteArray(reinterpret_cast<const char *>(networkModuleConfig.bytes.data()), 130), good);
-        QCOMPARE(QByteArray(reinterpret_cast<const char *>(selectedModuleMac), 6), good.mid(53, 6));
+        const NetworkModuleReply r = decodeNetworkModuleDatagram(good);
+        QCOMPARE(int(r.kind), int(NetworkModuleReply::Kind::ShowConfig));
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(r.config.bytes.data()), 130), good);
 
         // The read is answered; a second block is not taken.
         QVERIFY(!shown(block(kMacA)));
@@ -437,35 +458,30 @@ private slots:
         QCOMPARE(path, home_.path() + QStringLiteral("/APP/ConfigFile/netmodule.ini"));
         QFile::remove(path);
         // Missing file: the installation default.
-        QVERIFY(setModuleLogin(QStringLiteral("x"), QStringLiteral("y")));
+        useLogin(QStringLiteral("x"), QStringLiteral("y"));
+        QFile::remove(path);
         loadNetworkModuleLogin();
         QCOMPARE(moduleLoginUser(), QStringLiteral("admin"));
         QCOMPARE(moduleLoginPassword(), QStringLiteral("admin"));
 
-        // An existing file readable by others becomes owner-only on save.
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        {
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("old");
-        }
-        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0644) == 0);
-        QVERIFY(setModuleLogin(QString::fromUtf8("\xC3\xA9qu"), QStringLiteral("p4ss")));
-        QVERIFY(saveNetworkModuleLogin());
+        // A file the installer wrote that others may read is used all the
+        // same, reported, and left as it is: the program never writes it.
+        takeStatusWarnings();
+        useLogin(QString::fromUtf8("\xC3\xA9qu"), QStringLiteral("p4ss"), 0644);
+        QCOMPARE(moduleLoginUser(), QString::fromUtf8("\xC3\xA9qu"));
+        QCOMPARE(moduleLoginPassword(), QStringLiteral("p4ss"));
+        const QStringList warnings = takeStatusWarnings();
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY2(warnings.at(0).contains(QStringLiteral("can be read by other users")), qPrintable(warnings.at(0)));
+        QVERIFY(nmSaveAndRestart(kMacA, 6));
+        QCOMPARE(takeUdp()[0].data.mid(9, 12), QByteArray("\xE9qu\0\0\0p4ss\0\0", 12));
+        clearNetworkModulePending();
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("moduleLoginUser=\xC3\xA9qu\r\nmoduleLoginPassword=p4ss\r\n"));
         struct stat st {};
         QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
-        QCOMPARE(int(st.st_mode & 0777), 0600);
-
-        QVERIFY(setModuleLogin(QString(), QString()));
-        loadNetworkModuleLogin();
-        QCOMPARE(moduleLoginUser(), QString::fromUtf8("\xC3\xA9qu"));
-        QCOMPARE(moduleLoginPassword(), QStringLiteral("p4ss"));
-        QVERIFY(nmSaveAndRestart(kMacA, 6));
-        QCOMPARE(takeUdp()[0].data.mid(9, 12), QByteArray("\xE9qu\0\0\0p4ss\0\0", 12));
-        clearNetworkModulePending();
+        QCOMPARE(int(st.st_mode & 0777), 0644);
     }
 
     void loginFileBadValues()

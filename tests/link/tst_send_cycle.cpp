@@ -37,6 +37,7 @@ private slots:
     void oneCommandInFlight();
     void lateReplyIsReceivedButChangesNothing();
     void sentEchoesPrecedeTheirReplies();
+    void withdrawnCommandsNeverLeave();
 
 private:
     void connectRig();
@@ -250,6 +251,46 @@ void tst_SendCycle::sentEchoesPrecedeTheirReplies()
     QCOMPARE(got.size(), size_t(1));
     QCOMPARE(got.front().data, reply);
     rig->queues.setSentEchoes(false);
+}
+
+// A sender takes back what it queued and the link has not written: the
+// commands still on the send list and the one the transport has taken and
+// is pausing before. None of them reaches the wire; what others queued goes.
+void tst_SendCycle::withdrawnCommandsNeverLeave()
+{
+    const quint32 origin = newCommandOrigin();
+    const auto enqueue = [&](const QByteArray &f, const CommandDescriptor &d, quint32 from) {
+        rig->queues.enqueue(TransportQueues::List::Send, reinterpret_cast<const quint8 *>(f.constData()),
+                            quint32(f.size()), &d, 0, nullptr, from);
+    };
+    // The taken command: withdrawn between the take and the write.
+    const QByteArray recall = switcherFrame(0x03, hex("01"));
+    enqueue(recall, withGap(1000), origin);
+    QueueNode taken;
+    QVERIFY(rig->queues.tryTakeSend(taken));
+    QCOMPARE(rig->queues.withdraw(origin), 1);
+    bool wrote = false;
+    QVERIFY(!rig->queues.writeTaken([&] { wrote = true; }));
+    QVERIFY(!wrote);
+    QCOMPARE(rig->queues.withdraw(origin), 0);
+
+    // Queued commands behind one that waits for its reply.
+    const QByteArray waiting = switcherFrame(0x95, hex("000000"));
+    const QByteArray read = switcherFrame(0x12, hex("00"));
+    const QByteArray other = switcherFrame(0x96, hex("0001"));
+    enqueue(waiting, awaiting(hex("7b7b95"), 3000, false), 0);
+    enqueue(recall, withGap(0), origin);
+    enqueue(other, withGap(0), 0);
+    enqueue(read, withGap(0), origin);
+    rig->kick();
+    QTRY_COMPARE_WITH_TIMEOUT(peer->arrivals.count(), 1, 5000);
+    QCOMPARE(rig->queues.withdraw(origin), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(peer->arrivals.count(), 2, 5000);
+    QTRY_COMPARE(rig->queues.sendCount(), 0);
+    const auto arrived = peer->arrivals.items();
+    QCOMPARE(arrived.size(), 2);
+    QCOMPARE(arrived[0].bytes, waiting);
+    QCOMPARE(arrived[1].bytes, other);
 }
 
 QTEST_GUILESS_MAIN(tst_SendCycle)

@@ -2,9 +2,12 @@
 """A live H.264 test stream over RTSP for the preview tests and benchmark.
 
     rtsp_server.py --address 127.0.0.1 --port 8554 [--width 1280 --height 720 --fps 30]
+                   [--picture FILE.png]
 
 Serves a moving test picture at rtsp://ADDRESS:PORT/ch0/N for N = 0..3 until
-it is terminated. Prints "ready" on standard output once it listens.
+it is terminated, or with --picture that still picture at its own size,
+declared BT.709 as a box's HD stream is. Prints "ready" on standard output
+once it listens.
 """
 import argparse
 import signal
@@ -25,15 +28,26 @@ def main():
     parser.add_argument("--height", type=int, default=360)
     parser.add_argument("--fps", type=int, default=30)
     parser.add_argument("--bitrate", type=int, default=1000, help="kbit/s")
+    parser.add_argument("--picture", help="a PNG file served as a still picture")
     args = parser.parse_args()
 
     Gst.init(None)
     server = GstRtspServer.RTSPServer()
     server.set_address(args.address)
     server.set_service(str(args.port))
+    if args.picture:
+        location = args.picture.replace("\\", "\\\\").replace('"', '\\"')
+        source = (
+            f'filesrc location="{location}" ! pngdec ! imagefreeze is-live=true ! videoconvert ! '
+            f"video/x-raw,format=I420,colorimetry=bt709,framerate={args.fps}/1 ! "
+        )
+    else:
+        source = (
+            "videotestsrc is-live=true pattern=smpte horizontal-speed=8 ! "
+            f"video/x-raw,width={args.width},height={args.height},framerate={args.fps}/1 ! "
+        )
     launch = (
-        "( videotestsrc is-live=true pattern=smpte horizontal-speed=8 ! "
-        f"video/x-raw,width={args.width},height={args.height},framerate={args.fps}/1 ! "
+        f"( {source}"
         f"x264enc tune=zerolatency speed-preset=ultrafast bitrate={args.bitrate} key-int-max={args.fps} ! "
         "rtph264pay name=pay0 pt=96 config-interval=1 )"
     )
