@@ -21,7 +21,7 @@ extern "C" {
 #include <time.h>
 
 #ifdef __SSE2__
-#include <tmmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include <cmath>
@@ -91,6 +91,9 @@ struct YuvToRgb
     {
         int x = 0;
 #ifdef __SSE2__
+        static const bool haveAvx2 = __builtin_cpu_supports("avx2");
+        if (haveAvx2)
+            x = sixteenAtATime(y, uv, out, n);
         // Eight pixels at a time, with the same arithmetic as below.
         const __m128i zero = _mm_setzero_si128(), low = _mm_set1_epi16(0xff);
         const __m128i offset = _mm_set1_epi16(lumaOffset), half = _mm_set1_epi16(128), round = _mm_set1_epi16(8);
@@ -122,6 +125,43 @@ struct YuvToRgb
             out[x] = 0xff000000u | clamp(r) << 16 | clamp(g) << 8 | clamp(b);
         }
     }
+
+#ifdef __SSE2__
+    // The eight-at-a-time arithmetic of row() on sixteen pixels, where the
+    // processor has the wider registers; returns how many pixels it made.
+    __attribute__((target("avx2"))) int sixteenAtATime(const uint8_t *y, const uint8_t *uv, uint32_t *out,
+                                                       int n) const
+    {
+        const __m256i zero = _mm256_setzero_si256(), low = _mm256_set1_epi16(0xff);
+        const __m256i offset = _mm256_set1_epi16(lumaOffset), half = _mm256_set1_epi16(128),
+                      round = _mm256_set1_epi16(8);
+        const __m256i cy = _mm256_set1_epi16(luma), crv = _mm256_set1_epi16(rFromV),
+                      cgu = _mm256_set1_epi16(gFromU), cgv = _mm256_set1_epi16(gFromV),
+                      cbu = _mm256_set1_epi16(bFromU), alpha = _mm256_set1_epi8(char(0xff));
+        int x = 0;
+        for (; x + 16 <= n; x += 16) {
+            // Pixels 0-7 in the lower half of each register, 8-15 in the upper.
+            const __m256i y16 = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(y + x)));
+            const __m256i pairs = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(uv + 2 * x));
+            const __m256i ys = _mm256_slli_epi16(_mm256_sub_epi16(y16, offset), 7);
+            const __m256i us = _mm256_slli_epi16(_mm256_sub_epi16(_mm256_and_si256(pairs, low), half), 7);
+            const __m256i vs = _mm256_slli_epi16(_mm256_sub_epi16(_mm256_srli_epi16(pairs, 8), half), 7);
+            const __m256i l = _mm256_add_epi16(_mm256_mulhi_epi16(ys, cy), round);
+            const __m256i r = _mm256_srai_epi16(_mm256_add_epi16(l, _mm256_mulhi_epi16(vs, crv)), 4);
+            const __m256i g = _mm256_srai_epi16(
+                _mm256_sub_epi16(_mm256_sub_epi16(l, _mm256_mulhi_epi16(us, cgu)), _mm256_mulhi_epi16(vs, cgv)), 4);
+            const __m256i b = _mm256_srai_epi16(_mm256_add_epi16(l, _mm256_mulhi_epi16(us, cbu)), 4);
+            const __m256i bg = _mm256_unpacklo_epi8(_mm256_packus_epi16(b, zero), _mm256_packus_epi16(g, zero));
+            const __m256i ra = _mm256_unpacklo_epi8(_mm256_packus_epi16(r, zero), alpha);
+            // Pixels 0-3 and 8-11, then 4-7 and 12-15.
+            const __m256i first = _mm256_unpacklo_epi16(bg, ra), second = _mm256_unpackhi_epi16(bg, ra);
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + x), _mm256_permute2x128_si256(first, second, 0x20));
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + x + 8),
+                                _mm256_permute2x128_si256(first, second, 0x31));
+        }
+        return x;
+    }
+#endif
 };
 
 // Where the shown pixels of a row are picked eight at a time: wherever the
