@@ -153,7 +153,6 @@ void Ui_Login::login_JudgePassword()
         showAppMessage(SMSG_InputPasswordError, this);
         return;
     }
-    loggedInAccount_ = account;
     qCInfo(lcStartup) << "login accepted; showing main window";
     // For an instant no window is visible: the hand-over must not end the
     // event loop through quit-on-last-window-closed.

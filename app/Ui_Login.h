@@ -24,7 +24,6 @@ public:
     void applyLanguageTexts(bool build);
 
     // The account of the last valid login: 0 administrator, 1 user, -1 none.
-    int loggedInAccount() const { return loggedInAccount_; }
 
 signals:
     // Emitted just before SGL_SETUP_UI_MAIN with the account that logged in.
@@ -51,7 +50,6 @@ private:
     QLineEdit *passwordField_ = nullptr;
     QPushButton *loginButton_ = nullptr;
     QPushButton *editButton_ = nullptr;
-    int loggedInAccount_ = -1;
 };
 
 // True for exactly six characters, each an ASCII digit '0' to '9'.

@@ -165,6 +165,7 @@ Ui_Main::Ui_Main(SwitcherLink *link, QWidget *parent) : MyFramelessWindow(parent
     pages.peripheral = peripheral_;
     pages.audio = audioProcessor_;
     pages.preview = preview_;
+    pages.module = moduleSearch_;
     replyDecoder_ = new ReplyDecoder(pages, {}, this);
     replyDecoder_->setObjectName(QStringLiteral("replyDecoder"));
     replyPump_ = new ReplyPump(*link_, *replyDecoder_, this);
@@ -505,6 +506,14 @@ void Ui_Main::SLT_UnifyUpdateSend(QByteArray frame)
 }
 
 void Ui_Main::unifyUpdateEmit() { emit SGL_UnifyUpdateEmit(); }
+
+// LED multi-panel: every resolution of the splice is in; the link sends them
+// as one list.
+void Ui_Main::sendMultiPanelResolutions()
+{
+    sendMultiPanelBatch();
+    emit SGL_UnifyUpdateEmit();
+}
 
 void Ui_Main::showDeviceMessage(DeviceMessage message) { showAppMessage(deviceMessageText(message), this); }
 

@@ -78,11 +78,11 @@ public:
     void updateOptionalTabs() override;
     // The rest of what the reply decoding asks of the window itself.
     void unifyUpdateEmit() override;
+    void sendMultiPanelResolutions() override;
     void showDeviceMessage(DeviceMessage message) override;
     void updateOptionalTabsFor(bool osdSupported, bool audioProcessor, bool expandInput);
 
     void setOperatorAccount(OperatorAccount account);
-    OperatorAccount operatorAccount() const { return account_; }
     bool isAdministrator() const { return account_ == OperatorAccount::Administrator; }
 
     SwitcherLink &link() const { return *link_; }

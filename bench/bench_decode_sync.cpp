@@ -3,6 +3,7 @@
 // once from the simulated switcher), decoded again and again from a cleared
 // device state. Prints replies per second and the time per synchronisation.
 #include "link/transport/CommandQueue.h"
+#include "link/state/write/DeviceRecord.h"
 #include "link/state/DeviceState.h"
 #include "link/decode/ReplyDecoder.h"
 #include "link/transport/SwitcherSend.h"
@@ -28,7 +29,7 @@ QVector<QByteArray> recordSync(sim::SimSwitcher &sw, linktest::ActingLink &actin
     targets.record = false;
     ReplyDecoder decoder(targets);
     acting.become(LinkState::Tcp);
-    resetDeviceState();
+    record::resetDeviceState();
     cmdIdentifyDevice();
     QVector<QByteArray> replies;
     QueueNode node;
@@ -74,7 +75,7 @@ int main(int argc, char **argv)
     QElapsedTimer timer;
     timer.start();
     for (int round = 0; round < rounds; ++round) {
-        resetDeviceState();
+        record::resetDeviceState();
         for (const QByteArray &r : replies)
             decoder.decodeDeviceReply(r);
     }

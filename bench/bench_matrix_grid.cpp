@@ -4,6 +4,7 @@
 // reply. Each figure is given for the call alone and for the call with the
 // repaint it causes.
 #include "core/AppPaths.h"
+#include "link/state/write/DeviceRecord.h"
 #include "app/Startup.h"
 #include "link/transport/CommandQueue.h"
 #include "link/state/DeviceState.h"
@@ -69,18 +70,18 @@ int main(int argc, char **argv)
     applyStyleSheetFile(programPath(QStringLiteral("/APP/StyleSheet/default.qss")));
     // No link: nothing is queued.
 
-    resetDeviceState();
+    record::resetDeviceState();
     Ui_Matrix page;
     page.resize(1900, 1000);
     page.show();
     QApplication::processEvents();
 
     auto device = [](quint32 inputs, quint32 outputs, quint32 expand) {
-        setDeviceCounts(inputs, outputs, inputs, outputs, 30);
-        deviceState.expandInputCount = expand;
-        deviceState.expandInputCard.inputNumber = inputs - 1;
+        record::setDeviceCounts(inputs, outputs, inputs, outputs, 30);
+        record::deviceState.expandInputCount = expand;
+        record::deviceState.expandInputCard.inputNumber = inputs - 1;
         for (quint32 o = 0; o < DeviceLimits::kPorts; ++o)
-            routedInputOf(o) = o % (inputs ? inputs : 1);
+            record::routedInputOf(o) = o % (inputs ? inputs : 1);
     };
 
     std::printf("Matrix grid, 160 inputs x 160 outputs (16 x 16 cells shown), median of %d runs\n", gRuns);
@@ -119,13 +120,13 @@ int main(int argc, char **argv)
         page.SLT_BTN_Move_Up(false);
     }
     report("route-table reply: one output switched", [&](int i) {
-        routedInputOf(quint32(i % 16)) = quint32(i % 16 + 1 + (i / 16) % 3);
+        record::routedInputOf(quint32(i % 16)) = quint32(i % 16 + 1 + (i / 16) % 3);
         page.refreshMatrixPage(true, true);
         page.refreshExpandInputRow(true);
     });
     report("route-table reply: every output switched", [&](int i) {
         for (quint32 o = 0; o < DeviceLimits::kPorts; ++o)
-            routedInputOf(o) = (o + quint32(i)) % 16;
+            record::routedInputOf(o) = (o + quint32(i)) % 16;
         page.refreshMatrixPage(true, true);
         page.refreshExpandInputRow(true);
     });

@@ -6,6 +6,7 @@
 // not made again, on every step: the scene's item count is printed before
 // and after the runs. Nothing is sent while the button is held.
 #include "link/state/DeviceState.h"
+#include "link/state/write/DeviceRecord.h"
 #include "link/transport/CommandQueue.h"
 #include "pages/wall/MyCustomView.h"
 #include "pages/wall/Ui_Multiview.h"
@@ -37,10 +38,10 @@ struct Rig
     {
         page.resize(1300, 620);
         page.show();
-        deviceState.inputCount = 16;
-        deviceState.outputCount = 16;
-        deviceState.multiviewCount = 1;
-        MultiviewRecord &m = multiviewEntry(0);
+        record::deviceState.inputCount = 16;
+        record::deviceState.outputCount = 16;
+        record::deviceState.multiviewCount = 1;
+        MultiviewRecord &m = record::multiviewEntry(0);
         m.firstOutputPort = 4;
         m.width = 3840;
         m.height = 2160;

@@ -6,6 +6,7 @@
 // the repaint it causes. The commands only queue here: the link's own thread
 // sends them later, one every 300 ms, while the GUI thread is free.
 #include "core/AppPaths.h"
+#include "link/state/write/DeviceRecord.h"
 #include "app/Startup.h"
 #include "link/state/DeviceState.h"
 #include "link/transport/CommandQueue.h"
@@ -81,10 +82,10 @@ int main(int argc, char **argv)
         gRuns = 10;
     applyStyleSheetFile(programPath(QStringLiteral("/APP/StyleSheet/default.qss")));
 
-    resetDeviceState();
-    setDeviceCounts(160, 160, 160, 160, 30);
+    record::resetDeviceState();
+    record::setDeviceCounts(160, 160, 160, 160, 30);
     for (quint32 o = 0; o < DeviceLimits::kPorts; ++o)
-        routedInputOf(o) = o;
+        record::routedInputOf(o) = o;
     Ui_TVWall page;
     page.resize(900, 700);
     page.show();

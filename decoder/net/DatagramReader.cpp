@@ -3,7 +3,6 @@
 #include <QPointer>
 #include <QUdpSocket>
 
-Q_LOGGING_CATEGORY(lcBoxNet, "mc.decoder.net")
 
 namespace {
 constexpr int kLogEveryMs = 1000;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "decoder/protocol/DecoderLog.h"
+
 // Reading the decoder boxes' UDP sockets in the GUI thread without letting
 // any rate of datagrams sink the window. Any host on the LAN can send to
 // the boxes' ports, so a socket is read a bounded slice at a time and the
@@ -20,7 +22,6 @@
 
 class QUdpSocket;
 
-Q_DECLARE_LOGGING_CATEGORY(lcBoxNet) // decoder-box sockets: refused and unprinted datagrams, capped lists
 
 // A count of events, logged at most once a second as one line: the text's
 // "%1" is the number counted since the last line.

@@ -1,4 +1,5 @@
 #include "decoder/net/FileTcpThread.h"
+#include "decoder/protocol/DecoderLog.h"
 
 #include "core/FileRead.h"
 #include "decoder/net/RawTcpSocket.h"
@@ -112,7 +113,7 @@ void FileTcpThread::work()
             const bool ok = port > 0 && port <= 0xffff && socket_->setTarget(host, quint16(port))
                             && socket_->connectWithTimeout(connectTimeoutMs_);
             if (!ok) {
-                qDebug() << "FileTcpThread: connect to" << host << port << "failed, errno" << socket_->lastError();
+                qCDebug(lcBoxNet) << "FileTcpThread: connect to" << host << port << "failed, errno" << socket_->lastError();
                 socket_->close();
                 connected_ = false;
                 if (finishWhenEmpty_ == 1) {
@@ -129,7 +130,7 @@ void FileTcpThread::work()
         if (!fileOpened) {
             // Missing or unreadable file: dropped without a signal, the
             // connection stays for the next job.
-            qDebug() << "FileTcpThread: cannot read" << job.localPath;
+            qCDebug(lcBoxNet) << "FileTcpThread: cannot read" << job.localPath;
             continue;
         }
         // A file that failed must not reach the box later, half or late:
@@ -160,7 +161,7 @@ UploadEnd FileTcpThread::sendOne(const FileJob &job, bool &fileOpened)
 
     FileHead head;
     if (!makeFileHead(job.type, job.remoteName, file.size(), head, job.lengthForm)) {
-        qDebug() << "FileTcpThread: file cannot be described by the head" << job.localPath << file.size();
+        qCDebug(lcBoxNet) << "FileTcpThread: file cannot be described by the head" << job.localPath << file.size();
         return UploadEnd::Failed;
     }
     if (!socket_->waitWritable(kWritableTimeoutMs))
@@ -168,7 +169,7 @@ UploadEnd FileTcpThread::sendOne(const FileJob &job, bool &fileOpened)
     const QByteArray headBytes = buildFileHead(head);
     TransferResult r = socket_->sendAll(headBytes.constData(), headBytes.size());
     if (!r.ok()) {
-        qDebug() << "FileTcpThread: head not sent, status" << r.status << "errno" << r.error;
+        qCDebug(lcBoxNet) << "FileTcpThread: head not sent, status" << r.status << "errno" << r.error;
         return UploadEnd::Failed;
     }
     // Exactly the size the head announced: a file that changes while it is
@@ -178,12 +179,12 @@ UploadEnd FileTcpThread::sendOne(const FileJob &job, bool &fileOpened)
     while (left > 0) {
         piece = file.read(qMin<qint64>(left, kPieceBytes));
         if (piece.isEmpty()) {
-            qDebug() << "FileTcpThread: file shorter than announced" << job.localPath;
+            qCDebug(lcBoxNet) << "FileTcpThread: file shorter than announced" << job.localPath;
             return UploadEnd::Failed;
         }
         r = socket_->sendAll(piece.constData(), piece.size());
         if (!r.ok()) {
-            qDebug() << "FileTcpThread: data not sent, status" << r.status << "errno" << r.error;
+            qCDebug(lcBoxNet) << "FileTcpThread: data not sent, status" << r.status << "errno" << r.error;
             return UploadEnd::Failed;
         }
         left -= piece.size();
@@ -195,10 +196,10 @@ UploadEnd FileTcpThread::sendOne(const FileJob &job, bool &fileOpened)
     case TransferResult::Done:
         return UploadEnd::Confirmed;
     case TransferResult::TimedOut:
-        qDebug() << "FileTcpThread: the box did not end the connection after the file";
+        qCDebug(lcBoxNet) << "FileTcpThread: the box did not end the connection after the file";
         return UploadEnd::Unconfirmed;
     default:
-        qDebug() << "FileTcpThread: the box did not take the file, status" << r.status << "errno" << r.error;
+        qCDebug(lcBoxNet) << "FileTcpThread: the box did not take the file, status" << r.status << "errno" << r.error;
         return UploadEnd::Failed;
     }
 }

@@ -1,4 +1,5 @@
 #include "decoder/net/JsonChannel.h"
+#include "decoder/protocol/DecoderLog.h"
 
 #include "decoder/net/DatagramReader.h"
 #include "decoder/protocol/BoxHelpers.h"
@@ -16,7 +17,7 @@ JsonChannel::JsonChannel(QObject *parent)
     // would never equal the box's address.
     if (!socket_->bind(QHostAddress::AnyIPv4, boxjson::kPort,
                        QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint))
-        qDebug() << "json socket bind failed:" << socket_->errorString();
+        qCDebug(lcBoxNet) << "json socket bind failed:" << socket_->errorString();
     reader_ = new DatagramReader(
         socket_,
         [this](const QHostAddress &sender) {
@@ -47,7 +48,7 @@ bool JsonChannel::send(const QJsonObject &object, const QString &boxIp) { return
 bool JsonChannel::sendJson(QUdpSocket *socket, const QJsonObject &object, const QString &boxIp)
 {
     const QByteArray text = encodeJsonDatagram(object);
-    qDebug().noquote() << redactUrlCredentials(QString::fromUtf8(text));
+    qCDebug(lcBoxJson).noquote() << redactUrlCredentials(QString::fromUtf8(text));
     if (!socket || !isValidIPv4(boxIp))
         return false;
     return socket->writeDatagram(text, QHostAddress(boxIp), boxjson::kPort) == text.size();
@@ -63,7 +64,7 @@ void JsonChannel::take(const QByteArray &datagram, const QHostAddress &sender)
     }
     if (printed_ < kPrintedPerSecond) {
         ++printed_;
-        qDebug().noquote() << "recvjson" << redactUrlCredentials(QString::fromUtf8(datagram));
+        qCDebug(lcBoxJson).noquote() << "recvjson" << redactUrlCredentials(QString::fromUtf8(datagram));
     } else {
         unprinted_->add();
     }

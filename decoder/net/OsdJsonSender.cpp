@@ -1,4 +1,5 @@
 #include "decoder/net/OsdJsonSender.h"
+#include "decoder/protocol/DecoderLog.h"
 
 #include "decoder/protocol/BoxHelpers.h"
 #include "decoder/protocol/OsdMessages.h"
@@ -10,12 +11,12 @@
 bool sendOsdJson(const QJsonObject &object, const QString &address)
 {
     if (!isValidIPv4(address)) {
-        qDebug() << "sendOsdJson: not a box address" << address;
+        qCDebug(lcBoxNet) << "sendOsdJson: not a box address" << address;
         return false;
     }
     const QByteArray bytes = osdmsg::encode(object);
     QUdpSocket socket;
     const qint64 n = socket.writeDatagram(bytes, QHostAddress(address), osdmsg::kJsonPort);
-    qDebug() << "sendOsdJson" << address << bytes << (n == bytes.size() ? "sent" : "failed");
+    qCDebug(lcBoxJson) << "sendOsdJson" << address << bytes << (n == bytes.size() ? "sent" : "failed");
     return n == bytes.size();
 }

@@ -96,7 +96,6 @@ public:
     int abortiveClose();
 
     void setSendTimeoutMs(int ms) { sendTimeoutMs_ = ms > 0 ? ms : kDefaultSendTimeoutMs; }
-    int sendTimeoutMs() const { return sendTimeoutMs_; }
     // Flag owned by the caller and read here without locking; null clears it.
     void setAbortFlag(const std::atomic<bool> *flag) { abort_ = flag; }
 

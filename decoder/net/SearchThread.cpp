@@ -1,4 +1,5 @@
 #include "decoder/net/SearchThread.h"
+#include "decoder/protocol/DecoderLog.h"
 
 #include "decoder/net/DatagramReader.h"
 #include "decoder/protocol/BoxHelpers.h"
@@ -43,7 +44,7 @@ void SearchHandoff::run()
         emit nodeReady(node);
         idle = 0;
     }
-    qDebug() << "search thread exit --->";
+    qCDebug(lcBoxNet) << "search thread exit --->";
     state_->running.store(0);
     emit loopEnded();
 }
@@ -62,7 +63,7 @@ quint64 SearchThread::droppedTotal() const { return dropped_->total(); }
 
 SearchThread::~SearchThread()
 {
-    qDebug() << "SearchThread::~SearchThread()";
+    qCDebug(lcBoxNet) << "SearchThread::~SearchThread()";
     stopSearch();
 }
 
@@ -82,10 +83,10 @@ QList<SearchThread::UsableInterface> SearchThread::usableInterfaces()
                 || e.ip() == QHostAddress(QHostAddress::LocalHost))
                 continue;
             out.append({iface, e});
-            qDebug() << "line:" << 131 << "humanReadableName: " << iface.humanReadableName();
-            qDebug() << "line:" << 132 << "hardwareAddress: " << iface.hardwareAddress();
-            qDebug() << "line:" << 133 << "name: " << iface.name();
-            qDebug() << "line:" << 134 << e.ip().toString();
+            qCDebug(lcBoxNet) << "humanReadableName: " << iface.humanReadableName();
+            qCDebug(lcBoxNet) << "hardwareAddress: " << iface.hardwareAddress();
+            qCDebug(lcBoxNet) << "name: " << iface.name();
+            qCDebug(lcBoxNet) << e.ip().toString();
         }
     }
     return out;
@@ -147,17 +148,17 @@ bool SearchThread::startSearch(int mode)
             for (QUdpSocket *s : qAsConst(multicast_)) {
                 if (s->writeDatagram(search, QHostAddress(QLatin1String(kMulticastGroup)), kMulticastPort)
                     < search.size())
-                    qDebug() << "SearchThread send Multcast error";
+                    qCDebug(lcBoxNet) << "SearchThread send Multcast error";
                 else
-                    qDebug() << "SearchThread send Multcast success";
+                    qCDebug(lcBoxNet) << "SearchThread send Multcast success";
             }
         }
         if (mode & 2) {
             for (QUdpSocket *s : qAsConst(broadcast_)) {
                 if (s->writeDatagram(search, kBroadcastAll, kBroadcastPort) < search.size())
-                    qDebug() << "line:" << 342 << "SearchThread send Broadcast error";
+                    qCDebug(lcBoxNet) << "SearchThread send Broadcast error";
                 else
-                    qDebug() << "line:" << 346 << "SearchThread send Broadcast success";
+                    qCDebug(lcBoxNet) << "SearchThread send Broadcast success";
             }
         }
     }
@@ -171,14 +172,14 @@ void SearchThread::openSockets(int mode)
         for (const UsableInterface &u : qAsConst(interfaces_)) {
             auto *s = new QUdpSocket(this);
             if (!s->bind(QHostAddress::AnyIPv4, kMulticastPort, share)) {
-                qDebug() << "Multicast bind failed for interface:" << u.iface.humanReadableName() << "Error:"
+                qCDebug(lcBoxNet) << "Multicast bind failed for interface:" << u.iface.humanReadableName() << "Error:"
                          << s->errorString();
                 delete s;
                 continue;
             }
             s->setMulticastInterface(u.iface);
             if (!s->joinMulticastGroup(QHostAddress(QLatin1String(kMulticastGroup)), u.iface)) {
-                qDebug() << "Failed to join multicast group for interface:" << u.iface.humanReadableName();
+                qCDebug(lcBoxNet) << "Failed to join multicast group for interface:" << u.iface.humanReadableName();
                 delete s;
                 continue;
             }
@@ -196,7 +197,7 @@ void SearchThread::openSockets(int mode)
                     continue;
                 auto *s = new QUdpSocket(this);
                 if (!s->bind(e.ip(), kBroadcastPort, share)) {
-                    qDebug() << "Broadcast bind failed for interface:" << u.iface.humanReadableName()
+                    qCDebug(lcBoxNet) << "Broadcast bind failed for interface:" << u.iface.humanReadableName()
                              << "IP:" << e.ip().toString() << "Error:" << s->errorString();
                     delete s;
                     continue;
@@ -214,7 +215,7 @@ void SearchThread::openSockets(int mode)
                 read(s, true);
                 broadcastReceiver_ = s;
             } else {
-                qDebug() << "Broadcast bind failed for interface:" << "any" << "Error:" << s->errorString();
+                qCDebug(lcBoxNet) << "Broadcast bind failed for interface:" << "any" << "Error:" << s->errorString();
                 delete s;
             }
         }
@@ -374,7 +375,7 @@ void SearchThread::sendRequest(const QByteArray &message, quint16 port, bool via
     if (!viaBroadcast) {
         for (QUdpSocket *s : qAsConst(multicast_))
             if (s->writeDatagram(message, QHostAddress(QLatin1String(kMulticastGroup)), port) < message.size())
-                qDebug() << "SearchThread send error";
+                qCDebug(lcBoxNet) << "SearchThread send error";
     } else {
         for (QUdpSocket *s : qAsConst(broadcast_))
             s->writeDatagram(message, kBroadcastAll, port);

@@ -1,4 +1,5 @@
 #include "decoder/protocol/BoxHelpers.h"
+#include "decoder/protocol/DecoderLog.h"
 
 #include <QDebug>
 #include <QDir>
@@ -17,7 +18,7 @@ bool generateDirectorys(const QString &path)
         if (!prefix.isEmpty()) {
             const QString absolute = QDir(prefix).absolutePath();
             if (!QDir(absolute).exists() && !QDir().mkdir(absolute)) {
-                qDebug() << "generateDirectorys fail: " << prefix << absolute;
+                qCDebug(lcBoxProtocol) << "generateDirectorys fail: " << prefix << absolute;
                 return false;
             }
         }

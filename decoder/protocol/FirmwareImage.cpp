@@ -1,4 +1,5 @@
 #include "decoder/protocol/FirmwareImage.h"
+#include "decoder/protocol/DecoderLog.h"
 
 #include "core/FileRead.h"
 #include "core/FrameReader.h"
@@ -112,7 +113,7 @@ FirmwareImage readFirmwareImage(const QString &path, FirmwareFormat expected)
 {
     QFile file;
     if (path.isEmpty() || !openRegularFile(path, file)) {
-        qDebug("open file fail %s ", qPrintable(path));
+        qCDebug(lcBoxProtocol, "open file fail %s ", qPrintable(path));
         return FirmwareImage();
     }
     const auto read = [&file](qint64 offset, int size) {
@@ -122,7 +123,7 @@ FirmwareImage readFirmwareImage(const QString &path, FirmwareFormat expected)
     };
     FirmwareImage image = parseFirmwareImage(read, file.size(), expected);
     if (!image.ok())
-        qDebug("check head fail (%s)", firmwareImageErrorName(image.error));
+        qCDebug(lcBoxProtocol, "check head fail (%s)", firmwareImageErrorName(image.error));
     return image;
 }
 

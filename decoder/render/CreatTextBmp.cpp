@@ -9,9 +9,13 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QImageWriter>
+#include <QLoggingCategory>
 #include <QPainter>
 
 #include <climits>
+
+// The subtitle and banner bitmaps (this library builds on core alone).
+Q_LOGGING_CATEGORY(lcBoxRender, "mc.decoder.render")
 
 namespace {
 
@@ -87,7 +91,7 @@ bool CreatTextBmp::render(int width, int height, const QString &fontFile, int fo
     QRect covered;
     painter.drawText(QRect(0, 0, int(w), int(h)), int(alignment), text, &covered);
     painter.end();
-    qDebug() << "boundingRect " << covered;
+    qCDebug(lcBoxRender) << "boundingRect " << covered;
 
     image_ = canvas;
     imageWidth_ = int(w);

@@ -1,4 +1,5 @@
 #include "decoder/storage/DecoderDatabase.h"
+#include "decoder/protocol/DecoderLog.h"
 
 #include "core/AppPaths.h"
 #include "core/FileRead.h"
@@ -414,10 +415,10 @@ int replaceRow(const QString &dbPath, const char *deleteSql, const char *insertS
         bindRow(ins);
         rc = ins.run();
         if (rc != SQLITE_OK) {
-            qDebug() << "exec insert fail";
+            qCDebug(lcBoxStorage) << "exec insert fail";
             return rc;
         }
-        qDebug() << "exec insert success";
+        qCDebug(lcBoxStorage) << "exec insert success";
         return int(SQLITE_OK);
     });
 }

@@ -1,4 +1,5 @@
 #include "decoder/ui/CameraDialg.h"
+#include "decoder/protocol/DecoderLog.h"
 
 #include "core/UiTexts.h"
 #include "core/ui/WidgetKit.h"
@@ -128,7 +129,7 @@ void CameraDialg::applyLanguageTexts()
 
 void CameraDialg::refreshCameraList()
 {
-    qDebug() << "refresh";
+    qCDebug(lcPreview) << "refresh";
     listWidget_->clear();
     emit signalrefresh(jsonCommand(boxjson::kGetRtspConfig));
 }
@@ -155,7 +156,7 @@ QString CameraDialg::currentEntryUrl() const
 
 void CameraDialg::on_btn_add_clicked()
 {
-    qDebug() << "addnew";
+    qCDebug(lcPreview) << "addnew";
     bool ok = false;
     const QString url = QInputDialog::getText(this, QStringLiteral("Add RTSP"),
                                               QStringLiteral("Please enter:") + QString(73, QLatin1Char(' ')),
@@ -167,7 +168,7 @@ void CameraDialg::on_btn_add_clicked()
 
 void CameraDialg::on_btn_del_clicked()
 {
-    qDebug() << "remove";
+    qCDebug(lcPreview) << "remove";
     if (listWidget_->count() == 0 || !listWidget_->currentItem())
         return;
     const QString url = currentEntryUrl();
@@ -178,7 +179,7 @@ void CameraDialg::on_btn_del_clicked()
 
 void CameraDialg::on_btn_start_clicked()
 {
-    qDebug() << "play";
+    qCDebug(lcPreview) << "play";
     if (!listWidget_->currentItem())
         return;
     const QString url = currentEntryUrl();

@@ -54,7 +54,6 @@ public:
 
     // The box the list belongs to (the page's selected box).
     void setCameraBox(const QString &ip) { box_ = ip; }
-    QString cameraBox() const { return box_; }
     // The URL last opened on the current box; empty after Stop.
     QString currentUrl() const { return currentUrls_.value(box_); }
 

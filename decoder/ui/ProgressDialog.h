@@ -25,7 +25,6 @@ public:
     void setCancelText(const QString &text);
     // 0 switches the watchdog off.
     void setWatchdogMs(int ms) { watchdogMs_ = ms; }
-    int watchdogMs() const { return watchdogMs_; }
 
 public slots:
     void startAnimation();

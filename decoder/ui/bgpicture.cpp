@@ -1,4 +1,5 @@
 #include "decoder/ui/bgpicture.h"
+#include "decoder/protocol/DecoderLog.h"
 
 #include "core/AppPaths.h"
 #include "core/FileRead.h"
@@ -72,7 +73,7 @@ void bgpicture::on_pushButton_load_clicked()
 {
     const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open File"), QString(),
                                                       QStringLiteral("Image Files (*.jpeg *.jpg)"));
-    qDebug() << path;
+    qCDebug(lcPreview) << path;
     if (!path.isEmpty())
         loadPicture(path);
 }
@@ -104,7 +105,7 @@ void bgpicture::loadPicture(const QString &path)
     if (format != "jpeg") {
         // Re-encoded as 24-bit JPEG, kept where the operator finds it again.
         const QString saved = saveConverted(path, image);
-        qDebug() << "converted" << saved;
+        qCDebug(lcPreview) << "converted" << saved;
         if (saved.isEmpty()) {
             message(M_Tip, M_Tip_Saveconvertedfailed);
             return;

@@ -1,4 +1,5 @@
 #include "link/decode/ReplyDecoder.h"
+#include "link/state/write/DeviceRecord.h"
 
 #include "link/protocol/AudioProcessor.h"
 #include "link/protocol/SwitcherCommands.h"
@@ -209,14 +210,9 @@ void ReplyDecoder::decodeModuleReply(const QByteArray &datagram)
     switch (r.kind) {
     case NetworkModuleReply::Kind::None: break;
     case NetworkModuleReply::Kind::FoundDevice:
-        // Both pages that list modules.
-        pages_.toConnection().connectionAddFoundDevice(r.found.name, r.found.ip, r.found.mac, r.found.version);
-        pages_.toSystem().systemAddFoundDevice(r.found.name, r.found.ip, r.found.mac, r.found.version);
+        pages_.toModule().moduleFound(r.found);
         break;
-    case NetworkModuleReply::Kind::ShowConfig:
-        pages_.toConnection().connectionShowModuleConfig(networkModuleConfig);
-        pages_.toSystem().systemShowModuleConfig(networkModuleConfig);
-        break;
+    case NetworkModuleReply::Kind::ShowConfig: pages_.toModule().moduleConfigRead(r.config); break;
     case NetworkModuleReply::Kind::Ack: pages_.toSystem().showNetworkModuleAck(r.command, r.ok); break;
     case NetworkModuleReply::Kind::SendQueued: pages_.toMain().unifyUpdateEmit(); break;
     }
@@ -225,7 +221,7 @@ void ReplyDecoder::decodeModuleReply(const QByteArray &datagram)
 void ReplyDecoder::decodeAudio(const QByteArray &frame)
 {
     const AudioDecodeResult r = decodeAudioProcessorFrame(reinterpret_cast<const quint8 *>(frame.constData()),
-                                                          frame.size(), deviceState.audioCard);
+                                                          frame.size(), record::deviceState.audioCard);
     if (r.line != AudioSyncLine::None)
         pages_.toConnection().audioSyncEvent(r.line);
     if (r.refresh == AudioRefresh::ReadAllAudio)

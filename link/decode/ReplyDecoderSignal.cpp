@@ -1,4 +1,5 @@
 #include "link/decode/ReplyDecoder.h"
+#include "link/state/write/DeviceRecord.h"
 
 #include "core/Conversions.h"
 #include "link/state/DeviceState.h"
@@ -19,13 +20,13 @@ void ReplyDecoder::routeTableReply(const ReplyFrame &f)
 {
     const int n = std::min<int>(f.len, int(kPorts));
     for (int i = 0; i < n; ++i) {
-        ::routeTable[i] = f.u8(4 + i);
-        ::wallLayout.wallCells[i].routedInput = f.u8(4 + i);
+        record::routeTable[i] = f.u8(4 + i);
+        record::wallLayout.wallCells[i].routedInput = f.u8(4 + i);
     }
     pages_.toMatrix().matrixRefreshPage(true, true);
     pages_.toMatrix().refreshExpandInputRow(true);
     pages_.toWall().wallRoutesChanged();
-    if (deviceState.audioProcessorCount == 1)
+    if (record::deviceState.audioProcessorCount == 1)
         pages_.toAudio().syncIn7Source();
     pages_.toConnection().syncEvent(SyncEvent::Matrix, 0, false);
 }
@@ -38,7 +39,7 @@ void ReplyDecoder::portInformation(const ReplyFrame &f)
     if (port >= kPorts)
         return;
     if (f.inputSide()) {
-        InputPortState &s = deviceState.inputPortStates[port];
+        InputPortState &s = record::deviceState.inputPortStates[port];
         s.boardKind = f.u8(6);
         s.inputType = f.u8(8);
         s.audioSelect = f.u8(10);
@@ -54,7 +55,7 @@ void ReplyDecoder::portInformation(const ReplyFrame &f)
         pages_.toConnection().syncEvent(SyncEvent::InputPort, port, false);
         return;
     }
-    OutputPortState &s = deviceState.outputPortStates[port];
+    OutputPortState &s = record::deviceState.outputPortStates[port];
     s.boardKind = f.u8(6);
     s.flags = f.u8(7);
     s.outputType = f.u8(9);
@@ -81,7 +82,7 @@ void ReplyDecoder::inputBinds(const ReplyFrame &f)
         for (int k = 0; k < 8; ++k) {
             const int input = 8 * j + k;
             if (input < int(kPorts))
-                deviceState.inputPortStates[input].bind = (b >> k) & 1;
+                record::deviceState.inputPortStates[input].bind = (b >> k) & 1;
         }
     }
     pages_.toSignal().refreshBindBoxes();
@@ -103,22 +104,22 @@ void ReplyDecoder::switches(const ReplyFrame &f)
             pages_.toConnection().syncEvent(event, port, true);
     };
     switch (item) {
-    case 1: deviceState.allBindOn = value; pages_.toSignal().signalAllBind(); break;
-    case 2: deviceState.reportOn = value; pages_.toSignal().signalReportOn(); break;
+    case 1: record::deviceState.allBindOn = value; pages_.toSignal().signalAllBind(); break;
+    case 2: record::deviceState.reportOn = value; pages_.toSignal().signalReportOn(); break;
     case 3:
-        deviceState.outputPortStates[port].freeze = value;
+        record::deviceState.outputPortStates[port].freeze = value;
         pages_.toSignal().refreshFreezeBox(port);
         logOutput(SyncEvent::OutputFreeze);
         break;
-    case 4: deviceState.irOn = value; pages_.toSignal().signalIr(); break;
+    case 4: record::deviceState.irOn = value; pages_.toSignal().signalIr(); break;
     case 5:
-        deviceState.outputPortStates[port].mute = value;
+        record::deviceState.outputPortStates[port].mute = value;
         pages_.toSignal().refreshMuteBox(port);
         logOutput(SyncEvent::OutputMute);
         break;
-    case 6: deviceState.nAdd1BackupOn = value; pages_.toSignal().signalNAdd1Backup(); break;
+    case 6: record::deviceState.nAdd1BackupOn = value; pages_.toSignal().signalNAdd1Backup(); break;
     case 7:
-        deviceState.outputPortStates[port].black = value;
+        record::deviceState.outputPortStates[port].black = value;
         pages_.toSignal().refreshBlackBox(port);
         logOutput(SyncEvent::OutputBlack);
         break;
@@ -130,15 +131,15 @@ void ReplyDecoder::outputMode(quint32 port, quint32 mode)
 {
     if (port >= kPorts)
         return;
-    deviceState.outputPortStates[port].outputMode = mode;
+    record::deviceState.outputPortStates[port].outputMode = mode;
     pages_.toSignal().signalOutputMode(port, mode);
     if (port % 4 != 0)
         return;
     // A multiview card occupies the four outputs of a group: they follow the
     // first output's mode and format.
-    const OutputPortState &head = deviceState.outputPortStates[port];
+    const OutputPortState &head = record::deviceState.outputPortStates[port];
     for (quint32 i = 0; i < 4; ++i) {
-        OutputPortState &o = deviceState.outputPortStates[port + i];
+        OutputPortState &o = record::deviceState.outputPortStates[port + i];
         if (head.outputMode != 0) {
             o.flags |= OutputPortState::FlagMultiview;
             if (i > 0)
@@ -185,13 +186,13 @@ void ReplyDecoder::portType(const ReplyFrame &f)
     if (port >= kPorts)
         return;
     if (f.inputSide()) {
-        deviceState.inputPortStates[port].inputType = f.u8(6);
-        deviceState.inputPortStates[port].boardKind = f.u8(7);
+        record::deviceState.inputPortStates[port].inputType = f.u8(6);
+        record::deviceState.inputPortStates[port].boardKind = f.u8(7);
         pages_.toSignal().refreshPortRow(true, port);
         return;
     }
-    deviceState.outputPortStates[port].outputType = f.u8(6);
-    deviceState.outputPortStates[port].boardKind = f.u8(7);
+    record::deviceState.outputPortStates[port].outputType = f.u8(6);
+    record::deviceState.outputPortStates[port].boardKind = f.u8(7);
     pages_.toSignal().refreshPortRow(false, port);
     outputMultiviewState(port);
 }
@@ -204,11 +205,11 @@ void ReplyDecoder::portFormat(const ReplyFrame &f)
     if (port >= kPorts)
         return;
     if (f.inputSide()) {
-        deviceState.inputPortStates[port].inputFormat = f.u8(6);
+        record::deviceState.inputPortStates[port].inputFormat = f.u8(6);
         pages_.toSignal().refreshPortRow(true, port);
         return;
     }
-    deviceState.outputPortStates[port].formatIndex = f.u8(6);
+    record::deviceState.outputPortStates[port].formatIndex = f.u8(6);
     pages_.toSignal().refreshPortRow(false, port);
     outputMultiviewState(port);
 }
@@ -220,7 +221,7 @@ void ReplyDecoder::outputRotation(const ReplyFrame &f)
     const quint32 port = f.u8(4);
     if (port >= kPorts)
         return;
-    deviceState.outputPortStates[port].rotation = f.u8(6);
+    record::deviceState.outputPortStates[port].rotation = f.u8(6);
     pages_.toSignal().signalOutputRotate(port, f.u8(6));
 }
 
@@ -231,7 +232,7 @@ void ReplyDecoder::inputEdidMode(const ReplyFrame &f)
     const quint32 port = f.u8(4);
     if (port >= kPorts)
         return;
-    deviceState.inputPortStates[port].edidMode = f.u8(6);
+    record::deviceState.inputPortStates[port].edidMode = f.u8(6);
     pages_.toMatrix().matrixInEdidMode(port, f.u8(6));
 }
 
@@ -239,8 +240,8 @@ void ReplyDecoder::previewSource(const ReplyFrame &f)
 {
     if (!f.lenAtLeast(3))
         return;
-    deviceState.expandInputCard.previewSource = f.u16(5);
-    pages_.toPreview().showPreviewSource(deviceState.expandInputCard.previewSource);
+    record::deviceState.expandInputCard.previewSource = f.u16(5);
+    pages_.toPreview().showPreviewSource(record::deviceState.expandInputCard.previewSource);
 }
 
 // ---- EDID and configuration transfers --------------------------------------------
@@ -266,7 +267,7 @@ void ReplyDecoder::peripheral(const ReplyFrame &f)
 // enables the output's format box.
 void ReplyDecoder::outputMultiviewState(quint32 port)
 {
-    if (updateMultiviewEntries(port))
+    if (record::updateMultiviewEntries(port))
         pages_.toSignal().multiviewCardsChanged();
     pages_.toSignal().updateOutputMultiviewState(false, port);
 }

@@ -1,4 +1,5 @@
 #include "link/decode/ReplyDecoder.h"
+#include "link/state/write/DeviceRecord.h"
 
 #include "core/Conversions.h"
 #include "link/state/DeviceState.h"
@@ -23,9 +24,9 @@ void ReplyDecoder::identification(const ReplyFrame &f)
 {
     // Only the first identification answer of a connection is looked at; the
     // later ones answer a language switch or a product-scale write.
-    if (deviceIdentified)
+    if (record::deviceIdentified)
         return;
-    deviceIdentified = 1;
+    record::deviceIdentified = 1;
     if (f.covers(4) && f.u8(4) != 0)
         return;
     if (!f.lenAtLeast(14)) {
@@ -60,30 +61,30 @@ void ReplyDecoder::identification(const ReplyFrame &f)
         at += 1 + 4 * count;
     }
 
-    setDeviceCounts(f.u8(6), f.u8(5), f.u8(8), f.u8(7), f.u8(9));
+    record::setDeviceCounts(f.u8(6), f.u8(5), f.u8(8), f.u8(7), f.u8(9));
     for (int i = 0; i < 4; ++i)
-        deviceState.deviceCapabilities[i] = f.u8(10 + i);
-    deviceState.osdSupported = f.u8(10) == 0 ? 1 : 0;
-    deviceState.expandInputCount = std::min<quint32>(cardCounts[0], 1);
-    deviceState.audioProcessorCount = std::min<quint32>(cardCounts[1], 1);
+        record::deviceState.deviceCapabilities[i] = f.u8(10 + i);
+    record::deviceState.osdSupported = f.u8(10) == 0 ? 1 : 0;
+    record::deviceState.expandInputCount = std::min<quint32>(cardCounts[0], 1);
+    record::deviceState.audioProcessorCount = std::min<quint32>(cardCounts[1], 1);
     if (cardCounts[0] > 0) {
-        deviceState.expandInputCard.inputNumber = expandInput;
-        deviceState.expandInputCard.feedOutputPort = expandFeed;
+        record::deviceState.expandInputCard.inputNumber = expandInput;
+        record::deviceState.expandInputCard.feedOutputPort = expandFeed;
     }
     if (cardCounts[1] > 0)
-        deviceState.audioCard.in7FeedOutputPort = in7Feed;
+        record::deviceState.audioCard.in7FeedOutputPort = in7Feed;
     // The expand-input card streams over the network only.
     if (LinkStatus::isSerial()) {
-        deviceState.expandInputCard.inputNumber = 0;
-        deviceState.expandInputCard.feedOutputPort = 0;
-        deviceState.expandInputCount = 0;
+        record::deviceState.expandInputCard.inputNumber = 0;
+        record::deviceState.expandInputCard.feedOutputPort = 0;
+        record::deviceState.expandInputCount = 0;
     }
 
     pages_.toConnection().setLinkStatusIcon(true);
     pages_.toMain().updateOptionalTabs();
     pages_.toSystem().systemDeviceIdentified();
     pages_.toPeripheral().peripheralPortCounts();
-    if (stopSyncRequested)
+    if (record::stopSyncRequested)
         return;
 
     // Rebuild every page for the new counts, then let each read its state;
@@ -92,17 +93,17 @@ void ReplyDecoder::identification(const ReplyFrame &f)
     pages_.toSignal().rebuildSignalRows();
     pages_.toWall().fillWallCombos();
     pages_.toOsd().resetPage();
-    if (deviceState.expandInputCount == 1)
+    if (record::deviceState.expandInputCount == 1)
         pages_.toPreview().fillPreviewSources();
     pages_.toMatrix().requestRouteTable();
     pages_.toSignal().readAllPorts();
     pages_.toWall().requestTvWall();
     pages_.toPeripheral().readAllIoStates();
-    if (deviceState.audioProcessorCount == 1) {
+    if (record::deviceState.audioProcessorCount == 1) {
         pages_.toAudio().audioReadMatrix();
         pages_.toAudio().readAllAudio();
     }
-    if (deviceState.expandInputCount == 1)
+    if (record::deviceState.expandInputCount == 1)
         pages_.toPreview().requestPreviewSource();
 }
 
@@ -196,8 +197,7 @@ void ReplyDecoder::networkModuleSettings(const ReplyFrame &f)
         }
         i = j;
     }
-    pages_.toConnection().connectionAddFoundDevice(name, ip, mac, version);
-    pages_.toSystem().systemAddFoundDevice(name, ip, mac, version);
+    pages_.toModule().moduleFound(FoundModule{name, ip, mac, version});
     pages_.toSystem().systemShowUartIpConfig(isStatic ? 1 : 0, ip, mask, gateway);
 }
 

@@ -1,4 +1,5 @@
 #include "link/decode/ReplyDecoder.h"
+#include "link/state/write/DeviceRecord.h"
 
 #include "core/Conversions.h"
 #include "link/state/DeviceState.h"
@@ -24,18 +25,18 @@ void ReplyDecoder::wallLayoutReply(const ReplyFrame &f)
     const quint32 columns = f.u8(6);
     if (cells != rows * columns || quint32(f.len - 3) / 8 != cells)
         return;
-    resetWallCells();
-    ::wallLayout.wallCellCount = cells;
-    ::wallLayout.wallRows = rows;
-    ::wallLayout.wallColumns = columns;
+    record::resetWallCells();
+    record::wallLayout.wallCellCount = cells;
+    record::wallLayout.wallRows = rows;
+    record::wallLayout.wallColumns = columns;
     for (quint32 c = 0; c < cells && c < DeviceLimits::kWallCells; ++c) {
         const int e = 7 + 8 * int(c);
         const quint32 output = f.u8(e + 2);
         if (output >= kPorts)
             continue; // an output beyond the table: the cell keeps its default
         const quint8 flags = f.u8(e);
-        ::wallLayout.wallCells[c].cellOutput = output;
-        WallCellRecord &o = ::wallLayout.wallCells[output];
+        record::wallLayout.wallCells[c].cellOutput = output;
+        WallCellRecord &o = record::wallLayout.wallCells[output];
         o.spliced = flags & 0x01;
         o.syncLock = (flags >> 1) & 0x01;
         o.singleExit = (flags >> 2) & 0x01;
@@ -56,10 +57,10 @@ int ReplyDecoder::multiviewEntryFor(quint32 port) const
 {
     if (port >= kPorts)
         return -1;
-    const quint32 live = std::min(deviceState.multiviewCount, DeviceLimits::kMultiviewCards);
+    const quint32 live = std::min(record::deviceState.multiviewCount, DeviceLimits::kMultiviewCards);
     int found = -1;
     for (quint32 e = 0; e < live; ++e) {
-        if (deviceState.multiviewTable[e].firstOutputPort == port)
+        if (record::deviceState.multiviewTable[e].firstOutputPort == port)
             found = int(e);
     }
     return found;
@@ -72,7 +73,7 @@ void ReplyDecoder::multiview(const ReplyFrame &f)
     const int entry = multiviewEntryFor(f.u8(4));
     if (entry < 0)
         return;
-    MultiviewRecord &m = deviceState.multiviewTable[entry];
+    MultiviewRecord &m = record::deviceState.multiviewTable[entry];
     if (f.readAnswer()) {
         if (!f.lenAtLeast(6))
             return;
@@ -139,7 +140,7 @@ void ReplyDecoder::multiviewWindow(const ReplyFrame &f)
     const int entry = multiviewEntryFor(f.u8(4));
     if (entry < 0)
         return;
-    MultiviewRecord &m = deviceState.multiviewTable[entry];
+    MultiviewRecord &m = record::deviceState.multiviewTable[entry];
     const quint32 count = std::min<quint32>(f.u8(6), DeviceLimits::kMultiviewWindows);
     const quint32 window = f.u8(7);
     if (count != m.windowCount || window >= count)
@@ -186,7 +187,7 @@ void ReplyDecoder::multiviewAudio(const ReplyFrame &f)
         return;
     const int entry = multiviewEntryFor(f.u8(4));
     if (entry >= 0)
-        deviceState.multiviewTable[entry].audioSource = f.u8(6);
+        record::deviceState.multiviewTable[entry].audioSource = f.u8(6);
 }
 
 void ReplyDecoder::osdText(const ReplyFrame &f)
@@ -198,7 +199,7 @@ void ReplyDecoder::osdText(const ReplyFrame &f)
     if (port >= kPorts)
         return;
     const bool output = (f.u8(6) & 0x0F) != 0;
-    OsdPortState &s = deviceState.osdPortStates[osdIndex(output, port)];
+    OsdPortState &s = record::deviceState.osdPortStates[osdIndex(output, port)];
     const int textBytes = f.len - 2;
     if (const quint8 *text = f.span(7, textBytes))
         std::memcpy(s.text, text, size_t(textBytes));
@@ -216,7 +217,7 @@ void ReplyDecoder::osdAttributes(const ReplyFrame &f)
     if (port >= kPorts)
         return;
     const bool output = (f.u8(5) & 0x0F) != 0;
-    OsdPortState &s = deviceState.osdPortStates[osdIndex(output, port)];
+    OsdPortState &s = record::deviceState.osdPortStates[osdIndex(output, port)];
     const quint8 item = f.u8(6);
     switch (item) {
     case 0:

@@ -32,6 +32,9 @@ public:
     virtual void updateOptionalTabs() {}
     virtual void unifyUpdateEmit() {}                        // SGL_UnifyUpdateEmit: the send relay
     virtual void showDeviceMessage(DeviceMessage message) { Q_UNUSED(message) }
+    // Every resolution of a multi-panel batch is in: the main window hands
+    // the list to the link (sendMultiPanelBatch).
+    virtual void sendMultiPanelResolutions() {}
 };
 
 // What the synchronisation reports to the status list of the connection page;
@@ -60,12 +63,17 @@ public:
     virtual void audioSyncEvent(AudioSyncLine line) { Q_UNUSED(line) }
     virtual void setLinkStatusIcon(bool ok) { Q_UNUSED(ok) }
     virtual void clickActiveConnectButton() {}
-    virtual void connectionAddFoundDevice(const QString &name, const QString &ip, const QString &mac,
-                                          const QString &version)
-    {
-        Q_UNUSED(name) Q_UNUSED(ip) Q_UNUSED(mac) Q_UNUSED(version)
-    }
-    virtual void connectionShowModuleConfig(const NetworkModuleConfig &block) { Q_UNUSED(block) }
+};
+
+// ModuleSearch: the one module list behind the Connect and System pages.
+class ModuleReplies
+{
+public:
+    virtual ~ModuleReplies() = default;
+    // A module answered the search, or the switcher's serial read named one.
+    virtual void moduleFound(const FoundModule &module) { Q_UNUSED(module) }
+    // The parameter block of the module whose parameters were asked for.
+    virtual void moduleConfigRead(const NetworkModuleConfig &block) { Q_UNUSED(block) }
 };
 
 // Ui_System and its administrator dialog.
@@ -73,11 +81,6 @@ class SystemReplies
 {
 public:
     virtual ~SystemReplies() = default;
-    virtual void systemAddFoundDevice(const QString &name, const QString &ip, const QString &mac,
-                                      const QString &version)
-    {
-        Q_UNUSED(name) Q_UNUSED(ip) Q_UNUSED(mac) Q_UNUSED(version)
-    }
     virtual void showFirmwareVersion(quint32 port, quint32 kind, const QString &text)
     {
         Q_UNUSED(port) Q_UNUSED(kind) Q_UNUSED(text)
@@ -96,7 +99,6 @@ public:
     virtual void systemDevCfgProgressInit(int min, int max) { Q_UNUSED(min) Q_UNUSED(max) }
     virtual void systemDevCfgProgress(bool ok, quint32 index) { Q_UNUSED(ok) Q_UNUSED(index) }
     virtual void systemDevCfgStatus(quint8 status) { Q_UNUSED(status) }            // SGL_Update_DevCfg_Status
-    virtual void systemShowModuleConfig(const NetworkModuleConfig &block) { Q_UNUSED(block) }
     virtual void showNetworkModuleAck(quint8 command, bool ok) { Q_UNUSED(command) Q_UNUSED(ok) }
     // The link's device identified itself: its counts are in the device
     // state (the administrator dialog's product scale follows them).
@@ -158,7 +160,6 @@ public:
     virtual void wallUpdateContent() {}  // SGL_UpdateContent_TvWall
     // The route table changed (a switch from any page, a scene, a reset).
     virtual void wallRoutesChanged() {}
-    virtual void sendMultiPanelResolutions() {}
 };
 
 // Ui_Multiview.
@@ -229,6 +230,7 @@ inline OsdReplies noOsd;
 inline PeripheralReplies noPeripheral;
 inline AudioReplies noAudio;
 inline PreviewReplies noPreview;
+inline ModuleReplies noModule;
 } // namespace decode
 
 // The pages the decoder reports to; a null pointer: that page is absent.
@@ -245,6 +247,7 @@ struct ReplyPages
     PeripheralReplies *peripheral = nullptr;
     AudioReplies *audio = nullptr;
     PreviewReplies *preview = nullptr;
+    ModuleReplies *module = nullptr;
 
     MainReplies &toMain() const { return main ? *main : decode::noMain; }
     ConnectionReplies &toConnection() const { return connection ? *connection : decode::noConnection; }
@@ -257,4 +260,5 @@ struct ReplyPages
     PeripheralReplies &toPeripheral() const { return peripheral ? *peripheral : decode::noPeripheral; }
     AudioReplies &toAudio() const { return audio ? *audio : decode::noAudio; }
     PreviewReplies &toPreview() const { return preview ? *preview : decode::noPreview; }
+    ModuleReplies &toModule() const { return module ? *module : decode::noModule; }
 };

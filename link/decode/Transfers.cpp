@@ -1,4 +1,5 @@
 #include "link/decode/Transfers.h"
+#include "link/state/write/DeviceRecord.h"
 
 #include "core/Conversions.h"
 #include "link/state/DeviceState.h"
@@ -18,49 +19,49 @@ void EdidTransfer::onReply(const ReplyFrame &f)
     const quint32 port = f.u8(4);
     const quint32 offset = f.u8(6);
     if (!f.readAnswer()) {
-        if (!f.inputSide() || !edidWriteBusy)
+        if (!f.inputSide() || !record::edidWriteBusy)
             return;
         if (offset % DeviceLimits::kEdidChunkBytes != 0) {
-            edidWriteBusy = 0;
+            record::edidWriteBusy = 0;
             return;
         }
         if (offset == DeviceLimits::kEdidLastChunkOffset) {
-            edidWriteBusy = 0;
+            record::edidWriteBusy = 0;
             pages_.toMatrix().matrixEdidMessage(DeviceMessage::EdidWritten);
             return;
         }
         // The next chunk follows the offset the device acknowledged.
-        edidWriteOffset = quint8(offset + DeviceLimits::kEdidChunkBytes);
+        record::edidWriteOffset = quint8(offset + DeviceLimits::kEdidChunkBytes);
         // A chunk that cannot be queued (no link, a port the device does not
         // have) ends the transfer rather than leave it waiting for ever.
-        if (!cmdWriteInputEdidChunk(port, edidWriteOffset, edidBuffer, DeviceLimits::kEdidBytes)) {
-            edidWriteBusy = 0;
+        if (!cmdWriteInputEdidChunk(port, record::edidWriteOffset, record::edidBuffer, DeviceLimits::kEdidBytes)) {
+            record::edidWriteBusy = 0;
             return;
         }
         pages_.toMain().unifyUpdateEmit();
         return;
     }
-    if (f.inputSide() || !edidReadBusy)
+    if (f.inputSide() || !record::edidReadBusy)
         return;
     if (offset % DeviceLimits::kEdidChunkBytes != 0) {
-        edidReadBusy = 0;
+        record::edidReadBusy = 0;
         return;
     }
     // Chunks land only inside the 256-byte image.
     const int data = f.len - 3;
     const int stored = std::min(data, int(DeviceLimits::kEdidBytes - offset));
     if (const quint8 *chunk = f.span(7, stored))
-        std::memcpy(edidReadBuffer + offset, chunk, size_t(stored));
+        std::memcpy(record::edidReadBuffer + offset, chunk, size_t(stored));
     const quint32 have = offset + quint32(stored);
-    pages_.toMatrix().matrixOutEdid(port, toHexText(QByteArray(reinterpret_cast<const char *>(edidReadBuffer), int(have))),
+    pages_.toMatrix().matrixOutEdid(port, toHexText(QByteArray(reinterpret_cast<const char *>(record::edidReadBuffer), int(have))),
                            have);
     if (offset == DeviceLimits::kEdidLastChunkOffset) {
-        edidReadBusy = 0;
+        record::edidReadBusy = 0;
         return;
     }
-    edidReadOffset = quint8(offset + DeviceLimits::kEdidChunkBytes);
-    if (!cmdReadOutputEdidChunk(port, edidReadOffset)) {
-        edidReadBusy = 0;
+    record::edidReadOffset = quint8(offset + DeviceLimits::kEdidChunkBytes);
+    if (!cmdReadOutputEdidChunk(port, record::edidReadOffset)) {
+        record::edidReadBusy = 0;
         return;
     }
     pages_.toMain().unifyUpdateEmit();
@@ -75,9 +76,9 @@ void EdidTransfer::onFailure(const ReplyFrame &f)
     if (f.u8(5) != Cmd::EdidChunk)
         return;
     if (f.u8(6) == 0)
-        edidWriteBusy = 0;
+        record::edidWriteBusy = 0;
     else
-        edidReadBusy = 0;
+        record::edidReadBusy = 0;
 }
 
 void EdidTransfer::onTimeout(const QByteArray &frame)
@@ -92,15 +93,15 @@ void EdidTransfer::onTimeout(const QByteArray &frame)
     const bool read = sub & ReplyFrame::kReadAnswer;
     const bool input = sub & ReplyFrame::kInputSide;
     if (read && !input)
-        edidReadBusy = 0;
+        record::edidReadBusy = 0;
     else if (!read && input)
-        edidWriteBusy = 0;
+        record::edidWriteBusy = 0;
 }
 
 void EdidTransfer::onLinkDown()
 {
-    edidReadBusy = 0;
-    edidWriteBusy = 0;
+    record::edidReadBusy = 0;
+    record::edidWriteBusy = 0;
 }
 
 // ---- configuration transfer ---------------------------------------------------------
@@ -136,7 +137,7 @@ bool ConfigTransfer::onTimeout(const QByteArray &frame)
     pages_.toSystem().systemDevCfgStatus(0x80);
     // The administrator dialog stores the status when it is open; without it
     // the transfer must end all the same.
-    deviceState.deviceConfigState = 0x80;
+    record::deviceState.deviceConfigState = 0x80;
     return writePacket;
 }
 
@@ -151,12 +152,12 @@ void ConfigTransfer::fail()
     onLinkDown();
     pages_.toSystem().systemDevCfgStatus(0x80);
     pages_.toSystem().systemDevCfgProgress(false, 0);
-    deviceState.deviceConfigState = 0x80;
+    record::deviceState.deviceConfigState = 0x80;
 }
 
 void ConfigTransfer::readIdle()
 {
-    if (started_ && (deviceState.deviceConfigState & 0x01))
+    if (started_ && (record::deviceState.deviceConfigState & 0x01))
         fail();
 }
 
@@ -165,7 +166,7 @@ void ConfigTransfer::onReply(const ReplyFrame &f)
     if (!f.lenAtLeast(6) || f.u8(4) != 0)
         return;
     const bool read = f.readAnswer();
-    quint8 &state = deviceState.deviceConfigState;
+    quint8 &state = record::deviceState.deviceConfigState;
     if (read ? !(state & 0x01) : !(state & 0x02))
         return;
     const quint32 total = f.u16(6);
@@ -183,7 +184,7 @@ void ConfigTransfer::onReply(const ReplyFrame &f)
         }
         started_ = true;
         pages_.toSystem().systemDevCfgProgressInit(0, int(total));
-    } else if (!started_ || index != deviceState.deviceConfigIndex + 1 || total != deviceState.deviceConfigTotal
+    } else if (!started_ || index != record::deviceState.deviceConfigIndex + 1 || total != record::deviceState.deviceConfigTotal
                || index >= total) {
         fail();
         return;
@@ -194,17 +195,17 @@ void ConfigTransfer::onReply(const ReplyFrame &f)
             return;
         }
         if (const quint8 *packet = f.span(10, int(data)))
-            std::memcpy(deviceState.deviceConfigBuffer + position, packet, data);
+            std::memcpy(record::deviceState.deviceConfigBuffer + position, packet, data);
     }
-    deviceState.deviceConfigTotal = total;
-    deviceState.deviceConfigIndex = index;
+    record::deviceState.deviceConfigTotal = total;
+    record::deviceState.deviceConfigIndex = index;
     pages_.toSystem().systemDevCfgProgress(true, index);
     if (index + 1 == total) {
         onLinkDown();
         if (read)
-            deviceState.deviceConfigSize = position + data;
+            record::deviceState.deviceConfigSize = position + data;
         pages_.toSystem().systemDevCfgStatus(4);
-        deviceState.deviceConfigState = 4;
+        record::deviceState.deviceConfigState = 4;
         return;
     }
     if (read)
@@ -218,7 +219,7 @@ MultiPanelBatch::MultiPanelBatch(const ReplyPages &pages, int waitMs) : pages_(p
     waitTimer_.setSingleShot(true);
     waitTimer_.setInterval(waitMs);
     QObject::connect(&waitTimer_, &QTimer::timeout, [this] {
-        if (multiPanelBusy)
+        if (record::multiPanelBusy)
             end();
     });
 }
@@ -226,34 +227,34 @@ MultiPanelBatch::MultiPanelBatch(const ReplyPages &pages, int waitMs) : pages_(p
 void MultiPanelBatch::onSent(const QByteArray &frame)
 {
     // Every read restarts the wait: the batch lives as long as reads go out.
-    if (frame.size() > 5 && (quint8(frame.at(5)) & ReplyFrame::kReadAnswer) && multiPanelBusy)
+    if (frame.size() > 5 && (quint8(frame.at(5)) & ReplyFrame::kReadAnswer) && record::multiPanelBusy)
         waitTimer_.start();
 }
 
 void MultiPanelBatch::onReply(quint32 port, quint32 width, quint32 height)
 {
-    if (!multiPanelBusy)
+    if (!record::multiPanelBusy)
         return;
-    if (multiPanelReplies == 0)
+    if (record::multiPanelReplies == 0)
         counted_.reset(); // a new batch
-    OutputPortState &o = deviceState.outputPortStates[port];
+    OutputPortState &o = record::deviceState.outputPortStates[port];
     o.userWidth = width;
     o.userHeight = height;
-    const int listed = std::min<int>(multiPanelCount, int(DeviceLimits::kMultiPanelOutputs));
+    const int listed = std::min<int>(record::multiPanelCount, int(DeviceLimits::kMultiPanelOutputs));
     bool inList = false;
     for (int i = 0; i < listed && !inList; ++i)
-        inList = multiPanelOutputs[i] == port;
+        inList = record::multiPanelOutputs[i] == port;
     // Each listed output counts once, however often it answers.
     if (!inList || counted_.test(port))
         return;
     counted_.set(port);
-    ++multiPanelReplies;
-    if (multiPanelReplies >= multiPanelCount) {
-        multiPanelBusy = 0;
-        multiPanelReplies = 0;
+    ++record::multiPanelReplies;
+    if (record::multiPanelReplies >= record::multiPanelCount) {
+        record::multiPanelBusy = 0;
+        record::multiPanelReplies = 0;
         counted_.reset();
         waitTimer_.stop();
-        pages_.toWall().sendMultiPanelResolutions();
+        pages_.toMain().sendMultiPanelResolutions();
         return;
     }
     // A reply lost in the middle must not keep the batch busy: the wait runs
@@ -263,14 +264,14 @@ void MultiPanelBatch::onReply(quint32 port, quint32 width, quint32 height)
 
 void MultiPanelBatch::onTimeout()
 {
-    if (multiPanelBusy)
+    if (record::multiPanelBusy)
         end();
 }
 
 void MultiPanelBatch::end()
 {
-    multiPanelBusy = 0;
-    multiPanelReplies = 0;
+    record::multiPanelBusy = 0;
+    record::multiPanelReplies = 0;
     counted_.reset();
     waitTimer_.stop();
 }

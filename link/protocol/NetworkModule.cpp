@@ -8,9 +8,6 @@
 
 using namespace ModuleFrame;
 
-NetworkModuleConfig networkModuleConfig;
-quint8 selectedModuleMac[kMacBytes] = {};
-
 // ---- parameter block -------------------------------------------------------
 
 quint16 NetworkModuleConfig::u16At(int offset) const

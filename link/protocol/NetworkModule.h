@@ -125,11 +125,6 @@ struct NetworkModuleConfig
 };
 Q_DECLARE_METATYPE(NetworkModuleConfig)
 
-// Process-wide state of the GUI thread: the last block read and the MAC of
-// the module it came from, which the write, save and restore commands address.
-extern NetworkModuleConfig networkModuleConfig;
-extern quint8 selectedModuleMac[ModuleFrame::kMacBytes];
-
 // Writes the frame into out (resized) and returns its length, or returns 0
 // and leaves out empty when the frame would exceed 2048 bytes.
 quint32 buildNetworkModuleFrame(quint8 cmd, const quint8 *payload, quint32 payloadLen, QByteArray &out);

@@ -97,7 +97,7 @@ const char *switcherFrameName(const QByteArray &frame)
     const quint8 code = b[2];
     // Payload as far as the frame holds one: after the head, before SUM and
     // the end bytes.
-    const quint32 head = code == SwitcherFrame::kWideLengthCommand ? 5 : 4;
+    const quint32 head = code == Cmd::OsdText ? 5 : 4;
     const quint32 payload = size >= head + 3 ? size - head - 3 : 0;
     // The row whose fixed bytes say most about the frame wins (a switch to
     // output FF is the switch to all outputs); rows that say as much and are
@@ -545,20 +545,16 @@ SwitcherBuilt buildSetSyncLock(const WallLayout &wall, quint32 cell)
     return buildRow(SwitcherCommand::SetSyncLock, p, sizeof p);
 }
 
-// Output numbers go out as o + 1. Lists of more than 50 outputs overflow the
-// one-byte LEN and are sent as they are.
-SwitcherBuilt buildSetMultiPanelResolutions(const quint8 *outputs, quint8 count)
+SwitcherBuilt buildSetMultiPanelResolutions(const PanelResolution *panels, quint8 count)
 {
-    if (count > SwitcherBounds::kMaxMultiPanelOutputs || (count && !outputs))
+    if (count > SwitcherBounds::kMaxMultiPanelOutputs || (count && !panels))
         return {};
     quint8 p[SwitcherBounds::kMaxPayload] = {};
     quint32 n = 2;
     for (quint32 i = 0; i < count; ++i) {
-        const quint8 o = outputs[i];
-        const OutputPortState &s = outputPort(o);
-        p[n++] = quint8(o + 1);
-        put16(p + n, s.userWidth);
-        put16(p + n + 2, s.userHeight);
+        p[n++] = quint8(panels[i].output + 1);
+        put16(p + n, panels[i].width);
+        put16(p + n + 2, panels[i].height);
         n += 4;
     }
     return buildRow(SwitcherCommand::SetMultiPanelResolutions, p, n);

@@ -12,7 +12,7 @@ quint32 buildSwitcherFrame(quint8 cmd, const quint8 *payload, quint32 payloadLen
     out[i++] = kStart;
     out[i++] = kStart;
     out[i++] = cmd;
-    if (cmd == kWideLengthCommand)
+    if (cmd == Cmd::OsdText)
         out[i++] = quint8(payloadLen >> 8);
     out[i++] = quint8(payloadLen);
     if (payloadLen)

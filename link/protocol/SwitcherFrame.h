@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/protocol/SwitcherCodes.h"
+
 #include <QtGlobal>
 
 // Switcher frame: 7B 7B CMD LEN payload SUM 7D 7D. LEN is the low 8 bits of
@@ -8,11 +10,10 @@
 namespace SwitcherFrame {
 constexpr quint8 kStart = 0x7B;
 constexpr quint8 kEnd = 0x7D;
-constexpr quint8 kWideLengthCommand = 0x88;
 constexpr quint8 kWildcardChecksum = 0x99; // receivers accept it whatever the sum
 constexpr quint32 kMaxFrame = 2048;
 
-constexpr quint32 overhead(quint8 cmd) { return cmd == kWideLengthCommand ? 8u : 7u; }
+constexpr quint32 overhead(quint8 cmd) { return cmd == Cmd::OsdText ? 8u : 7u; }
 }
 
 // Writes the frame for cmd and payload into out (at least 2048 bytes) and

@@ -1,7 +1,10 @@
 #include "link/state/DeviceState.h"
+#include "link/state/write/DeviceRecord.h"
 
 #include <algorithm>
 #include <cstring>
+
+namespace record {
 
 DeviceState deviceState;
 WallLayout wallLayout;
@@ -10,7 +13,6 @@ quint32 routeTable[DeviceLimits::kPorts];
 EdidTransferRecord edidTransfer;
 MultiPanelBatchRecord multiPanelBatch;
 SyncFlagsRecord syncFlags;
-quint8 advancedWallMenu = 0;
 
 void setStartCounts()
 {
@@ -140,35 +142,14 @@ void resetPortStates(bool input, quint8 port)
         zero(outputPort(port));
 }
 
-void resetWallCells(WallLayout &wall)
-{
-    for (quint32 i = 0; i < DeviceLimits::kWallCells; ++i) {
-        WallCellRecord &c = wall.wallCells[i];
-        zero(c);
-        c.cellOutput = i;
-    }
-    wall.wallRows = 0;
-    wall.wallColumns = 0;
-    wall.wallCellCount = 0;
-}
 
-void resetWallCells() { resetWallCells(wallLayout); }
+void resetWallCells() { ::resetWallCells(wallLayout); }
 
 void copyMultiviewEntry(quint32 dest, quint32 src)
 {
     if (dest >= DeviceLimits::kMultiviewEntries || src >= DeviceLimits::kMultiviewEntries)
         return;
     deviceState.multiviewTable[dest] = deviceState.multiviewTable[src];
-}
-
-bool anyOutputHasOsd()
-{
-    const quint32 n = std::min(deviceState.outputCount, DeviceLimits::kPorts);
-    for (quint32 p = 0; p < n; ++p) {
-        if (deviceState.outputPortStates[p].flags & OutputPortState::FlagCanShowOsd)
-            return true;
-    }
-    return false;
 }
 
 bool appendMultiPanelOutput(quint8 output)
@@ -240,4 +221,61 @@ bool updateMultiviewEntries(quint32 output)
             copyMultiviewEntry(filled++, kMultiviewCards + e);
     }
     return true;
+}
+
+} // namespace record
+
+// The read-only views of the record.
+const DeviceState &deviceState = record::deviceState;
+const WallLayout &wallLayout = record::wallLayout;
+const quint32 (&routeTable)[DeviceLimits::kPorts] = record::routeTable;
+const EdidTransferRecord &edidTransfer = record::edidTransfer;
+const MultiPanelBatchRecord &multiPanelBatch = record::multiPanelBatch;
+const SyncFlagsRecord &syncFlags = record::syncFlags;
+const quint8 (&edidBuffer)[DeviceLimits::kEdidBytes] = record::edidTransfer.buffer;
+const quint8 (&edidReadBuffer)[DeviceLimits::kEdidBytes] = record::edidTransfer.readBuffer;
+const quint8 &edidReadOffset = record::edidTransfer.readOffset;
+const quint8 &edidWriteOffset = record::edidTransfer.writeOffset;
+const quint8 &edidReadBusy = record::edidTransfer.readBusy;
+const quint8 &edidWriteBusy = record::edidTransfer.writeBusy;
+const quint8 (&multiPanelOutputs)[DeviceLimits::kMultiPanelOutputs] = record::multiPanelBatch.outputs;
+const quint8 &multiPanelCount = record::multiPanelBatch.count;
+const quint8 &multiPanelReplies = record::multiPanelBatch.replies;
+const quint8 &multiPanelBusy = record::multiPanelBatch.busy;
+const quint8 &deviceIdentified = record::syncFlags.identified;
+const quint8 &stopSyncRequested = record::syncFlags.stopRequested;
+const quint8 &multiviewListFilled = record::syncFlags.multiviewListFilled;
+
+const InputPortState &inputPort(quint32 port) { return record::inputPort(port); }
+const OutputPortState &outputPort(quint32 port) { return record::outputPort(port); }
+const MultiviewRecord &multiviewEntry(quint32 entry) { return record::multiviewEntry(entry); }
+const MultiviewWindow &multiviewWindow(quint32 entry, quint32 window) { return record::multiviewWindow(entry, window); }
+const OsdPortState &osdPort(bool outputSide, quint32 port) { return record::osdPort(outputSide, port); }
+const WallCellRecord &wallCell(quint32 index) { return record::wallCell(index); }
+quint32 routedInputOf(quint32 output) { return record::routedInputOf(output); }
+const ScenePollingGroup &scenePollingGroup(quint32 group) { return record::scenePollingGroup(group); }
+qint32 audioCrosspoint(quint32 input, quint32 output) { return record::audioCrosspoint(input, output); }
+const AudioInputState &audioInput(quint32 input) { return record::audioInput(input); }
+const AudioOutputState &audioOutput(quint32 output) { return record::audioOutput(output); }
+
+void resetWallCells(WallLayout &wall)
+{
+    for (quint32 i = 0; i < DeviceLimits::kWallCells; ++i) {
+        WallCellRecord &c = wall.wallCells[i];
+        record::zero(c);
+        c.cellOutput = i;
+    }
+    wall.wallRows = 0;
+    wall.wallColumns = 0;
+    wall.wallCellCount = 0;
+}
+
+bool anyOutputHasOsd()
+{
+    const quint32 n = std::min(deviceState.outputCount, DeviceLimits::kPorts);
+    for (quint32 p = 0; p < n; ++p) {
+        if (deviceState.outputPortStates[p].flags & OutputPortState::FlagCanShowOsd)
+            return true;
+    }
+    return false;
 }

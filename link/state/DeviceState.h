@@ -249,9 +249,13 @@ struct WallLayout
 static_assert(std::is_trivially_copyable<DeviceState>::value, "DeviceState is cleared bytewise");
 static_assert(std::is_trivially_copyable<WallLayout>::value, "WallLayout is cleared bytewise");
 
-extern DeviceState deviceState;
-extern WallLayout wallLayout;
-extern quint32 routeTable[DeviceLimits::kPorts];
+// What the rest of the program sees of the record: read-only views. Only the
+// reply decoders and the link write it, through link/state/write/DeviceRecord.h
+// (namespace record), which no page, window or decoder-box window may include
+// (cmake/layers.txt).
+extern const DeviceState &deviceState;
+extern const WallLayout &wallLayout;
+extern const quint32 (&routeTable)[DeviceLimits::kPorts];
 
 // EDID transfer (shared with the EDID dialog and the EDID reply decoder).
 struct EdidTransferRecord
@@ -285,92 +289,50 @@ static_assert(std::is_trivially_copyable<EdidTransferRecord>::value, "cleared by
 static_assert(std::is_trivially_copyable<MultiPanelBatchRecord>::value, "cleared bytewise");
 static_assert(std::is_trivially_copyable<SyncFlagsRecord>::value, "cleared bytewise");
 
-extern EdidTransferRecord edidTransfer;
-extern MultiPanelBatchRecord multiPanelBatch;
-extern SyncFlagsRecord syncFlags;
+extern const EdidTransferRecord &edidTransfer;
+extern const MultiPanelBatchRecord &multiPanelBatch;
+extern const SyncFlagsRecord &syncFlags;
 
-// The names the rest of the program uses, kept as references into the records.
-inline quint8 (&edidBuffer)[DeviceLimits::kEdidBytes] = edidTransfer.buffer;
-inline quint8 (&edidReadBuffer)[DeviceLimits::kEdidBytes] = edidTransfer.readBuffer;
-inline quint8 &edidReadOffset = edidTransfer.readOffset;
-inline quint8 &edidWriteOffset = edidTransfer.writeOffset;
-inline quint8 &edidReadBusy = edidTransfer.readBusy;
-inline quint8 &edidWriteBusy = edidTransfer.writeBusy;
-inline quint8 (&multiPanelOutputs)[DeviceLimits::kMultiPanelOutputs] = multiPanelBatch.outputs;
-inline quint8 &multiPanelCount = multiPanelBatch.count;
-inline quint8 &multiPanelReplies = multiPanelBatch.replies;
-inline quint8 &multiPanelBusy = multiPanelBatch.busy;
-// Adds an output to the batch list; false when the list is full.
-bool appendMultiPanelOutput(quint8 output);
+// The names the rest of the program reads, kept as references into the records.
+extern const quint8 (&edidBuffer)[DeviceLimits::kEdidBytes];
+extern const quint8 (&edidReadBuffer)[DeviceLimits::kEdidBytes];
+extern const quint8 &edidReadOffset;
+extern const quint8 &edidWriteOffset;
+extern const quint8 &edidReadBusy;
+extern const quint8 &edidWriteBusy;
+extern const quint8 (&multiPanelOutputs)[DeviceLimits::kMultiPanelOutputs];
+extern const quint8 &multiPanelCount;
+extern const quint8 &multiPanelReplies;
+extern const quint8 &multiPanelBusy;
 
-inline quint8 &deviceIdentified = syncFlags.identified;
-inline quint8 &stopSyncRequested = syncFlags.stopRequested;
-inline quint8 &multiviewListFilled = syncFlags.multiviewListFilled;
-extern quint8 advancedWallMenu;
+extern const quint8 &deviceIdentified;
+extern const quint8 &stopSyncRequested;
+extern const quint8 &multiviewListFilled;
 
 // Limited accessors: each limits its index to the last entry of its table.
 // Outside this file, an index taken from a frame, a file or the operator is
 // used either through one of these or right after a check against the
 // table's size that returns early (the reply decoder checks every port and
 // entry it reads before it writes a record); a loop bounded by a table's own
-// size indexes it directly.
-InputPortState &inputPort(quint32 port);
-OutputPortState &outputPort(quint32 port);
-MultiviewRecord &multiviewEntry(quint32 entry);
-MultiviewWindow &multiviewWindow(quint32 entry, quint32 window);
-OsdPortState &osdPort(bool outputSide, quint32 port);
-WallCellRecord &wallCell(quint32 index);
-quint32 &routedInputOf(quint32 output);
-ScenePollingGroup &scenePollingGroup(quint32 group);
-qint32 &audioCrosspoint(quint32 input, quint32 output);
-AudioInputState &audioInput(quint32 input);
-AudioOutputState &audioOutput(quint32 output);
+// size indexes it directly. The writers' own accessors, of the same names,
+// are in namespace record.
+const InputPortState &inputPort(quint32 port);
+const OutputPortState &outputPort(quint32 port);
+const MultiviewRecord &multiviewEntry(quint32 entry);
+const MultiviewWindow &multiviewWindow(quint32 entry, quint32 window);
+const OsdPortState &osdPort(bool outputSide, quint32 port);
+const WallCellRecord &wallCell(quint32 index);
+quint32 routedInputOf(quint32 output);
+const ScenePollingGroup &scenePollingGroup(quint32 group);
+qint32 audioCrosspoint(quint32 input, quint32 output);
+const AudioInputState &audioInput(quint32 input);
+const AudioOutputState &audioOutput(quint32 output);
 
-// Stores the counts of an identification reply, each limited to what the
-// tables hold (ports 160, scenes 30).
-void setDeviceCounts(quint32 inputs, quint32 outputs, quint32 maxInputs, quint32 maxOutputs,
-                     quint32 scenes);
-
-// Before the first identification the pages are laid out for 16 inputs and
-// 16 outputs: the link sets these counts when it is made, before the pages.
-void setStartCounts();
-
-// Clears every DeviceState field, the wall layout, the route table and the
-// flags deviceIdentified, stopSyncRequested and multiviewListFilled. Leaves
-// advancedWallMenu, the EDID transfer and the multi-panel batch alone.
-void resetDeviceState();
-// The device changed under the link (a factory reset): its next
-// identification answer counts as the first of a connection, so the pages
-// rebuild and read everything again, the multiview list included. Stop Sync
-// stays as it was pressed.
-void forgetIdentification();
-// Entries 0..39 take their defaults; 40..79 (the compaction scratch half) stay.
-void resetMultiviewTable(bool resetCount);
-// true: the seven audio inputs become 0; false: the six audio outputs.
-void resetAudioStates(bool inputs);
-void resetAudioMatrix();
-// port 255: every record of that side; otherwise that record (limited to 159).
-// Input records keep their bind flag.
-void resetPortStates(bool input, quint8 port);
-// Cell i shows output i, everything else 0, wall size 0 x 0: the record, or a
-// page's own copy of a wall.
-void resetWallCells();
+// Cell i shows output i, everything else 0, wall size 0 x 0: a page's own
+// copy of a wall (the record's wall: record::resetWallCells).
 void resetWallCells(WallLayout &wall);
-// Copies entry src onto dest when both are below 80; otherwise nothing.
-void copyMultiviewEntry(quint32 dest, quint32 src);
 // Board kinds whose four-output groups can show a multiview.
 constexpr bool isMultiviewBoard(quint32 kind) { return kind == 1 || kind == 4 || kind == 9; }
-// Keeps multiviewTable in step with an output's multiview flag after the
-// reply decoder stored its port information, type, format or mode. Only
-// outputs of a multiview board at a multiple of 4 take part. A card that
-// goes closes its gap: the live entries move up in their order through the
-// scratch half. Returns true when an entry was added or removed (the
-// multiview page must refresh its list).
-bool updateMultiviewEntries(quint32 output);
 // true when any of the first outputCount outputs can show OSD.
 bool anyOutputHasOsd();
 
-// The link went down (operator disconnect or a dropped connection): no reply
-// will come for a running EDID transfer or multi-panel batch, so both are
-// ended here. (The network-module list stays, see ModuleSearch.) Called by SwitcherLink::closeLink together with resetDeviceState.
-void linkWentDown();

@@ -1,4 +1,5 @@
 #include "link/transport/AudioSend.h"
+#include "link/state/write/DeviceRecord.h"
 
 #include "link/transport/SwitcherSend.h"
 #include "link/state/DeviceState.h"
@@ -43,7 +44,7 @@ bool startAudioMatrixRead()
 {
     if (!LinkStatus::isConnected())
         return false;
-    resetAudioMatrix();
+    record::resetAudioMatrix();
     return cmdAudioReadMatrix();
 }
 
@@ -51,7 +52,7 @@ bool startAudioInputsRead()
 {
     if (!LinkStatus::isConnected())
         return false;
-    resetAudioStates(true);
+    record::resetAudioStates(true);
     for (auto read : {cmdAudioReadInputVolumes, cmdAudioReadInputMutes, cmdAudioReadInputPhantoms,
                       cmdAudioReadInputSensitivities})
         read();
@@ -62,7 +63,7 @@ bool startAudioOutputsRead()
 {
     if (!LinkStatus::isConnected())
         return false;
-    resetAudioStates(false);
+    record::resetAudioStates(false);
     for (auto read : {cmdAudioReadOutputVolumes, cmdAudioReadOutputMutes})
         read();
     return true;
@@ -72,6 +73,6 @@ bool startAudioPresetLoad(quint32 preset)
 {
     if (!cmdAudioLoadPreset(preset))
         return false;
-    deviceState.audioCard.presetLoadPending = 1;
+    record::deviceState.audioCard.presetLoadPending = 1;
     return true;
 }

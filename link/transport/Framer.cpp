@@ -74,7 +74,7 @@ void Framer::feed(const quint8 *bytes, quint32 size, const FrameHandler &onFrame
         case State::Command:
             frameSum_ += b;
             store(b);
-            state_ = b == SwitcherFrame::kWideLengthCommand ? State::LengthHigh : State::LengthLow;
+            state_ = b == Cmd::OsdText ? State::LengthHigh : State::LengthLow;
             break;
         case State::LengthHigh:
             dataCount_ = quint32(b) * 256;

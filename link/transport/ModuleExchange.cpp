@@ -133,8 +133,7 @@ NetworkModuleReply decodeNetworkModuleDatagram(const QByteArray &datagram)
         // operator is about to write back.
         if (!takePending(kCmdReadParameters, d + ModuleBlock::kMac, nullptr))
             return r;
-        std::copy(d, d + kBlockBytes, networkModuleConfig.bytes.begin());
-        std::copy(d + ModuleBlock::kMac, d + ModuleBlock::kMac + kMacBytes, selectedModuleMac);
+        std::copy(d, d + kBlockBytes, r.config.bytes.begin());
         r.kind = Kind::ShowConfig;
         return r;
     }

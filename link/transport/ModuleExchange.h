@@ -36,12 +36,13 @@ struct NetworkModuleReply
     enum class Kind {
         None,
         FoundDevice, // a search answer: `found`
-        ShowConfig,  // the parameter block asked for, now in networkModuleConfig
+        ShowConfig,  // the parameter block asked for: `config`
         Ack,         // `command` acknowledged (`ok`)
         SendQueued,  // a write was confirmed and its save queued: send it
     };
     Kind kind = Kind::None;
     FoundModule found;
+    NetworkModuleConfig config;
     quint8 command = 0;
     bool ok = false;
 };
@@ -50,8 +51,8 @@ struct NetworkModuleReply
 // to the pages:
 // - 36 bytes: a search answer, reported as a found device;
 // - 130 bytes: a parameter block, accepted only while a read of the module
-//   whose MAC it carries is awaited; it then replaces networkModuleConfig and
-//   selectedModuleMac and is shown;
+//   whose MAC it carries is awaited; it is then reported (the module search
+//   keeps it and the MAC it carries, which the writes address);
 // - 4 bytes FF 01 CMD STATUS: acts only while CMD awaits its answer. A write
 //   acknowledgement queues the save-and-restart of that module (SendQueued);
 //   a save acknowledgement reports success; a restore acknowledgement

@@ -18,12 +18,12 @@ bool readSwitcherFrame(const QByteArray &frame, SwitcherFrameView &out)
     if (b[0] != kStart || b[1] != kStart || b[size - 2] != kEnd || b[size - 1] != kEnd)
         return false;
     const quint8 cmd = b[2];
-    const quint32 head = cmd == kWideLengthCommand ? 5 : 4;
+    const quint32 head = cmd == Cmd::OsdText ? 5 : 4;
     if (size < head + 3)
         return false;
     const quint32 payloadLength = size - head - 3;
-    const quint32 lengthField = cmd == kWideLengthCommand ? (quint32(b[3]) << 8 | b[4]) : b[3];
-    const quint32 mask = cmd == kWideLengthCommand ? 0xFFFFu : 0xFFu;
+    const quint32 lengthField = cmd == Cmd::OsdText ? (quint32(b[3]) << 8 | b[4]) : b[3];
+    const quint32 mask = cmd == Cmd::OsdText ? 0xFFFFu : 0xFFu;
     if (lengthField != (payloadLength & mask))
         return false;
     quint32 sum = 0;

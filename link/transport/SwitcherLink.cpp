@@ -1,4 +1,5 @@
 #include "link/transport/SwitcherLink.h"
+#include "link/state/write/DeviceRecord.h"
 
 #include "link/state/DeviceState.h"
 
@@ -70,7 +71,7 @@ SwitcherLink::SwitcherLink(QObject *parent) : QObject(parent)
     connect(dropReport_, &QTimer::timeout, this, &SwitcherLink::reportDrops);
     dropReport_->start();
     // No device yet: the pages, made after the link, start at 16 x 16.
-    setStartCounts();
+    record::setStartCounts();
 }
 
 void SwitcherLink::reportDrops()
@@ -180,8 +181,8 @@ void SwitcherLink::disconnectLink()
 void SwitcherLink::closeLink()
 {
     disconnectLink();
-    resetDeviceState();
-    linkWentDown();
+    record::resetDeviceState();
+    record::linkWentDown();
 }
 
 void SwitcherLink::requestSend()

@@ -1,4 +1,5 @@
 #include "link/transport/SwitcherSend.h"
+#include "link/state/write/DeviceRecord.h"
 
 #include "link/state/DeviceState.h"
 #include "link/transport/CommandQueue.h"
@@ -105,53 +106,61 @@ bool startFactoryReset()
 {
     if (!cmdResetDevice())
         return false;
-    forgetIdentification();
+    record::forgetIdentification();
     cmdIdentifyDevice();
-    if (stopSyncRequested)
+    if (record::stopSyncRequested)
         cmdReadRouteTable();
     return true;
 }
 
 bool startEdidRead(quint32 output)
 {
-    if (edidReadBusy || edidWriteBusy || !cmdReadOutputEdidChunk(output, 0))
+    if (record::edidReadBusy || record::edidWriteBusy || !cmdReadOutputEdidChunk(output, 0))
         return false;
-    edidReadBusy = 1;
-    edidReadOffset = 0;
+    record::edidReadBusy = 1;
+    record::edidReadOffset = 0;
     return true;
 }
 
 bool startMultiPanelBatch(const quint8 *outputs, quint32 count)
 {
-    if (multiPanelBusy || !outputs || count == 0)
+    if (record::multiPanelBusy || !outputs || count == 0)
         return false;
-    multiPanelCount = 0;
-    multiPanelReplies = 0;
+    record::multiPanelCount = 0;
+    record::multiPanelReplies = 0;
     for (quint32 i = 0; i < count; ++i)
-        appendMultiPanelOutput(outputs[i]);
-    multiPanelBusy = 1;
-    for (quint8 i = 0; i < multiPanelCount; ++i)
-        cmdReadOutputResolution(multiPanelOutputs[i]);
+        record::appendMultiPanelOutput(outputs[i]);
+    record::multiPanelBusy = 1;
+    for (quint8 i = 0; i < record::multiPanelCount; ++i)
+        cmdReadOutputResolution(record::multiPanelOutputs[i]);
     return true;
 }
 
 bool sendMultiPanelBatch()
 {
-    const bool sent = cmdSetMultiPanelResolutions(multiPanelOutputs, multiPanelCount);
-    multiPanelCount = 0;
-    multiPanelReplies = 0;
-    multiPanelBusy = 0;
+    // Each listed output with the resolution it answered (outputs at 160
+    // and above read record 159); a list longer than the builder takes is
+    // refused by it.
+    PanelResolution panels[DeviceLimits::kMultiPanelOutputs] = {};
+    for (quint32 i = 0; i < std::min<quint32>(record::multiPanelCount, DeviceLimits::kMultiPanelOutputs); ++i) {
+        const OutputPortState &o = record::outputPort(record::multiPanelOutputs[i]);
+        panels[i] = {record::multiPanelOutputs[i], quint16(o.userWidth), quint16(o.userHeight)};
+    }
+    const bool sent = cmdSetMultiPanelResolutions(panels, record::multiPanelCount);
+    record::multiPanelCount = 0;
+    record::multiPanelReplies = 0;
+    record::multiPanelBusy = 0;
     return sent;
 }
 
 bool startEdidWrite(quint32 input, const quint8 *image, quint32 length)
 {
-    if (edidReadBusy || edidWriteBusy || !image || length != DeviceLimits::kEdidBytes
+    if (record::edidReadBusy || record::edidWriteBusy || !image || length != DeviceLimits::kEdidBytes
         || !cmdWriteInputEdidChunk(input, 0, image, length))
         return false;
-    std::memcpy(edidBuffer, image, DeviceLimits::kEdidBytes);
-    edidWriteBusy = 1;
-    edidWriteOffset = 0;
+    std::memcpy(record::edidBuffer, image, DeviceLimits::kEdidBytes);
+    record::edidWriteBusy = 1;
+    record::edidWriteOffset = 0;
     return true;
 }
 bool cmdReadInputBinds() { return submitSwitcherCommand(buildReadInputBinds()); }
@@ -206,9 +215,9 @@ bool cmdSetScreenAngle(const WallLayout &wall, quint32 cell)
     return submitSwitcherCommand(buildSetScreenAngle(wall, cell));
 }
 bool cmdSetSyncLock(const WallLayout &wall, quint32 cell) { return submitSwitcherCommand(buildSetSyncLock(wall, cell)); }
-bool cmdSetMultiPanelResolutions(const quint8 *outputs, quint8 count)
+bool cmdSetMultiPanelResolutions(const PanelResolution *panels, quint8 count)
 {
-    return submitSwitcherCommand(buildSetMultiPanelResolutions(outputs, count));
+    return submitSwitcherCommand(buildSetMultiPanelResolutions(panels, count));
 }
 bool cmdReadMultiview(quint32 entry) { return submitSwitcherCommand(buildReadMultiview(entry)); }
 bool cmdSetMultiviewWindow(quint32 entry, quint8 windowCount, quint32 window, const MultiviewWindow &values)
@@ -266,8 +275,8 @@ bool startDeviceConfigRead()
 {
     if (!cmdReadDeviceConfig())
         return false;
-    deviceState.deviceConfigState = 1;
-    deviceState.deviceConfigSize = 0;
+    record::deviceState.deviceConfigState = 1;
+    record::deviceState.deviceConfigSize = 0;
     return true;
 }
 
@@ -275,17 +284,17 @@ bool startDeviceConfigImport(const quint8 *bytes, quint32 size)
 {
     if (!cmdWriteDeviceConfigFile(bytes, size))
         return false;
-    deviceState.deviceConfigState = 2;
+    record::deviceState.deviceConfigState = 2;
     return true;
 }
 
-void stopSynchronisation() { stopSyncRequested = 1; }
+void stopSynchronisation() { record::stopSyncRequested = 1; }
 
 bool startPortRead(bool input, quint32 port)
 {
     if (!(input ? cmdReadInputInfo(port) : cmdReadOutputInfo(port)))
         return false;
-    resetPortStates(input, quint8(portIndex(port)));
+    record::resetPortStates(input, quint8(portIndex(port)));
     return true;
 }
 
@@ -293,7 +302,7 @@ bool startPortsRead(bool input)
 {
     if (!LinkStatus::isConnected())
         return false;
-    resetPortStates(input, 255);
+    record::resetPortStates(input, 255);
     return true;
 }
 
@@ -301,14 +310,14 @@ bool startMultiviewCardsRead()
 {
     if (!LinkStatus::isConnected())
         return false;
-    resetMultiviewTable(true);
+    record::resetMultiviewTable(true);
     return true;
 }
 
 bool startMultiviewListRead()
 {
-    if (multiviewListFilled || !cmdReadMultiview(0))
+    if (record::multiviewListFilled || !cmdReadMultiview(0))
         return false;
-    multiviewListFilled = 1;
+    record::multiviewListFilled = 1;
     return true;
 }

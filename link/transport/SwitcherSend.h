@@ -126,7 +126,7 @@ bool cmdSetSplicePosition(const WallLayout &wall, quint32 cell);
 bool cmdSetBezel(const WallLayout &wall, quint32 cell);
 bool cmdSetScreenAngle(const WallLayout &wall, quint32 cell);
 bool cmdSetSyncLock(const WallLayout &wall, quint32 cell);
-bool cmdSetMultiPanelResolutions(const quint8 *outputs, quint8 count);
+bool cmdSetMultiPanelResolutions(const PanelResolution *panels, quint8 count);
 bool cmdReadMultiview(quint32 entry);
 // The first card's settings, read once after the link came up when the
 // multiview list is first filled (multiviewListFilled). False when it was

@@ -5,6 +5,8 @@
 #include "link/transport/SwitcherSend.h"
 #include "link/transport/LinkStatus.h"
 
+#include <algorithm>
+
 const QString ModuleSearch::kModuleAddress = QStringLiteral("192.168.0.247");
 
 ModuleSearch::ModuleSearch(QObject *parent) : QObject(parent) {}
@@ -20,10 +22,33 @@ void ModuleSearch::startOver()
     emit startOverModuleLink(true, kModuleAddress);
 }
 
+void ModuleSearch::clearRows()
+{
+    rows_.clear();
+    emit listCleared();
+}
+
+void ModuleSearch::moduleFound(const FoundModule &module)
+{
+    for (const FoundModule &listed : rows_)
+        if (listed.mac == module.mac)
+            return;
+    rows_.append(module);
+    emit rowAdded(rows_.size() - 1);
+}
+
+void ModuleSearch::moduleConfigRead(const NetworkModuleConfig &block)
+{
+    config_ = block;
+    std::copy(block.bytes.begin() + ModuleBlock::kMac, block.bytes.begin() + ModuleBlock::kMac + ModuleFrame::kMacBytes,
+              selectedMac_);
+    emit configRead(block);
+}
+
 void ModuleSearch::search()
 {
     setMode(false);
-    emit listCleared();
+    clearRows();
     startOver();
     nmSearch();
     emit sendRequested();
@@ -32,7 +57,7 @@ void ModuleSearch::search()
 void ModuleSearch::uartRead()
 {
     setMode(true);
-    emit listCleared();
+    clearRows();
     cmdReadNetworkModuleOverUart();
     emit sendRequested();
 }
@@ -69,7 +94,7 @@ void ModuleSearch::writeBasicConfig(const QByteArray &bytes)
 {
     startOver();
     // The module saves and restarts once it has acknowledged the write.
-    nmWriteBasicConfig(selectedModuleMac, sizeof selectedModuleMac, reinterpret_cast<const quint8 *>(bytes.constData()),
+    nmWriteBasicConfig(selectedMac_, sizeof selectedMac_, reinterpret_cast<const quint8 *>(bytes.constData()),
                        quint32(bytes.size()));
     emit sendRequested();
 }
@@ -77,7 +102,7 @@ void ModuleSearch::writeBasicConfig(const QByteArray &bytes)
 void ModuleSearch::writePortConfig(const QByteArray &bytes)
 {
     startOver();
-    nmWritePortConfig(selectedModuleMac, sizeof selectedModuleMac, reinterpret_cast<const quint8 *>(bytes.constData()),
+    nmWritePortConfig(selectedMac_, sizeof selectedMac_, reinterpret_cast<const quint8 *>(bytes.constData()),
                       quint32(bytes.size()));
     emit sendRequested();
 }
@@ -85,6 +110,6 @@ void ModuleSearch::writePortConfig(const QByteArray &bytes)
 void ModuleSearch::loadDefault()
 {
     startOver();
-    nmLoadDefault(selectedModuleMac, sizeof selectedModuleMac);
+    nmLoadDefault(selectedMac_, sizeof selectedMac_);
     emit sendRequested();
 }

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "link/decode/ReplyPages.h"
+#include "link/protocol/NetworkModule.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QVector>
 
 // The page a module-list action came from.
 enum class ModuleListView { Connect, System };
@@ -11,13 +15,15 @@ enum class ModuleListView { Connect, System };
 // System pages: both pages are views of it. It starts the search (a UDP
 // broadcast) or the read through the switcher's serial link, knows which of
 // the two filled the list (uart-read mode), reads a picked module's
-// parameters, and sends the writes. It holds no widget: each page lists the
-// rows the decoding hands it and shows the mode this object announces.
+// parameters, and sends the writes. It holds the rows the decoding reports
+// (one per MAC), the parameter block last read and the MAC it came from,
+// which the writes address. It holds no widget: each page lists the rows
+// this object announces and shows its mode and block.
 //
 // The list and the mode live until the next search or read: a disconnect does
 // not clear them. A write in uart-read mode goes through the switcher, so it
 // needs the serial link.
-class ModuleSearch : public QObject
+class ModuleSearch : public QObject, public ModuleReplies
 {
     Q_OBJECT
 public:
@@ -28,6 +34,15 @@ public:
     explicit ModuleSearch(QObject *parent = nullptr);
 
     bool uartReadMode() const { return uartReadMode_; }
+    // The modules found since the last search or read, in their order.
+    const QVector<FoundModule> &rows() const { return rows_; }
+    // The parameter block last read; the writes start from it.
+    const NetworkModuleConfig &config() const { return config_; }
+
+    // From the decoding: a new MAC becomes a row (rowAdded), a known one is
+    // passed by; a block read replaces the block and the MAC (configRead).
+    void moduleFound(const FoundModule &module) override;
+    void moduleConfigRead(const NetworkModuleConfig &block) override;
 
     // "Search Device": a UDP search; the answers become rows on both pages.
     void search();
@@ -57,6 +72,10 @@ public:
 signals:
     // Both pages delete their rows.
     void listCleared();
+    // rows()[index] is new: both pages list it.
+    void rowAdded(int index);
+    // A parameter block was read: the pages show it.
+    void configRead(const NetworkModuleConfig &block);
     // Every page but `kept` drops its current row.
     void currentRowDropped(ModuleListView kept);
     // The list now comes from the serial read (true) or a UDP search.
@@ -68,6 +87,10 @@ signals:
 private:
     void setMode(bool uartRead);
     void startOver();
+    void clearRows();
 
     bool uartReadMode_ = false;
+    QVector<FoundModule> rows_;
+    NetworkModuleConfig config_;
+    quint8 selectedMac_[ModuleFrame::kMacBytes] = {};
 };

@@ -78,6 +78,8 @@ Ui_System::Ui_System(ModuleSearch &moduleSearch) : QWidget(nullptr), moduleSearc
     connect(searchButton_, &QPushButton::clicked, &moduleSearch_, &ModuleSearch::search);
     connect(uartReadButton_, &QPushButton::clicked, &moduleSearch_, &ModuleSearch::uartRead);
     connect(&moduleSearch_, &ModuleSearch::listCleared, this, &Ui_System::SLT_ClearFoundDevice);
+    connect(&moduleSearch_, &ModuleSearch::rowAdded, this, &Ui_System::addFoundDevice);
+    connect(&moduleSearch_, &ModuleSearch::configRead, this, &Ui_System::showNetworkModuleConfig);
     connect(&moduleSearch_, &ModuleSearch::currentRowDropped, this, [this](ModuleListView kept) {
         if (kept != ModuleListView::System)
             SLT_ReadSelectedDevice();
@@ -413,12 +415,12 @@ void Ui_System::setAdminAllowed(bool allowed)
 
 void Ui_System::clearFoundRows()
 {
-    clearFoundModuleRows(searchList_, foundModuleRows_);
+    clearFoundModuleRows(searchList_);
 }
 
-void Ui_System::addFoundDevice(const QString &name, const QString &ip, const QString &mac, const QString &version)
+void Ui_System::addFoundDevice(int index)
 {
-    addFoundModuleRow(searchList_, foundModuleRows_, name, ip, mac, version);
+    addFoundModuleRow(searchList_, moduleSearch_.rows().at(index), index);
 }
 
 void Ui_System::SLT_SelectDevice(QTreeWidgetItem *item, int)
@@ -485,7 +487,7 @@ void Ui_System::SLT_NM_IPType(int index)
 
 bool Ui_System::moduleRowChosen()
 {
-    if (foundModuleRows_.isEmpty()) {
+    if (moduleSearch_.rows().isEmpty()) {
         showMessage(SMSG_NoSearchDevice, this);
         return false;
     }
@@ -552,7 +554,7 @@ void Ui_System::SLT_SaveBasicConfig()
     in.subnetMask = maskEdit_->text();
     in.gateway = gatewayEdit_->text();
     QByteArray bytes;
-    const ModuleField bad = buildModuleBasicBytes(networkModuleConfig, in, bytes);
+    const ModuleField bad = buildModuleBasicBytes(moduleSearch_.config(), in, bytes);
     if (bad != ModuleField::None) {
         showMessage(SMSG_NetworkParamFormatError + fieldLabel(bad), this);
         return;
@@ -572,7 +574,7 @@ void Ui_System::SLT_SavePortConfig()
     in.packLen = packLenEdit_->text();
     in.mac = macEdit_->text();
     QByteArray bytes;
-    const ModuleField bad = buildModulePortBytes(networkModuleConfig, in, bytes);
+    const ModuleField bad = buildModulePortBytes(moduleSearch_.config(), in, bytes);
     if (bad != ModuleField::None) {
         showMessage(SMSG_NetworkParamFormatError + fieldLabel(bad), this);
         return;
@@ -744,12 +746,6 @@ void Ui_System::toggleAdminButton()
 
 // ---- replies of the switcher ----------------------------------------------------
 
-void Ui_System::systemAddFoundDevice(const QString &name, const QString &ip, const QString &mac,
-                                     const QString &version)
-{
-    addFoundDevice(name, ip, mac, version);
-}
-
 void Ui_System::systemShowUartIpConfig(quint8 ipType, const QString &ip, const QString &mask,
                                        const QString &gateway)
 {
@@ -779,8 +775,6 @@ void Ui_System::systemDevCfgProgressInit(int min, int max) { emit SGL_Update_Dev
 void Ui_System::systemDevCfgProgress(bool ok, quint32 index) { emit SGL_Update_DevCfg_ProgressDisplay(ok, index); }
 
 void Ui_System::systemDevCfgStatus(quint8 status) { emit SGL_Update_DevCfg_Status(status); }
-
-void Ui_System::systemShowModuleConfig(const NetworkModuleConfig &block) { showNetworkModuleConfig(block); }
 
 void Ui_System::systemDeviceIdentified() { emit SGL_DeviceIdentified(); }
 

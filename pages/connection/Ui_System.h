@@ -28,7 +28,6 @@ class Ui_System : public QWidget, public SystemReplies
     Q_OBJECT
 public:
     // ---- replies of the switcher (SystemReplies) ----
-    void systemAddFoundDevice(const QString &name, const QString &ip, const QString &mac, const QString &version) override;
     void systemShowUartIpConfig(quint8 ipType, const QString &ip, const QString &mask, const QString &gateway) override;
     void systemSerialNumber(const QString &text) override;
     void systemDeviceName(const QString &text) override;
@@ -39,7 +38,6 @@ public:
     void systemDevCfgProgressInit(int min, int max) override;
     void systemDevCfgProgress(bool ok, quint32 index) override;
     void systemDevCfgStatus(quint8 status) override;
-    void systemShowModuleConfig(const NetworkModuleConfig &block) override;
     void systemDeviceIdentified() override;
 
     // The page is one of the two views of the module search.
@@ -49,7 +47,7 @@ public:
     // false also empties the search list.
     void applyLanguageTexts(bool build, bool keepList);
 
-    void addFoundDevice(const QString &name, const QString &ip, const QString &mac, const QString &version);
+    void addFoundDevice(int index);
     void showNetworkModuleConfig(NetworkModuleConfig block);
     void showFirmwareVersion(quint32 port, quint32 kind, const QString &text) override;
     void showUartIpConfig(quint8 ipType, const QString &ip, const QString &mask, const QString &gateway);
@@ -62,7 +60,6 @@ public:
     void setAdminAllowed(bool allowed);
     bool adminAllowed() const { return adminAllowed_; }
     bool adminButtonShown() const { return adminButtonShown_; }
-    int foundDeviceCount() const { return foundModuleRows_.size(); }
 
 signals:
     void SGL_UpdateEmit();
@@ -153,7 +150,6 @@ private:
     QPushButton *adminButton_ = nullptr;
 
     // Rows of the search list, in creation order; the tree owns the items.
-    QList<QTreeWidgetItem *> foundModuleRows_;
     bool adminAllowed_ = true;
     bool connected_ = false;
     bool adminButtonShown_ = false;

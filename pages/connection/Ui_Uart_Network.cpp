@@ -126,6 +126,8 @@ Ui_Uart_Network::Ui_Uart_Network(SwitcherLink &link, ModuleSearch &moduleSearch)
     connect(searchButton_, &QPushButton::clicked, &moduleSearch_, &ModuleSearch::search);
     connect(uartReadButton_, &QPushButton::clicked, &moduleSearch_, &ModuleSearch::uartRead);
     connect(&moduleSearch_, &ModuleSearch::listCleared, this, &Ui_Uart_Network::SLT_ClearFoundDevice);
+    connect(&moduleSearch_, &ModuleSearch::rowAdded, this, &Ui_Uart_Network::addFoundDevice);
+    connect(&moduleSearch_, &ModuleSearch::configRead, this, &Ui_Uart_Network::showNetworkModuleConfig);
     connect(&moduleSearch_, &ModuleSearch::currentRowDropped, this, [this](ModuleListView kept) {
         if (kept != ModuleListView::Connect)
             SLT_ReadSelectedDevice();
@@ -610,12 +612,12 @@ void Ui_Uart_Network::listAllLocalIps()
 
 void Ui_Uart_Network::clearFoundRows()
 {
-    clearFoundModuleRows(searchList_, foundModuleRows_);
+    clearFoundModuleRows(searchList_);
 }
 
-void Ui_Uart_Network::addFoundDevice(const QString &name, const QString &ip, const QString &mac, const QString &version)
+void Ui_Uart_Network::addFoundDevice(int index)
 {
-    addFoundModuleRow(searchList_, foundModuleRows_, name, ip, mac, version);
+    addFoundModuleRow(searchList_, moduleSearch_.rows().at(index), index);
 }
 
 void Ui_Uart_Network::SLT_SelectDevice(QTreeWidgetItem *item, int)
@@ -691,10 +693,3 @@ void Ui_Uart_Network::syncEvent(SyncEvent kind, quint32 port, bool output)
 
 void Ui_Uart_Network::audioSyncEvent(AudioSyncLine line) { appendStatusLine(audioSyncLineText(line)); }
 
-void Ui_Uart_Network::connectionShowModuleConfig(const NetworkModuleConfig &block) { showNetworkModuleConfig(block); }
-
-void Ui_Uart_Network::connectionAddFoundDevice(const QString &name, const QString &ip, const QString &mac,
-                                                const QString &version)
-{
-    addFoundDevice(name, ip, mac, version);
-}

@@ -31,8 +31,6 @@ public:
     // ---- replies of the switcher (ConnectionReplies) ----
     void syncEvent(SyncEvent kind, quint32 port, bool output) override;
     void audioSyncEvent(AudioSyncLine line) override;
-    void connectionShowModuleConfig(const NetworkModuleConfig &block) override;
-    void connectionAddFoundDevice(const QString &name, const QString &ip, const QString &mac, const QString &version) override;
 
     // The log keeps this many lines; older ones drop off the top.
     static constexpr int kStatusLogLines = 400;
@@ -52,7 +50,7 @@ public:
     void clickActiveConnectButton() override;
     void setLinkStatusIcon(bool ok) override;
     void appendStatusLine(const QString &line);
-    void addFoundDevice(const QString &name, const QString &ip, const QString &mac, const QString &version);
+    void addFoundDevice(int index);
     void showNetworkModuleConfig(NetworkModuleConfig block);
     // Locks or unlocks the link fields and reports the link state after a
     // connect result.
@@ -69,7 +67,6 @@ public:
     // What the page shows, for the window and the tests.
     bool linkStatusOk() const { return linkStatusOk_; }
     QString statusText() const;
-    int foundDeviceCount() const { return foundModuleRows_.size(); }
 
 signals:
     void SGL_UpdateEmit();
@@ -163,7 +160,6 @@ private:
     QLineEdit *myPortEdit_ = nullptr;
 
     // Rows of the search list, in creation order; the tree owns the items.
-    QList<QTreeWidgetItem *> foundModuleRows_;
     bool filterLocalIpsToRemoteSubnet = true;
     bool linkStatusOk_ = false;
 };

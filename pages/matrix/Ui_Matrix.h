@@ -51,7 +51,6 @@ public:
     // A route table from the current device has been stored: from now on
     // the grid marks its routes (until the link goes down).
     void routeTableArrived();
-    bool routesShown() const { return routesReported; }
 
     // Read-only view of the page state, for the window and for tests.
     // The room the page takes at its largest: a full grid of 16 x 16 with

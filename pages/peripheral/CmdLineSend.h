@@ -94,7 +94,6 @@ public:
 
     bool loop() const { return loop_; }
     bool running() const { return running_; }
-    const QVector<quint32> &queue() const { return queue_; }
 
     // One expiry. A sequence with nothing queued never restarts, so a loop
     // over no line ends instead of spinning.

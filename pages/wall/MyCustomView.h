@@ -46,7 +46,6 @@ public:
     // W / 20 and a quarter of it; 48 and 12 before the first resolution.
     void setMinWindowSize(int minSize);
     int minWindowSize() const { return minWindowSize_; }
-    int handleSize() const { return handleSize_; }
 
     int windowItemCount() const { return windowItems_.size(); }
     QRectF windowRect(int i) const;

@@ -493,7 +493,7 @@ void MyTableWidget::buildCellMenu(quint32 cell)
     sync->setChecked(o.syncLock != 0);
     sync->setEnabled(spliced);
 
-    if (advancedWallMenu && serviceEntriesAllowed) {
+    if (serviceEntriesOffered()) {
         QAction *panel = menu->addAction(SMenu_MultiPanel, this, &MyTableWidget::SLT_MultiPanel);
         panel->setObjectName(QStringLiteral("multiPanel"));
         panel->setEnabled(spliced);

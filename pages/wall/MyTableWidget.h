@@ -54,8 +54,11 @@ public:
     void toggleSpliceSync();
 
     // The service entries (multi-panel, screen angle) are offered only while
-    // advancedWallMenu is set and this is allowed (the administrator's account).
+    // the operator switched them on (Alt+Q / Alt+E on the page, for the
+    // session) and this is allowed (the administrator's account).
     void setServiceEntriesAllowed(bool allowed) { serviceEntriesAllowed = allowed; }
+    void setServiceEntriesOn(bool on) { serviceEntriesOn = on; }
+    bool serviceEntriesOffered() const { return serviceEntriesOn && serviceEntriesAllowed; }
 
     // What the grid shows, for the page and for tests.
     bool isGridReady() const { return gridReady; }
@@ -63,7 +66,6 @@ public:
     const WallLayout &layout() const { return layout_; }
     quint32 clickedCellIndex() const { return clickedCell; }
     int selectedSpliceIndex() const { return selectedSplice; }
-    int selectedSingleExitIndex() const { return selectedSingleExit; }
     const QVector<QRect> &spliceFrameList() const { return spliceFrames; }
     const QVector<QRect> &singleExitFrameList() const { return singleExitFrames; }
     QRect selectionBand() const { return bandRect; }
@@ -138,6 +140,7 @@ private:
     QVector<QTableWidgetItem *> cellItems;
     quint32 clickedCell = 0;
     bool serviceEntriesAllowed = false;
+    bool serviceEntriesOn = false;
 
     QColor defaultBg, defaultFg, splicingBg, splicingFg;
     QColor frameColor, frameHighlight, singleExitColor, singleExitHighlight;

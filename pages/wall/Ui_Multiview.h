@@ -36,7 +36,6 @@ public:
     void updateWindowStatus(quint32 entry, quint32 window);
 
     MyCustomView *editor() const { return view_; }
-    quint32 currentMultiview() const { return currentMultiview_; }
 
 signals:
     void SGL_UpdateEmit();

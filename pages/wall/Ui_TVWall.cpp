@@ -263,16 +263,11 @@ void Ui_TVWall::keyPressEvent(QKeyEvent *event)
     // Alt+Q / Alt+E switch the grid's two service entries: administrator
     // only, and only while a link is up.
     if (event->modifiers() == Qt::AltModifier && (event->key() == Qt::Key_Q || event->key() == Qt::Key_E)
-        && adminAllowed_ && LinkStatus::isConnected())
-        advancedWallMenu = advancedWallMenu ? 0 : 1;
+        && adminAllowed_ && LinkStatus::isConnected()) {
+        serviceEntriesOn_ = !serviceEntriesOn_;
+        grid_->setServiceEntriesOn(serviceEntriesOn_);
+    }
     QWidget::keyPressEvent(event);
-}
-
-// LED multi-panel: every resolution of the splice is in; send them as one list.
-void Ui_TVWall::sendMultiPanelResolutions()
-{
-    sendMultiPanelBatch();
-    emit SGL_UpdateEmit();
 }
 
 // ---- replies of the switcher ----------------------------------------------------

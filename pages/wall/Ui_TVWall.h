@@ -35,7 +35,6 @@ public:
     void fillWallCombos() override;
     void requestTvWall() override;
     void setWallSize(quint32 rows, quint32 columns) override;
-    void sendMultiPanelResolutions() override;
 
     // Alt+Q / Alt+E (the grid's service entries) belong to the administrator
     // account only; the window tells the page who logged in.
@@ -81,4 +80,7 @@ private:
     QLabel *displayLabel_ = nullptr;
     MyTableWidget *grid_ = nullptr;
     bool adminAllowed_ = false;
+    // The grid's service entries, switched by the administrator for the
+    // session (never saved).
+    bool serviceEntriesOn_ = false;
 };

@@ -1,6 +1,7 @@
 // The main window: tab set, capability tabs, language switch order, the
 // hidden debug key, reply time-outs and the receive drain.
 #include <QComboBox>
+#include "link/state/write/DeviceRecord.h"
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QtTest>
@@ -18,6 +19,7 @@
 #include "pages/connection/Ui_Debug.h"
 #include "pages/connection/Ui_System.h"
 #include "pages/connection/Ui_Uart_Network.h"
+#include "pages/wall/MyTableWidget.h"
 #include "pages/wall/Ui_TVWall.h"
 #include "tests/support/AppTestHome.h"
 #include "tests/support/MainWindowKit.h"
@@ -72,8 +74,8 @@ class tst_MainWindow : public QObject
         acting.become(LinkState::None);
         tcpClientQueues.close();
         serialPortQueues.close();
-        edidReadBusy = 0;
-        edidWriteBusy = 0;
+        record::edidReadBusy = 0;
+        record::edidWriteBusy = 0;
         appMessages.clear();
     }
 
@@ -90,7 +92,7 @@ private slots:
         setSwitches("111111111");
         Key_LanguageIsEnglish = QStringLiteral("1");
         loadSettingsAndLanguage(true);
-        resetDeviceState();
+        record::resetDeviceState();
         resetLink();
     }
 
@@ -180,9 +182,9 @@ private slots:
         window.updateOptionalTabsFor(false, false, false);
         QCOMPARE(window.tabTexts(), tabs);
         // A later device that has them appends them at the end, in order.
-        deviceState.osdSupported = (capabilities & 1) ? 1 : 0;
-        deviceState.audioProcessorCount = (capabilities & 2) ? 1 : 0;
-        deviceState.expandInputCount = (capabilities & 4) ? 1 : 0;
+        record::deviceState.osdSupported = (capabilities & 1) ? 1 : 0;
+        record::deviceState.audioProcessorCount = (capabilities & 2) ? 1 : 0;
+        record::deviceState.expandInputCount = (capabilities & 4) ? 1 : 0;
         window.updateOptionalTabs();
         QStringList expected = tabs;
         if ((capabilities & 1) && switches.at(4) == '1')
@@ -338,7 +340,6 @@ private slots:
         Ui_Main window;
         window.setOperatorAccount(administrator ? OperatorAccount::Administrator : OperatorAccount::User);
         acting.become(LinkState(transport));
-        advancedWallMenu = 0;
         const bool wallKey = key != Qt::Key_C;
         QWidget *page = wallKey ? static_cast<QWidget *>(apptest::pageOf<Ui_TVWall>(window))
                                 : static_cast<QWidget *>(apptest::pageOf<Ui_System>(window));
@@ -352,10 +353,9 @@ private slots:
         }
         QTest::keyClick(page, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         if (wallKey)
-            QCOMPARE(advancedWallMenu != 0, acts);
+            QCOMPARE(page->findChild<MyTableWidget *>()->serviceEntriesOffered(), acts);
         else
             QCOMPARE(apptest::pageOf<Ui_System>(window)->adminButtonShown(), acts);
-        advancedWallMenu = 0;
     }
 
     void replyTimeout_data()
@@ -417,8 +417,8 @@ private slots:
         tcpClientQueues.open();
         queueBytes(tcpClientQueues, TransportQueues::List::Send, QByteArray::fromHex("7b7b35f00001"));
         queueBytes(tcpClientQueues, TransportQueues::List::Send, QByteArray::fromHex("7b7b35f00002"));
-        edidReadBusy = 1;
-        edidWriteBusy = 1;
+        record::edidReadBusy = 1;
+        record::edidWriteBusy = 1;
         window.connectionPage()->setLinkStatusIcon(true);
 
         int statusSeen = -1;
@@ -440,8 +440,8 @@ private slots:
         QCOMPARE(appMessages, message.isEmpty() ? QStringList() : QStringList{message});
         QCOMPARE(int(LinkStatus::state()), linkDropped ? 0 : 2);
         QCOMPARE(tcpClientQueues.sendCount(), linkDropped ? 0 : 2);
-        QCOMPARE(int(edidReadBusy), edidRead);
-        QCOMPARE(int(edidWriteBusy), edidWrite);
+        QCOMPARE(int(record::edidReadBusy), edidRead);
+        QCOMPARE(int(record::edidWriteBusy), edidWrite);
         QCOMPARE(statusSeen, devCfgStatus);
         if (devCfgStatus >= 0 && linkDropped) {
             // The import is stopped before anyone hears of it.
@@ -468,11 +468,11 @@ private slots:
     {
         // Nobody stores the failed status: the read must not stay running.
         Ui_Main window;
-        deviceState.deviceConfigState = 1;
+        record::deviceState.deviceConfigState = 1;
         window.SLT_WaitReplyTimeoutMessage(QByteArray::fromHex("7b7b35020080007d7d"));
-        QCOMPARE(deviceState.deviceConfigState, quint8(0x80));
+        QCOMPARE(record::deviceState.deviceConfigState, quint8(0x80));
         QVERIFY(appMessages.isEmpty());
-        deviceState.deviceConfigState = 0;
+        record::deviceState.deviceConfigState = 0;
     }
 
     void timeoutBoxesOneAtATime()
@@ -653,10 +653,9 @@ private slots:
         linktest::putReceived(udpQueues, head + QByteArray("A") + QByteArray(16, '\0'));
         linktest::putReceived(udpQueues, head + QByteArray("B") + QByteArray(16, '\0'));
         linktest::decodeReceived(apptest::replyPumpOf(window));
-        // Both pages that list modules, in arrival order.
+        // The module search that both pages show, in arrival order.
         const QString a = "A,192.168.1.20,00-1A-2B-3C-4D-5E,300", b = "B,192.168.1.20,00-1A-2B-3C-4D-5E,300";
-        QCOMPARE(recorder.calls, (QStringList{"connectionAddFoundDevice(" + a + ")", "systemAddFoundDevice(" + a + ")",
-                                              "connectionAddFoundDevice(" + b + ")", "systemAddFoundDevice(" + b + ")"}));
+        QCOMPARE(recorder.calls, (QStringList{"moduleFound(" + a + ")", "moduleFound(" + b + ")"}));
     }
 };
 

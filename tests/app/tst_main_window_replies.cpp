@@ -3,6 +3,7 @@
 // echo of sent commands and the time-out reports tell it which action
 // commands are outstanding.
 #include <QPushButton>
+#include "link/state/write/DeviceRecord.h"
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QtTest>
@@ -75,7 +76,7 @@ private slots:
     void init()
     {
         acting.become(LinkState::Tcp);
-        resetDeviceState();
+        record::resetDeviceState();
         messages.clear();
     }
 
@@ -83,8 +84,8 @@ private slots:
     {
         deliver({frame(0x95, "00" "10" "10" "10" "10" "1e" "00000000" "00" "00" "00" "00"),
                  frame(0x11, "0504")});
-        QCOMPARE(deviceState.inputCount, 16u);
-        QCOMPARE(routeTable[1], 4u);
+        QCOMPARE(record::deviceState.inputCount, 16u);
+        QCOMPARE(record::routeTable[1], 4u);
         QVERIFY(window->connectionPage()->linkStatusOk());
         QVERIFY(window->connectionPage()->statusText().contains(QStringLiteral("Sync Matrix Message.")));
         QVERIFY(window->tabIndexOf(apptest::pageOf<Ui_OSD>(*window)) >= 0);
@@ -93,9 +94,9 @@ private slots:
     void deviceWithoutOsdLosesTheTab()
     {
         deliver({frame(0x95, "00" "10" "10" "10" "10" "1e" "01000000" "00" "00" "00" "00")});
-        QCOMPARE(deviceState.osdSupported, quint8(0));
+        QCOMPARE(record::deviceState.osdSupported, quint8(0));
         QCOMPARE(window->tabIndexOf(apptest::pageOf<Ui_OSD>(*window)), -1);
-        resetDeviceState();
+        record::resetDeviceState();
         deliver({frame(0x95, "00" "10" "10" "10" "10" "1e" "00000000" "00" "00" "00" "00")});
         QVERIFY(window->tabIndexOf(apptest::pageOf<Ui_OSD>(*window)) >= 0);
     }
@@ -105,16 +106,16 @@ private slots:
         deliver({frame(0x95, "00" "10" "10" "10" "10" "1e" "00000000" "00" "00" "00")});
         QCOMPARE(messages, QStringList({SMSG_MachineNotMatch}));
         QVERIFY(!window->connectionPage()->linkStatusOk());
-        QCOMPARE(deviceState.inputCount, 0u);
+        QCOMPARE(record::deviceState.inputCount, 0u);
     }
 
     void stopSyncButtonStopsTheReadPass()
     {
         apptest::stopSyncButtonOf(*window)->click();
-        QCOMPARE(stopSyncRequested, quint8(1));
+        QCOMPARE(record::stopSyncRequested, quint8(1));
         deliver({frame(0x95, "00" "10" "10" "10" "10" "1e" "00000000" "00" "00" "00" "00")});
-        QCOMPARE(deviceState.inputCount, 16u);
-        QCOMPARE(stopSyncRequested, quint8(1));
+        QCOMPARE(record::deviceState.inputCount, 16u);
+        QCOMPARE(record::stopSyncRequested, quint8(1));
     }
 
     void boardAddressAnswerNeedsItsCommand()

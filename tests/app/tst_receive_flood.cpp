@@ -5,6 +5,7 @@
 // the reply decoder. Hosts flooding the decoder boxes' ports during a
 // search do not keep a termination request from ending the program.
 #include <QElapsedTimer>
+#include "link/state/write/DeviceRecord.h"
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QtTest>
@@ -101,7 +102,7 @@ private slots:
     void init()
     {
         messages.clear();
-        resetDeviceState();
+        record::resetDeviceState();
     }
 
     // The receive list on its own: the bound, the count of what it dropped,

@@ -9,6 +9,7 @@
 // Screenshots of each tab go to MC_ARTIFACT_DIR, named with the screen size.
 
 #include "tests/support/ActingLink.h"
+#include "link/state/write/DeviceRecord.h"
 #include "tests/support/AppTestHome.h"
 #include "tests/support/MainWindowKit.h"
 
@@ -71,7 +72,7 @@ private slots:
         Key_LanguageIsEnglish = QStringLiteral("1");
         loadSettingsAndLanguage(true);
         applyStyleSheetFile(programPath(QStringLiteral("/APP/StyleSheet/default.qss")));
-        resetDeviceState();
+        record::resetDeviceState();
         const QSize screen = QGuiApplication::primaryScreen()->size();
         screenName = QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
 
@@ -91,7 +92,7 @@ private slots:
         tcpClientQueues.open();
         acting.become(LinkState::Tcp);
         apptest::synchroniseWithSim(*window, device);
-        QCOMPARE(deviceState.inputCount, 160u);
+        QCOMPARE(record::deviceState.inputCount, 160u);
         QCOMPARE(apptest::pageOf<Ui_Matrix>(*window)->columns(), 16u);
         // The window opens with room for this page at its largest.
         QCOMPARE(apptest::pageOf<Ui_Matrix>(*window)->minimumSize(), Ui_Matrix::largestPageSize());
@@ -109,7 +110,7 @@ private slots:
         window.reset();
         acting.become(LinkState::None);
         tcpClientQueues.close();
-        resetDeviceState();
+        record::resetDeviceState();
     }
 
     void tabsClearOfTheCorner()

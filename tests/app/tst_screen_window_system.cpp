@@ -7,6 +7,7 @@
 // (scripts/deps installs them).
 
 #include <QApplication>
+#include "link/state/write/DeviceRecord.h"
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
@@ -120,7 +121,7 @@ private slots:
         QFETCH(QString, title);
         Ui_Main main;
         Ui_Login login;
-        deviceState.sceneCount = 4;
+        record::deviceState.sceneCount = 4;
         Ui_SaveLoad layouts;
         main.applyLanguageTexts(false);
         login.applyLanguageTexts(false);
@@ -168,7 +169,7 @@ private slots:
         main.setGeometry(mainArea);
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
-        deviceState.sceneCount = 4;
+        record::deviceState.sceneCount = 4;
         std::unique_ptr<QWidget> onTop;
         if (dialog == QLatin1String("polling"))
             onTop = std::make_unique<Ui_ScenePolling>();

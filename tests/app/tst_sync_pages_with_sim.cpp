@@ -5,6 +5,7 @@
 // answers must fill the device state; "Stop Sync" pressed first stops the
 // read pass.
 #include <algorithm>
+#include "link/state/write/DeviceRecord.h"
 
 #include <signal.h>
 #include <sys/types.h>
@@ -190,8 +191,8 @@ private slots:
         if (int(LinkStatus::state()) == 2)
             networkButton()->click();
         QCOMPARE(int(LinkStatus::state()), 0);
-        QCOMPARE(deviceIdentified, quint8(0));
-        QCOMPARE(stopSyncRequested, quint8(0));
+        QCOMPARE(record::deviceIdentified, quint8(0));
+        QCOMPARE(record::stopSyncRequested, quint8(0));
     }
 
     // Runs first, while the window has seen no device yet.
@@ -224,7 +225,7 @@ private slots:
             apptest::stopSyncButtonOf(*window)->click();
         if (stage != QLatin1String("fresh")) {
             connectTo(sw);
-            QTRY_COMPARE(deviceIdentified, quint8(1));
+            QTRY_COMPARE(record::deviceIdentified, quint8(1));
             QTRY_COMPARE(tcpClientQueues.sendCount(), 0);
             if (stage != QLatin1String("stop sync"))
                 QTRY_VERIFY(window->connectionPage()->statusText().contains(QStringLiteral("Sync Matrix Message.")));
@@ -279,26 +280,26 @@ private slots:
         QVERIFY2(messages.isEmpty(), qPrintable(messages.join('|')));
 
         // What the answers filled in.
-        QCOMPARE(deviceIdentified, quint8(1));
-        QCOMPARE(deviceState.inputCount, quint32(ports));
-        QCOMPARE(deviceState.outputCount, quint32(ports));
-        QCOMPARE(deviceState.expandInputCount, quint32(cards ? 1 : 0));
-        QCOMPARE(deviceState.audioProcessorCount, quint32(cards ? 1 : 0));
+        QCOMPARE(record::deviceIdentified, quint8(1));
+        QCOMPARE(record::deviceState.inputCount, quint32(ports));
+        QCOMPARE(record::deviceState.outputCount, quint32(ports));
+        QCOMPARE(record::deviceState.expandInputCount, quint32(cards ? 1 : 0));
+        QCOMPARE(record::deviceState.audioProcessorCount, quint32(cards ? 1 : 0));
         for (int o = 0; o < ports; ++o)
-            QCOMPARE(routeTable[o], quint32((o * 5 + 1) % ports));
-        QCOMPARE(deviceState.inputPortStates[3].signalWidth, 1920u);
-        QCOMPARE(deviceState.outputPortStates[ports - 2].black, quint8(1));
-        QCOMPARE(deviceState.outputPortStates[ports - 1].black, quint8(0));
-        QCOMPARE(wallLayout.wallRows, 1u);
+            QCOMPARE(record::routeTable[o], quint32((o * 5 + 1) % ports));
+        QCOMPARE(record::deviceState.inputPortStates[3].signalWidth, 1920u);
+        QCOMPARE(record::deviceState.outputPortStates[ports - 2].black, quint8(1));
+        QCOMPARE(record::deviceState.outputPortStates[ports - 1].black, quint8(0));
+        QCOMPARE(record::wallLayout.wallRows, 1u);
         const QString log = window->connectionPage()->statusText();
         QVERIFY(log.contains(QStringLiteral("Sync Input-%1 Message.").arg(ports)));
         QVERIFY(log.contains(QStringLiteral("Sync Output-%1 Message.").arg(ports)));
         QVERIFY(log.contains(QStringLiteral("Sync TV Wall Message.")));
         QVERIFY(log.contains(QStringLiteral("Sync Matrix Message.")));
         if (cards) {
-            QCOMPARE(deviceState.expandInputCard.inputNumber, 160u);
-            QCOMPARE(deviceState.expandInputCard.feedOutputPort, 159u);
-            QCOMPARE(deviceState.audioCard.in7FeedOutputPort, 7u);
+            QCOMPARE(record::deviceState.expandInputCard.inputNumber, 160u);
+            QCOMPARE(record::deviceState.expandInputCard.feedOutputPort, 159u);
+            QCOMPARE(record::deviceState.audioCard.in7FeedOutputPort, 7u);
         }
     }
 
@@ -310,16 +311,16 @@ private slots:
         // when it is clicked again.
         QVERIFY(!apptest::stopSyncButtonOf(*window)->isChecked());
         apptest::stopSyncButtonOf(*window)->click();
-        QCOMPARE(stopSyncRequested, quint8(1));
+        QCOMPARE(record::stopSyncRequested, quint8(1));
         QVERIFY(apptest::stopSyncButtonOf(*window)->isChecked());
         apptest::stopSyncButtonOf(*window)->click();
-        QCOMPARE(stopSyncRequested, quint8(1));
+        QCOMPARE(record::stopSyncRequested, quint8(1));
         QVERIFY(apptest::stopSyncButtonOf(*window)->isChecked());
         const int logBefore = window->connectionPage()->statusText().size();
         connectTo(sw);
-        QTRY_COMPARE(deviceIdentified, quint8(1));
-        QCOMPARE(deviceState.inputCount, 16u);
-        QCOMPARE(deviceState.outputCount, 16u);
+        QTRY_COMPARE(record::deviceIdentified, quint8(1));
+        QCOMPARE(record::deviceState.inputCount, 16u);
+        QCOMPARE(record::deviceState.outputCount, 16u);
         // Nothing follows the identification.
         QTest::qWait(300);
         QCOMPARE(synctest::tokens(sw.frames()), QStringList{"95"});
@@ -330,7 +331,7 @@ private slots:
         // Disconnect: the stop ends with the link, and the button rises.
         networkButton()->click();
         QCOMPARE(int(LinkStatus::state()), 0);
-        QCOMPARE(stopSyncRequested, quint8(0));
+        QCOMPARE(record::stopSyncRequested, quint8(0));
         QVERIFY(!apptest::stopSyncButtonOf(*window)->isChecked());
     }
 
@@ -453,7 +454,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(synctest::tokens(sw.frames()), QStringList{"aa"} + readPass, 20000);
         QTRY_COMPARE(tcpClientQueues.sendCount(), 0);
         QTRY_COMPARE(shown(), (QStringList{"0", "0", "0", "0", "0", "1920x1080p60", "2x2"}));
-        QVERIFY(wallCell(0).spliced);
+        QVERIFY(record::wallCell(0).spliced);
         QCOMPARE(boxes.unexpectedCount(), 0);
         QVERIFY2(messages.isEmpty(), qPrintable(messages.join('|')));
     }
@@ -1300,14 +1301,14 @@ private slots:
         };
         const auto record = [&] {
             if (page == QLatin1String("multiview"))
-                return bytesOf(deviceState.multiviewTable) + bytesOf(deviceState.multiviewCount);
+                return bytesOf(record::deviceState.multiviewTable) + bytesOf(record::deviceState.multiviewCount);
             if (page == QLatin1String("wall"))
-                return bytesOf(wallLayout);
+                return bytesOf(record::wallLayout);
             if (page == QLatin1String("signal"))
-                return bytesOf(deviceState.outputPortStates);
+                return bytesOf(record::deviceState.outputPortStates);
             if (page == QLatin1String("audio"))
-                return bytesOf(deviceState.audioCard);
-            return bytesOf(edidTransfer);
+                return bytesOf(record::deviceState.audioCard);
+            return bytesOf(record::edidTransfer);
         };
         sim::SimDeviceModel model = sim::SimDeviceModel::make(8, 8);
         model.addMultiviewCard(4);
@@ -1316,15 +1317,15 @@ private slots:
         sim::SimSwitcher sw(model);
         QVERIFY(sw.listenTcp());
         connectTo(sw);
-        QTRY_COMPARE_WITH_TIMEOUT(deviceIdentified, quint8(1), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(record::deviceIdentified, quint8(1), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!sw.frames().isEmpty() && synctest::tokens(sw.frames()).contains("93"), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(tcpClientQueues.sendCount(), 0, 20000);
         QTest::qWait(200);
 
         if (page == QLatin1String("multiview")) {
             auto *mv = apptest::pageOf<Ui_Multiview>(*window);
-            QTRY_COMPARE(deviceState.multiviewCount, 1u);
-            QTRY_VERIFY(deviceState.multiviewTable[0].width >= 100);
+            QTRY_COMPARE(record::deviceState.multiviewCount, 1u);
+            QTRY_VERIFY(record::deviceState.multiviewTable[0].width >= 100);
             sw.setBehaviour(0x9C, sim::SimBehaviour::silentReply());
             sw.clearRecords();
             const QByteArray before = record();
@@ -1392,14 +1393,14 @@ private slots:
             auto *outputs = child<QComboBox>(dialog, "outputCombo");
             outputs->setCurrentIndex(6);
             child<QPushButton>(dialog, "readButton")->click();
-            QTRY_COMPARE_WITH_TIMEOUT(edidReadOffset, quint8(0xF0), 10000);
-            QTRY_COMPARE(edidReadBusy, quint8(0));
+            QTRY_COMPARE_WITH_TIMEOUT(record::edidReadOffset, quint8(0xF0), 10000);
+            QTRY_COMPARE(record::edidReadBusy, quint8(0));
             networkButton()->click();
             QCOMPARE(int(LinkStatus::state()), 0);
             sim::SimSwitcher small(sim::SimDeviceModel::make(4, 4));
             QVERIFY(small.listenTcp());
             connectTo(small);
-            QTRY_COMPARE_WITH_TIMEOUT(deviceIdentified, quint8(1), 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(record::deviceIdentified, quint8(1), 20000);
             QTRY_COMPARE_WITH_TIMEOUT(tcpClientQueues.sendCount(), 0, 20000);
             QTest::qWait(200);
             small.clearRecords();
@@ -1433,7 +1434,7 @@ private slots:
             QTRY_COMPARE(tcpClientQueues.sendCount(), 0);
             networkButton()->click();
             QCOMPARE(int(LinkStatus::state()), 0);
-            QCOMPARE(deviceState.inputCount, 0u);
+            QCOMPARE(record::deviceState.inputCount, 0u);
         }
         QVERIFY(messages.isEmpty());
     }

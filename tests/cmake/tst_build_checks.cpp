@@ -4,10 +4,16 @@
 //   .hh .hpp .ui .qrc) that no CMakeLists.txt names stops the configure run
 //   (cmake/SourceLists.cmake), in a folder with a library, in a folder that
 //   no list looks at, at the top and in cmake/; build folders are left alone;
-// - an include of a header from a higher layer, in either spelling, and an
-//   include of a Qt Gui or Widgets header where the folder must do without
-//   fail the layer check that the build runs before it compiles
-//   (cmake/check_layers.py with a table in the form of cmake/layers.txt).
+// - a header from a higher layer, however it was included (any spelling,
+//   through a macro, a .inl, a generated header), and a Qt Gui or Widgets
+//   header where the folder must do without, fail the layer check that
+//   reads what the compiler opened (cmake/check_layers.py --opened, with a
+//   table in the form of cmake/layers.txt, on the dependency files of real
+//   compiles); a source in a folder the table lacks fails the check of the
+//   tree that the build runs before it compiles; and a build whose library
+//   opened such a header fails, naming the include line;
+// - a page cannot write the device record: what it sees of it is read-only
+//   by type, so every form of a write fails to compile.
 #include <QtTest>
 
 namespace {
@@ -63,8 +69,10 @@ private slots:
     void unlistedFileStopsConfigure();
     void upwardIncludeFailsLayerCheck_data();
     void upwardIncludeFailsLayerCheck();
-    void recordWriteFailsLayerCheck_data();
-    void recordWriteFailsLayerCheck();
+    void openedHeaderFailsBuild_data();
+    void openedHeaderFailsBuild();
+    void pageCannotWriteRecord_data();
+    void pageCannotWriteRecord();
     void treeKeepsItsLayers();
 };
 
@@ -135,6 +143,13 @@ void tst_BuildChecks::upwardIncludeFailsLayerCheck_data()
     // Every library hands the top folder on, so <...> reaches the project's headers too.
     QTest::newRow("down, in angle brackets") << QStringLiteral("middle/M.cpp") << QByteArray("<low/L.h>") << true;
     QTest::newRow("up, in angle brackets") << QStringLiteral("low/L.cpp") << QByteArray("<high/H.h>") << false;
+    // What the compiler opened counts, however the line names it.
+    QTest::newRow("up, through a macro") << QStringLiteral("low/L.cpp") << QByteArray("HIGH_HEADER") << false;
+    QTest::newRow("up, an .inl") << QStringLiteral("low/L.cpp") << QByteArray("\"high/H.inl\"") << false;
+    QTest::newRow("up, a header generated for a higher folder")
+        << QStringLiteral("low/L.cpp") << QByteArray("\"ui_G.h\"") << false;
+    QTest::newRow("a header generated for its own folder")
+        << QStringLiteral("high/H.cpp") << QByteArray("\"ui_G.h\"") << true;
     // Every kind of source is read, wherever it sits.
     for (const char *suffix : {"c", "cc", "cxx", "hh", "hpp"})
         QTest::addRow("up, from a .%s", suffix)
@@ -175,79 +190,170 @@ void tst_BuildChecks::upwardIncludeFailsLayerCheck()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QVERIFY(writeFile(dir.filePath("layers.txt"), kTable));
-    for (const char *header : {"low/L.h", "middle/M.h", "middle/sub/S.h", "high/H.h"})
+    for (const char *header : {"low/L.h", "middle/M.h", "middle/sub/S.h", "high/H.h", "high/H.inl"})
         QVERIFY(writeFile(dir.filePath(header), "#pragma once\n#include <QString>\n"));
+    // A header the build makes for high (as uic does) counts as one of high.
+    const QString generated = dir.filePath("build/high/high_autogen/include");
+    QVERIFY(writeFile(generated + "/ui_G.h", "#pragma once\n"));
     // Build folders hold generated sources in no listed folder; the check passes them by.
     QVERIFY(writeFile(dir.filePath("build/gen/moc_H.cpp"), "#include <QWidget>\n#include \"high/H.h\"\n"));
     QVERIFY(writeFile(dir.filePath("build-other/CMakeCache.txt"), "\n"));
     QVERIFY(writeFile(dir.filePath("build-other/gen/moc_H.cpp"), "#include <QWidget>\n#include \"high/H.h\"\n"));
     QVERIFY(writeFile(dir.filePath(file), "#include " + include + "\n"));
+    // The compiler opens the file itself, or a header through a source beside it.
+    const bool header = file.endsWith(QLatin1String("h")) || file.endsWith(QLatin1String(".hh"))
+                        || file.endsWith(QLatin1String(".hpp"));
+    const bool compiled = header || !file.endsWith(QLatin1String(".ui"));
+    QString unit = file;
+    if (header) {
+        unit = QFileInfo(file).path() + QStringLiteral("/Unit.cpp");
+        QVERIFY(writeFile(dir.filePath(unit), "#include \"" + file.toUtf8() + "\"\n"));
+    }
+    const QString depfile = dir.filePath("build/objects/" + unit + ".o.d.opened");
+    if (compiled) {
+        QVERIFY(QDir().mkpath(QFileInfo(depfile).path()));
+        const QString qt = QStringLiteral(MC_QT_INCLUDE_DIR);
+        QStringList arguments{QStringLiteral("-x"), QStringLiteral("c++"), QStringLiteral("-std=c++17"),
+                              QStringLiteral("-fPIC"), QStringLiteral("-E"), QStringLiteral("-MD"),
+                              QStringLiteral("-MT"), unit + ".o", QStringLiteral("-MF"), depfile,
+                              QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-I") + dir.path(),
+                              QStringLiteral("-I") + generated, QStringLiteral("-I") + qt,
+                              QStringLiteral("-DHIGH_HEADER=\"high/H.h\"")};
+        for (const char *module : {"QtCore", "QtGui", "QtWidgets", "QtNetwork", "QtPrintSupport"})
+            arguments << QStringLiteral("-I") + qt + QLatin1Char('/') + QLatin1String(module);
+        arguments << dir.filePath(unit);
+        const Run compile = run(QStringLiteral("c++"), arguments);
+        QVERIFY2(compile.exitCode == 0, qPrintable(compile.output));
+    }
+    const QString script = QStringLiteral(MC_SOURCE_DIR "/cmake/check_layers.py");
     const QString stamp = dir.filePath("stamp");
-    const Run r = run(QStringLiteral("python3"),
-                      {QStringLiteral(MC_SOURCE_DIR "/cmake/check_layers.py"), dir.path(), dir.filePath("layers.txt"),
-                       stamp, QStringLiteral("--qt-include"), QStringLiteral(MC_QT_INCLUDE_DIR),
-                       QStringLiteral("--build-dir"), dir.filePath("build")});
-    QVERIFY2((r.exitCode == 0) == passes, qPrintable(r.output));
-    QCOMPARE(QFile::exists(stamp), passes);
-    if (!passes)
-        QVERIFY2(r.output.contains(file), qPrintable(r.output));
-}
-
-void tst_BuildChecks::recordWriteFailsLayerCheck_data()
-{
-    QTest::addColumn<QByteArray>("code"); // a line of high/H.cpp
-    QTest::addColumn<bool>("passes");
-    QTest::newRow("reading a field") << QByteArray("quint32 n = record.count;") << true;
-    QTest::newRow("comparing fields")
-        << QByteArray("if (record.a == 1 || record.b <= 2 || record.c >= 3 || record.d != 4) {}") << true;
-    QTest::newRow("a read-only reference") << QByteArray("const Port &p = port(3);") << true;
-    QTest::newRow("a page's own copy cleared") << QByteArray("clearWall(wall);") << true;
-    QTest::newRow("written in a comment") << QByteArray("f(); // record.count = 3;") << true;
-    QTest::newRow("written in a text") << QByteArray("g(\"record.count = 3\");") << true;
-    QTest::newRow("a field assigned") << QByteArray("record.count = 3;") << false;
-    QTest::newRow("an element added to") << QByteArray("record.table[2] += 1;") << false;
-    QTest::newRow("incremented") << QByteArray("++record.count;") << false;
-    QTest::newRow("decremented after") << QByteArray("record.count--;") << false;
-    QTest::newRow("through a function's result") << QByteArray("port(2).bind = 1;") << false;
-    QTest::newRow("a writable reference") << QByteArray("Port &p = port(3);") << false;
-    QTest::newRow("a writable reference to a field") << QByteArray("quint32 &n = record.count;") << false;
-    QTest::newRow("a function handing it out")
-        << QByteArray("Card &card() { return record.card; }") << false;
-    QTest::newRow("copied over") << QByteArray("std::memcpy(record.buffer, bytes, 3);") << false;
-    QTest::newRow("a reset called") << QByteArray("resetRecord(true);") << false;
-    QTest::newRow("the record's wall cleared") << QByteArray("clearWall();") << false;
-}
-
-// A folder that may only read the record fails the check on any write;
-// other folders write freely.
-void tst_BuildChecks::recordWriteFailsLayerCheck()
-{
-    QFETCH(QByteArray, code);
-    QFETCH(bool, passes);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    QVERIFY(writeFile(dir.filePath("layers.txt"), kTable
-                                                      + "high reads only: record port()\n"
-                                                        "high never calls: resetRecord clearWall()\n"));
-    QVERIFY(writeFile(dir.filePath("high/H.cpp"), "void f()\n{\n    " + code + "\n}\n"));
-    QVERIFY(writeFile(dir.filePath("middle/M.cpp"), "void f()\n{\n    " + code + "\n}\n"));
-    const Run r = run(QStringLiteral("python3"), {QStringLiteral(MC_SOURCE_DIR "/cmake/check_layers.py"), dir.path(),
-                                                  dir.filePath("layers.txt"), QStringLiteral("--qt-include"),
-                                                  QStringLiteral(MC_QT_INCLUDE_DIR)});
-    QVERIFY2((r.exitCode == 0) == passes, qPrintable(r.output));
+    const Run tree = run(QStringLiteral("python3"), {script, dir.path(), dir.filePath("layers.txt"), stamp,
+                                                     QStringLiteral("--build-dir"), dir.filePath("build")});
+    const QString openedStamp = dir.filePath("opened-stamp");
+    const Run opened = run(QStringLiteral("python3"),
+                           {script, dir.path(), dir.filePath("layers.txt"), openedStamp, QStringLiteral("--qt-include"),
+                            QStringLiteral(MC_QT_INCLUDE_DIR), QStringLiteral("--build-dir"), dir.filePath("build"),
+                            QStringLiteral("--opened"), dir.filePath("build/objects")});
+    const QString output = tree.output + opened.output;
+    QVERIFY2((tree.exitCode == 0 && opened.exitCode == 0) == passes, qPrintable(output));
+    QCOMPARE(QFile::exists(stamp) && QFile::exists(openedStamp), passes);
     if (!passes) {
-        QVERIFY2(r.output.contains(QStringLiteral("high/H.cpp:3:")), qPrintable(r.output));
-        QVERIFY2(!r.output.contains(QStringLiteral("middle/M.cpp")), qPrintable(r.output));
+        // Named by its include line where the file has one.
+        const bool byLine = compiled && !file.contains(QLatin1String("new")) && file.contains(QLatin1Char('/'));
+        QVERIFY2(output.contains(byLine ? file + QStringLiteral(":1: includes") : file), qPrintable(output));
     }
 }
 
+void tst_BuildChecks::openedHeaderFailsBuild_data()
+{
+    QTest::addColumn<QByteArray>("source"); // low/L.cpp
+    QTest::addColumn<bool>("builds");
+    QTest::newRow("its own layer") << QByteArray("#include \"low/L.h\"\nint l() { return 1; }\n") << true;
+    QTest::newRow("a higher layer through a macro")
+        << QByteArray("#include \"low/L.h\"\n#include HIGH_HEADER\nint l() { return 1; }\n") << false;
+}
+
+// The check runs in the build: a library that opened a header of a higher
+// layer fails the build after it compiled, with the line, and the next build
+// fails again.
+void tst_BuildChecks::openedHeaderFailsBuild()
+{
+    QFETCH(QByteArray, source);
+    QFETCH(bool, builds);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(writeFile(dir.filePath("CMakeLists.txt"),
+                      "cmake_minimum_required(VERSION 3.16)\n"
+                      "project(layered LANGUAGES CXX)\n"
+                      "find_package(Qt5 REQUIRED COMPONENTS Core)\n"
+                      "include(\"" MC_SOURCE_DIR "/cmake/SourceLists.cmake\")\n"
+                      "include(\"" MC_SOURCE_DIR "/cmake/Layers.cmake\")\n"
+                      "mc_layer_check_target()\n"
+                      "add_subdirectory(low)\n"
+                      "add_subdirectory(high)\n"
+                      "mc_check_all_listed()\n"
+                      "mc_check_opened_headers()\n"));
+    QVERIFY(writeFile(dir.filePath("cmake/layers.txt"), "low:\nhigh: low\n"));
+    QVERIFY(writeFile(dir.filePath("low/CMakeLists.txt"),
+                      "mc_library(low L.h L.cpp LINK Qt5::Core)\n"
+                      "target_compile_definitions(low PRIVATE HIGH_HEADER=\"high/H.h\")\n"));
+    QVERIFY(writeFile(dir.filePath("low/L.h"), "#pragma once\n#include <QString>\n"));
+    QVERIFY(writeFile(dir.filePath("low/L.cpp"), source));
+    QVERIFY(writeFile(dir.filePath("high/CMakeLists.txt"), "mc_library(high H.h H.cpp LINK low)\n"));
+    QVERIFY(writeFile(dir.filePath("high/H.h"), "#pragma once\n#include \"low/L.h\"\n"));
+    QVERIFY(writeFile(dir.filePath("high/H.cpp"), "#include \"high/H.h\"\nint h() { return 2; }\n"));
+    const QString build = dir.filePath("build");
+    const Run configure = run(QStringLiteral("cmake"), {QStringLiteral("-S"), dir.path(), QStringLiteral("-B"), build,
+                                                        QStringLiteral("-G"), QStringLiteral("Ninja")});
+    QVERIFY2(configure.exitCode == 0, qPrintable(configure.output));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const Run r = run(QStringLiteral("cmake"), {QStringLiteral("--build"), build});
+        QVERIFY2((r.exitCode == 0) == builds, qPrintable(r.output));
+        if (!builds)
+            QVERIFY2(r.output.contains(QStringLiteral("low/L.cpp:2: includes HIGH_HEADER, which opens high/H.h")),
+                     qPrintable(r.output));
+    }
+}
+
+void tst_BuildChecks::pageCannotWriteRecord_data()
+{
+    QTest::addColumn<QByteArray>("code"); // the body of a page's function
+    QTest::addColumn<bool>("compiles");
+    QTest::newRow("reading a field") << QByteArray("quint32 n = deviceState.inputCount; (void)n;") << true;
+    QTest::newRow("a read-only reference") << QByteArray("const OutputPortState &o = outputPort(3); (void)o;")
+                                           << true;
+    QTest::newRow("reading through an accessor") << QByteArray("(void)multiviewEntry(2).windowCount;") << true;
+    QTest::newRow("a page's own copy of a wall cleared") << QByteArray("WallLayout w; resetWallCells(w);") << true;
+    QTest::newRow("a field assigned") << QByteArray("deviceState.inputCount = 3;") << false;
+    QTest::newRow("incremented") << QByteArray("++deviceState.inputCount;") << false;
+    QTest::newRow("through an accessor's result") << QByteArray("outputPort(2).userWidth = 1;") << false;
+    QTest::newRow("a writable reference") << QByteArray("DeviceState &d = deviceState; (void)d;") << false;
+    QTest::newRow("a writable pointer") << QByteArray("DeviceState *d = &deviceState; (void)d;") << false;
+    QTest::newRow("a writable reference, spread over lines")
+        << QByteArray("InputPortState\n    &p =\n    inputPort(1);\n(void)p;") << false;
+    QTest::newRow("swapped") << QByteArray("DeviceState other{}; std::swap(other, deviceState);") << false;
+    QTest::newRow("handed to a helper that writes")
+        << QByteArray("auto clear = [](DeviceState &d) { d.inputCount = 0; }; clear(deviceState);") << false;
+    QTest::newRow("copied over") << QByteArray("std::memset(&deviceState, 0, sizeof deviceState);") << false;
+    QTest::newRow("a route written") << QByteArray("routeTable[1] = 2;") << false;
+    QTest::newRow("a flag written") << QByteArray("multiPanelBusy = 0;") << false;
+    QTest::newRow("a reset called") << QByteArray("resetDeviceState();") << false;
+    QTest::newRow("the record's wall cleared") << QByteArray("resetWallCells();") << false;
+    QTest::newRow("the counts set") << QByteArray("setDeviceCounts(1, 1, 1, 1, 1);") << false;
+}
+
+// What a page sees of the device record is read-only by its type: every way
+// of writing it fails to compile (the writable record, link/state/write,
+// is out of the pages' reach: the layer rows above).
+void tst_BuildChecks::pageCannotWriteRecord()
+{
+    QFETCH(QByteArray, code);
+    QFETCH(bool, compiles);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(writeFile(dir.filePath("Page.cpp"), "#include \"link/state/DeviceState.h\"\n#include <cstring>\n"
+                                                "#include <utility>\nvoid f()\n{\n"
+                                                    + code + "\n}\n"));
+    const QString qt = QStringLiteral(MC_QT_INCLUDE_DIR);
+    const Run r = run(QStringLiteral("c++"),
+                      {QStringLiteral("-std=c++17"), QStringLiteral("-fPIC"), QStringLiteral("-fsyntax-only"),
+                       QStringLiteral("-I" MC_SOURCE_DIR), QStringLiteral("-I") + qt,
+                       QStringLiteral("-I") + qt + QStringLiteral("/QtCore"), dir.filePath("Page.cpp")});
+    QVERIFY2((r.exitCode == 0) == compiles, qPrintable(r.output));
+}
+
+// The project's own tree, and every header this build's compiles opened.
 void tst_BuildChecks::treeKeepsItsLayers()
 {
-    const Run r = run(QStringLiteral("python3"),
-                      {QStringLiteral(MC_SOURCE_DIR "/cmake/check_layers.py"), QStringLiteral(MC_SOURCE_DIR),
-                       QStringLiteral(MC_SOURCE_DIR "/cmake/layers.txt"), QStringLiteral("--qt-include"),
-                       QStringLiteral(MC_QT_INCLUDE_DIR), QStringLiteral("--build-dir"), QStringLiteral(MC_BUILD_DIR)});
-    QVERIFY2(r.exitCode == 0, qPrintable(r.output));
+    const QStringList common{QStringLiteral(MC_SOURCE_DIR "/cmake/check_layers.py"), QStringLiteral(MC_SOURCE_DIR),
+                             QStringLiteral(MC_SOURCE_DIR "/cmake/layers.txt"), QStringLiteral("--qt-include"),
+                             QStringLiteral(MC_QT_INCLUDE_DIR), QStringLiteral("--build-dir"),
+                             QStringLiteral(MC_BUILD_DIR)};
+    const Run tree = run(QStringLiteral("python3"), common);
+    QVERIFY2(tree.exitCode == 0, qPrintable(tree.output));
+    const Run opened = run(QStringLiteral("python3"), common + QStringList{QStringLiteral("--opened"),
+                                                                           QStringLiteral(MC_BUILD_DIR)});
+    QVERIFY2(opened.exitCode == 0, qPrintable(opened.output));
 }
 
 QTEST_GUILESS_MAIN(tst_BuildChecks)

@@ -6,6 +6,7 @@
 // 127.0.0.1:6004 that the page's requests reach, and its replies arrive on
 // the page's socket from 127.0.0.1.
 #include <QtTest>
+#include "link/state/write/DeviceRecord.h"
 
 #include "tests/support/AppTestHome.h"
 #include "core/Settings.h"
@@ -566,19 +567,19 @@ private slots:
         QFETCH(int, index);
         QFETCH(int, updates);
         QFETCH(int, stored);
-        resetDeviceState();
-        deviceState.inputCount = 8;
-        deviceState.expandInputCount = 1;
-        deviceState.outputCount = 8;
-        deviceState.expandInputCard.previewSource = 99;
+        record::resetDeviceState();
+        record::deviceState.inputCount = 8;
+        record::deviceState.expandInputCount = 1;
+        record::deviceState.outputCount = 8;
+        record::deviceState.expandInputCard.previewSource = 99;
         Ui_Preview page;
         page.fillPreviewSources();
         QCOMPARE(page.findChild<QComboBox *>(QStringLiteral("comboBox_PreviewSelect"))->count(), 17);
         QSignalSpy emitted(&page, &Ui_Preview::SGL_UpdateEmit);
         page.SLT_PreviewSelect(index);
         QCOMPARE(emitted.count(), updates);
-        QCOMPARE(int(deviceState.expandInputCard.previewSource), stored);
-        resetDeviceState();
+        QCOMPARE(int(record::deviceState.expandInputCard.previewSource), stored);
+        record::resetDeviceState();
     }
 
     // A double click on another box while one plays switches in one step:

@@ -2,6 +2,7 @@
 // picks the state the decoder meets (transfers running, a batch, a card
 // registered); the rest is the received stream.
 #include "link/transport/CommandQueue.h"
+#include "link/state/write/DeviceRecord.h"
 #include "link/state/DeviceState.h"
 #include "link/transport/Framer.h"
 #include "link/decode/ReplyDecoder.h"
@@ -37,27 +38,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size == 0)
         return 0;
     const quint8 mode = data[0];
-    resetDeviceState();
-    linkWentDown();
+    record::resetDeviceState();
+    record::linkWentDown();
     decoder->linkDown();
-    setDeviceCounts(160, 160, 160, 160, 30);
-    deviceState.deviceConfigState = mode & 0x03;
-    edidReadBusy = (mode >> 2) & 1;
-    edidWriteBusy = (mode >> 3) & 1;
+    record::setDeviceCounts(160, 160, 160, 160, 30);
+    record::deviceState.deviceConfigState = mode & 0x03;
+    record::edidReadBusy = (mode >> 2) & 1;
+    record::edidWriteBusy = (mode >> 3) & 1;
     if (mode & 0x10) {
-        multiPanelBusy = 1;
-        multiPanelCount = 4;
+        record::multiPanelBusy = 1;
+        record::multiPanelCount = 4;
         for (quint8 i = 0; i < 4; ++i)
-            multiPanelOutputs[i] = i;
+            record::multiPanelOutputs[i] = i;
     }
     if (mode & 0x20) {
-        resetMultiviewTable(true);
-        deviceState.multiviewCount = 1;
-        deviceState.multiviewTable[0].firstOutputPort = 0;
-        deviceState.multiviewTable[0].windowCount = 4;
+        record::resetMultiviewTable(true);
+        record::deviceState.multiviewCount = 1;
+        record::deviceState.multiviewTable[0].firstOutputPort = 0;
+        record::deviceState.multiviewTable[0].windowCount = 4;
     }
-    deviceIdentified = (mode >> 6) & 1;
-    deviceState.audioProcessorCount = mode >> 7;
+    record::deviceIdentified = (mode >> 6) & 1;
+    record::deviceState.audioProcessorCount = mode >> 7;
 
     Framer framer;
     framer.feed(data + 1, quint32(size - 1), [](const quint8 *frame, quint32 length) {

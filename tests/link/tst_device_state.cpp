@@ -1,4 +1,5 @@
 #include <QtTest>
+#include "link/state/write/DeviceRecord.h"
 
 #include "link/state/DeviceState.h"
 
@@ -19,36 +20,36 @@ bool allZero(const void *p, size_t n)
 // Puts something non-zero into every area the resets are about.
 void fillEverything()
 {
-    setDeviceCounts(16, 24, 32, 48, 20);
-    deviceState.deviceCapabilities[0] = 1;
-    deviceState.allBindOn = 1;
-    deviceState.multiviewCount = 5;
-    deviceState.osdSupported = 1;
+    record::setDeviceCounts(16, 24, 32, 48, 20);
+    record::deviceState.deviceCapabilities[0] = 1;
+    record::deviceState.allBindOn = 1;
+    record::deviceState.multiviewCount = 5;
+    record::deviceState.osdSupported = 1;
     for (quint32 p = 0; p < DeviceLimits::kPorts; ++p) {
-        inputPort(p).inputType = p + 1;
-        inputPort(p).bind = quint8(p % 2);
-        outputPort(p).formatIndex = p + 1;
-        outputPort(p).flags = 1;
+        record::inputPort(p).inputType = p + 1;
+        record::inputPort(p).bind = quint8(p % 2);
+        record::outputPort(p).formatIndex = p + 1;
+        record::outputPort(p).flags = 1;
     }
-    deviceState.expandInputCard.inputNumber = 9;
-    deviceState.audioCard.in7FeedOutputPort = 3;
-    audioCrosspoint(6, 5) = 1;
-    audioInput(0).volumeDb = -3.5f;
-    audioInput(6).sensitivity = 8;
-    audioOutput(5).mute = 1;
+    record::deviceState.expandInputCard.inputNumber = 9;
+    record::deviceState.audioCard.in7FeedOutputPort = 3;
+    record::audioCrosspoint(6, 5) = 1;
+    record::audioInput(0).volumeDb = -3.5f;
+    record::audioInput(6).sensitivity = 8;
+    record::audioOutput(5).mute = 1;
     for (quint32 e = 0; e < DeviceLimits::kMultiviewEntries; ++e)
-        multiviewEntry(e).firstOutputPort = e;
-    osdPort(false, 159).status = 2;
-    osdPort(true, 0).text[0] = 'A';
-    deviceState.deviceConfigState = 4;
-    deviceState.deviceConfigBuffer[DeviceLimits::kDeviceConfigBytes - 1] = 0x55;
-    deviceState.deviceConfigSize = 100;
-    scenePollingGroup(9).setSeconds(60);
-    wallLayout.wallRows = 2;
-    wallLayout.wallColumns = 3;
-    wallLayout.wallCellCount = 6;
+        record::multiviewEntry(e).firstOutputPort = e;
+    record::osdPort(false, 159).status = 2;
+    record::osdPort(true, 0).text[0] = 'A';
+    record::deviceState.deviceConfigState = 4;
+    record::deviceState.deviceConfigBuffer[DeviceLimits::kDeviceConfigBytes - 1] = 0x55;
+    record::deviceState.deviceConfigSize = 100;
+    record::scenePollingGroup(9).setSeconds(60);
+    record::wallLayout.wallRows = 2;
+    record::wallLayout.wallColumns = 3;
+    record::wallLayout.wallCellCount = 6;
     for (quint32 i = 0; i < DeviceLimits::kWallCells; ++i) {
-        WallCellRecord &c = wallCell(i);
+        WallCellRecord &c = record::wallCell(i);
         c.cellRect = {1, 2, 3, 4};
         c.spliced = 1;
         c.singleExit = 1;
@@ -63,22 +64,21 @@ void fillEverything()
         c.screenAngle = 3;
     }
     for (quint32 o = 0; o < DeviceLimits::kPorts; ++o)
-        routedInputOf(o) = 7;
-    edidBuffer[0] = 0x00;
-    edidBuffer[1] = 0xFF;
-    edidReadBuffer[5] = 9;
-    edidReadOffset = 0x40;
-    edidWriteOffset = 0x50;
-    edidReadBusy = 1;
-    edidWriteBusy = 1;
-    multiPanelOutputs[0] = 4;
-    multiPanelCount = 1;
-    multiPanelReplies = 1;
-    multiPanelBusy = 1;
-    deviceIdentified = 1;
-    stopSyncRequested = 1;
-    multiviewListFilled = 1;
-    advancedWallMenu = 1;
+        record::routedInputOf(o) = 7;
+    record::edidBuffer[0] = 0x00;
+    record::edidBuffer[1] = 0xFF;
+    record::edidReadBuffer[5] = 9;
+    record::edidReadOffset = 0x40;
+    record::edidWriteOffset = 0x50;
+    record::edidReadBusy = 1;
+    record::edidWriteBusy = 1;
+    record::multiPanelOutputs[0] = 4;
+    record::multiPanelCount = 1;
+    record::multiPanelReplies = 1;
+    record::multiPanelBusy = 1;
+    record::deviceIdentified = 1;
+    record::stopSyncRequested = 1;
+    record::multiviewListFilled = 1;
 }
 
 } // namespace
@@ -91,12 +91,12 @@ private slots:
     // Must run first: everything starts zero, counts included.
     void startsZero()
     {
-        QCOMPARE(deviceState.inputCount, 0u);
-        QCOMPARE(deviceState.outputCount, 0u);
-        QCOMPARE(deviceState.sceneCount, 0u);
-        QCOMPARE(multiviewEntry(0).cardType, 0u);
-        QCOMPARE(wallCell(5).cellOutput, 0u);
-        QVERIFY(allZero(&deviceState, sizeof deviceState));
+        QCOMPARE(record::deviceState.inputCount, 0u);
+        QCOMPARE(record::deviceState.outputCount, 0u);
+        QCOMPARE(record::deviceState.sceneCount, 0u);
+        QCOMPARE(record::multiviewEntry(0).cardType, 0u);
+        QCOMPARE(record::wallCell(5).cellOutput, 0u);
+        QVERIFY(allZero(&record::deviceState, sizeof record::deviceState));
         QVERIFY(!::anyOutputHasOsd());
     }
 
@@ -132,18 +132,18 @@ private slots:
 
     void accessorsStayInTables()
     {
-        QCOMPARE(&inputPort(200), &deviceState.inputPortStates[159]);
-        QCOMPARE(&outputPort(160), &deviceState.outputPortStates[159]);
-        QCOMPARE(&multiviewEntry(1000), &deviceState.multiviewTable[79]);
-        QCOMPARE(&multiviewWindow(2, 9), &deviceState.multiviewTable[2].windows[3]);
-        QCOMPARE(&osdPort(false, 999), &deviceState.osdPortStates[319]);
-        QCOMPARE(&wallCell(500), &wallLayout.wallCells[159]);
-        QCOMPARE(&routedInputOf(170), &routeTable[159]);
-        QCOMPARE(&scenePollingGroup(10), &deviceState.scenePollingGroups[9]);
-        QCOMPARE(&audioCrosspoint(9, 9), &deviceState.audioCard.audioMatrix[6 + 7 * 5]);
-        QCOMPARE(&audioCrosspoint(1, 2), &deviceState.audioCard.audioMatrix[1 + 7 * 2]);
-        QCOMPARE(&audioInput(7), &deviceState.audioCard.audioInputs[6]);
-        QCOMPARE(&audioOutput(6), &deviceState.audioCard.audioOutputs[5]);
+        QCOMPARE(&record::inputPort(200), &record::deviceState.inputPortStates[159]);
+        QCOMPARE(&record::outputPort(160), &record::deviceState.outputPortStates[159]);
+        QCOMPARE(&record::multiviewEntry(1000), &record::deviceState.multiviewTable[79]);
+        QCOMPARE(&record::multiviewWindow(2, 9), &record::deviceState.multiviewTable[2].windows[3]);
+        QCOMPARE(&record::osdPort(false, 999), &record::deviceState.osdPortStates[319]);
+        QCOMPARE(&record::wallCell(500), &record::wallLayout.wallCells[159]);
+        QCOMPARE(&record::routedInputOf(170), &record::routeTable[159]);
+        QCOMPARE(&record::scenePollingGroup(10), &record::deviceState.scenePollingGroups[9]);
+        QCOMPARE(&record::audioCrosspoint(9, 9), &record::deviceState.audioCard.audioMatrix[6 + 7 * 5]);
+        QCOMPARE(&record::audioCrosspoint(1, 2), &record::deviceState.audioCard.audioMatrix[1 + 7 * 2]);
+        QCOMPARE(&record::audioInput(7), &record::deviceState.audioCard.audioInputs[6]);
+        QCOMPARE(&record::audioOutput(6), &record::deviceState.audioCard.audioOutputs[5]);
     }
 
     void counts_data()
@@ -164,17 +164,17 @@ private slots:
         QFETCH(quint32, scenes);
         QFETCH(quint32, storedPorts);
         QFETCH(quint32, storedScenes);
-        setDeviceCounts(ports, ports, ports, ports, scenes);
-        QCOMPARE(deviceState.inputCount, storedPorts);
-        QCOMPARE(deviceState.outputCount, storedPorts);
-        QCOMPARE(deviceState.maxInputCount, storedPorts);
-        QCOMPARE(deviceState.maxOutputCount, storedPorts);
-        QCOMPARE(deviceState.sceneCount, storedScenes);
+        record::setDeviceCounts(ports, ports, ports, ports, scenes);
+        QCOMPARE(record::deviceState.inputCount, storedPorts);
+        QCOMPARE(record::deviceState.outputCount, storedPorts);
+        QCOMPARE(record::deviceState.maxInputCount, storedPorts);
+        QCOMPARE(record::deviceState.maxOutputCount, storedPorts);
+        QCOMPARE(record::deviceState.sceneCount, storedScenes);
     }
 
     void scenePollingLayout()
     {
-        QCOMPARE(int(sizeof deviceState.scenePollingGroups), 340);
+        QCOMPARE(int(sizeof record::deviceState.scenePollingGroups), 340);
         ScenePollingGroup g = {};
         g.setSeconds(0x01020304);
         QCOMPARE(g.pollingSeconds[0], quint8(1));
@@ -185,25 +185,24 @@ private slots:
     void resetDeviceStateClearsItsList()
     {
         fillEverything();
-        resetDeviceState();
-        QVERIFY(allZero(&deviceState, sizeof deviceState));
-        QVERIFY(allZero(&wallLayout, sizeof wallLayout));
-        QVERIFY(allZero(routeTable, sizeof routeTable));
-        QCOMPARE(deviceIdentified, quint8(0));
-        QCOMPARE(stopSyncRequested, quint8(0));
-        QCOMPARE(multiviewListFilled, quint8(0));
-        QCOMPARE(multiviewEntry(3).cardType, 0u); // not the free-entry default
-        QCOMPARE(wallCell(7).cellOutput, 0u);
+        record::resetDeviceState();
+        QVERIFY(allZero(&record::deviceState, sizeof record::deviceState));
+        QVERIFY(allZero(&record::wallLayout, sizeof record::wallLayout));
+        QVERIFY(allZero(record::routeTable, sizeof record::routeTable));
+        QCOMPARE(record::deviceIdentified, quint8(0));
+        QCOMPARE(record::stopSyncRequested, quint8(0));
+        QCOMPARE(record::multiviewListFilled, quint8(0));
+        QCOMPARE(record::multiviewEntry(3).cardType, 0u); // not the free-entry default
+        QCOMPARE(record::wallCell(7).cellOutput, 0u);
         // Not part of the device state:
-        QCOMPARE(advancedWallMenu, quint8(1));
-        QCOMPARE(edidBuffer[1], quint8(0xFF));
-        QCOMPARE(edidReadBuffer[5], quint8(9));
-        QCOMPARE(edidReadOffset, quint8(0x40));
-        QCOMPARE(edidWriteOffset, quint8(0x50));
-        QCOMPARE(edidReadBusy, quint8(1));
-        QCOMPARE(edidWriteBusy, quint8(1));
-        QCOMPARE(multiPanelCount, quint8(1));
-        QCOMPARE(multiPanelBusy, quint8(1));
+        QCOMPARE(record::edidBuffer[1], quint8(0xFF));
+        QCOMPARE(record::edidReadBuffer[5], quint8(9));
+        QCOMPARE(record::edidReadOffset, quint8(0x40));
+        QCOMPARE(record::edidWriteOffset, quint8(0x50));
+        QCOMPARE(record::edidReadBusy, quint8(1));
+        QCOMPARE(record::edidWriteBusy, quint8(1));
+        QCOMPARE(record::multiPanelCount, quint8(1));
+        QCOMPARE(record::multiPanelBusy, quint8(1));
     }
 
     // A factory reset: the next identification counts as the first, the
@@ -211,48 +210,46 @@ private slots:
     void forgetIdentificationKeepsTheTables()
     {
         fillEverything();
-        forgetIdentification();
-        QCOMPARE(deviceIdentified, quint8(0));
-        QCOMPARE(multiviewListFilled, quint8(0));
-        QCOMPARE(stopSyncRequested, quint8(1));
-        QCOMPARE(deviceState.inputCount, 16u);
-        resetDeviceState();
-        advancedWallMenu = 0;
+        record::forgetIdentification();
+        QCOMPARE(record::deviceIdentified, quint8(0));
+        QCOMPARE(record::multiviewListFilled, quint8(0));
+        QCOMPARE(record::stopSyncRequested, quint8(1));
+        QCOMPARE(record::deviceState.inputCount, 16u);
+        record::resetDeviceState();
     }
 
     void linkWentDownEndsTransfers()
     {
         fillEverything();
-        linkWentDown();
-        QCOMPARE(edidReadBusy, quint8(0));
-        QCOMPARE(edidWriteBusy, quint8(0));
-        QVERIFY(allZero(multiPanelOutputs, sizeof multiPanelOutputs));
-        QCOMPARE(multiPanelCount, quint8(0));
-        QCOMPARE(multiPanelReplies, quint8(0));
-        QCOMPARE(multiPanelBusy, quint8(0));
+        record::linkWentDown();
+        QCOMPARE(record::edidReadBusy, quint8(0));
+        QCOMPARE(record::edidWriteBusy, quint8(0));
+        QVERIFY(allZero(record::multiPanelOutputs, sizeof record::multiPanelOutputs));
+        QCOMPARE(record::multiPanelCount, quint8(0));
+        QCOMPARE(record::multiPanelReplies, quint8(0));
+        QCOMPARE(record::multiPanelBusy, quint8(0));
         // The EDID image and the device state stay.
-        QCOMPARE(edidBuffer[1], quint8(0xFF));
-        QCOMPARE(deviceState.inputCount, 16u);
-        QCOMPARE(deviceIdentified, quint8(1));
-        resetDeviceState();
-        advancedWallMenu = 0;
+        QCOMPARE(record::edidBuffer[1], quint8(0xFF));
+        QCOMPARE(record::deviceState.inputCount, 16u);
+        QCOMPARE(record::deviceIdentified, quint8(1));
+        record::resetDeviceState();
     }
 
     void resetWallCells()
     {
         fillEverything();
-        ::resetWallCells();
+        record::resetWallCells();
         for (quint32 i = 0; i < DeviceLimits::kWallCells; ++i) {
             WallCellRecord expected;
             std::memset(static_cast<void *>(&expected), 0, sizeof expected);
             expected.cellOutput = i;
-            QVERIFY2(std::memcmp(&expected, &wallLayout.wallCells[i], sizeof expected) == 0, qPrintable(QString::number(i)));
+            QVERIFY2(std::memcmp(&expected, &record::wallLayout.wallCells[i], sizeof expected) == 0, qPrintable(QString::number(i)));
         }
-        QCOMPARE(wallLayout.wallRows, 0u);
-        QCOMPARE(wallLayout.wallColumns, 0u);
-        QCOMPARE(wallLayout.wallCellCount, 0u);
-        QCOMPARE(routeTable[0], 7u); // only the wall
-        resetDeviceState();
+        QCOMPARE(record::wallLayout.wallRows, 0u);
+        QCOMPARE(record::wallLayout.wallColumns, 0u);
+        QCOMPARE(record::wallLayout.wallCellCount, 0u);
+        QCOMPARE(record::routeTable[0], 7u); // only the wall
+        record::resetDeviceState();
     }
 
     void resetPortStates_data()
@@ -274,20 +271,20 @@ private slots:
         QFETCH(int, port);
         QFETCH(int, cleared);
         fillEverything();
-        ::resetPortStates(input, quint8(port));
+        record::resetPortStates(input, quint8(port));
         for (quint32 p = 0; p < DeviceLimits::kPorts; ++p) {
             const bool hit = cleared < 0 || int(p) == cleared;
             // The other side is never touched.
-            QCOMPARE(input ? outputPort(p).formatIndex : inputPort(p).inputType, p + 1);
+            QCOMPARE(input ? record::outputPort(p).formatIndex : record::inputPort(p).inputType, p + 1);
             if (input) {
-                QCOMPARE(inputPort(p).inputType, hit ? 0u : p + 1);
-                QCOMPARE(inputPort(p).bind, quint8(p % 2)); // binds survive
+                QCOMPARE(record::inputPort(p).inputType, hit ? 0u : p + 1);
+                QCOMPARE(record::inputPort(p).bind, quint8(p % 2)); // binds survive
             } else {
-                QCOMPARE(outputPort(p).formatIndex, hit ? 0u : p + 1);
-                QCOMPARE(outputPort(p).flags, hit ? 0u : 1u);
+                QCOMPARE(record::outputPort(p).formatIndex, hit ? 0u : p + 1);
+                QCOMPARE(record::outputPort(p).flags, hit ? 0u : 1u);
             }
         }
-        resetDeviceState();
+        record::resetDeviceState();
     }
 
     void resetMultiviewTable_data()
@@ -301,9 +298,9 @@ private slots:
     {
         QFETCH(bool, resetCount);
         fillEverything();
-        ::resetMultiviewTable(resetCount);
+        record::resetMultiviewTable(resetCount);
         for (quint32 e = 0; e < DeviceLimits::kMultiviewCards; ++e) {
-            const MultiviewRecord &m = multiviewEntry(e);
+            const MultiviewRecord &m = record::multiviewEntry(e);
             QCOMPARE(m.cardType, 255u);
             QCOMPARE(m.firstOutputPort, 255u);
             QCOMPARE(m.width, 3840u);
@@ -323,26 +320,26 @@ private slots:
             }
         }
         for (quint32 e = 40; e < 80; ++e)
-            QCOMPARE(multiviewEntry(e).firstOutputPort, e); // scratch half untouched
-        QCOMPARE(deviceState.multiviewCount, resetCount ? 0u : 5u);
-        resetDeviceState();
+            QCOMPARE(record::multiviewEntry(e).firstOutputPort, e); // scratch half untouched
+        QCOMPARE(record::deviceState.multiviewCount, resetCount ? 0u : 5u);
+        record::resetDeviceState();
     }
 
     void resetAudio()
     {
         fillEverything();
-        resetAudioStates(false);
-        QVERIFY(allZero(deviceState.audioCard.audioOutputs, sizeof deviceState.audioCard.audioOutputs));
-        QCOMPARE(audioInput(0).volumeDb, -3.5f);
-        QCOMPARE(audioCrosspoint(6, 5), 1);
-        QCOMPARE(multiviewEntry(3).firstOutputPort, 3u);
-        resetAudioStates(true);
-        QVERIFY(allZero(deviceState.audioCard.audioInputs, sizeof deviceState.audioCard.audioInputs));
-        QCOMPARE(audioCrosspoint(6, 5), 1);
-        resetAudioMatrix();
-        QVERIFY(allZero(deviceState.audioCard.audioMatrix, sizeof deviceState.audioCard.audioMatrix));
-        QCOMPARE(deviceState.audioCard.in7FeedOutputPort, 3u);
-        resetDeviceState();
+        record::resetAudioStates(false);
+        QVERIFY(allZero(record::deviceState.audioCard.audioOutputs, sizeof record::deviceState.audioCard.audioOutputs));
+        QCOMPARE(record::audioInput(0).volumeDb, -3.5f);
+        QCOMPARE(record::audioCrosspoint(6, 5), 1);
+        QCOMPARE(record::multiviewEntry(3).firstOutputPort, 3u);
+        record::resetAudioStates(true);
+        QVERIFY(allZero(record::deviceState.audioCard.audioInputs, sizeof record::deviceState.audioCard.audioInputs));
+        QCOMPARE(record::audioCrosspoint(6, 5), 1);
+        record::resetAudioMatrix();
+        QVERIFY(allZero(record::deviceState.audioCard.audioMatrix, sizeof record::deviceState.audioCard.audioMatrix));
+        QCOMPARE(record::deviceState.audioCard.in7FeedOutputPort, 3u);
+        record::resetDeviceState();
     }
 
     void copyMultiviewEntry_data()
@@ -362,46 +359,46 @@ private slots:
         QFETCH(quint32, src);
         QFETCH(bool, copied);
         fillEverything();
-        multiviewEntry(src).windows[2].x = 1234;
-        ::copyMultiviewEntry(dest, src);
-        QCOMPARE(multiviewEntry(79).firstOutputPort, copied && dest == 79 ? src : 79u);
+        record::multiviewEntry(src).windows[2].x = 1234;
+        record::copyMultiviewEntry(dest, src);
+        QCOMPARE(record::multiviewEntry(79).firstOutputPort, copied && dest == 79 ? src : 79u);
         if (copied) {
-            QCOMPARE(multiviewEntry(dest).firstOutputPort, src);
-            QCOMPARE(multiviewEntry(dest).windows[2].x, 1234u);
+            QCOMPARE(record::multiviewEntry(dest).firstOutputPort, src);
+            QCOMPARE(record::multiviewEntry(dest).windows[2].x, 1234u);
         } else {
             for (quint32 e = 0; e < 80; ++e)
-                QCOMPARE(multiviewEntry(e).firstOutputPort, e);
+                QCOMPARE(record::multiviewEntry(e).firstOutputPort, e);
         }
-        resetDeviceState();
+        record::resetDeviceState();
     }
 
     void multiPanelListIsBounded()
     {
-        linkWentDown();
+        record::linkWentDown();
         for (quint32 i = 0; i < DeviceLimits::kMultiPanelOutputs; ++i)
-            QVERIFY(appendMultiPanelOutput(quint8(i)));
-        QVERIFY(!appendMultiPanelOutput(1));
-        QCOMPARE(int(multiPanelCount), 160);
-        QCOMPARE(multiPanelOutputs[159], quint8(159));
-        linkWentDown();
-        QCOMPARE(int(multiPanelCount), 0);
+            QVERIFY(record::appendMultiPanelOutput(quint8(i)));
+        QVERIFY(!record::appendMultiPanelOutput(1));
+        QCOMPARE(int(record::multiPanelCount), 160);
+        QCOMPARE(record::multiPanelOutputs[159], quint8(159));
+        record::linkWentDown();
+        QCOMPARE(int(record::multiPanelCount), 0);
     }
 
     void anyOutputHasOsd()
     {
-        resetDeviceState();
-        outputPort(10).flags = OutputPortState::FlagCanShowOsd;
+        record::resetDeviceState();
+        record::outputPort(10).flags = OutputPortState::FlagCanShowOsd;
         QVERIFY(!::anyOutputHasOsd()); // outputCount 0
-        setDeviceCounts(0, 10, 0, 10, 0);
+        record::setDeviceCounts(0, 10, 0, 10, 0);
         QVERIFY(!::anyOutputHasOsd()); // output 10 is beyond the count
-        setDeviceCounts(0, 11, 0, 11, 0);
+        record::setDeviceCounts(0, 11, 0, 11, 0);
         QVERIFY(::anyOutputHasOsd());
-        outputPort(10).flags = OutputPortState::FlagMultiview;
+        record::outputPort(10).flags = OutputPortState::FlagMultiview;
         QVERIFY(!::anyOutputHasOsd());
-        deviceState.outputCount = 1000; // a count never set through setDeviceCounts
-        outputPort(159).flags = 1;
+        record::deviceState.outputCount = 1000; // a count never set through setDeviceCounts
+        record::outputPort(159).flags = 1;
         QVERIFY(::anyOutputHasOsd());
-        resetDeviceState();
+        record::resetDeviceState();
     }
 };
 

@@ -289,11 +289,9 @@ private slots:
         const auto shown = [](const QByteArray &d) {
             return decodeNetworkModuleDatagram(d).kind == NetworkModuleReply::Kind::ShowConfig;
         };
-        const NetworkModuleConfig before = networkModuleConfig;
 
         // Nobody asked: ignored.
         QVERIFY(!shown(block(kMacA)));
-        QVERIFY(networkModuleConfig.bytes == before.bytes);
 
         QVERIFY(nmReadParameters(kMacA, 6));
         // Another module's block, and blocks of the wrong length, are ignored.
@@ -302,10 +300,11 @@ private slots:
         QVERIFY(!shown(block(kMacA) + QByteArray(1, '\0')));
         QCOMPARE(networkModulePendingCount(), 1);
 
+        // The block goes with the reply; the protocol keeps nothing of it.
         const QByteArray good = block(kMacA);
-        QVERIFY(shown(good));
-        QCOMPARE(QByteArray(reinterpret_cast<const char *>(networkModuleConfig.bytes.data()), 130), good);
-        QCOMPARE(QByteArray(reinterpret_cast<const char *>(selectedModuleMac), 6), good.mid(53, 6));
+        const NetworkModuleReply r = decodeNetworkModuleDatagram(good);
+        QCOMPARE(int(r.kind), int(NetworkModuleReply::Kind::ShowConfig));
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(r.config.bytes.data()), 130), good);
 
         // The read is answered; a second block is not taken.
         QVERIFY(!shown(block(kMacA)));

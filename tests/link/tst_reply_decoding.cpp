@@ -3,6 +3,7 @@
 // out-of-range and garbage frames change nothing they should not and crash
 // nothing.
 #include <QtTest>
+#include "link/state/write/DeviceRecord.h"
 
 #include "tests/support/ActingLink.h"
 #include "core/UiTexts.h"
@@ -32,22 +33,22 @@ struct World
 
     void capture()
     {
-        std::memcpy(static_cast<void *>(&ds), &deviceState, sizeof ds);
-        std::memcpy(static_cast<void *>(&wl), &wallLayout, sizeof wl);
-        std::memcpy(route, routeTable, sizeof route);
-        std::memcpy(edidBuf, edidBuffer, 256);
-        std::memcpy(edidRead, edidReadBuffer, 256);
-        edidReadOff = edidReadOffset;
-        edidWriteOff = edidWriteOffset;
-        edidReadBusy = ::edidReadBusy;
-        edidWriteBusy = ::edidWriteBusy;
-        std::memcpy(mpOut, multiPanelOutputs, 160);
-        mpCount = multiPanelCount;
-        mpReplies = multiPanelReplies;
-        mpBusy = multiPanelBusy;
-        identified = deviceIdentified;
-        stopSync = stopSyncRequested;
-        mvFilled = multiviewListFilled;
+        std::memcpy(static_cast<void *>(&ds), &record::deviceState, sizeof ds);
+        std::memcpy(static_cast<void *>(&wl), &record::wallLayout, sizeof wl);
+        std::memcpy(route, record::routeTable, sizeof route);
+        std::memcpy(edidBuf, record::edidBuffer, 256);
+        std::memcpy(edidRead, record::edidReadBuffer, 256);
+        edidReadOff = record::edidReadOffset;
+        edidWriteOff = record::edidWriteOffset;
+        record::edidReadBusy = record::edidReadBusy;
+        record::edidWriteBusy = record::edidWriteBusy;
+        std::memcpy(mpOut, record::multiPanelOutputs, 160);
+        mpCount = record::multiPanelCount;
+        mpReplies = record::multiPanelReplies;
+        mpBusy = record::multiPanelBusy;
+        identified = record::deviceIdentified;
+        stopSync = record::stopSyncRequested;
+        mvFilled = record::multiviewListFilled;
     }
 };
 
@@ -101,16 +102,16 @@ struct Case
 // A multiview card on outputs 4..7, registered as entry 0 of one.
 void oneMultiviewCard(ReplyDecoder &)
 {
-    resetMultiviewTable(true);
-    deviceState.multiviewCount = 1;
-    deviceState.multiviewTable[0].cardType = 4;
-    deviceState.multiviewTable[0].firstOutputPort = 4;
-    deviceState.multiviewTable[0].windowCount = 4;
+    record::resetMultiviewTable(true);
+    record::deviceState.multiviewCount = 1;
+    record::deviceState.multiviewTable[0].cardType = 4;
+    record::deviceState.multiviewTable[0].firstOutputPort = 4;
+    record::deviceState.multiviewTable[0].windowCount = 4;
 }
 
 void counts16(ReplyDecoder &)
 {
-    setDeviceCounts(16, 16, 16, 16, 30);
+    record::setDeviceCounts(16, 16, 16, 16, 30);
 }
 
 QString line(const QString &s) { return QStringLiteral("appendStatusLine(%1)").arg(s); }
@@ -177,7 +178,7 @@ std::vector<Case> cases()
                  {"matrixRefreshPage(1,1)", "refreshExpandInputRow(1)", "wallRoutesChanged()",
                   line("Sync Matrix Message.")}});
     c.push_back({"route table with audio card syncs IN7",
-                 [](ReplyDecoder &) { deviceState.audioProcessorCount = 1; }, frame(0x11, "03"),
+                 [](ReplyDecoder &) { record::deviceState.audioProcessorCount = 1; }, frame(0x11, "03"),
                  [](World &w) { w.route[0] = 3; w.wl.wallCells[0].routedInput = 3; },
                  {"matrixRefreshPage(1,1)", "refreshExpandInputRow(1)", "wallRoutesChanged()", "syncIn7Source()",
                   line("Sync Matrix Message.")}});
@@ -290,7 +291,7 @@ std::vector<Case> cases()
 
     // ---- 0xA1 / 0xA3 output modes ----
     c.push_back({"output mode 1 on output 4 marks the group",
-                 [](ReplyDecoder &) { deviceState.outputPortStates[4].formatIndex = 7; }, frame(0xA1, "048001"),
+                 [](ReplyDecoder &) { record::deviceState.outputPortStates[4].formatIndex = 7; }, frame(0xA1, "048001"),
                  [](World &w) {
                      w.ds.outputPortStates[4].outputMode = 1;
                      for (int i = 4; i < 8; ++i) {
@@ -305,8 +306,8 @@ std::vector<Case> cases()
     c.push_back({"output mode 0 on output 156 clears the group",
                  [](ReplyDecoder &) {
                      for (int i = 156; i < 160; ++i)
-                         deviceState.outputPortStates[i].flags = 3;
-                     deviceState.outputPortStates[156].outputMode = 1;
+                         record::deviceState.outputPortStates[i].flags = 3;
+                     record::deviceState.outputPortStates[156].outputMode = 1;
                  },
                  frame(0xA1, "9c8000"),
                  [](World &w) {
@@ -380,8 +381,8 @@ std::vector<Case> cases()
     c.push_back({"EDID read chunk at 0x10",
                  [](ReplyDecoder &d) {
                      counts16(d);
-                     ::edidReadBusy = 1;
-                     std::memset(edidReadBuffer, 0xAA, 16);
+                     record::edidReadBusy = 1;
+                     std::memset(record::edidReadBuffer, 0xAA, 16);
                  },
                  frameOf(0xB8, hex("028010") + QByteArray(16, '\x55')),
                  [](World &w) {
@@ -391,24 +392,24 @@ std::vector<Case> cases()
                  {QStringLiteral("matrixOutEdid(2,%1,32)")
                       .arg(QString(QStringLiteral("AA ").repeated(16) + QStringLiteral("55 ").repeated(16)).trimmed()),
                   "unifyUpdateEmit()"}});
-    c.push_back({"EDID read last chunk", [](ReplyDecoder &) { ::edidReadBusy = 1; },
+    c.push_back({"EDID read last chunk", [](ReplyDecoder &) { record::edidReadBusy = 1; },
                  frameOf(0xB8, hex("0280f0") + QByteArray(16, '\x01')),
                  [](World &w) {
                      std::memset(w.edidRead + 0xF0, 1, 16);
                      w.edidReadBusy = 0;
                  },
                  {"*"}}); // the call list is checked in edidLastChunkHandsAllBytes
-    c.push_back({"EDID read chunk past the buffer is cut", [](ReplyDecoder &) { ::edidReadBusy = 1; },
+    c.push_back({"EDID read chunk past the buffer is cut", [](ReplyDecoder &) { record::edidReadBusy = 1; },
                  frameOf(0xB8, hex("0280f0") + QByteArray(40, '\x02')),
                  [](World &w) {
                      std::memset(w.edidRead + 0xF0, 2, 16);
                      w.edidReadBusy = 0;
                  },
                  {"*"}});
-    c.push_back({"EDID read misaligned offset ends the read", [](ReplyDecoder &) { ::edidReadBusy = 1; },
+    c.push_back({"EDID read misaligned offset ends the read", [](ReplyDecoder &) { record::edidReadBusy = 1; },
                  frameOf(0xB8, hex("028008") + QByteArray(16, '\x01')), [](World &w) { w.edidReadBusy = 0; }, {}});
     c.push_back({"EDID read chunk for an output the device lacks ends the read",
-                 [](ReplyDecoder &) { ::edidReadBusy = 1; }, frameOf(0xB8, hex("028000") + QByteArray(16, '\x01')),
+                 [](ReplyDecoder &) { record::edidReadBusy = 1; }, frameOf(0xB8, hex("028000") + QByteArray(16, '\x01')),
                  [](World &w) {
                      std::memset(w.edidRead, 1, 16);
                      w.edidReadOff = 0x10;
@@ -417,32 +418,32 @@ std::vector<Case> cases()
                  {QStringLiteral("matrixOutEdid(2,%1,16)").arg(QString(QStringLiteral("01 ").repeated(16)).trimmed())}});
     c.push_back({"EDID read chunk outside a transfer", {}, frameOf(0xB8, hex("028000") + QByteArray(16, '\x01')),
                  {}, {}});
-    c.push_back({"EDID read chunk on the input side", [](ReplyDecoder &) { ::edidReadBusy = 1; },
+    c.push_back({"EDID read chunk on the input side", [](ReplyDecoder &) { record::edidReadBusy = 1; },
                  frameOf(0xB8, hex("02c000") + QByteArray(16, '\x01')), {}, {}});
-    c.push_back({"EDID chunk LEN 2", [](ReplyDecoder &) { ::edidReadBusy = 1; }, frame(0xB8, "0280"), {}, {}});
+    c.push_back({"EDID chunk LEN 2", [](ReplyDecoder &) { record::edidReadBusy = 1; }, frame(0xB8, "0280"), {}, {}});
     c.push_back({"EDID write acknowledgement at 0x20",
-                 [](ReplyDecoder &d) { counts16(d); ::edidWriteBusy = 1; },
+                 [](ReplyDecoder &d) { counts16(d); record::edidWriteBusy = 1; },
                  frameOf(0xB8, hex("014020") + QByteArray(16, '\0')),
                  [](World &w) { w.edidWriteOff = 0x30; }, {"unifyUpdateEmit()"}});
-    c.push_back({"EDID write acknowledgement at 0xF0", [](ReplyDecoder &) { ::edidWriteBusy = 1; },
+    c.push_back({"EDID write acknowledgement at 0xF0", [](ReplyDecoder &) { record::edidWriteBusy = 1; },
                  frameOf(0xB8, hex("0140f0") + QByteArray(16, '\0')), [](World &w) { w.edidWriteBusy = 0; },
                  {"matrixEdidMessage(EDID Write Success.)"}});
-    c.push_back({"EDID write acknowledgement at 0x08", [](ReplyDecoder &) { ::edidWriteBusy = 1; },
+    c.push_back({"EDID write acknowledgement at 0x08", [](ReplyDecoder &) { record::edidWriteBusy = 1; },
                  frameOf(0xB8, hex("014008") + QByteArray(16, '\0')), [](World &w) { w.edidWriteBusy = 0; }, {}});
     c.push_back({"failure of an EDID write",
-                 [](ReplyDecoder &) { ::edidWriteBusy = 1; ::edidReadBusy = 1; }, frame(0xFF, "00b800"),
+                 [](ReplyDecoder &) { record::edidWriteBusy = 1; record::edidReadBusy = 1; }, frame(0xFF, "00b800"),
                  [](World &w) { w.edidWriteBusy = 0; }, {}});
     c.push_back({"failure of an EDID read",
-                 [](ReplyDecoder &) { ::edidWriteBusy = 1; ::edidReadBusy = 1; }, frame(0xFF, "00b801"),
+                 [](ReplyDecoder &) { record::edidWriteBusy = 1; record::edidReadBusy = 1; }, frame(0xFF, "00b801"),
                  [](World &w) { w.edidReadBusy = 0; }, {}});
     c.push_back({"failure of another command",
-                 [](ReplyDecoder &) { ::edidWriteBusy = 1; ::edidReadBusy = 1; }, frame(0xFF, "001100"), {}, {}});
+                 [](ReplyDecoder &) { record::edidWriteBusy = 1; record::edidReadBusy = 1; }, frame(0xFF, "001100"), {}, {}});
     c.push_back({"short failure frame ends both",
-                 [](ReplyDecoder &) { ::edidWriteBusy = 1; ::edidReadBusy = 1; }, frame(0xFF, "00"),
+                 [](ReplyDecoder &) { record::edidWriteBusy = 1; record::edidReadBusy = 1; }, frame(0xFF, "00"),
                  [](World &w) { w.edidWriteBusy = 0; w.edidReadBusy = 0; }, {}});
 
     // ---- 0x35 configuration ----
-    c.push_back({"configuration of one packet", [](ReplyDecoder &) { deviceState.deviceConfigState = 1; },
+    c.push_back({"configuration of one packet", [](ReplyDecoder &) { record::deviceState.deviceConfigState = 1; },
                  configPacket(true, 1, 0, 100),
                  [](World &w) {
                      std::memset(w.ds.deviceConfigBuffer, 'C', 100);
@@ -455,31 +456,31 @@ std::vector<Case> cases()
     c.push_back({"configuration packet outside a transfer", {}, configPacket(true, 1, 0, 100), {}, {}});
     c.push_back({"configuration packet 2 without packet 0",
                  [](ReplyDecoder &) {
-                     deviceState.deviceConfigState = 1;
-                     deviceState.deviceConfigIndex = 1; // left over from an earlier read
-                     deviceState.deviceConfigTotal = 3;
+                     record::deviceState.deviceConfigState = 1;
+                     record::deviceState.deviceConfigIndex = 1; // left over from an earlier read
+                     record::deviceState.deviceConfigTotal = 3;
                  },
                  configPacket(true, 3, 2, 240), [](World &w) { w.ds.deviceConfigState = 0x80; },
                  {"systemDevCfgStatus(128)", "systemDevCfgProgress(0,0)"}});
     c.push_back({"configuration larger than 1 MiB fails at packet 0",
-                 [](ReplyDecoder &) { deviceState.deviceConfigState = 1; }, configPacket(true, 4371, 0, 240),
+                 [](ReplyDecoder &) { record::deviceState.deviceConfigState = 1; }, configPacket(true, 4371, 0, 240),
                  [](World &w) { w.ds.deviceConfigState = 0x80; },
                  {"systemDevCfgStatus(128)", "systemDevCfgProgress(0,0)"}});
-    c.push_back({"configuration with total 0", [](ReplyDecoder &) { deviceState.deviceConfigState = 1; },
+    c.push_back({"configuration with total 0", [](ReplyDecoder &) { record::deviceState.deviceConfigState = 1; },
                  configPacket(true, 0, 0, 10), [](World &w) { w.ds.deviceConfigState = 0x80; },
                  {"systemDevCfgStatus(128)", "systemDevCfgProgress(0,0)"}});
-    c.push_back({"configuration LEN 5", [](ReplyDecoder &) { deviceState.deviceConfigState = 1; },
+    c.push_back({"configuration LEN 5", [](ReplyDecoder &) { record::deviceState.deviceConfigState = 1; },
                  frame(0x35, "0080000100"), {}, {}});
-    c.push_back({"configuration from port 1", [](ReplyDecoder &) { deviceState.deviceConfigState = 1; },
+    c.push_back({"configuration from port 1", [](ReplyDecoder &) { record::deviceState.deviceConfigState = 1; },
                  frame(0x35, "018000010000aa"), {}, {}});
-    c.push_back({"import acknowledgement of the only packet", [](ReplyDecoder &) { deviceState.deviceConfigState = 2; },
+    c.push_back({"import acknowledgement of the only packet", [](ReplyDecoder &) { record::deviceState.deviceConfigState = 2; },
                  configPacket(false, 1, 0, 0),
                  [](World &w) {
                      w.ds.deviceConfigTotal = 1;
                      w.ds.deviceConfigState = 4;
                  },
                  {"systemDevCfgProgressInit(0,1)", "systemDevCfgProgress(1,0)", "systemDevCfgStatus(4)"}});
-    c.push_back({"import acknowledgement while reading", [](ReplyDecoder &) { deviceState.deviceConfigState = 1; },
+    c.push_back({"import acknowledgement while reading", [](ReplyDecoder &) { record::deviceState.deviceConfigState = 1; },
                  configPacket(false, 1, 0, 0), {}, {}});
 
     // ---- identification, version, administration ----
@@ -538,7 +539,7 @@ std::vector<Case> cases()
     c.push_back({"identification over the serial link drops the expand card",
                  [](ReplyDecoder &) {
                      rowLink->become(LinkState::Serial);
-                     deviceState.expandInputCard.previewSource = 3;
+                     record::deviceState.expandInputCard.previewSource = 3;
                  },
                  frame(0x95, "00" "10" "10" "10" "10" "1e" "01000000" "01" "00050600" "00" "00" "00"),
                  [](World &w) {
@@ -565,7 +566,7 @@ std::vector<Case> cases()
                   "rebuildSignalRows()",
                   "fillWallCombos()", "resetPage()", "requestRouteTable()", "readAllPorts()",
                   "requestTvWall()", "readAllIoStates()"}});
-    c.push_back({"identification with Stop Sync pressed", [](ReplyDecoder &) { stopSyncRequested = 1; },
+    c.push_back({"identification with Stop Sync pressed", [](ReplyDecoder &) { record::stopSyncRequested = 1; },
                  frame(0x95, "00" "10" "10" "10" "10" "1e" "00000000" "00" "00" "00" "00"),
                  [](World &w) {
                      w.identified = 1;
@@ -582,7 +583,7 @@ std::vector<Case> cases()
     c.push_back({"identification with payload byte 0 set", {},
                  frame(0x95, "01" "10" "10" "10" "10" "1e" "00000000" "00" "00" "00" "00"),
                  [](World &w) { w.identified = 1; }, {}});
-    c.push_back({"second identification is ignored", [](ReplyDecoder &) { deviceIdentified = 1; },
+    c.push_back({"second identification is ignored", [](ReplyDecoder &) { record::deviceIdentified = 1; },
                  frame(0x95, "00" "10" "10" "10" "10" "1e" "00000000" "00" "00" "00" "00"), {}, {}});
 
     c.push_back({"firmware version of an input board", {}, frame(0x96, "03" "34" "20250714090530"), {},
@@ -609,12 +610,11 @@ std::vector<Case> cases()
     const QByteArray nm = hex("08") + "Module A" + hex("02") + "DHCP,10.0.0.9,255.255.255.0,10.0.0.1" + hex("0d01")
         + "001A2B3C4D5E" + hex("00") + "V2.1";
     c.push_back({"network module settings", {}, frameOf(0x9A, nm), {},
-                 {"connectionAddFoundDevice(Module A,10.0.0.9,00:1A:2B:3C:4D:5E,V2.1)",
-                  "systemAddFoundDevice(Module A,10.0.0.9,00:1A:2B:3C:4D:5E,V2.1)",
+                 {"moduleFound(Module A,10.0.0.9,00:1A:2B:3C:4D:5E,V2.1)",
                   "systemShowUartIpConfig(0,10.0.0.9,255.255.255.0,10.0.0.1)"}});
     c.push_back({"network module settings without tag 2", {},
                  frameOf(0x9A, QByteArray("junk") + hex("08") + "M" + hex("01") + "0011223344"), {},
-                 {"connectionAddFoundDevice(M,,,)", "systemAddFoundDevice(M,,,)", "systemShowUartIpConfig(1,,,)"}});
+                 {"moduleFound(M,,,)", "systemShowUartIpConfig(1,,,)"}});
     c.push_back({"network module write acknowledgement while outstanding",
                  [](ReplyDecoder &d) { d.commandSent(kNetworkAddressCommand); }, kNetworkAddressCommand, {},
                  {"showUartWriteResult(1)"}});
@@ -790,8 +790,8 @@ std::vector<Case> cases()
                  {"osdRefresh(0,3,0)", line("Sync Input-4 OSD Content Message.")}});
     c.push_back({"OSD text L 2 keeps the old bytes",
                  [](ReplyDecoder &) {
-                     std::memset(deviceState.osdPortStates[5].text, 'Z', 10);
-                     deviceState.osdPortStates[5].textLengthLow = 10;
+                     std::memset(record::deviceState.osdPortStates[5].text, 'Z', 10);
+                     record::deviceState.osdPortStates[5].textLengthLow = 10;
                  },
                  osdTextFrame(0, 5, 0x01), [](World &w) { w.ds.osdPortStates[5].textLengthLow = 0; },
                  {"osdRefresh(0,5,1)", line("Sync Output-6 OSD Content Message.")}});
@@ -860,11 +860,11 @@ const std::vector<Case> &allCases()
 
 void resetEverything()
 {
-    resetDeviceState();
-    linkWentDown();
-    std::memset(edidBuffer, 0, sizeof edidBuffer);
-    std::memset(edidReadBuffer, 0, sizeof edidReadBuffer);
-    edidReadOffset = edidWriteOffset = 0;
+    record::resetDeviceState();
+    record::linkWentDown();
+    std::memset(record::edidBuffer, 0, sizeof record::edidBuffer);
+    std::memset(record::edidReadBuffer, 0, sizeof record::edidReadBuffer);
+    record::edidReadOffset = record::edidWriteOffset = 0;
 }
 
 } // namespace
@@ -995,22 +995,22 @@ void tst_ReplyDecoding::edidLastChunkHandsAllBytes()
 {
     acting.become(LinkState::Tcp);
     tcpClientQueues.open();
-    edidReadBusy = 1;
-    std::memset(edidReadBuffer, 0x11, 240);
+    record::edidReadBusy = 1;
+    std::memset(record::edidReadBuffer, 0x11, 240);
     decoder->decodeDeviceReply(frameOf(0xB8, hex("0580f0") + QByteArray(16, '\x22')));
     QCOMPARE(targets->calls.size(), 1);
     const QString expected = QString(QStringLiteral("11 ").repeated(240) + QStringLiteral("22 ").repeated(16)).trimmed();
     QCOMPARE(targets->calls.first(), QStringLiteral("matrixOutEdid(5,%1,256)").arg(expected));
     QCOMPARE(tcpClientQueues.sendCount(), 0);
-    QCOMPARE(edidReadBusy, quint8(0));
+    QCOMPARE(record::edidReadBusy, quint8(0));
 }
 
 void tst_ReplyDecoding::edidNextChunksAreQueued()
 {
-    setDeviceCounts(16, 16, 16, 16, 30);
+    record::setDeviceCounts(16, 16, 16, 16, 30);
     acting.become(LinkState::Tcp);
     tcpClientQueues.open();
-    edidReadBusy = 1;
+    record::edidReadBusy = 1;
     decoder->decodeDeviceReply(frameOf(0xB8, hex("058010") + QByteArray(16, '\x22')));
     QueueNode node;
     QVERIFY(tcpClientQueues.tryTakeSend(node));
@@ -1019,8 +1019,8 @@ void tst_ReplyDecoding::edidNextChunksAreQueued()
     QCOMPARE(quint8(node.data.at(4)), quint8(5));
     QCOMPARE(quint8(node.data.at(6)), quint8(0x20));
 
-    edidWriteBusy = 1;
-    std::memset(edidBuffer, 0x3C, 256);
+    record::edidWriteBusy = 1;
+    std::memset(record::edidBuffer, 0x3C, 256);
     decoder->decodeDeviceReply(frameOf(0xB8, hex("094030") + QByteArray(16, '\0')));
     QVERIFY(tcpClientQueues.tryTakeSend(node));
     QCOMPARE(quint8(node.data.at(4)), quint8(9));
@@ -1032,7 +1032,7 @@ void tst_ReplyDecoding::edidNextChunksAreQueued()
 
 void tst_ReplyDecoding::configReadInThreePackets()
 {
-    deviceState.deviceConfigState = 1;
+    record::deviceState.deviceConfigState = 1;
     decoder->decodeDeviceReply(configPacket(true, 3, 0, 240, 'a'));
     decoder->decodeDeviceReply(configPacket(true, 3, 1, 240, 'b'));
     QVERIFY(targets->named("systemDevCfgStatus").isEmpty());
@@ -1040,12 +1040,12 @@ void tst_ReplyDecoding::configReadInThreePackets()
     QCOMPARE(targets->calls,
              QStringList({"systemDevCfgProgressInit(0,3)", "systemDevCfgProgress(1,0)", "systemDevCfgProgress(1,1)",
                           "systemDevCfgProgress(1,2)", "systemDevCfgStatus(4)"}));
-    QCOMPARE(deviceState.deviceConfigSize, 487u);
-    QCOMPARE(deviceState.deviceConfigState, quint8(4));
-    QCOMPARE(QByteArray(reinterpret_cast<const char *>(deviceState.deviceConfigBuffer), 487),
+    QCOMPARE(record::deviceState.deviceConfigSize, 487u);
+    QCOMPARE(record::deviceState.deviceConfigState, quint8(4));
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(record::deviceState.deviceConfigBuffer), 487),
              QByteArray(240, 'a') + QByteArray(240, 'b') + QByteArray(7, 'c'));
     // A packet after the end does not continue the finished read.
-    deviceState.deviceConfigState = 1;
+    record::deviceState.deviceConfigState = 1;
     targets->clear();
     decoder->decodeDeviceReply(configPacket(true, 3, 3, 240));
     QCOMPARE(targets->calls, QStringList({"systemDevCfgStatus(128)", "systemDevCfgProgress(0,0)"}));
@@ -1053,108 +1053,108 @@ void tst_ReplyDecoding::configReadInThreePackets()
 
 void tst_ReplyDecoding::configReadOutOfOrderFails()
 {
-    deviceState.deviceConfigState = 1;
+    record::deviceState.deviceConfigState = 1;
     decoder->decodeDeviceReply(configPacket(true, 3, 0, 240, 'a'));
     decoder->decodeDeviceReply(configPacket(true, 3, 2, 240, 'c'));
     QCOMPARE(targets->named("systemDevCfgStatus"), QStringList({"systemDevCfgStatus(128)"}));
-    QCOMPARE(deviceState.deviceConfigState, quint8(0x80));
-    QCOMPARE(deviceState.deviceConfigBuffer[480], quint8(0));
-    QCOMPARE(deviceState.deviceConfigSize, 0u);
+    QCOMPARE(record::deviceState.deviceConfigState, quint8(0x80));
+    QCOMPARE(record::deviceState.deviceConfigBuffer[480], quint8(0));
+    QCOMPARE(record::deviceState.deviceConfigSize, 0u);
 }
 
 void tst_ReplyDecoding::configReadStopsPartWay()
 {
     decoder = std::make_unique<ReplyDecoder>(*targets, DecoderTimings{50, 2500});
-    deviceState.deviceConfigState = 1;
+    record::deviceState.deviceConfigState = 1;
     decoder->decodeDeviceReply(configPacket(true, 3, 0, 240));
     decoder->decodeDeviceReply(configPacket(true, 3, 1, 240));
-    QTRY_COMPARE(deviceState.deviceConfigState, quint8(0x80));
+    QTRY_COMPARE(record::deviceState.deviceConfigState, quint8(0x80));
     QCOMPARE(targets->named("systemDevCfgStatus"), QStringList({"systemDevCfgStatus(128)"}));
     // A new read starts again from packet 0.
-    deviceState.deviceConfigState = 1;
+    record::deviceState.deviceConfigState = 1;
     targets->clear();
     decoder->commandSent(frame(0x35, "0080"));
     decoder->decodeDeviceReply(configPacket(true, 1, 0, 10));
     QCOMPARE(targets->named("systemDevCfgStatus"), QStringList({"systemDevCfgStatus(4)"}));
-    QCOMPARE(deviceState.deviceConfigSize, 10u);
+    QCOMPARE(record::deviceState.deviceConfigSize, 10u);
 }
 
 void tst_ReplyDecoding::configReadLastPacketFitsExactly()
 {
     // 4370 packets: 4369 full ones and 16 bytes make exactly 1 MiB.
-    deviceState.deviceConfigState = 1;
+    record::deviceState.deviceConfigState = 1;
     decoder->decodeDeviceReply(configPacket(true, 4370, 0, 240));
     QVERIFY(targets->named("systemDevCfgStatus").isEmpty());
-    deviceState.deviceConfigIndex = 4368; // as if the packets in between had come
+    record::deviceState.deviceConfigIndex = 4368; // as if the packets in between had come
     decoder->decodeDeviceReply(configPacket(true, 4370, 4369, 17));
     QCOMPARE(targets->named("systemDevCfgStatus"), QStringList({"systemDevCfgStatus(128)"}));
 
-    deviceState.deviceConfigState = 1;
+    record::deviceState.deviceConfigState = 1;
     targets->clear();
     decoder->decodeDeviceReply(configPacket(true, 4370, 0, 240));
-    deviceState.deviceConfigIndex = 4368;
+    record::deviceState.deviceConfigIndex = 4368;
     decoder->decodeDeviceReply(configPacket(true, 4370, 4369, 16, 'z'));
     QCOMPARE(targets->named("systemDevCfgStatus"), QStringList({"systemDevCfgStatus(4)"}));
-    QCOMPARE(deviceState.deviceConfigSize, DeviceLimits::kDeviceConfigBytes);
-    QCOMPARE(deviceState.deviceConfigBuffer[DeviceLimits::kDeviceConfigBytes - 1], quint8('z'));
+    QCOMPARE(record::deviceState.deviceConfigSize, DeviceLimits::kDeviceConfigBytes);
+    QCOMPARE(record::deviceState.deviceConfigBuffer[DeviceLimits::kDeviceConfigBytes - 1], quint8('z'));
 }
 
 void tst_ReplyDecoding::multiPanelCountsEachOutputOnce()
 {
-    multiPanelOutputs[0] = 2;
-    multiPanelOutputs[1] = 5;
-    multiPanelOutputs[2] = 9;
-    multiPanelCount = 3;
-    multiPanelReplies = 0;
-    multiPanelBusy = 1;
+    record::multiPanelOutputs[0] = 2;
+    record::multiPanelOutputs[1] = 5;
+    record::multiPanelOutputs[2] = 9;
+    record::multiPanelCount = 3;
+    record::multiPanelReplies = 0;
+    record::multiPanelBusy = 1;
     decoder->decodeDeviceReply(frame(0xA4, "02800780043800"));
     decoder->decodeDeviceReply(frame(0xA4, "02800780043800")); // the same output again
     decoder->decodeDeviceReply(frame(0xA4, "07800500030000")); // not in the list: stored, not counted
     decoder->decodeDeviceReply(frame(0xA4, "05800f0008700000"));
-    QCOMPARE(multiPanelReplies, quint8(2));
+    QCOMPARE(record::multiPanelReplies, quint8(2));
     QVERIFY(targets->named("sendMultiPanelResolutions").isEmpty());
-    QCOMPARE(deviceState.outputPortStates[7].userWidth, 0x500u);
+    QCOMPARE(record::deviceState.outputPortStates[7].userWidth, 0x500u);
     decoder->decodeDeviceReply(frame(0xA4, "09800400030000"));
     QCOMPARE(targets->named("sendMultiPanelResolutions").size(), 1);
-    QCOMPARE(multiPanelBusy, quint8(0));
-    QCOMPARE(multiPanelReplies, quint8(0));
-    QCOMPARE(deviceState.outputPortStates[2].userWidth, 1920u);
-    QCOMPARE(deviceState.outputPortStates[5].userHeight, 2160u);
-    QCOMPARE(deviceState.outputPortStates[9].userWidth, 1024u);
+    QCOMPARE(record::multiPanelBusy, quint8(0));
+    QCOMPARE(record::multiPanelReplies, quint8(0));
+    QCOMPARE(record::deviceState.outputPortStates[2].userWidth, 1920u);
+    QCOMPARE(record::deviceState.outputPortStates[5].userHeight, 2160u);
+    QCOMPARE(record::deviceState.outputPortStates[9].userWidth, 1024u);
 }
 
 void tst_ReplyDecoding::multiPanelEndsOnLateRead()
 {
     decoder = std::make_unique<ReplyDecoder>(*targets, DecoderTimings{2000, 50});
-    multiPanelOutputs[0] = 2;
-    multiPanelOutputs[1] = 5;
-    multiPanelCount = 2;
-    multiPanelBusy = 1;
+    record::multiPanelOutputs[0] = 2;
+    record::multiPanelOutputs[1] = 5;
+    record::multiPanelCount = 2;
+    record::multiPanelBusy = 1;
     decoder->commandSent(frame(0xA4, "028000000000"));
     decoder->decodeDeviceReply(frame(0xA4, "02800780043800"));
     decoder->commandSent(frame(0xA4, "058000000000"));
-    QTRY_COMPARE(multiPanelBusy, quint8(0));
-    QCOMPARE(multiPanelReplies, quint8(0));
+    QTRY_COMPARE(record::multiPanelBusy, quint8(0));
+    QCOMPARE(record::multiPanelReplies, quint8(0));
     decoder->decodeDeviceReply(frame(0xA4, "05800780043800"));
     QVERIFY(targets->named("sendMultiPanelResolutions").isEmpty());
-    QCOMPARE(deviceState.outputPortStates[5].userWidth, 0u);
+    QCOMPARE(record::deviceState.outputPortStates[5].userWidth, 0u);
 }
 
 void tst_ReplyDecoding::multiPanelClearedOnLinkDown()
 {
-    multiPanelOutputs[0] = 2;
-    multiPanelOutputs[1] = 5;
-    multiPanelCount = 2;
-    multiPanelBusy = 1;
+    record::multiPanelOutputs[0] = 2;
+    record::multiPanelOutputs[1] = 5;
+    record::multiPanelCount = 2;
+    record::multiPanelBusy = 1;
     decoder->decodeDeviceReply(frame(0xA4, "02800780043800"));
-    QCOMPARE(multiPanelReplies, quint8(1));
-    linkWentDown();
+    QCOMPARE(record::multiPanelReplies, quint8(1));
+    record::linkWentDown();
     decoder->linkDown();
     // A new batch of the same outputs counts output 2 again.
-    multiPanelOutputs[0] = 2;
-    multiPanelOutputs[1] = 5;
-    multiPanelCount = 2;
-    multiPanelBusy = 1;
+    record::multiPanelOutputs[0] = 2;
+    record::multiPanelOutputs[1] = 5;
+    record::multiPanelCount = 2;
+    record::multiPanelBusy = 1;
     decoder->decodeDeviceReply(frame(0xA4, "02800780043800"));
     decoder->decodeDeviceReply(frame(0xA4, "05800780043800"));
     QCOMPARE(targets->named("sendMultiPanelResolutions").size(), 1);
@@ -1176,32 +1176,32 @@ void tst_ReplyDecoding::multiPanelEndsAfterItsLastRead()
     decoder = std::make_unique<ReplyDecoder>(*targets, DecoderTimings{2000, 50});
     const quint8 outputs[] = {2, 5, 9};
     for (quint8 o : outputs)
-        QVERIFY(appendMultiPanelOutput(o));
-    multiPanelBusy = 1;
+        QVERIFY(record::appendMultiPanelOutput(o));
+    record::multiPanelBusy = 1;
     for (quint8 o : outputs)
         decoder->commandSent(frameOf(0xA4, QByteArray(1, char(o)) + hex("8000000000")));
     for (char o : answered)
         decoder->decodeDeviceReply(frameOf(0xA4, QByteArray(1, o) + hex("800780043800")));
-    QTRY_COMPARE(multiPanelBusy, quint8(0));
-    QCOMPARE(multiPanelReplies, quint8(0));
+    QTRY_COMPARE(record::multiPanelBusy, quint8(0));
+    QCOMPARE(record::multiPanelReplies, quint8(0));
     QVERIFY(targets->named("sendMultiPanelResolutions").isEmpty());
 }
 
 void tst_ReplyDecoding::configReadTimeoutEndsTheTransfer()
 {
     // No administrator dialog stores the status here: the transfer ends all the same.
-    deviceState.deviceConfigState = 1;
+    record::deviceState.deviceConfigState = 1;
     const QByteArray read = frame(0x35, "0080");
     decoder->commandSent(read);
     decoder->decodeDeviceReply(configPacket(true, 3, 0, 240));
     targets->clear();
     const TimeoutOutcome outcome = decoder->commandTimedOut(read);
-    QCOMPARE(deviceState.deviceConfigState, quint8(0x80));
+    QCOMPARE(record::deviceState.deviceConfigState, quint8(0x80));
     QCOMPARE(outcome.message, DeviceMessage::None);
     QVERIFY(!outcome.linkDropped);
     QCOMPARE(targets->calls, QStringList({"systemDevCfgStatus(128)"}));
     // A packet that comes late does not continue it.
-    deviceState.deviceConfigState = 1;
+    record::deviceState.deviceConfigState = 1;
     targets->clear();
     decoder->decodeDeviceReply(configPacket(true, 3, 1, 240));
     QCOMPARE(targets->calls, QStringList({"systemDevCfgStatus(128)", "systemDevCfgProgress(0,0)"}));
@@ -1225,13 +1225,13 @@ void tst_ReplyDecoding::absentPagesAreSkipped()
     // No page at all: the state tables still follow the device.
     ReplyDecoder bare{ReplyPages{}};
     bare.decodeDeviceReply(frame(0x11, "05"));
-    QCOMPARE(routeTable[0], 5u);
+    QCOMPARE(record::routeTable[0], 5u);
     // Only the matrix page: the sync line of the connection page is skipped.
     ReplyPages onlyMatrix;
     onlyMatrix.matrix = targets.get();
     decoder->setPages(onlyMatrix);
     decoder->decodeDeviceReply(frame(0x11, "07"));
-    QCOMPARE(routeTable[0], 7u);
+    QCOMPARE(record::routeTable[0], 7u);
     QCOMPARE(targets->calls, QStringList({"matrixRefreshPage(1,1)", "refreshExpandInputRow(1)"}));
 }
 
@@ -1263,9 +1263,9 @@ void tst_ReplyDecoding::audioFramesReachTheAudioPage()
     decoder->decodeDeviceReply(f);
     QCOMPARE(targets->calls, QStringList({"appendStatusLine(Sync Audio Processor Switch Message.)",
                                           QStringLiteral("audioRefresh(%1,-1,-1)").arg(int(AudioRefresh::MatrixButtons))}));
-    QCOMPARE(deviceState.audioCard.audioMatrix[0], 1);
-    QCOMPARE(deviceState.audioCard.audioMatrix[8], 1);
-    QCOMPARE(deviceState.audioCard.audioMatrix[1], 0);
+    QCOMPARE(record::deviceState.audioCard.audioMatrix[0], 1);
+    QCOMPARE(record::deviceState.audioCard.audioMatrix[8], 1);
+    QCOMPARE(record::deviceState.audioCard.audioMatrix[1], 0);
 }
 
 void tst_ReplyDecoding::garbageNeverCrashes()
@@ -1281,12 +1281,12 @@ void tst_ReplyDecoding::garbageNeverCrashes()
     };
     for (int cmd = 0; cmd < 256; ++cmd) {
         for (int len = 0; len < 40; ++len) {
-            deviceState.deviceConfigState = quint8(len % 3);
-            deviceIdentified = 0;
-            edidReadBusy = edidWriteBusy = 1;
-            multiPanelBusy = 1;
-            multiPanelCount = 3;
-            deviceState.multiviewCount = 45; // beyond the table's live half
+            record::deviceState.deviceConfigState = quint8(len % 3);
+            record::deviceIdentified = 0;
+            record::edidReadBusy = record::edidWriteBusy = 1;
+            record::multiPanelBusy = 1;
+            record::multiPanelCount = 3;
+            record::deviceState.multiviewCount = 45; // beyond the table's live half
             QByteArray f = hex("7b7b");
             f.append(char(cmd)).append(char(len));
             for (int i = 0; i < len; ++i)

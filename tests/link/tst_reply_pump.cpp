@@ -104,8 +104,7 @@ private slots:
         QCOMPARE(pages->calls, (QStringList{"systemBoardAddressStatus(0)",
                                             "systemAdminMessage(Board address adjust success.)",
                                             "peripheralUpdate(1,7)",
-                                            "connectionAddFoundDevice(" + found + ")",
-                                            "systemAddFoundDevice(" + found + ")"}));
+                                            "moduleFound(" + found + ")"}));
         QCOMPARE(echoed.count(), 2); // the echo of the write is not shown as received
         QCOMPARE(moduleEchoed.count(), 1);
         QVERIFY(!decoder->isOutstanding(0x20));

@@ -1,4 +1,5 @@
 #include <QtTest>
+#include "link/state/write/DeviceRecord.h"
 
 #include "tests/support/ActingLink.h"
 #include "link/decode/ReplyDecoder.h"
@@ -37,8 +38,8 @@ QByteArray composeFrame(quint8 cmd, const QByteArray &payload)
 void resetEverything(linktest::ActingLink &acting)
 {
     switchertest::resetQueuesAndState(acting);
-    edidReadOffset = 0;
-    edidWriteOffset = 0;
+    record::edidReadOffset = 0;
+    record::edidWriteOffset = 0;
 }
 
 using switchertest::takeAll;
@@ -47,12 +48,12 @@ using switchertest::takeAll;
 // angle 2), cell 1 shows output 5 (single exit, angle 1).
 void setUpWall()
 {
-    wallLayout.wallRows = 2;
-    wallLayout.wallColumns = 3;
-    wallLayout.wallCellCount = 6;
-    wallCell(0).cellOutput = 4;
-    wallCell(1).cellOutput = 5;
-    WallCellRecord &a = wallCell(4);
+    record::wallLayout.wallRows = 2;
+    record::wallLayout.wallColumns = 3;
+    record::wallLayout.wallCellCount = 6;
+    record::wallCell(0).cellOutput = 4;
+    record::wallCell(1).cellOutput = 5;
+    WallCellRecord &a = record::wallCell(4);
     a.spliced = 1;
     a.syncLock = 1;
     a.screenAngle = 2;
@@ -60,7 +61,7 @@ void setUpWall()
     a.topLeftCell = 0;
     a.routedInput = 9;
     a.spliceRows = 2, a.spliceColumns = 3, a.spliceRowPosition = 1, a.spliceColumnPosition = 2;
-    WallCellRecord &b = wallCell(5);
+    WallCellRecord &b = record::wallCell(5);
     b.singleExit = 1;
     b.screenAngle = 1;
     b.bezelLeft = 5, b.bezelRight = 6, b.bezelTop = 7, b.bezelBottom = 8;
@@ -72,9 +73,9 @@ void setUpWall()
 // Multiview entry 0 (and 79): card at output 7 with four windows.
 void setUpMultiview()
 {
-    setDeviceCounts(16, 16, 16, 16, 30);
+    record::setDeviceCounts(16, 16, 16, 16, 30);
     for (quint32 e : {0u, 79u}) {
-        MultiviewRecord &m = multiviewEntry(e);
+        MultiviewRecord &m = record::multiviewEntry(e);
         m.firstOutputPort = 7;
         m.windowCount = 4;
         m.audioSource = 3;
@@ -121,8 +122,8 @@ const std::vector<Golden> &goldenRows()
         {"switch to no outputs", none, [] { return cmdSwitchToOutputs(4, nullptr, 0); }, "7B7B940101867D7D", 0, "7B7B11", 2000, 0, true},
         {"switch to two outputs", none, [] { static const quint32 o[] = {1, 300}; return cmdSwitchToOutputs(2, o, 2); },
          "7B7B9405010201022CBB7D7D", 0, "7B7B11", 2000, 0, true},
-        {"save scene 2", [] { setDeviceCounts(0, 0, 0, 0, 30); }, [] { return cmdSaveScene(2); }, "7B7B020102F57D7D", 3, nullptr, 0, 1000, true},
-        {"load scene 2", [] { setDeviceCounts(0, 0, 0, 0, 30); }, [] { return cmdLoadScene(2); }, "7B7B030102F67D7D", 3, nullptr, 0, 1000, true},
+        {"save scene 2", [] { record::setDeviceCounts(0, 0, 0, 0, 30); }, [] { return cmdSaveScene(2); }, "7B7B020102F57D7D", 3, nullptr, 0, 1000, true},
+        {"load scene 2", [] { record::setDeviceCounts(0, 0, 0, 0, 30); }, [] { return cmdLoadScene(2); }, "7B7B030102F67D7D", 3, nullptr, 0, 1000, true},
         // identification and administration
         {"product scale 8 x 16", none, [] { return cmdSetProductScale(8, 16); }, "7B7B9503011008A17D7D", 4, nullptr, 1000, 0, true},
         {"firmware Main", none, [] { return cmdReadFirmwareVersion(7, 0); }, "7B7B96090000000000000000008F7D7D", 6, nullptr, 2000, 0, true},
@@ -164,14 +165,14 @@ const std::vector<Golden> &goldenRows()
         {"output type", none, [] { return cmdSetOutputType(2, 3); }, "7B7BB00402000300A97D7D", 6, nullptr, 2000, 0, true},
         {"output format", none, [] { return cmdSetOutputFormat(4, 7); }, "7B7BB103040007AF7D7D", 6, nullptr, 2000, 0, true},
         {"audio select", none, [] { return cmdSetInputAudioSelect(1, 1); }, "7B7BC403014001F97D7D", 6, nullptr, 2000, 0, true},
-        {"EDID mode read 159 of 160", [] { setDeviceCounts(160, 160, 160, 160, 30); }, [] { return cmdReadInputEdidMode(159); },
+        {"EDID mode read 159 of 160", [] { record::setDeviceCounts(160, 160, 160, 160, 30); }, [] { return cmdReadInputEdidMode(159); },
          "7B7BC2039FC000147D7D", 6, nullptr, 1000, 0, false},
-        {"EDID mode set", [] { setDeviceCounts(1, 1, 1, 1, 0); }, [] { return cmdSetInputEdidMode(0, 2); }, "7B7BC203004002F77D7D", 6, nullptr, 1000, 0, false},
-        {"EDID chunk read", [] { setDeviceCounts(4, 4, 4, 4, 0); }, [] { return cmdReadOutputEdidChunk(1, 0x20); },
+        {"EDID mode set", [] { record::setDeviceCounts(1, 1, 1, 1, 0); }, [] { return cmdSetInputEdidMode(0, 2); }, "7B7BC203004002F77D7D", 6, nullptr, 1000, 0, false},
+        {"EDID chunk read", [] { record::setDeviceCounts(4, 4, 4, 4, 0); }, [] { return cmdReadOutputEdidChunk(1, 0x20); },
          "7B7BB813018020000000000000000000000000000000005C7D7D", 7, nullptr, 1000, 0, true},
         {"EDID chunk write at 0x30",
-         [] { setDeviceCounts(4, 4, 4, 4, 0); for (int i = 0; i < 256; ++i) edidBuffer[i] = quint8(i); },
-         [] { return cmdWriteInputEdidChunk(3, 0x30, edidBuffer, sizeof edidBuffer); },
+         [] { record::setDeviceCounts(4, 4, 4, 4, 0); for (int i = 0; i < 256; ++i) record::edidBuffer[i] = quint8(i); },
+         [] { return cmdWriteInputEdidChunk(3, 0x30, record::edidBuffer, sizeof record::edidBuffer); },
          "7B7BB813034030303132333435363738393A3B3C3D3E3FA67D7D", 0, "7B7BB813034030", 1000, 0, true},
         {"binds read", none, [] { return cmdReadInputBinds(); }, "7B7B450C00F000000000000000000000317D7D", 6, nullptr, 2000, 0, true},
         {"binds write", none,
@@ -204,30 +205,30 @@ const std::vector<Golden> &goldenRows()
         {"black 159 off", none, [] { return cmdSetOutputBlack(159, 0); }, "7B7B49049F300700137D7D", 7, nullptr, 800, 0, false},
         // wall
         {"wall read", none, [] { return cmdReadTvWall(); }, "7B7B93050080000000087D7D", 3, nullptr, 2000, 0, true},
-        {"wall layout 2 x 3, no entries", setUpWall, [] { return cmdWriteTvWall(wallLayout, 0); }, "7B7B93050000060203937D7D", 3, nullptr, 0, 300, true},
-        {"wall layout two entries", setUpWall, [] { return cmdWriteTvWall(wallLayout, 2); },
+        {"wall layout 2 x 3, no entries", setUpWall, [] { return cmdWriteTvWall(record::wallLayout, 0); }, "7B7B93050000060203937D7D", 3, nullptr, 0, 300, true},
+        {"wall layout two entries", setUpWall, [] { return cmdWriteTvWall(record::wallLayout, 2); },
          "7B7B9315000006020313000401020304090C0105000000000AE97D7D", 3, nullptr, 0, 300, true},
-        {"splice position", setUpWall, [] { return cmdSetSplicePosition(wallLayout, 0); }, "7B7B9006040002030102927D7D", 3, nullptr, 0, 300, true},
-        {"splice position single exit", setUpWall, [] { return cmdSetSplicePosition(wallLayout, 1); }, "7B7B90060500000000008B7D7D", 3, nullptr, 0, 300, true},
-        {"bezel single exit keeps bezels", setUpWall, [] { return cmdSetBezel(wallLayout, 1); }, "7B7B9106050005060708A67D7D", 3, nullptr, 0, 300, true},
-        {"screen angle", setUpWall, [] { return cmdSetScreenAngle(wallLayout, 0); }, "7B7B8F03040002887D7D", 3, nullptr, 0, 300, true},
-        {"sync lock", setUpWall, [] { return cmdSetSyncLock(wallLayout, 0); }, "7B7B92030400018A7D7D", 3, nullptr, 0, 300, true},
+        {"splice position", setUpWall, [] { return cmdSetSplicePosition(record::wallLayout, 0); }, "7B7B9006040002030102927D7D", 3, nullptr, 0, 300, true},
+        {"splice position single exit", setUpWall, [] { return cmdSetSplicePosition(record::wallLayout, 1); }, "7B7B90060500000000008B7D7D", 3, nullptr, 0, 300, true},
+        {"bezel single exit keeps bezels", setUpWall, [] { return cmdSetBezel(record::wallLayout, 1); }, "7B7B9106050005060708A67D7D", 3, nullptr, 0, 300, true},
+        {"screen angle", setUpWall, [] { return cmdSetScreenAngle(record::wallLayout, 0); }, "7B7B8F03040002887D7D", 3, nullptr, 0, 300, true},
+        {"sync lock", setUpWall, [] { return cmdSetSyncLock(record::wallLayout, 0); }, "7B7B92030400018A7D7D", 3, nullptr, 0, 300, true},
+        // The resolutions are the arguments: the record's answers play no part.
         {"multi-panel 2, 5, 200",
+         [] { record::outputPort(2).userWidth = 1, record::outputPort(2).userHeight = 2; },
          [] {
-             outputPort(2).userWidth = 1920, outputPort(2).userHeight = 1080;
-             outputPort(5).userWidth = 3840, outputPort(5).userHeight = 2160;
-             outputPort(159).userWidth = 1280, outputPort(159).userHeight = 720;
+             static const PanelResolution o[] = {{2, 1920, 1080}, {5, 3840, 2160}, {200, 1280, 720}};
+             return cmdSetMultiPanelResolutions(o, 3);
          },
-         [] { static const quint8 o[] = {2, 5, 200}; return cmdSetMultiPanelResolutions(o, 3); },
          "7B7B4011FF000307800438060F000870C9050002D0337D7D", 3, nullptr, 0, 300, true},
         {"multi-panel empty", none, [] { return cmdSetMultiPanelResolutions(nullptr, 0); }, "7B7B4002FF00317D7D", 3, nullptr, 0, 300, true},
         // multiview
         {"multiview read", setUpMultiview, [] { return cmdReadMultiview(0); }, "7B7B9C020780157D7D", 3, nullptr, 2000, 0, true},
-        {"multiview window 2", setUpMultiview, [] { return cmdSetMultiviewWindow(0, 4, 2, multiviewWindow(0, 2)); },
+        {"multiview window 2", setUpMultiview, [] { return cmdSetMultiviewWindow(0, 4, 2, record::multiviewWindow(0, 2)); },
          "7B7B9C1207000402010201000080078004380A145046A67D7D", 3, nullptr, 2000, 0, true},
-        {"multiview window 9 of entry 100", setUpMultiview, [] { return cmdSetMultiviewWindow(100, 4, 9, multiviewWindow(100, 9)); },
+        {"multiview window 9 of entry 100", setUpMultiview, [] { return cmdSetMultiviewWindow(100, 4, 9, record::multiviewWindow(100, 9)); },
          "7B7B9C120700040901030010002000300040000064641E7D7D", 3, nullptr, 2000, 0, true},
-        {"multiview geometry", setUpMultiview, [] { return cmdSetMultiviewWindowGeometry(0, 4, 2, multiviewWindow(0, 2)); },
+        {"multiview geometry", setUpMultiview, [] { return cmdSetMultiviewWindowGeometry(0, 4, 2, record::multiviewWindow(0, 2)); },
          "7B7B9D0C070004020100008007800438EA7D7D", 6, nullptr, 2000, 0, true},
         {"multiview layer", setUpMultiview, [] { return cmdSetMultiviewWindowLayer(0, 4, 2, 2); }, "7B7B9F050700040202A37D7D", 6, nullptr, 2000, 0, true},
         {"multiview status", setUpMultiview, [] { return cmdSetMultiviewWindowStatus(0, 4, 2, 1); }, "7B7BA0050700040201A37D7D", 6, nullptr, 2000, 0, true},
@@ -453,16 +454,16 @@ private slots:
         static std::vector<quint32> outputs(1021, 3);
         static QByteArray big(4096, 'x');
         const auto *b = reinterpret_cast<const quint8 *>(big.constData());
-        setDeviceCounts(4, 4, 4, 4, 30);
-        edidWriteOffset = 0;
-        edidReadOffset = 0;
+        record::setDeviceCounts(4, 4, 4, 4, 30);
+        record::edidWriteOffset = 0;
+        record::edidReadOffset = 0;
         bool r = false;
         switch (which) {
         case 0: r = cmdSwitchToOutputs(1, outputs.data(), 1020); break;
         case 1: r = cmdSwitchToOutputs(1, outputs.data(), 1021); break;
         case 2: r = cmdSwitchToOutputs(1, nullptr, 1); break;
-        case 3: r = cmdWriteTvWall(wallLayout, 254); break;
-        case 4: r = cmdWriteTvWall(wallLayout, 255); break;
+        case 3: r = cmdWriteTvWall(record::wallLayout, 254); break;
+        case 4: r = cmdWriteTvWall(record::wallLayout, 255); break;
         case 5: r = cmdWriteDeviceConfigPacket(1, 0, b, 2035); break;
         case 6: r = cmdWriteDeviceConfigPacket(1, 0, b, 2036); break;
         case 7: r = cmdWriteDeviceConfigPacket(65535, 65534, b, 240); break;
@@ -486,21 +487,21 @@ private slots:
         case 25: r = cmdSaveScene(29); break;
         case 26: r = cmdSaveScene(30); break;
         case 27: r = cmdLoadScene(30); break;
-        case 28: setDeviceCounts(0, 0, 0, 0, 0); r = cmdSaveScene(0); break;
-        case 29: setDeviceCounts(160, 160, 160, 160, 30); r = cmdReadInputEdidMode(160); break;
-        case 30: setDeviceCounts(0, 0, 0, 0, 0); r = cmdSetInputEdidMode(0, 1); break;
+        case 28: record::setDeviceCounts(0, 0, 0, 0, 0); r = cmdSaveScene(0); break;
+        case 29: record::setDeviceCounts(160, 160, 160, 160, 30); r = cmdReadInputEdidMode(160); break;
+        case 30: record::setDeviceCounts(0, 0, 0, 0, 0); r = cmdSetInputEdidMode(0, 1); break;
         case 31: r = cmdReadOutputEdidChunk(3, 0); break;
         case 32: r = cmdReadOutputEdidChunk(4, 0); break;
         case 33: r = cmdReadOutputEdidChunk(0, 0xF0); break;
         case 34: r = cmdReadOutputEdidChunk(0, 0xF1); break;
-        case 35: r = cmdWriteInputEdidChunk(0, 0xF0, edidBuffer, 256); break;
-        case 36: r = cmdWriteInputEdidChunk(0, 0xF1, edidBuffer, 256); break;
-        case 37: r = cmdWriteInputEdidChunk(0, 0xF0, edidBuffer, 255); break;
-        case 38: r = cmdWriteInputEdidChunk(4, 0, edidBuffer, 256); break;
-        case 39: setDeviceCounts(16, 16, 16, 16, 0); multiviewEntry(0).firstOutputPort = 15; r = cmdReadMultiview(0); break;
-        case 40: setDeviceCounts(16, 16, 16, 16, 0); multiviewEntry(0).firstOutputPort = 16; r = cmdReadMultiview(0); break;
-        case 41: setDeviceCounts(160, 160, 160, 160, 0); resetMultiviewTable(true); r = cmdSetMultiviewAudio(0, 0); break;
-        case 42: setDeviceCounts(0, 0, 0, 0, 0); r = cmdReadMultiview(0); break;
+        case 35: r = cmdWriteInputEdidChunk(0, 0xF0, record::edidBuffer, 256); break;
+        case 36: r = cmdWriteInputEdidChunk(0, 0xF1, record::edidBuffer, 256); break;
+        case 37: r = cmdWriteInputEdidChunk(0, 0xF0, record::edidBuffer, 255); break;
+        case 38: r = cmdWriteInputEdidChunk(4, 0, record::edidBuffer, 256); break;
+        case 39: record::setDeviceCounts(16, 16, 16, 16, 0); record::multiviewEntry(0).firstOutputPort = 15; r = cmdReadMultiview(0); break;
+        case 40: record::setDeviceCounts(16, 16, 16, 16, 0); record::multiviewEntry(0).firstOutputPort = 16; r = cmdReadMultiview(0); break;
+        case 41: record::setDeviceCounts(160, 160, 160, 160, 0); record::resetMultiviewTable(true); r = cmdSetMultiviewAudio(0, 0); break;
+        case 42: record::setDeviceCounts(0, 0, 0, 0, 0); r = cmdReadMultiview(0); break;
         case 43: r = cmdSetNetworkModuleAddress(1, "255.255.255.255", "255.255.255.255", "255.255.255.255"); break;
         case 44: r = cmdSetNetworkModuleAddress(1, "10.0.0.2,1", "255.0.0.0", "10.0.0.1"); break;
         case 45: r = cmdSetNetworkModuleAddress(1, "10.0.0.2", "255.0.0.0", "10.0.0.1\r"); break;
@@ -509,8 +510,8 @@ private slots:
         case 48: r = cmdSetNetworkModuleAddress(1, "10.0.0.2", "255.0.0.0.0", "10.0.0.1"); break;
         case 49: r = cmdReadFirmwareVersion(0, 4); break;
         case 50: r = cmdReadFirmwareVersion(0, 5); break;
-        case 51: { static const std::vector<quint8> o(161, 200); r = cmdSetMultiPanelResolutions(o.data(), 160); break; }
-        case 52: { static const std::vector<quint8> o(161, 200); r = cmdSetMultiPanelResolutions(o.data(), 161); break; }
+        case 51: { static const std::vector<PanelResolution> o(161, {200, 0, 0}); r = cmdSetMultiPanelResolutions(o.data(), 160); break; }
+        case 52: { static const std::vector<PanelResolution> o(161, {200, 0, 0}); r = cmdSetMultiPanelResolutions(o.data(), 161); break; }
         case 53: r = cmdSetMultiPanelResolutions(nullptr, 1); break;
         default: QFAIL("unknown row");
         }
@@ -545,13 +546,13 @@ private slots:
         QFETCH(int, which);
         QFETCH(int, frameSize);
         QFETCH(int, lenByte);
-        resetWallCells();
-        wallLayout.wallRows = 4, wallLayout.wallColumns = 8, wallLayout.wallCellCount = 32;
-        static const std::vector<quint8> panel(51, 1);
+        record::resetWallCells();
+        record::wallLayout.wallRows = 4, record::wallLayout.wallColumns = 8, record::wallLayout.wallCellCount = 32;
+        static const std::vector<PanelResolution> panel(51, {1, 0, 0});
         static const std::vector<quint32> outs(128, 2);
         switch (which) {
-        case 0: QVERIFY(cmdWriteTvWall(wallLayout, 31)); break;
-        case 1: QVERIFY(cmdWriteTvWall(wallLayout, 32)); break;
+        case 0: QVERIFY(cmdWriteTvWall(record::wallLayout, 31)); break;
+        case 1: QVERIFY(cmdWriteTvWall(record::wallLayout, 32)); break;
         case 2: QVERIFY(cmdSetMultiPanelResolutions(panel.data(), 50)); break;
         case 3: QVERIFY(cmdSetMultiPanelResolutions(panel.data(), 51)); break;
         case 4: QVERIFY(cmdSwitchToOutputs(1, outs.data(), 127)); break;
@@ -573,11 +574,11 @@ private slots:
     // cells beyond 159 repeating cell 159.
     void wallEntriesFollowCellOutputs()
     {
-        resetWallCells();
-        wallLayout.wallCellCount = 200;
-        wallCell(159).cellOutput = 12;
-        wallCell(12).routedInput = 77;
-        QVERIFY(cmdWriteTvWall(wallLayout, 162));
+        record::resetWallCells();
+        record::wallLayout.wallCellCount = 200;
+        record::wallCell(159).cellOutput = 12;
+        record::wallCell(12).routedInput = 77;
+        QVERIFY(cmdWriteTvWall(record::wallLayout, 162));
         const auto q = takeAll();
         QCOMPARE(int(q.size()), 1);
         const QByteArray &f = q.front().data;

@@ -3,6 +3,7 @@
 // queue, and the switcher must see them in the order the identification
 // reply sets off.
 #include <QtTest>
+#include "link/state/write/DeviceRecord.h"
 
 #include "tests/support/ActingLink.h"
 #include "link/protocol/AudioProcessor.h"
@@ -51,8 +52,8 @@ private:
 
 void tst_SyncWithSim::init()
 {
-    resetDeviceState();
-    linkWentDown();
+    record::resetDeviceState();
+    record::linkWentDown();
     timeouts.clear();
     service = std::make_unique<ServiceTcpClient>(tcpClientQueues);
     service->attachToThread(&thread);
@@ -85,8 +86,8 @@ void tst_SyncWithSim::cleanup()
     service.reset();
     decoder.reset();
     targets.reset();
-    resetDeviceState();
-    linkWentDown();
+    record::resetDeviceState();
+    record::linkWentDown();
 }
 
 void tst_SyncWithSim::connectTo(sim::SimSwitcher &sw)
@@ -132,20 +133,20 @@ void tst_SyncWithSim::synchronises()
     QCOMPARE(synctest::tokens(sw.frames()), expected);
     QVERIFY(timeouts.isEmpty());
 
-    QCOMPARE(deviceState.inputCount, quint32(ports));
-    QCOMPARE(deviceState.outputCount, quint32(ports));
-    QCOMPARE(deviceState.expandInputCount, quint32(cards ? 1 : 0));
-    QCOMPARE(deviceState.audioProcessorCount, quint32(cards ? 1 : 0));
+    QCOMPARE(record::deviceState.inputCount, quint32(ports));
+    QCOMPARE(record::deviceState.outputCount, quint32(ports));
+    QCOMPARE(record::deviceState.expandInputCount, quint32(cards ? 1 : 0));
+    QCOMPARE(record::deviceState.audioProcessorCount, quint32(cards ? 1 : 0));
     if (cards) {
-        QCOMPARE(deviceState.expandInputCard.inputNumber, 160u);
-        QCOMPARE(deviceState.expandInputCard.feedOutputPort, 159u);
-        QCOMPARE(deviceState.audioCard.in7FeedOutputPort, 7u);
+        QCOMPARE(record::deviceState.expandInputCard.inputNumber, 160u);
+        QCOMPARE(record::deviceState.expandInputCard.feedOutputPort, 159u);
+        QCOMPARE(record::deviceState.audioCard.in7FeedOutputPort, 7u);
     }
     for (int o = 0; o < ports; ++o)
-        QCOMPARE(routeTable[o], quint32((o * 7 + 3) % ports));
-    QCOMPARE(deviceState.inputPortStates[2].signalWidth, 1280u);
-    QCOMPARE(deviceState.outputPortStates[ports - 1].black, quint8(1));
-    QCOMPARE(wallLayout.wallRows, 1u);
+        QCOMPARE(record::routeTable[o], quint32((o * 7 + 3) % ports));
+    QCOMPARE(record::deviceState.inputPortStates[2].signalWidth, 1280u);
+    QCOMPARE(record::deviceState.outputPortStates[ports - 1].black, quint8(1));
+    QCOMPARE(record::wallLayout.wallRows, 1u);
 
     // The page steps in their order, each once.
     QStringList steps;
@@ -176,11 +177,11 @@ void tst_SyncWithSim::stopSyncStopsTheReadPass()
 {
     sim::SimSwitcher sw(sim::SimDeviceModel::make(16, 16));
     QVERIFY(sw.listenTcp());
-    stopSyncRequested = 1;
+    record::stopSyncRequested = 1;
     connectTo(sw);
-    QTRY_COMPARE(deviceIdentified, quint8(1));
+    QTRY_COMPARE(record::deviceIdentified, quint8(1));
     QTRY_VERIFY(targets->calls.contains("updateOptionalTabs()"));
-    QCOMPARE(deviceState.inputCount, 16u);
+    QCOMPARE(record::deviceState.inputCount, 16u);
     // Nothing follows the identification.
     QTest::qWait(400);
     QCOMPARE(sw.frames().size(), 1);

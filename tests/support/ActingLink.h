@@ -13,7 +13,6 @@
 // ends the state and closes the switcher queues; become() brings them back.
 
 #include "link/transport/LinkStatus.h"
-#include "tests/support/ActingLink.h"
 
 #include <QByteArray>
 #include <QString>

@@ -3,6 +3,7 @@
 // The whole main window for the app-level tests, header-only.
 
 #include "tests/support/AppTestHome.h"
+#include "link/state/write/DeviceRecord.h"
 #include "link/state/DeviceState.h"
 
 #include "core/AppPaths.h"
@@ -55,7 +56,7 @@ inline bool openStyledHome(const QTemporaryDir &home)
     Key_LanguageIsEnglish = QStringLiteral("1");
     loadSettingsAndLanguage(true);
     applyStyleSheetFile(programPath(QStringLiteral("/APP/StyleSheet/default.qss")));
-    resetDeviceState();
+    record::resetDeviceState();
     return true;
 }
 

@@ -21,12 +21,13 @@ class RecordingReplyTargets : public MainReplies,
                               public OsdReplies,
                               public PeripheralReplies,
                               public AudioReplies,
-                              public PreviewReplies
+                              public PreviewReplies,
+                              public ModuleReplies
 {
 public:
     operator ReplyPages()
     {
-        return ReplyPages{this, this, this, this, this, this, this, this, this, this, this};
+        return ReplyPages{this, this, this, this, this, this, this, this, this, this, this, this};
     }
 
     bool record = true;
@@ -66,6 +67,9 @@ protected:
 public:
     void updateOptionalTabs() override { note("updateOptionalTabs"); }
     void unifyUpdateEmit() override { note("unifyUpdateEmit"); }
+    void sendMultiPanelResolutions() override { note("sendMultiPanelResolutions"); }
+    void moduleFound(const FoundModule &m) override { note("moduleFound", {arg(m.name), arg(m.ip), arg(m.mac), arg(m.version)}); }
+    void moduleConfigRead(const NetworkModuleConfig &block) override { note("moduleConfigRead", {arg(block)}); }
     void showDeviceMessage(DeviceMessage message) override { note("showDeviceMessage", {deviceMessageText(message)}); }
     void syncEvent(SyncEvent kind, quint32 port, bool output) override
     {
@@ -74,12 +78,8 @@ public:
     void audioSyncEvent(AudioSyncLine line) override { note("appendStatusLine", {audioSyncLineText(line)}); }
     void setLinkStatusIcon(bool ok) override { note("setLinkStatusIcon", {arg(ok)}); }
     void clickActiveConnectButton() override { note("clickActiveConnectButton"); }
-    void connectionAddFoundDevice(const QString &name, const QString &ip, const QString &mac, const QString &version) override { note("connectionAddFoundDevice", {arg(name), arg(ip), arg(mac), arg(version)}); }
-    void connectionShowModuleConfig(const NetworkModuleConfig &block) override { note("connectionShowModuleConfig", {arg(block)}); }
-    void systemShowModuleConfig(const NetworkModuleConfig &block) override { note("systemShowModuleConfig", {arg(block)}); }
     void showNetworkModuleAck(quint8 command, bool ok) override { note("showNetworkModuleAck", {arg(command), arg(ok)}); }
     void systemDeviceIdentified() override { note("systemDeviceIdentified"); }
-    void systemAddFoundDevice(const QString &name, const QString &ip, const QString &mac, const QString &version) override { note("systemAddFoundDevice", {arg(name), arg(ip), arg(mac), arg(version)}); }
     void showFirmwareVersion(quint32 port, quint32 kind, const QString &text) override { note("showFirmwareVersion", {arg(port), arg(kind), arg(text)}); }
     void systemShowUartIpConfig(quint8 ipType, const QString &ip, const QString &mask, const QString &gateway) override { note("systemShowUartIpConfig", {arg(ipType), arg(ip), arg(mask), arg(gateway)}); }
     void showUartWriteResult(bool ok) override { note("showUartWriteResult", {arg(ok)}); }
@@ -119,7 +119,6 @@ public:
     void setWallSize(quint32 rows, quint32 columns) override { note("setWallSize", {arg(rows), arg(columns)}); }
     void wallUpdateContent() override { note("wallUpdateContent"); }
     void wallRoutesChanged() override { note("wallRoutesChanged"); }
-    void sendMultiPanelResolutions() override { note("sendMultiPanelResolutions"); }
     void resetPage() override { note("resetPage"); }
     void osdRefresh(OsdRefresh what, quint32 port, bool output) override { note("osdRefresh", {arg(what), arg(port), arg(output)}); }
     void multiviewRefresh(MultiviewRefresh what, quint32 entry, int window) override { note("multiviewRefresh", {arg(what), arg(entry), arg(window)}); }

@@ -6,6 +6,7 @@
 // Header-only.
 
 #include "link/transport/CommandQueue.h"
+#include "link/state/write/DeviceRecord.h"
 #include "link/state/DeviceState.h"
 #include "link/transport/QueuedCommand.h"
 #include "link/protocol/SwitcherFrame.h"
@@ -37,8 +38,8 @@ inline void resetQueuesAndState(linktest::ActingLink &acting)
     acting.become(LinkState::Tcp);
     serialPortQueues.close();
     serialPortQueues.open();
-    resetDeviceState();
-    linkWentDown();
+    record::resetDeviceState();
+    record::linkWentDown();
 }
 
 // Every switcher command queued so far, oldest first.

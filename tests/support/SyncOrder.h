@@ -5,6 +5,7 @@
 // Header-only: the decoder-level and the whole-window sync tests share it.
 
 #include "SimSwitcher.h"
+#include "link/state/write/DeviceRecord.h"
 
 #include <QString>
 #include <QStringList>

@@ -6,6 +6,7 @@
 // Header-only: the sync test and the synchronisation benchmark share it.
 
 #include "link/transport/AudioSend.h"
+#include "link/state/write/DeviceRecord.h"
 #include "link/state/DeviceState.h"
 #include "link/transport/SwitcherSend.h"
 #include "tests/support/RecordingReplyTargets.h"
@@ -32,14 +33,14 @@ public:
     void readAllPorts() override
     {
         RecordingReplyTargets::readAllPorts();
-        for (quint32 i = 0; i < deviceState.inputCount; ++i) {
+        for (quint32 i = 0; i < record::deviceState.inputCount; ++i) {
             cmdReadInputInfo(i);
             kick();
         }
         cmdReadInputBinds();
         kick();
-        resetMultiviewTable(true);
-        for (quint32 o = 0; o < deviceState.outputCount; ++o) {
+        record::resetMultiviewTable(true);
+        for (quint32 o = 0; o < record::deviceState.outputCount; ++o) {
             cmdReadOutputInfo(o);
             kick();
         }
@@ -62,23 +63,23 @@ public:
     void audioReadMatrix() override
     {
         RecordingReplyTargets::audioReadMatrix();
-        resetAudioMatrix();
+        record::resetAudioMatrix();
         cmdAudioReadMatrix();
         kick();
     }
     void readAllAudio() override
     {
         RecordingReplyTargets::readAllAudio();
-        resetAudioMatrix();
+        record::resetAudioMatrix();
         cmdAudioReadMatrix();
         kick();
-        resetAudioStates(true);
+        record::resetAudioStates(true);
         for (auto read : {cmdAudioReadInputVolumes, cmdAudioReadInputMutes, cmdAudioReadInputPhantoms,
                           cmdAudioReadInputSensitivities}) {
             read();
             kick();
         }
-        resetAudioStates(false);
+        record::resetAudioStates(false);
         for (auto read : {cmdAudioReadOutputVolumes, cmdAudioReadOutputMutes}) {
             read();
             kick();

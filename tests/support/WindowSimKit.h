@@ -5,6 +5,7 @@
 // mc_sim.
 
 #include "tests/support/AppTestHome.h"
+#include "link/state/write/DeviceRecord.h"
 #include "tests/support/MainWindowKit.h"
 
 #include "SimFrames.h"
@@ -38,7 +39,7 @@ inline bool prepareScreenHome(const QTemporaryDir &home)
     Key_LanguageIsEnglish = QStringLiteral("1");
     loadSettingsAndLanguage(true);
     applyStyleSheetFile(programPath(QStringLiteral("/APP/StyleSheet/default.qss")));
-    resetDeviceState();
+    record::resetDeviceState();
     return true;
 }
 

@@ -5,6 +5,7 @@
 // the simulated switcher on the far end of a veth pair.
 
 #include <QComboBox>
+#include "link/state/write/DeviceRecord.h"
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -99,7 +100,7 @@ inline void resetLink()
     // The window's link has stopped its threads with the window.
     tcpClientQueues.close();
     serialPortQueues.close();
-    resetDeviceState();
+    record::resetDeviceState();
     appMessages().clear();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/support/FileDialogDriver.h"
+#include "link/state/write/DeviceRecord.h"
 
 // Shared pieces of the System tab tests: the main window synchronised with
 // the simulated switcher as over a TCP link, a pump that carries every
@@ -112,7 +113,7 @@ struct LinkedWindow
         apptest::closeMainWindow(window);
         acting.become(LinkState::None);
         tcpClientQueues.close();
-        resetDeviceState();
+        record::resetDeviceState();
     }
     Ui_System *page() const { return apptest::pageOf<Ui_System>(*window); }
 

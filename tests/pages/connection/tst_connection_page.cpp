@@ -2,6 +2,7 @@
 // simulated switcher through a pseudo-terminal, field checks, the local
 // address filter, the sync log and the debug console.
 #include <QGroupBox>
+#include "link/state/write/DeviceRecord.h"
 #include <QLabel>
 #include <QNetworkInterface>
 #include <QSignalSpy>
@@ -183,7 +184,7 @@ private slots:
         QVERIFY(networkButton(p)->isEnabled());
         QVERIFY(!p->linkStatusOk());
         QVERIFY(!linktest::linkThreadRuns(w.link(), "serial link"));
-        QCOMPARE(deviceIdentified, quint8(0));
+        QCOMPARE(record::deviceIdentified, quint8(0));
         QCOMPARE(status.last().at(0).toBool(), false);
     }
 
@@ -348,19 +349,22 @@ private slots:
         Ui_Main w;
         Ui_Uart_Network *p = page(w);
         auto *tree = child<QTreeWidget>(p, "treeWidget_SearchList");
-        p->addFoundDevice("<i>one</i>", "10.0.0.2", "00-11-22-33-44-55", "V1");
-        p->addFoundDevice("two", "10.0.0.3", "00-11-22-33-44-56", "V2");
+        auto *search = child<ModuleSearch>(&w, "moduleSearch");
+        search->moduleFound({"<i>one</i>", "10.0.0.2", "00-11-22-33-44-55", "V1"});
+        search->moduleFound({"two", "10.0.0.3", "00-11-22-33-44-56", "V2"});
+        // A module that answers twice (unicast and broadcast) is one row.
+        search->moduleFound({"two", "10.0.0.3", "00-11-22-33-44-56", "V2"});
+        QCOMPARE(search->rows().size(), 2);
         QCOMPARE(tree->topLevelItemCount(), 2);
         QCOMPARE(tree->topLevelItem(1)->text(0), QStringLiteral("2"));
         QCOMPARE(tree->topLevelItem(0)->text(1), QStringLiteral("<i>one</i>"));
-        auto *search = child<ModuleSearch>(&w, "moduleSearch");
-        search->listCleared();
-        QCOMPARE(tree->topLevelItemCount(), 0);
-        p->addFoundDevice("three", "10.0.0.4", "00-11-22-33-44-57", "V3");
-        QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("1"));
-        // A row click in the serial read mode sends nothing.
+        // A new read starts the list over. A row click in the serial read
+        // mode sends nothing.
         search->uartRead();
-        p->addFoundDevice("three", "10.0.0.4", "00-11-22-33-44-57", "V3");
+        QCOMPARE(tree->topLevelItemCount(), 0);
+        QVERIFY(search->rows().isEmpty());
+        search->moduleFound({"three", "10.0.0.4", "00-11-22-33-44-57", "V3"});
+        QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("1"));
         QSignalSpy send(search, &ModuleSearch::sendRequested);
         QSignalSpy selected(search, &ModuleSearch::currentRowDropped);
         p->SLT_SelectDevice(tree->topLevelItem(0), 0);
@@ -400,13 +404,14 @@ private slots:
         block.setU16At(ModuleBlock::kLocalPort, 4001);
         const quint8 mac[6] = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
         std::copy(mac, mac + 6, block.bytes.begin() + ModuleBlock::kMac);
-        p->addFoundDevice(QStringLiteral("Module-A"), rowIp,
-                          otherMac ? QStringLiteral("00-1A-2B-3C-4D-5F") : block.macText(), QStringLiteral("7"));
+        auto *search = child<ModuleSearch>(&w, "moduleSearch");
+        search->moduleFound({QStringLiteral("Module-A"), rowIp,
+                             otherMac ? QStringLiteral("00-1A-2B-3C-4D-5F") : block.macText(), QStringLiteral("7")});
         auto *tree = child<QTreeWidget>(p, "treeWidget_SearchList");
         tree->setCurrentItem(tree->topLevelItem(0));
         acting.become(LinkState(transport));
         const QString before = child<QLineEdit>(p, "lineEdit_Ip")->text();
-        p->showNetworkModuleConfig(block);
+        search->moduleConfigRead(block);
         acting.become(LinkState::None);
         if (ipShown.isEmpty()) {
             QCOMPARE(child<QLineEdit>(p, "lineEdit_Ip")->text(), before);
@@ -474,9 +479,9 @@ private slots:
         // The identification took: counts stored, success icon; what the
         // pages read next follows on the same link.
         QTRY_VERIFY(p->linkStatusOk());
-        QCOMPARE(deviceIdentified, quint8(1));
-        QCOMPARE(deviceState.inputCount, 16u);
-        QCOMPARE(deviceState.outputCount, 16u);
+        QCOMPARE(record::deviceIdentified, quint8(1));
+        QCOMPARE(record::deviceState.inputCount, 16u);
+        QCOMPARE(record::deviceState.outputCount, 16u);
         QTest::qWait(300);
         for (const sim::SimRecord &r : sw->records())
             QVERIFY(r.checksumValid);
@@ -484,12 +489,12 @@ private slots:
         // Disconnect: thread stopped, queue dropped, device state cleared,
         // and cleared before the pages hear of it (the Matrix tab rebuilds
         // from the counts when it is told).
-        deviceState.inputCount = 16;
-        deviceState.outputCount = 16;
+        record::deviceState.inputCount = 16;
+        record::deviceState.outputCount = 16;
         QList<quint32> countsWhenTold;
         connect(p, &Ui_Uart_Network::SGL_ConnectStatus, p, [&countsWhenTold](bool linked) {
             if (!linked)
-                countsWhenTold << deviceState.inputCount << deviceState.outputCount << deviceIdentified;
+                countsWhenTold << record::deviceState.inputCount << record::deviceState.outputCount << record::deviceIdentified;
         });
         uartButton(p)->click();
         QCOMPARE(countsWhenTold, (QList<quint32>{0, 0, 0}));
@@ -497,8 +502,8 @@ private slots:
         QVERIFY(!linktest::linkThreadRuns(w.link(), "serial link"));
         QVERIFY(!serialPortQueues.isOpen());
         QCOMPARE(serialPortQueues.sendCount(), 0);
-        QCOMPARE(deviceIdentified, quint8(0));
-        QCOMPARE(deviceState.inputCount, 0u);
+        QCOMPARE(record::deviceIdentified, quint8(0));
+        QCOMPARE(record::deviceState.inputCount, 0u);
         QVERIFY(!p->linkStatusOk());
         QVERIFY(linkFieldsEnabled(p));
         QVERIFY(networkButton(p)->isEnabled());

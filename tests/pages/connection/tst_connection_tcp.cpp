@@ -3,6 +3,8 @@
 // page connects from an interface of its own with a broadcast address, as on
 // a real network. Skipped without root.
 #include <QSignalSpy>
+#include "link/state/write/DeviceRecord.h"
+#include <QTreeWidget>
 
 #include "tests/support/ActingLink.h"
 #include "tests/support/WindowParts.h"
@@ -99,9 +101,9 @@ private slots:
         QVERIFY(sw->records().at(0).checksumValid);
 #if MC_HAVE_REPLY_DECODING
         QTRY_VERIFY(p->linkStatusOk());
-        QCOMPARE(deviceIdentified, quint8(1));
-        QCOMPARE(deviceState.inputCount, 16u);
-        QCOMPARE(deviceState.expandInputCount, 0u);
+        QCOMPARE(record::deviceIdentified, quint8(1));
+        QCOMPARE(record::deviceState.inputCount, 16u);
+        QCOMPARE(record::deviceState.expandInputCount, 0u);
         QTest::qWait(300);
         for (const sim::SimRecord &r : sw->records())
             QVERIFY(r.checksumValid);
@@ -124,8 +126,8 @@ private slots:
         QVERIFY(!linktest::linkThreadRuns(w.link(), "tcp link"));
         QVERIFY(!tcpClientQueues.isOpen());
         QCOMPARE(tcpClientQueues.sendCount(), 0);
-        QCOMPARE(deviceIdentified, quint8(0));
-        QCOMPARE(deviceState.inputCount, 0u);
+        QCOMPARE(record::deviceIdentified, quint8(0));
+        QCOMPARE(record::deviceState.inputCount, 0u);
         QVERIFY(linkFieldsEnabled(p));
         QVERIFY(uartButton(p)->isEnabled());
         QVERIFY(!p->linkStatusOk());
@@ -251,14 +253,15 @@ private slots:
         Ui_Uart_Network *p = w.connectionPage();
         auto *search = child<ModuleSearch>(&w, "moduleSearch");
         search->uartRead();
-        p->addFoundDevice("one", "10.0.0.2", "00-11-22-33-44-55", "V1");
+        search->moduleFound({"one", "10.0.0.2", "00-11-22-33-44-55", "V1"});
         QVERIFY(search->uartReadMode());
         QSignalSpy cleared(search, &ModuleSearch::listCleared);
         QSignalSpy startover(search, &ModuleSearch::startOverModuleLink);
         QSignalSpy send(search, &ModuleSearch::sendRequested);
         child<QPushButton>(p, "pushButton_SearchDevice")->click();
         QVERIFY(!search->uartReadMode());
-        QCOMPARE(p->foundDeviceCount(), 0);
+        QCOMPARE(child<QTreeWidget>(p, "treeWidget_SearchList")->topLevelItemCount(), 0);
+        QVERIFY(search->rows().isEmpty());
         QCOMPARE(cleared.count(), 1);
         QCOMPARE(startover.count(), 1);
         QCOMPARE(startover.at(0).at(0).toBool(), true);
@@ -289,7 +292,7 @@ private slots:
         QCOMPARE(int(LinkStatus::state()), 0);
         QVERIFY(!linktest::linkThreadRuns(w.link(), "tcp link"));
         QVERIFY(!tcpClientQueues.isOpen());
-        QCOMPARE(deviceIdentified, quint8(0));
+        QCOMPARE(record::deviceIdentified, quint8(0));
         QVERIFY(linkFieldsEnabled(p));
         const QString far = sw.farIp;
         const quint16 port = sw.port;

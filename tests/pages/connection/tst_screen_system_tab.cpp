@@ -10,6 +10,7 @@
 // Skipped without root or without an X server.
 
 #include "tests/support/WindowParts.h"
+#include "link/state/write/DeviceRecord.h"
 #include "ModuleTestKit.h"
 #include "SystemTestKit.h"
 
@@ -99,7 +100,7 @@ private slots:
         QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
         QVERIFY(localIps->count() > 0);
         click(child<QPushButton>(connectPage, "pushButton_NetworkConnect"));
-        QTRY_COMPARE_WITH_TIMEOUT(deviceIdentified, quint8(1), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(record::deviceIdentified, quint8(1), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(connectPage->statusText().contains(QStringLiteral("Sync Matrix Message.")), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(tcpClientQueues.sendCount(), 0, 20000);
 

@@ -142,8 +142,8 @@ private slots:
         QCOMPARE(rowOf(QStringLiteral("Module-B"))->text(2), QStringLiteral("10.79.1.30"));
         // B answered twice (unicast and broadcast) and is listed once.
         QTest::qWait(300);
-        QCOMPARE(page()->foundDeviceCount(), 2);
-        QCOMPARE(window->connectionPage()->foundDeviceCount(), 2);
+        QCOMPARE(page()->findChild<QTreeWidget *>("treeWidget_SearchList")->topLevelItemCount(), 2);
+        QCOMPARE(window->connectionPage()->findChild<QTreeWidget *>("treeWidget_SearchList")->topLevelItemCount(), 2);
         // The search is one datagram, FF 01 01 02, to the broadcast address.
         QCOMPARE(modules.a()->records().value(0).bytes, QByteArray::fromHex("ff010102"));
         QVERIFY(messages.isEmpty());

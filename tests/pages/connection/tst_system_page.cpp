@@ -9,6 +9,7 @@
 // the window's receive drain and reply decoder, as in the program.
 
 #include "tests/support/ActingLink.h"
+#include "link/state/write/DeviceRecord.h"
 #include "SystemTestKit.h"
 #include "pages/connection/ModuleSearch.h"
 
@@ -199,7 +200,7 @@ private slots:
 
     void inputBoardOfDeviceWithoutInputsAsksNothing()
     {
-        deviceState.inputCount = 0;
+        record::deviceState.inputCount = 0;
         auto *ports = child<QComboBox>(w.page(), "comboBox_FirmwarePort");
         choose(child<QComboBox>(w.page(), "comboBox_FirmwareVersion"), 2);
         QCOMPARE(ports->count(), 0);
@@ -333,8 +334,8 @@ private slots:
         QueueNode node;
         while (takeQueuedSwitcherCommand(node)) {
         }
-        // The switcher's answer, as the reply decoding hands it to the page.
-        page->systemAddFoundDevice("module", "10.0.0.9", "00-11-22-33-44-55", "V1");
+        // The switcher's answer, as the reply decoding hands it to the search and the page.
+        child<ModuleSearch>(w.window.get(), "moduleSearch")->moduleFound({"module", "10.0.0.9", "00-11-22-33-44-55", "V1"});
         page->systemShowUartIpConfig(1, "10.0.0.9", "255.255.255.0", "10.0.0.1");
         auto *tree = child<QTreeWidget>(page, "treeWidget_SearchList");
         tree->setCurrentItem(tree->topLevelItem(0));
@@ -342,7 +343,7 @@ private slots:
         QVERIFY(!child<QLineEdit>(page, "lineEdit_NM_MAC")->isEnabled());
         if (linkDropped) {
             w.acting.become(LinkState::None);
-            linkWentDown(); // as the Connect page does when the link goes down
+            record::linkWentDown(); // as the Connect page does when the link goes down
         }
 
         MessageBoxDriver boxes;
@@ -369,7 +370,7 @@ private slots:
         QVERIFY(admin);
         auto *inputs = child<QComboBox>(admin, "comboBox_InputNumber");
         auto *outputs = child<QComboBox>(admin, "comboBox_OutputNumber");
-        QCOMPARE(inputs->count(), int(deviceState.maxInputCount));
+        QCOMPARE(inputs->count(), int(record::deviceState.maxInputCount));
         inputs->setCurrentIndex(3);
         outputs->setCurrentIndex(1);
         boxes.queueAnswer(MessageBoxDriver::Yes);
@@ -562,7 +563,7 @@ private slots:
         MessageBoxDriver boxes;
         Ui_Admin *admin = w.openAdmin();
         auto *group = child<QGroupBox>(admin, "groupBox_OSDSync");
-        QCOMPARE(!group->isHidden(), deviceState.osdSupported && anyOutputHasOsd());
+        QCOMPARE(!group->isHidden(), record::deviceState.osdSupported && anyOutputHasOsd());
         auto *sync = child<QPushButton>(admin, "pushButton_OSDSync");
         QCOMPARE(sync->text(), S_Sync + QLatin1Char(' ') + ScomboBox_OSDStauts[1]);
 
@@ -586,7 +587,7 @@ private slots:
 
     void noOsdGroupWithoutOsd()
     {
-        deviceState.osdSupported = 0;
+        record::deviceState.osdSupported = 0;
         Ui_Admin *admin = w.openAdmin();
         QVERIFY(child<QGroupBox>(admin, "groupBox_OSDSync")->isHidden());
     }
@@ -651,8 +652,8 @@ private slots:
         QVERIFY(!read->isEnabled() && !exportButton->isEnabled() && !importButton->isEnabled());
         const QList<QByteArray> sent = pump(*w.window, sim);
         QCOMPARE(payloadOf(sent.value(0)), QByteArray::fromHex("0080"));
-        QCOMPARE(deviceState.deviceConfigSize, 1000u);
-        QCOMPARE(deviceState.deviceConfigState, quint8(4));
+        QCOMPARE(record::deviceState.deviceConfigSize, 1000u);
+        QCOMPARE(record::deviceState.deviceConfigState, quint8(4));
         QVERIFY(read->isEnabled() && exportButton->isEnabled() && importButton->isEnabled());
         QCOMPARE(progress->maximum(), 5);
         QCOMPARE(progress->value(), 5);
@@ -679,7 +680,7 @@ private slots:
         const QList<QByteArray> packets = withCommand(pump(*w.window, sim), 0x35);
         QCOMPARE(packets.size(), 5);
         QCOMPARE(sim.model().configBlock, block);
-        QCOMPARE(deviceState.deviceConfigState, quint8(4));
+        QCOMPARE(record::deviceState.deviceConfigState, quint8(4));
         QVERIFY(read->isEnabled() && importButton->isEnabled());
         QCOMPARE(progress->value(), 5);
         QCOMPARE(boxes.unexpectedCount(), 0);
@@ -710,8 +711,8 @@ private slots:
         });
         QCOMPARE(boxes.boxes().size(), 1);
         QCOMPARE(boxes.boxes().at(0).text, SMSG_DevCfg_ReadFailed);
-        QCOMPARE(deviceState.deviceConfigState, quint8(0x80));
-        QCOMPARE(deviceState.deviceConfigSize, 0u);
+        QCOMPARE(record::deviceState.deviceConfigState, quint8(0x80));
+        QCOMPARE(record::deviceState.deviceConfigSize, 0u);
         QVERIFY(read->isEnabled());
         QCOMPARE(child<QProgressBar>(admin, "progressBar_DeviceConfig")->maximum(), 0);
         // Nothing to export after a failed read.
@@ -753,7 +754,7 @@ private slots:
         QVERIFY(importButton->isEnabled());
         if (!message.isEmpty()) {
             QCOMPARE(boxes.boxes().last().text, message);
-            QCOMPARE(deviceState.deviceConfigState, quint8(0));
+            QCOMPARE(record::deviceState.deviceConfigState, quint8(0));
             return;
         }
         for (int i = 0; i < packets.size(); ++i) {
@@ -762,7 +763,7 @@ private slots:
             QCOMPARE(p.size() - 6, packetData.at(i));
         }
         QCOMPARE(sim.model().configBlock, block);
-        QCOMPARE(deviceState.deviceConfigState, quint8(4));
+        QCOMPARE(record::deviceState.deviceConfigState, quint8(4));
         QCOMPARE(progress->maximum(), packets.size());
         QCOMPARE(progress->value(), packets.size());
     }
@@ -822,7 +823,7 @@ private slots:
         Ui_Admin *admin = w.openAdmin();
         child<QPushButton>(admin, "pushButton_DeviceConfigRead")->click();
         pump(*w.window, sim);
-        QVERIFY(deviceState.deviceConfigSize > 0);
+        QVERIFY(record::deviceState.deviceConfigSize > 0);
         // A folder that does not exist.
         files.queuePath(home.filePath(QStringLiteral("no-such-folder/device.bin")));
         boxes.queueAnswer(MessageBoxDriver::Ok);

@@ -6,6 +6,7 @@
 // kind the row tables know.
 
 #include "SimFrames.h"
+#include "link/state/write/DeviceRecord.h"
 #include "SimSwitcher.h"
 
 #include "link/decode/ReplyDecoder.h"
@@ -111,7 +112,7 @@ inline QList<QByteArray> syncWith(Ui_SignalConfig &page, sim::SimSwitcher &devic
                                   RecordingReplyTargets &others)
 {
     device.setModel(model);
-    resetDeviceState();
+    record::resetDeviceState();
     cmdIdentifyDevice();
     return deliver(page, device, others);
 }

@@ -8,6 +8,7 @@
 // handed to the simulator and its answers go through the real decoder.
 
 #include "tests/support/ActingLink.h"
+#include "link/state/write/DeviceRecord.h"
 #include "SimFrames.h"
 #include "SimSwitcher.h"
 
@@ -128,8 +129,8 @@ void tst_EdidDialog::init()
     tcpClientQueues.close();
     tcpClientQueues.open();
     acting.become(LinkState::Tcp);
-    resetDeviceState();
-    linkWentDown();
+    record::resetDeviceState();
+    record::linkWentDown();
     sim_ = std::make_unique<SimSwitcher>();
     page_ = std::make_unique<Ui_Matrix>();
     ReplyPages pages;
@@ -151,14 +152,14 @@ void tst_EdidDialog::cleanup()
     sim_.reset();
     acting.become(LinkState::None);
     tcpClientQueues.close();
-    resetDeviceState();
-    linkWentDown();
+    record::resetDeviceState();
+    record::linkWentDown();
 }
 
 void tst_EdidDialog::syncWith(const SimDeviceModel &model)
 {
     sim_->setModel(model);
-    resetDeviceState();
+    record::resetDeviceState();
     cmdIdentifyDevice();
     pump();
 }
@@ -264,8 +265,8 @@ void tst_EdidDialog::modeChoiceAndReply()
     SimDeviceModel model = SimDeviceModel::make(4, 4);
     model.inputPorts[2].edidMode = 9;
     syncWith(model);
-    inputPort(0).boardKind = 1;
-    inputPort(2).boardKind = 4;
+    record::inputPort(0).boardKind = 1;
+    record::inputPort(2).boardKind = 4;
     Ui_Edid *dialog = openDialog();
     QVERIFY(dialog);
     auto *modes = child<QComboBox>(dialog, "modeCombo");
@@ -283,7 +284,7 @@ void tst_EdidDialog::modeChoiceAndReply()
     QCOMPARE(modes->itemText(0), QStringLiteral("1080P"));
     QCOMPARE(pump().size(), 1);
     QCOMPARE(modes->currentText(), QStringLiteral("USER"));
-    QCOMPARE(deviceState.inputPortStates[2].edidMode, 9u);
+    QCOMPARE(record::deviceState.inputPortStates[2].edidMode, 9u);
 
     // Choosing a mode sets it in the device.
     QSignalSpy updates(dialog, &Ui_Edid::SGL_UpdateEmit);
@@ -302,7 +303,7 @@ void tst_EdidDialog::modeChoiceAndReply()
 void tst_EdidDialog::boardWithoutModes()
 {
     syncWith(SimDeviceModel::make(4, 4));
-    inputPort(0).boardKind = 3;
+    record::inputPort(0).boardKind = 3;
     Ui_Edid *dialog = openDialog();
     QVERIFY(dialog);
     QCOMPARE(child<QComboBox>(dialog, "modeCombo")->count(), 0);
@@ -322,7 +323,7 @@ void tst_EdidDialog::fullReadEqualsSavedFile()
     auto *view = child<QTextEdit>(dialog, "hexView");
 
     child<QPushButton>(dialog, "readButton")->click();
-    QVERIFY(edidReadBusy);
+    QVERIFY(record::edidReadBusy);
     // The view grows 16 bytes a reply: 47, 95, .. characters.
     QList<int> lengths;
     for (int chunk = 0; chunk < 16; ++chunk) {
@@ -333,7 +334,7 @@ void tst_EdidDialog::fullReadEqualsSavedFile()
     QCOMPARE(lengths.first(), 47);
     QCOMPARE(lengths.at(1), 95);
     QCOMPARE(lengths.last(), 767);
-    QVERIFY(!edidReadBusy);
+    QVERIFY(!record::edidReadBusy);
     QCOMPARE(view->toPlainText(), toHexText(display));
     QCOMPARE(bytesOf(dialog->image()), display);
 
@@ -374,7 +375,7 @@ void tst_EdidDialog::writeLandsByteExact()
     MessageBoxDriver boxes;
     boxes.queueAnswer(MessageBoxDriver::Ok);
     child<QPushButton>(dialog, "writeButton")->click();
-    QVERIFY(edidWriteBusy);
+    QVERIFY(record::edidWriteBusy);
     const QList<QByteArray> sent = pump();
     QCOMPARE(sent.size(), 16);
     for (int chunk = 0; chunk < 16; ++chunk) {
@@ -384,7 +385,7 @@ void tst_EdidDialog::writeLandsByteExact()
         QCOMPARE(quint8(sent.at(chunk).at(6)), quint8(16 * chunk));
     }
     QCOMPARE(sim_->model().inputPorts[2].edid, image);
-    QVERIFY(!edidWriteBusy);
+    QVERIFY(!record::edidWriteBusy);
     QTRY_COMPARE(boxes.boxes().size(), 1);
     QCOMPARE(boxes.boxes().at(0).text, QStringLiteral("EDID Write Success."));
 }
@@ -422,8 +423,8 @@ void tst_EdidDialog::writeKeepsItsBytesInFlight()
     pump(1); // second's mode read or the next chunk
     pump();
     QCOMPARE(sim_->model().inputPorts[0].edid, image);
-    QVERIFY(!edidWriteBusy);
-    QVERIFY(!edidReadBusy);
+    QVERIFY(!record::edidWriteBusy);
+    QVERIFY(!record::edidReadBusy);
 }
 
 void tst_EdidDialog::loadFileTable_data()
@@ -476,7 +477,7 @@ void tst_EdidDialog::loadFileTable()
         child<QPushButton>(dialog, "writeButton")->click();
         QTRY_COMPARE(boxes.boxes().size(), 2);
         QCOMPARE(boxes.boxes().at(1).text, QStringLiteral("this not is EDID File!"));
-        QVERIFY(!edidWriteBusy);
+        QVERIFY(!record::edidWriteBusy);
         QVERIFY(pump().isEmpty());
     }
 }
@@ -498,7 +499,7 @@ void tst_EdidDialog::readReplyOffOffsetStops()
         sum += quint8(c);
     reply.append(char((sum + 0x7D + 0x7D) & 0xFF)).append("\x7D\x7D", 2);
     decoder_->decodeDeviceReply(reply);
-    QVERIFY(!edidReadBusy);
+    QVERIFY(!record::edidReadBusy);
     QCOMPARE(child<QTextEdit>(dialog, "hexView")->toPlainText(), shown);
     QVERIFY(pump().isEmpty());
     // A new read starts at once, from offset 0.
@@ -517,20 +518,20 @@ void tst_EdidDialog::disconnectMidTransferThenNewTransfer()
     QVERIFY(dialog);
     child<QPushButton>(dialog, "readButton")->click();
     QCOMPARE(pump(5).size(), 5);
-    QVERIFY(edidReadBusy);
+    QVERIFY(record::edidReadBusy);
     // Write while the read runs: nothing is queued besides the read.
     dialog->SLT_Update_OutEdid(0, toHexText(display), 256);
     child<QPushButton>(dialog, "writeButton")->click();
-    QVERIFY(!edidWriteBusy);
+    QVERIFY(!record::edidWriteBusy);
 
     // The link goes down as the connection page and the window report it:
     // the frames still queued go with it, and the transfer is over.
     QueueNode n;
     while (takeQueuedSwitcherCommand(n)) {
     }
-    linkWentDown();
+    record::linkWentDown();
     decoder_->linkDown();
-    QVERIFY(!edidReadBusy);
+    QVERIFY(!record::edidReadBusy);
 
     // A new link to the same device: a whole read, then a write, both work.
     syncWith(model);
@@ -580,7 +581,7 @@ void tst_EdidDialog::keysOfTheDialog()
     auto *read = child<QPushButton>(dialog, "readButton");
     read->setFocus();
     QTest::keyClick(read, Qt::Key_Return);
-    QVERIFY(edidReadBusy);
+    QVERIFY(record::edidReadBusy);
     QCOMPARE(pump().size(), 16);
     QVERIFY(dialog->isVisible());
     // Enter in the hex view does nothing; Escape closes the dialog.

@@ -10,6 +10,7 @@
 // table: refresh), as in the main window.
 
 #include "tests/support/ActingLink.h"
+#include "link/state/write/DeviceRecord.h"
 #include "SimFrames.h"
 #include "SimSwitcher.h"
 
@@ -223,10 +224,10 @@ void tst_MatrixPage::init()
     serialPortQueues.close();
     tcpClientQueues.open();
     acting.become(LinkState::Tcp);
-    resetDeviceState();
+    record::resetDeviceState();
     // The counts the program starts with, before any identification.
-    deviceState.inputCount = DeviceLimits::kStartPorts;
-    deviceState.outputCount = DeviceLimits::kStartPorts;
+    record::deviceState.inputCount = DeviceLimits::kStartPorts;
+    record::deviceState.outputCount = DeviceLimits::kStartPorts;
     for (int i = 0; i < 160; ++i) {
         savedNames[0][i] = S_InputName[i];
         savedNames[1][i] = S_OutputName[i];
@@ -241,7 +242,7 @@ void tst_MatrixPage::cleanup()
     takeFrames();
     acting.become(LinkState::None);
     tcpClientQueues.close();
-    resetDeviceState();
+    record::resetDeviceState();
     for (int i = 0; i < 160; ++i) {
         S_InputName[i] = savedNames[0][i];
         S_OutputName[i] = savedNames[1][i];
@@ -273,7 +274,7 @@ QList<QByteArray> tst_MatrixPage::deliver(Ui_Matrix &page, SimSwitcher &sim)
 void tst_MatrixPage::syncWith(Ui_Matrix &page, SimSwitcher &sim, const SimDeviceModel &model)
 {
     sim.setModel(model);
-    resetDeviceState();
+    record::resetDeviceState();
     cmdIdentifyDevice();
     deliver(page, sim);
 }
@@ -281,8 +282,8 @@ void tst_MatrixPage::syncWith(Ui_Matrix &page, SimSwitcher &sim, const SimDevice
 void tst_MatrixPage::syncWith(Ui_Matrix &page, SimSwitcher &sim, int inputs, int outputs)
 {
     syncWith(page, sim, SimDeviceModel::make(inputs, outputs));
-    QCOMPARE(deviceState.inputCount, quint32(inputs));
-    QCOMPARE(deviceState.outputCount, quint32(outputs));
+    QCOMPARE(record::deviceState.inputCount, quint32(inputs));
+    QCOMPARE(record::deviceState.outputCount, quint32(outputs));
 }
 
 void tst_MatrixPage::press(QPushButton *b, int times)
@@ -302,9 +303,9 @@ void tst_MatrixPage::checkMarks(Ui_Matrix &page)
         QPushButton *b = page.buttons().at(n);
         const quint32 input = firstIn + quint32(n) % c;
         const quint32 output = firstOut + quint32(n) / c;
-        const bool inside = input < deviceState.inputCount && output < deviceState.outputCount;
+        const bool inside = input < record::deviceState.inputCount && output < record::deviceState.outputCount;
         QCOMPARE(!b->isHidden(), inside);
-        const bool routed = inside && routedInputOf(output) == input;
+        const bool routed = inside && record::routedInputOf(output) == input;
         if (b->isFlat() != routed)
             QFAIL(qPrintable(QString("cell %1 (input %2, output %3) flat %4").arg(n).arg(input).arg(output).arg(b->isFlat())));
     }
@@ -313,8 +314,8 @@ void tst_MatrixPage::checkMarks(Ui_Matrix &page)
 void tst_MatrixPage::startsWithSixteenBySixteen()
 {
     Ui_Matrix page;
-    QCOMPARE(deviceState.inputCount, 16u);
-    QCOMPARE(deviceState.outputCount, 16u);
+    QCOMPARE(record::deviceState.inputCount, 16u);
+    QCOMPARE(record::deviceState.outputCount, 16u);
     QCOMPARE(page.columns(), 16u);
     QCOMPARE(page.rows(), 16u);
     QCOMPARE(page.buttons().size(), 256);
@@ -459,8 +460,8 @@ void tst_MatrixPage::routeReplyMarksExactlyTheRoutedCells()
     page.requestRouteTable();
     QCOMPARE(deliver(page, sim), QList<QByteArray>{frame(0x12, QByteArray(1, '\0'))});
     QCOMPARE(routeReplies, 1); // "Sync Matrix Message."
-    QCOMPARE(routedInputOf(5), 2u);
-    QCOMPARE(routedInputOf(37), 18u);
+    QCOMPARE(record::routedInputOf(5), 2u);
+    QCOMPARE(record::routedInputOf(37), 18u);
 
     struct Case { int rights, downs; std::set<int> flat; };
     const Case cases[] = {
@@ -554,7 +555,7 @@ void tst_MatrixPage::routeToAllOutputs()
     const QList<QByteArray> sent = deliver(page, sim);
     QCOMPARE(sent, QList<QByteArray>{frame(0x01, bytes({source, 0xFF}))});
     for (quint32 o = 0; o < 40; ++o)
-        QCOMPARE(routedInputOf(o), source);
+        QCOMPARE(record::routedInputOf(o), source);
     checkMarks(page);
 }
 
@@ -564,8 +565,8 @@ void tst_MatrixPage::expandInputColumn()
     page.show();
     SimSwitcher sim;
     syncWith(page, sim, withExpandInput(20, 40, 19));
-    QCOMPARE(deviceState.expandInputCount, 1u);
-    QCOMPARE(deviceState.expandInputCard.inputNumber, 19u);
+    QCOMPARE(record::deviceState.expandInputCount, 1u);
+    QCOMPARE(record::deviceState.expandInputCard.inputNumber, 19u);
 
     auto *group = page.findChild<QGroupBox *>("expandGroup");
     QVERIFY(group->isVisible());
@@ -668,7 +669,7 @@ void tst_MatrixPage::disconnectShowsResetCounts()
     press(button(page, "moveRight"), 1);
     press(button(page, "moveDown"), 2);
 
-    resetDeviceState();
+    record::resetDeviceState();
     page.SLT_ConnectStatus(false);
     QCOMPARE(page.columns(), 0u);
     QCOMPARE(page.rows(), 0u);
@@ -718,7 +719,7 @@ void tst_MatrixPage::languageSwitchRelabels()
     S_Input = oldInput;
 
     // Without keepGrid the grid is rebuilt from the counts, page kept in range.
-    setDeviceCounts(8, 8, 8, 8, 30);
+    record::setDeviceCounts(8, 8, 8, 8, 30);
     page.applyLanguageTexts(false, false);
     QCOMPARE(page.columns(), 8u);
     QCOMPARE(page.currentInputPage(), 0u);
@@ -733,9 +734,9 @@ void tst_MatrixPage::severalExpandInputs()
     page.show();
     SimSwitcher sim;
     sim.setModel(SimDeviceModel::make(20, 40));
-    setDeviceCounts(20, 40, 20, 40, 30);
-    deviceState.expandInputCount = 2;
-    deviceState.expandInputCard.inputNumber = 5;
+    record::setDeviceCounts(20, 40, 20, 40, 30);
+    record::deviceState.expandInputCount = 2;
+    record::deviceState.expandInputCard.inputNumber = 5;
     page.rebuildMatrix();
     QVERIFY(button(page, "expandNext")->isVisible());
     QVERIFY(button(page, "expandPrevious")->isVisible());
@@ -759,7 +760,7 @@ void tst_MatrixPage::severalExpandInputs()
 
     // One expand input fewer: the index comes back into range.
     press(button(page, "expandNext"), 1);
-    deviceState.expandInputCount = 1;
+    record::deviceState.expandInputCount = 1;
     page.buildExpandInputRow(1);
     QCOMPARE(page.currentExpandInput(), 0u);
     QVERIFY(button(page, "expandNext")->isHidden());
@@ -1015,7 +1016,7 @@ void tst_MatrixPage::layoutDialogFillsBothCombos()
 {
     const struct { quint32 scenes; int items; } rows[] = {{8, 8}, {30, 30}, {0, 0}, {31, 30}};
     for (const auto &r : rows) {
-        deviceState.sceneCount = r.scenes;
+        record::deviceState.sceneCount = r.scenes;
         Ui_SaveLoad dialog;
         QCOMPARE(dialog.saveCombo()->count(), r.items);
         QCOMPARE(dialog.loadCombo()->count(), r.items);
@@ -1030,7 +1031,7 @@ void tst_MatrixPage::layoutDialogFillsBothCombos()
 
 void tst_MatrixPage::layoutSaveWithName()
 {
-    deviceState.sceneCount = 8;
+    record::deviceState.sceneCount = 8;
     SimSwitcher sim;
     Ui_SaveLoad dialog;
     dialog.show();
@@ -1059,7 +1060,7 @@ void tst_MatrixPage::layoutSaveWithName()
 
 void tst_MatrixPage::layoutAnswerNoSendsNothing()
 {
-    deviceState.sceneCount = 8;
+    record::deviceState.sceneCount = 8;
     Ui_SaveLoad dialog;
     dialog.show();
     QSignalSpy updates(&dialog, &Ui_SaveLoad::SGL_UpdateEmit);
@@ -1079,7 +1080,7 @@ void tst_MatrixPage::layoutAnswerNoSendsNothing()
 
 void tst_MatrixPage::layoutLoadNeverRenames()
 {
-    deviceState.sceneCount = 8;
+    record::deviceState.sceneCount = 8;
     Ui_SaveLoad dialog;
     dialog.show();
     MessageBoxDriver driver;
@@ -1104,7 +1105,7 @@ void tst_MatrixPage::layoutButtonNeedsALink()
             n += qobject_cast<Ui_SaveLoad *>(w) && w->isVisible() ? 1 : 0;
         return n;
     };
-    deviceState.sceneCount = 4;
+    record::deviceState.sceneCount = 4;
     QTemporaryDir home;
     qputenv("MATRIX_CONSOLE_HOME", home.path().toUtf8());
     auto *page = new Ui_Matrix;
@@ -1165,7 +1166,7 @@ void tst_MatrixPage::layoutEnterInNameFieldKeepsDialog()
 {
     // The operator types a name and presses Enter: nothing is asked or
     // sent, and the dialog stays open with the name for the next save.
-    deviceState.sceneCount = 8;
+    record::deviceState.sceneCount = 8;
     Ui_SaveLoad dialog;
     dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
@@ -1200,7 +1201,7 @@ void tst_MatrixPage::layoutListsAskOnlyForAPick()
     QFETCH(bool, loadList);
     QFETCH(QString, gesture);
     QFETCH(int, questions);
-    deviceState.sceneCount = 8;
+    record::deviceState.sceneCount = 8;
     Ui_SaveLoad dialog;
     dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));

@@ -6,6 +6,7 @@
 // only towards multiview) and the keys of a desktop dialog.
 
 #include "tests/support/ActingLink.h"
+#include "link/state/write/DeviceRecord.h"
 #include "SignalTestKit.h"
 
 #include "core/UiTexts.h"
@@ -80,7 +81,7 @@ void tst_MoreDialog::init()
     tcpClientQueues.close();
     tcpClientQueues.open();
     acting.become(LinkState::Tcp);
-    resetDeviceState();
+    record::resetDeviceState();
     page = std::make_unique<Ui_SignalConfig>();
 }
 
@@ -91,7 +92,7 @@ void tst_MoreDialog::cleanup()
     takeFrames();
     acting.become(LinkState::None);
     tcpClientQueues.close();
-    resetDeviceState();
+    record::resetDeviceState();
 }
 
 // Synchronises with the device, opens the dialog from the page's button and
@@ -355,7 +356,7 @@ void tst_MoreDialog::userResolutionFollowsTheMode()
 void tst_MoreDialog::multiviewTakesTheGroupOutOfTheWall()
 {
     QVERIFY(open(multiviewModel()));
-    deviceState.outputPortStates[4].formatIndex = 10; // no longer AUTO
+    record::deviceState.outputPortStates[4].formatIndex = 10; // no longer AUTO
     deliver(*page, device, others);
     QSignalSpy judge(page.get(), &Ui_SignalConfig::SGL_JudgeMutex_MVAndSplicing);
     QList<int> order;

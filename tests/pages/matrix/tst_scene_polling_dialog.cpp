@@ -6,6 +6,7 @@
 // Recalls are checked as the frames queued on the active link.
 
 #include "tests/support/ActingLink.h"
+#include "link/state/write/DeviceRecord.h"
 #include "tests/support/AppTestHome.h"
 #include "tests/support/FileDialogDriver.h"
 #include "tests/support/MessageBoxDriver.h"
@@ -167,7 +168,7 @@ void tst_ScenePollingDialog::init()
     QFile::remove(folder());
     QVERIFY(QDir().mkpath(folder()));
     switchertest::resetQueuesAndState(acting);
-    deviceState.sceneCount = 6;
+    record::deviceState.sceneCount = 6;
     scenePollingGroupIndex() = -1; // as at the start of a run
 }
 
@@ -182,7 +183,7 @@ void tst_ScenePollingDialog::cleanup()
     takeQueuedFrames();
     acting.become(LinkState::None);
     tcpClientQueues.close();
-    resetDeviceState();
+    record::resetDeviceState();
     for (int i = 0; i < 30; ++i)
         ScomboBox_Layout[i] = layoutNames_[i];
 }
@@ -522,8 +523,8 @@ void tst_ScenePollingDialog::disconnectThenCloseKeepsTheFile()
 
     // The link goes down: the device state is cleared (no scenes now), the
     // groups stay, and showing a group afterwards empties nothing.
-    resetDeviceState();
-    linkWentDown();
+    record::resetDeviceState();
+    record::linkWentDown();
     acting.become(LinkState::None);
     dialog->SLT_SelectGroup(2);
     QCOMPARE(polling(dialog)->rowCount(), 0);

@@ -10,6 +10,7 @@
 // is skipped.
 
 #include "tests/support/ActingLink.h"
+#include "link/state/write/DeviceRecord.h"
 #include "tests/support/AppTestHome.h"
 #include "tests/support/FileDialogDriver.h"
 #include "tests/support/MainWindowKit.h"
@@ -162,8 +163,8 @@ void tst_EdidScenesScreen::initTestCase()
     tcpClientQueues.open();
     acting.become(LinkState::Tcp);
     apptest::synchroniseWithSim(*window_, *device_);
-    QCOMPARE(deviceState.outputCount, 8u);
-    QCOMPARE(deviceState.sceneCount, 6u);
+    QCOMPARE(record::deviceState.outputCount, 8u);
+    QCOMPARE(record::deviceState.sceneCount, 6u);
     apptest::tabsOf(*window_)->setCurrentIndex(window_->tabIndexOf(apptest::pageOf<Ui_Matrix>(*window_)));
     window_->show();
     QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
@@ -176,7 +177,7 @@ void tst_EdidScenesScreen::cleanupTestCase()
     device_.reset();
     acting.become(LinkState::None);
     tcpClientQueues.close();
-    resetDeviceState();
+    record::resetDeviceState();
 }
 
 QList<QByteArray> tst_EdidScenesScreen::deliverWhenQueued()
@@ -288,7 +289,7 @@ void tst_EdidScenesScreen::scenePollingRun()
     // The first scene at once: the simulator takes it and recalls the scene.
     QCOMPARE(deliverWhenQueued().first(), buildLoadScene(2).frame);
     QCOMPARE(device_->model().routes.mid(0, 8), QVector<quint8>(8, 3));
-    QCOMPARE(routedInputOf(0), 3u); // its route table came back
+    QCOMPARE(record::routedInputOf(0), 3u); // its route table came back
 
     const QImage shot = screenshots::grabScreenWith(*dialog);
     QVERIFY(!shot.isNull());

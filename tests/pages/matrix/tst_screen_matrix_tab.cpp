@@ -9,6 +9,7 @@
 // is skipped.
 
 #include "tests/support/ActingLink.h"
+#include "link/state/write/DeviceRecord.h"
 #include "tests/support/AppTestHome.h"
 #include "tests/support/MainWindowKit.h"
 #include "tests/support/WindowSimKit.h"
@@ -89,10 +90,10 @@ void tst_MatrixScreenshot::matrixTabAfterSync()
     const QSet<quint8> sent = apptest::synchroniseWithSim(window, device);
     QVERIFY(sent.contains(0x95));
     QVERIFY(sent.contains(0x12)); // the matrix page's route-table read
-    QCOMPARE(deviceState.inputCount, 160u);
-    QCOMPARE(deviceState.expandInputCount, 1u);
+    QCOMPARE(record::deviceState.inputCount, 160u);
+    QCOMPARE(record::deviceState.expandInputCount, 1u);
     QCOMPARE(page->columns(), 16u);
-    QCOMPARE(routedInputOf(4), 159u);
+    QCOMPARE(record::routedInputOf(4), 159u);
 
     window.setGeometry(0, 0, 1920, 1080);
     window.show();
@@ -122,7 +123,7 @@ void tst_MatrixScreenshot::matrixTabAfterSync()
 
     acting.become(LinkState::None);
     tcpClientQueues.close();
-    resetDeviceState();
+    record::resetDeviceState();
 }
 
 // A layout name longer than the Save/Load lists is cut there; the pointer
@@ -165,7 +166,7 @@ void tst_MatrixScreenshot::longLayoutNamesShowWhole()
     window.reset();
     acting.become(LinkState::None);
     tcpClientQueues.close();
-    resetDeviceState();
+    record::resetDeviceState();
 }
 
 QTEST_MAIN(tst_MatrixScreenshot)

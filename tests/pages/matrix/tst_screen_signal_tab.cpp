@@ -12,6 +12,7 @@
 // is skipped.
 
 #include "tests/support/ActingLink.h"
+#include "link/state/write/DeviceRecord.h"
 #include "tests/support/WindowParts.h"
 #include "SignalTestKit.h"
 
@@ -165,7 +166,7 @@ void tst_SignalTabScreen::operateTheSignalTab()
     cmdIdentifyDevice();
     const QList<QByteArray> synced = pump(window);
     QVERIFY(synced.contains(frame(0x7F, bytes({39, 0x80}))));
-    QCOMPARE(deviceState.inputCount, 40u);
+    QCOMPARE(record::deviceState.inputCount, 40u);
 
     window.setGeometry(0, 0, 1920, 1080);
     window.show();
@@ -280,7 +281,7 @@ void tst_SignalTabScreen::operateTheSignalTab()
 
     acting.become(LinkState::None);
     tcpClientQueues.close();
-    resetDeviceState();
+    record::resetDeviceState();
 }
 
 QTEST_MAIN(tst_SignalTabScreen)

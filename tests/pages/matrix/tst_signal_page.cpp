@@ -5,6 +5,7 @@
 // the multiview entries that follow the outputs' multiview flags.
 
 #include "tests/support/ActingLink.h"
+#include "link/state/write/DeviceRecord.h"
 #include "SignalTestKit.h"
 
 #include "core/UiTexts.h"
@@ -73,10 +74,10 @@ void tst_SignalPage::init()
     tcpClientQueues.close();
     tcpClientQueues.open();
     acting.become(LinkState::Tcp);
-    resetDeviceState();
+    record::resetDeviceState();
     // The counts the program starts with, before any identification.
-    deviceState.inputCount = DeviceLimits::kStartPorts;
-    deviceState.outputCount = DeviceLimits::kStartPorts;
+    record::deviceState.inputCount = DeviceLimits::kStartPorts;
+    record::deviceState.outputCount = DeviceLimits::kStartPorts;
     others.clear();
     page_ = std::make_unique<Ui_SignalConfig>();
 }
@@ -87,7 +88,7 @@ void tst_SignalPage::cleanup()
     takeFrames();
     acting.become(LinkState::None);
     tcpClientQueues.close();
-    resetDeviceState();
+    record::resetDeviceState();
     QList<QPointer<QWidget>> dialogs;
     for (QWidget *w : QApplication::topLevelWidgets()) {
         if (qobject_cast<Ui_More *>(w))
@@ -101,7 +102,7 @@ void tst_SignalPage::startsWithSixteenRowsASide()
 {
     QCOMPARE(page().inputRows(), 16u);
     QCOMPARE(page().outputRows(), 16u);
-    QCOMPARE(deviceState.inputCount, 16u);
+    QCOMPARE(record::deviceState.inputCount, 16u);
     QVERIFY(cell<QComboBox>(page(), "SignalConfig-InputType-I", 15));
     QVERIFY(!cell<QComboBox>(page(), "SignalConfig-InputType-I", 16));
     QVERIFY(cell<QPushButton>(page(), "SignalConfig-Read-O", 15));
@@ -162,7 +163,7 @@ void tst_SignalPage::inputRowsByBoardKind()
     QFETCH(QString, second);
     QFETCH(bool, bind);
     syncMixed();
-    QCOMPARE(deviceState.inputPortStates[row].boardKind, quint32(kMixedInputs[row].kind));
+    QCOMPARE(record::deviceState.inputPortStates[row].boardKind, quint32(kMixedInputs[row].kind));
     auto *typeBox = cell<QComboBox>(page(), "SignalConfig-InputType-I", row);
     auto *audioBox = cell<QComboBox>(page(), "SignalConfig-AudioSelect-I", row);
     QCOMPARE(entries(typeBox).join('|'), types);
@@ -216,7 +217,7 @@ void tst_SignalPage::outputRowsByBoardKind()
     QFETCH(QString, timing);
     QFETCH(QString, switches);
     syncMixed();
-    QCOMPARE(deviceState.outputPortStates[row].boardKind, quint32(kMixedOutputs[row].kind));
+    QCOMPARE(record::deviceState.outputPortStates[row].boardKind, quint32(kMixedOutputs[row].kind));
     auto *typeBox = cell<QComboBox>(page(), "SignalConfig-OutputType-O", row);
     auto *formatBox = cell<QComboBox>(page(), "SignalConfig-OutputFormat-O", row);
     QCOMPARE(typeBox->count(), typeCount);
@@ -299,7 +300,7 @@ void tst_SignalPage::answersComeBackIntoTheRow()
     cell<QCheckBox>(page(), "SignalConfig-Freeze-O", 6)->click();
     deliver(page(), device, others);
     QCOMPARE(device.model().outputPorts[6].freeze, quint8(1));
-    QCOMPARE(deviceState.outputPortStates[6].freeze, quint8(1));
+    QCOMPARE(record::deviceState.outputPortStates[6].freeze, quint8(1));
     QVERIFY(cell<QCheckBox>(page(), "SignalConfig-Freeze-O", 6)->isChecked());
 
     choose(cell<QComboBox>(page(), "SignalConfig-OutputFormat-O", 3), 4);
@@ -316,7 +317,7 @@ void tst_SignalPage::readOneAndAll()
     QCOMPARE(takeFrames(), QList<QByteArray>{frame(0x7F, bytes({3, 0x80}))});
     QCOMPARE(cell<QComboBox>(page(), "SignalConfig-OutputFormat-O", 3)->count(), 0);
     QVERIFY(!cell<QCheckBox>(page(), "SignalConfig-Freeze-O", 3)->isChecked());
-    QCOMPARE(deviceState.outputPortStates[3].boardKind, 0u);
+    QCOMPARE(record::deviceState.outputPortStates[3].boardKind, 0u);
     cell<QPushButton>(page(), "SignalConfig-Read-O", 3)->click();
     deliver(page(), device, others);
     QCOMPARE(cell<QComboBox>(page(), "SignalConfig-OutputFormat-O", 3)->currentText(), QString("AUTO"));
@@ -324,8 +325,8 @@ void tst_SignalPage::readOneAndAll()
     // Read All Input keeps the binds and reads every input in order.
     QSignalSpy emits(&page(), &Ui_SignalConfig::SGL_UpdateEmit);
     page().findChild<QPushButton *>("readAllInput")->click();
-    QCOMPARE(deviceState.inputPortStates[4].boardKind, 0u);
-    QCOMPARE(deviceState.inputPortStates[4].bind, quint8(1));
+    QCOMPARE(record::deviceState.inputPortStates[4].boardKind, 0u);
+    QCOMPARE(record::deviceState.inputPortStates[4].bind, quint8(1));
     QCOMPARE(cell<QComboBox>(page(), "SignalConfig-InputType-I", 4)->count(), 0);
     const QList<QByteArray> sent = deliver(page(), device, others);
     QCOMPARE(sent.size(), 16);
@@ -335,11 +336,11 @@ void tst_SignalPage::readOneAndAll()
     QCOMPARE(cell<QComboBox>(page(), "SignalConfig-InputType-I", 4)->currentText(), QString("VGA"));
 
     // Read All Output empties the multiview entries first.
-    deviceState.multiviewCount = 1;
-    multiviewEntry(0).firstOutputPort = 4;
+    record::deviceState.multiviewCount = 1;
+    record::multiviewEntry(0).firstOutputPort = 4;
     page().findChild<QPushButton *>("readAllOutput")->click();
-    QCOMPARE(deviceState.multiviewCount, 0u);
-    QCOMPARE(multiviewEntry(0).firstOutputPort, 255u);
+    QCOMPARE(record::deviceState.multiviewCount, 0u);
+    QCOMPARE(record::multiviewEntry(0).firstOutputPort, 255u);
     const QList<QByteArray> outputs = deliver(page(), device, others);
     QCOMPARE(outputs.size(), 16);
     QCOMPARE(outputs.last(), frame(0x7F, bytes({15, 0x80})));
@@ -356,7 +357,7 @@ void tst_SignalPage::pagingFortyThenSixteen()
     forty.inputPorts[34].boardKind = 4;
     forty.inputPorts[34].inputType = 3;
     const QList<QByteArray> sent = syncWith(page(), device, forty, others);
-    QCOMPARE(deviceState.inputCount, 40u);
+    QCOMPARE(record::deviceState.inputCount, 40u);
     QCOMPARE(sent.count(frame(0x45, bytes({0, 0xF0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}))), 1);
     auto *inDown = page().findChild<QPushButton *>("inputDown");
     auto *inUp = page().findChild<QPushButton *>("inputUp");
@@ -455,9 +456,9 @@ void tst_SignalPage::multiviewEntriesFollowTheFlags()
     model.outputPorts[8].flags = 0x02; // a board of kind 2: never an entry
     QSignalSpy select(&page(), &Ui_SignalConfig::SGL_UpdateSelect_MV);
     syncWith(page(), device, model, others);
-    QCOMPARE(deviceState.multiviewCount, 1u);
-    QCOMPARE(multiviewEntry(0).firstOutputPort, 4u);
-    QCOMPARE(multiviewEntry(0).cardType, 1u);
+    QCOMPARE(record::deviceState.multiviewCount, 1u);
+    QCOMPARE(record::multiviewEntry(0).firstOutputPort, 4u);
+    QCOMPARE(record::multiviewEntry(0).cardType, 1u);
     QCOMPARE(select.count(), 1);
     for (int r = 0; r < 16; ++r) {
         const bool multiview = (r >= 4 && r < 9);
@@ -466,21 +467,21 @@ void tst_SignalPage::multiviewEntriesFollowTheFlags()
     // A second read of output 4 adds nothing.
     cell<QPushButton>(page(), "SignalConfig-Read-O", 4)->click();
     deliver(page(), device, others);
-    QCOMPARE(deviceState.multiviewCount, 1u);
+    QCOMPARE(record::deviceState.multiviewCount, 1u);
     QCOMPARE(select.count(), 1);
 
     // Output 0 becomes a multiview too, then output 4 goes back to normal:
     // its entry goes and output 0's moves up.
     cmdSetOutputMode(0, 1);
     deliver(page(), device, others);
-    QCOMPARE(deviceState.multiviewCount, 2u);
+    QCOMPARE(record::deviceState.multiviewCount, 2u);
     QCOMPARE(select.count(), 2);
     QVERIFY(!cell<QComboBox>(page(), "SignalConfig-OutputFormat-O", 1)->isEnabled());
     cmdSetOutputMode(4, 0);
     deliver(page(), device, others);
-    QCOMPARE(deviceState.multiviewCount, 1u);
-    QCOMPARE(multiviewEntry(0).firstOutputPort, 0u);
-    QCOMPARE(multiviewEntry(1).firstOutputPort, 255u);
+    QCOMPARE(record::deviceState.multiviewCount, 1u);
+    QCOMPARE(record::multiviewEntry(0).firstOutputPort, 0u);
+    QCOMPARE(record::multiviewEntry(1).firstOutputPort, 255u);
     QCOMPARE(select.count(), 3);
     QVERIFY(cell<QComboBox>(page(), "SignalConfig-OutputFormat-O", 5)->isEnabled());
 }

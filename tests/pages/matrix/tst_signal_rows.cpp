@@ -4,6 +4,7 @@
 // how the multiview entries follow the outputs' multiview flags.
 
 #include "link/state/DeviceState.h"
+#include "link/state/write/DeviceRecord.h"
 #include "pages/matrix/SignalRows.h"
 
 #include <QtTest>
@@ -373,72 +374,72 @@ void tst_SignalRows::furtherSettingsLists()
 
 void tst_SignalRows::multiviewEntries()
 {
-    resetDeviceState();
-    resetMultiviewTable(true);
+    record::resetDeviceState();
+    record::resetMultiviewTable(true);
     for (quint32 o : {0u, 4u, 8u, 12u})
-        outputPort(o).boardKind = 1;
-    outputPort(5).boardKind = 1;
-    outputPort(16).boardKind = 2;
+        record::outputPort(o).boardKind = 1;
+    record::outputPort(5).boardKind = 1;
+    record::outputPort(16).boardKind = 2;
     auto setFlag = [](quint32 o, bool on) {
-        OutputPortState &s = outputPort(o);
+        OutputPortState &s = record::outputPort(o);
         s.flags = on ? (s.flags | OutputPortState::FlagMultiview) : (s.flags & ~quint32(OutputPortState::FlagMultiview));
     };
 
     setFlag(4, true);
-    QVERIFY(updateMultiviewEntries(4));
-    QCOMPARE(deviceState.multiviewCount, 1u);
-    QCOMPARE(multiviewEntry(0).firstOutputPort, 4u);
-    QCOMPARE(multiviewEntry(0).cardType, 1u);
+    QVERIFY(record::updateMultiviewEntries(4));
+    QCOMPARE(record::deviceState.multiviewCount, 1u);
+    QCOMPARE(record::multiviewEntry(0).firstOutputPort, 4u);
+    QCOMPARE(record::multiviewEntry(0).cardType, 1u);
     // A second refresh of the same output adds nothing; its card type follows.
-    outputPort(4).boardKind = 9;
-    QVERIFY(!updateMultiviewEntries(4));
-    QCOMPARE(deviceState.multiviewCount, 1u);
-    QCOMPARE(multiviewEntry(0).cardType, 9u);
+    record::outputPort(4).boardKind = 9;
+    QVERIFY(!record::updateMultiviewEntries(4));
+    QCOMPARE(record::deviceState.multiviewCount, 1u);
+    QCOMPARE(record::multiviewEntry(0).cardType, 9u);
     // Port 5 and a board of another kind never head an entry.
     setFlag(5, true);
-    QVERIFY(!updateMultiviewEntries(5));
+    QVERIFY(!record::updateMultiviewEntries(5));
     setFlag(16, true);
-    QVERIFY(!updateMultiviewEntries(16));
-    QCOMPARE(deviceState.multiviewCount, 1u);
+    QVERIFY(!record::updateMultiviewEntries(16));
+    QCOMPARE(record::deviceState.multiviewCount, 1u);
 
     for (quint32 o : {8u, 12u, 0u}) {
         setFlag(o, true);
-        QVERIFY(updateMultiviewEntries(o));
+        QVERIFY(record::updateMultiviewEntries(o));
     }
-    QCOMPARE(deviceState.multiviewCount, 4u);
+    QCOMPARE(record::deviceState.multiviewCount, 4u);
     // Clearing the flag of output 8 removes its entry; the later ones move up.
     setFlag(8, false);
-    QVERIFY(updateMultiviewEntries(8));
-    QCOMPARE(deviceState.multiviewCount, 3u);
-    QCOMPARE(multiviewEntry(0).firstOutputPort, 4u);
-    QCOMPARE(multiviewEntry(1).firstOutputPort, 12u);
-    QCOMPARE(multiviewEntry(2).firstOutputPort, 0u);
-    QCOMPARE(multiviewEntry(3).firstOutputPort, 255u);
-    QCOMPARE(multiviewEntry(3).cardType, 255u);
+    QVERIFY(record::updateMultiviewEntries(8));
+    QCOMPARE(record::deviceState.multiviewCount, 3u);
+    QCOMPARE(record::multiviewEntry(0).firstOutputPort, 4u);
+    QCOMPARE(record::multiviewEntry(1).firstOutputPort, 12u);
+    QCOMPARE(record::multiviewEntry(2).firstOutputPort, 0u);
+    QCOMPARE(record::multiviewEntry(3).firstOutputPort, 255u);
+    QCOMPARE(record::multiviewEntry(3).cardType, 255u);
     // Clearing it again changes nothing.
-    QVERIFY(!updateMultiviewEntries(8));
-    QCOMPARE(deviceState.multiviewCount, 3u);
-    resetDeviceState();
+    QVERIFY(!record::updateMultiviewEntries(8));
+    QCOMPARE(record::deviceState.multiviewCount, 3u);
+    record::resetDeviceState();
 }
 
 void tst_SignalRows::multiviewTableNeverOverflows()
 {
-    resetDeviceState();
-    resetMultiviewTable(true);
+    record::resetDeviceState();
+    record::resetMultiviewTable(true);
     for (quint32 o = 0; o < 160; o += 4) {
-        outputPort(o).boardKind = 4;
-        outputPort(o).flags = OutputPortState::FlagMultiview;
-        QVERIFY(updateMultiviewEntries(o));
+        record::outputPort(o).boardKind = 4;
+        record::outputPort(o).flags = OutputPortState::FlagMultiview;
+        QVERIFY(record::updateMultiviewEntries(o));
     }
-    QCOMPARE(deviceState.multiviewCount, 40u);
+    QCOMPARE(record::deviceState.multiviewCount, 40u);
     // A count the table cannot hold (a corrupted state) stays at 40.
-    deviceState.multiviewCount = 200;
-    outputPort(0).flags = 0;
-    QVERIFY(updateMultiviewEntries(0));
-    QCOMPARE(deviceState.multiviewCount, 39u);
-    QCOMPARE(multiviewEntry(0).firstOutputPort, 4u);
-    QCOMPARE(multiviewEntry(38).firstOutputPort, 156u);
-    resetDeviceState();
+    record::deviceState.multiviewCount = 200;
+    record::outputPort(0).flags = 0;
+    QVERIFY(record::updateMultiviewEntries(0));
+    QCOMPARE(record::deviceState.multiviewCount, 39u);
+    QCOMPARE(record::multiviewEntry(0).firstOutputPort, 4u);
+    QCOMPARE(record::multiviewEntry(38).firstOutputPort, 156u);
+    record::resetDeviceState();
 }
 
 QTEST_APPLESS_MAIN(tst_SignalRows)

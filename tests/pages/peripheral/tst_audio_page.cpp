@@ -7,6 +7,7 @@
 // card answers.
 
 #include "tests/support/ActingLink.h"
+#include "link/state/write/DeviceRecord.h"
 #include "SimFrames.h"
 #include "SimSwitcher.h"
 
@@ -106,7 +107,7 @@ void tst_AudioPage::init()
     tcpClientQueues.close();
     tcpClientQueues.open();
     acting.become(LinkState::Tcp);
-    resetDeviceState();
+    record::resetDeviceState();
     for (int i = 0; i < 7; ++i) savedNames_[i] = S_AudioProcessor_InputName[i];
     for (int i = 0; i < 6; ++i) savedNames_[7 + i] = S_AudioProcessor_OutputName[i];
     for (int i = 0; i < 16; ++i) savedNames_[13 + i] = S_AudioProcessor_Layout[i];
@@ -127,7 +128,7 @@ void tst_AudioPage::cleanup()
     sim_.reset();
     acting.become(LinkState::None);
     tcpClientQueues.close();
-    resetDeviceState();
+    record::resetDeviceState();
     for (int i = 0; i < 7; ++i) S_AudioProcessor_InputName[i] = savedNames_[i];
     for (int i = 0; i < 6; ++i) S_AudioProcessor_OutputName[i] = savedNames_[7 + i];
     for (int i = 0; i < 16; ++i) S_AudioProcessor_Layout[i] = savedNames_[13 + i];
@@ -165,7 +166,7 @@ void tst_AudioPage::synchronise(const SimDeviceModel &model)
     sim_->setModel(model);
     cmdIdentifyDevice();
     deliver();
-    QCOMPARE(deviceState.audioProcessorCount, 1u);
+    QCOMPARE(record::deviceState.audioProcessorCount, 1u);
 }
 
 void tst_AudioPage::synchronisationShowsTheCard()
@@ -201,16 +202,16 @@ void tst_AudioPage::crosspointChangesTheRecordThenTheButton()
     auto *b = child<QPushButton>("MatrixButton-8"); // IN2 -> OUT2
     b->click();
     // The record changes with the card's answer, not with the click.
-    QCOMPARE(deviceState.audioCard.audioMatrix[8], 0);
+    QCOMPARE(record::deviceState.audioCard.audioMatrix[8], 0);
     QVERIFY(!b->isFlat());
     QCOMPARE(deliver(), QList<QByteArray>{hex("b3210000a600010001010100")});
-    QCOMPARE(deviceState.audioCard.audioMatrix[8], 1);
+    QCOMPARE(record::deviceState.audioCard.audioMatrix[8], 1);
     QVERIFY(b->isFlat());
     QCOMPARE(int(sim_->model().audio.matrix[8]), 1);
     b->click();
-    QCOMPARE(deviceState.audioCard.audioMatrix[8], 1);
+    QCOMPARE(record::deviceState.audioCard.audioMatrix[8], 1);
     QCOMPARE(deliver(), QList<QByteArray>{hex("b3210000a600010001010000")});
-    QCOMPARE(deviceState.audioCard.audioMatrix[8], 0);
+    QCOMPARE(record::deviceState.audioCard.audioMatrix[8], 0);
     QVERIFY(!b->isFlat());
 }
 
@@ -262,7 +263,7 @@ void tst_AudioPage::sliderReleaseSendsWholeDecibels()
     slider->setSliderDown(false);
     QCOMPARE(child<QLineEdit>("lineEdit_Volume-I0")->text(), QString("-5.0"));
     QCOMPARE(deliver(), QList<QByteArray>{hex("b32100002b01010000000cfe")});
-    QCOMPARE(deviceState.audioCard.audioInputs[0].volumeDb, -5.0f);
+    QCOMPARE(record::deviceState.audioCard.audioInputs[0].volumeDb, -5.0f);
     QCOMPARE(int(sim_->model().audio.inputVolume[0]), -500);
     auto *out = child<QSlider>("slider_Volume-O1");
     out->setSliderDown(true);
@@ -307,7 +308,7 @@ void tst_AudioPage::sensitivity()
     combo->setCurrentIndex(8);
     QMetaObject::invokeMethod(combo, "activated", Q_ARG(int, 8));
     QCOMPARE(deliver(), QList<QByteArray>{hex("b32100002b01030002000800")});
-    QCOMPARE(deviceState.audioCard.audioInputs[2].sensitivity, 8);
+    QCOMPARE(record::deviceState.audioCard.audioInputs[2].sensitivity, 8);
     QCOMPARE(int(sim_->model().audio.inputSensitivity[2]), 8);
     QCOMPARE(combo->currentIndex(), 8);
     // A level beyond the list, reported by the card, leaves the selector.
@@ -408,7 +409,7 @@ void tst_AudioPage::presetLoadRereadsTheCard()
     boxes.queueAnswer(MessageBoxDriver::Yes);
     QMetaObject::invokeMethod(child<QComboBox>("loadPreset"), "activated", Q_ARG(int, 5));
     QCOMPARE(boxes.boxes().at(0).text, SMSG_LoadMessage);
-    QCOMPARE(deviceState.audioCard.presetLoadPending, quint8(1));
+    QCOMPARE(record::deviceState.audioCard.presetLoadPending, quint8(1));
     const QList<QByteArray> sent = deliver();
     QCOMPARE(sent.size(), 8);
     QCOMPARE(sent.at(0), hex("b31300000500"));
@@ -429,7 +430,7 @@ void tst_AudioPage::presetAnswersNo()
     QMetaObject::invokeMethod(child<QComboBox>("loadPreset"), "activated", Q_ARG(int, 1));
     QCOMPARE(boxes.boxes().size(), 2);
     QVERIFY(deliver().isEmpty());
-    QCOMPARE(deviceState.audioCard.presetLoadPending, quint8(0));
+    QCOMPARE(record::deviceState.audioCard.presetLoadPending, quint8(0));
     QCOMPARE(child<QLineEdit>("presetName")->text(), QString("Kept"));
     QCOMPARE(child<QComboBox>("savePreset")->itemText(1), QString("Preset-2"));
 }

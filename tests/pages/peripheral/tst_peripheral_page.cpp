@@ -5,6 +5,7 @@
 // the command-line file export and import through the file dialogs.
 
 #include "tests/support/ActingLink.h"
+#include "link/state/write/DeviceRecord.h"
 #include "SimFrames.h"
 #include "SimSwitcher.h"
 
@@ -150,7 +151,7 @@ void tst_PeripheralPage::init()
     tcpClientQueues.close();
     tcpClientQueues.open();
     acting.become(LinkState::Tcp);
-    resetDeviceState();
+    record::resetDeviceState();
     sim_ = std::make_unique<SimSwitcher>(SimDeviceModel::make(8, 4));
 }
 
@@ -159,7 +160,7 @@ void tst_PeripheralPage::cleanup()
     takeNodes();
     acting.become(LinkState::None);
     tcpClientQueues.close();
-    resetDeviceState();
+    record::resetDeviceState();
     sim_.reset();
 }
 
@@ -185,8 +186,8 @@ void tst_PeripheralPage::identify(Ui_Peripheral &page)
 {
     cmdIdentifyDevice();
     deliver(page);
-    QCOMPARE(deviceState.inputCount, 8u);
-    QCOMPARE(deviceState.outputCount, 4u);
+    QCOMPARE(record::deviceState.inputCount, 8u);
+    QCOMPARE(record::deviceState.outputCount, 4u);
 }
 
 void tst_PeripheralPage::setRows(Ui_Peripheral &page, int lines)

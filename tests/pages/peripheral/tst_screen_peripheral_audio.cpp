@@ -7,6 +7,7 @@
 // Screenshots of both tabs go to MC_ARTIFACT_DIR, named with the screen size.
 
 #include "tests/support/ActingLink.h"
+#include "link/state/write/DeviceRecord.h"
 #include "tests/support/AppTestHome.h"
 #include "tests/support/MainWindowKit.h"
 #include "tests/support/MessageBoxDriver.h"
@@ -186,7 +187,7 @@ private slots:
         acting.become(LinkState::Tcp);
         const QSet<quint8> sent = apptest::synchroniseWithSim(*window, *device);
         QVERIFY(sent.contains(0x33));
-        QCOMPARE(deviceState.audioProcessorCount, 1u);
+        QCOMPARE(record::deviceState.audioProcessorCount, 1u);
         QVERIFY(window->tabIndexOf(apptest::pageOf<Ui_AudioProcessor>(*window)) >= 0);
 
         window->show();
@@ -201,7 +202,7 @@ private slots:
         window.reset();
         acting.become(LinkState::None);
         tcpClientQueues.close();
-        resetDeviceState();
+        record::resetDeviceState();
     }
 
     void peripheralTab()

@@ -11,6 +11,7 @@
 // runs it under xvfb-run; elsewhere it is skipped.
 
 #include "tests/support/ActingLink.h"
+#include "link/state/write/DeviceRecord.h"
 #include "tests/support/AppTestHome.h"
 #include "tests/support/FileDialogDriver.h"
 #include "tests/support/MainWindowKit.h"
@@ -63,7 +64,7 @@ class tst_ScreenPeripheralLines : public QObject
         // The link ends as SwitcherLink::closeLink ends it: no record of the
         // old device is left.
         acting.become(LinkState::None);
-        resetDeviceState();
+        record::resetDeviceState();
         acting.become(LinkState::Tcp);
         device = std::make_unique<sim::SimSwitcher>(sim::SimDeviceModel::make(inputs, outputs));
         apptest::synchroniseWithSim(*window, *device);
@@ -152,7 +153,7 @@ void tst_ScreenPeripheralLines::cleanupTestCase()
     device.reset();
     acting.become(LinkState::None);
     tcpClientQueues.close();
-    resetDeviceState();
+    record::resetDeviceState();
 }
 
 void tst_ScreenPeripheralLines::portListsFollowTheDevice()

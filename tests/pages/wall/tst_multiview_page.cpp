@@ -10,6 +10,7 @@
 // written out here from the byte tables.
 
 #include "tests/support/ActingLink.h"
+#include "link/state/write/DeviceRecord.h"
 #include "SimFrames.h"
 #include "SimSwitcher.h"
 
@@ -79,7 +80,7 @@ ReplyPages multiviewOnly(Ui_Multiview *page)
 
 QRect recordRect(quint32 window)
 {
-    const MultiviewWindow &w = multiviewWindow(0, window);
+    const MultiviewWindow &w = record::multiviewWindow(0, window);
     return QRect(int(w.x), int(w.y), int(w.width), int(w.height));
 }
 
@@ -130,15 +131,15 @@ struct Rig
     void sync(const SimDeviceModel &model)
     {
         sim.setModel(model);
-        resetDeviceState();
+        record::resetDeviceState();
         page->SLT_ConnectStatus(true);
         cmdIdentifyDevice();
         deliver();
         cmdReadRouteTable();
         deliver();
-        deviceState.multiviewCount = 1;
-        multiviewEntry(0).cardType = 1;
-        multiviewEntry(0).firstOutputPort = kPort;
+        record::deviceState.multiviewCount = 1;
+        record::multiviewEntry(0).cardType = 1;
+        record::multiviewEntry(0).firstOutputPort = kPort;
         page->refreshMultiviewList();
         deliver();
     }
@@ -217,7 +218,7 @@ void tst_MultiviewPage::init()
     tcpClientQueues.close();
     tcpClientQueues.open();
     acting.become(LinkState::Tcp);
-    resetDeviceState();
+    record::resetDeviceState();
 }
 
 void tst_MultiviewPage::cleanup()
@@ -225,7 +226,7 @@ void tst_MultiviewPage::cleanup()
     simtest::takeQueuedFrames();
     acting.become(LinkState::None);
     tcpClientQueues.close();
-    resetDeviceState();
+    record::resetDeviceState();
     SMV_Item_AuxCoordinate_TextSize = QStringLiteral("36");
 }
 
@@ -247,7 +248,7 @@ void tst_MultiviewPage::readBackPlacesEachWindowInItsOwnSlot()
     QCOMPARE(recordRect(1), QRect(100, 100, 50, 50));
     QCOMPARE(recordRect(2), QRect(960, 0, 400, 300));
     QCOMPARE(recordRect(3), QRect(200, 600, 500, 400));
-    QCOMPARE(multiviewWindow(0, 1).status, quint8(1)); // the device's word stands
+    QCOMPARE(record::multiviewWindow(0, 1).status, quint8(1)); // the device's word stands
     for (int k = 0; k < 4; ++k)
         QCOMPARE(rig.scene()->windowLayer(k), k);
     // Drawing a new window does not take the tiny window's slot.
@@ -403,8 +404,8 @@ void tst_MultiviewPage::clickRaisesALowerWindow()
     QCOMPARE(rig.sim.model().multiview[int(kPort)].windows[0].layer, quint8(1));
     // The record holds what the device said: window 0 answered on layer 1,
     // window 1 was not told of its move and stays where the device has it.
-    QCOMPARE(multiviewWindow(0, 0).layer, quint8(1));
-    QCOMPARE(multiviewWindow(0, 1).layer, quint8(1));
+    QCOMPARE(record::multiviewWindow(0, 0).layer, quint8(1));
+    QCOMPARE(record::multiviewWindow(0, 1).layer, quint8(1));
 }
 
 void tst_MultiviewPage::menuCarriesItsNumbers()
@@ -437,7 +438,7 @@ void tst_MultiviewPage::menuCarriesItsNumbers()
     QVERIFY(mute);
     mute->trigger();
     QCOMPARE(rig.deliver(), QList<QByteArray>{frame(0xA2, bytes({kPort, 0, 3}))});
-    QCOMPARE(multiviewEntry(0).audioSource, quint8(3));
+    QCOMPARE(record::multiviewEntry(0).audioSource, quint8(3));
 
     menu = rig.rightClick({1800, 1000});
     QAction *input = menu->findChild<QAction *>(QStringLiteral("Window2-Input-12"));
@@ -446,7 +447,7 @@ void tst_MultiviewPage::menuCarriesItsNumbers()
     input->trigger();
     // Only the route command; the device's answer moves the mark.
     QCOMPARE(rig.deliver(), QList<QByteArray>{frame(0x01, bytes({11, kPort + 1}))});
-    QCOMPARE(routedInputOf(kPort + 1), 11u);
+    QCOMPARE(record::routedInputOf(kPort + 1), 11u);
 }
 
 void tst_MultiviewPage::formWriteAndChecks()
@@ -496,7 +497,7 @@ void tst_MultiviewPage::longInputNameIsCutWithItsTooltip()
 {
     Rig rig;
     rig.sync(cardWith({{0, 0, 960, 540, 0}}));
-    const quint32 input = routedInputOf(kPort);
+    const quint32 input = record::routedInputOf(kPort);
     const QString kept = S_InputName[input];
     auto *field = rig.find<QLineEdit>("inputSource");
     const QString name = QStringLiteral("Conference Room Camera Left");
@@ -571,20 +572,20 @@ void tst_MultiviewPage::listCountStartsAgainWithEveryLink()
 {
     Rig rig;
     rig.sync(cardWith({{100, 100, 400, 300, 0}}));
-    deviceState.multiviewCount = 2;
-    multiviewEntry(1).firstOutputPort = 8;
+    record::deviceState.multiviewCount = 2;
+    record::multiviewEntry(1).firstOutputPort = 8;
     rig.page->refreshMultiviewList();
     QVERIFY(rig.deliver().isEmpty()); // read once per link
     // The link goes down and comes back with one entry: the new link's first
     // fill reads entry 0 and does not take the old count for a shrink.
     rig.page->SLT_ConnectStatus(false);
-    resetDeviceState();
+    record::resetDeviceState();
     QCOMPARE(rig.scene()->windowItemCount(), 0);
     rig.page->SLT_ConnectStatus(true);
-    deviceState.inputCount = 16;
-    deviceState.outputCount = 16;
-    deviceState.multiviewCount = 1;
-    multiviewEntry(0).firstOutputPort = kPort;
+    record::deviceState.inputCount = 16;
+    record::deviceState.outputCount = 16;
+    record::deviceState.multiviewCount = 1;
+    record::multiviewEntry(0).firstOutputPort = kPort;
     rig.page->refreshMultiviewList();
     QCOMPARE(rig.scene()->sceneRect(), QRectF(0, 0, 1, 1));
     QCOMPARE(rig.deliver(), QList<QByteArray>{frame(0x9C, bytes({kPort, 0x80}))});
@@ -597,9 +598,9 @@ void tst_MultiviewPage::anotherEntryNeverTakesTheFormerWindows()
     SimDeviceModel model = cardWith({{100, 100, 400, 300, 0}});
     model.addMultiviewCard(8); // four quarter windows
     rig.sync(model);
-    deviceState.multiviewCount = 2;
-    multiviewEntry(1).cardType = 1;
-    multiviewEntry(1).firstOutputPort = 8;
+    record::deviceState.multiviewCount = 2;
+    record::multiviewEntry(1).cardType = 1;
+    record::multiviewEntry(1).firstOutputPort = 8;
     rig.page->refreshMultiviewList();
     QVERIFY(rig.deliver().isEmpty());
 
@@ -616,8 +617,8 @@ void tst_MultiviewPage::anotherEntryNeverTakesTheFormerWindows()
     rig.moveTo({340, 270});
     rig.release({340, 270});
     QCOMPARE(rig.deliver(), QList<QByteArray>{frame(0x9C, bytes({8, 0x80}))});
-    QCOMPARE(multiviewWindow(1, 0).x, 0u);
-    QCOMPARE(multiviewWindow(1, 0).width, 960u);
+    QCOMPARE(record::multiviewWindow(1, 0).x, 0u);
+    QCOMPARE(record::multiviewWindow(1, 0).width, 960u);
     QCOMPARE(rig.scene()->windowItemCount(), 4);
     QCOMPARE(rig.scene()->windowRect(3), QRectF(960, 540, 960, 540));
 
@@ -691,7 +692,7 @@ void tst_MultiviewPage::windowOfTheMinimumSizeStaysDrawn()
     QCOMPARE(rig.scene()->windowRect(0).toRect(), result);
     QCOMPARE(rig.scene()->windowShown(0), shown);
     if (!shown) {
-        QCOMPARE(multiviewWindow(0, 0).status, quint8(1));
+        QCOMPARE(record::multiviewWindow(0, 0).status, quint8(1));
         return;
     }
     // Still there to pick: a click inside selects it.
@@ -737,7 +738,7 @@ void tst_MultiviewPage::languageSwitchKeepsTheForm()
     QCOMPARE(select->currentIndex(), 0);
     QCOMPARE(select->itemText(0), QStringLiteral("%1-1 [%2-%3]")
                                       .arg(S_Multiview, S_OutPut)
-                                      .arg(multiviewEntry(0).firstOutputPort + 1));
+                                      .arg(record::multiviewEntry(0).firstOutputPort + 1));
     QCOMPARE(rig.find<QComboBox>("winStatus")->currentIndex(), 1);
     QCOMPARE(rig.find<QComboBox>("winStatus")->currentText(), S_OnOff[0]);
     QCOMPARE(rig.find<QComboBox>("winLayer")->currentIndex(), 2);
@@ -747,8 +748,8 @@ void tst_MultiviewPage::languageSwitchKeepsTheForm()
     // Write after the switch writes the window as it is.
     rig.find<QPushButton>("mvWrite")->click();
     QCOMPARE(rig.deliver().size(), 1);
-    QCOMPARE(multiviewWindow(0, 1).status, quint8(1));
-    QCOMPARE(multiviewWindow(0, 1).layer, quint8(2));
+    QCOMPARE(record::multiviewWindow(0, 1).status, quint8(1));
+    QCOMPARE(record::multiviewWindow(0, 1).layer, quint8(2));
 }
 
 QTEST_MAIN(tst_MultiviewPage)

@@ -11,6 +11,7 @@
 // tables, not made by the program's builders.
 
 #include "tests/support/ActingLink.h"
+#include "link/state/write/DeviceRecord.h"
 #include "SimFrames.h"
 #include "SimSwitcher.h"
 
@@ -109,7 +110,7 @@ struct Rig
     void sync(const SimDeviceModel &model)
     {
         sim.setModel(model);
-        resetDeviceState();
+        record::resetDeviceState();
         cmdIdentifyDevice();
         deliver();
         for (int o = 0; o < model.outputs; ++o)
@@ -229,8 +230,8 @@ void tst_OsdPage::init()
     serialPortQueues.close();
     tcpClientQueues.open();
     acting.become(LinkState::Tcp);
-    resetDeviceState();
-    linkWentDown();
+    record::resetDeviceState();
+    record::linkWentDown();
     boxes = new MessageBoxDriver(this);
 }
 
@@ -242,8 +243,8 @@ void tst_OsdPage::cleanup()
     simtest::takeQueuedFrames();
     acting.become(LinkState::None);
     tcpClientQueues.close();
-    resetDeviceState();
-    linkWentDown();
+    record::resetDeviceState();
+    record::linkWentDown();
 }
 
 void tst_OsdPage::pageStartsWithNothingPicked()
@@ -360,7 +361,7 @@ void tst_OsdPage::textAndAttributesWrittenPerPort()
                  (output ? m.osdInputs : m.osdOutputs)[p].text);
     }
     // The echo stored the text in the port's record.
-    const OsdPortState &s = osdPort(output, quint32(port));
+    const OsdPortState &s = record::osdPort(output, quint32(port));
     QCOMPARE(QByteArray(reinterpret_cast<const char *>(s.text), s.textLengthHigh << 8 | s.textLengthLow), gbk);
 
     // Attributes: every field set by hand, absolute position.
@@ -738,8 +739,8 @@ void tst_OsdPage::repliesForAnotherPortLeaveTheForm()
     rig.deliver();
     QCOMPARE(rig.text()->toPlainText(), shown);
     QCOMPARE(rig.box("textColourBox")->currentText(), colour);
-    QCOMPARE(int(osdPort(true, 3).textColor), 4);
-    const OsdPortState &in = osdPort(false, 2);
+    QCOMPARE(int(record::osdPort(true, 3).textColor), 4);
+    const OsdPortState &in = record::osdPort(false, 2);
     QCOMPARE(QByteArray(reinterpret_cast<const char *>(in.text), in.textLengthLow),
              QTextCodec::codecForName("GBK")->fromUnicode(u("输入2")));
 }

@@ -13,6 +13,7 @@
 // it is skipped.
 
 #include "tests/support/ActingLink.h"
+#include "link/state/write/DeviceRecord.h"
 #include "tests/support/AppTestHome.h"
 #include "tests/support/MainWindowKit.h"
 #include "tests/support/Screenshots.h"
@@ -130,7 +131,7 @@ void tst_MultiviewScreen::cleanup()
     device.reset();
     acting.become(LinkState::None);
     tcpClientQueues.close();
-    resetDeviceState();
+    record::resetDeviceState();
 }
 
 void tst_MultiviewScreen::openWithCard()
@@ -161,7 +162,7 @@ void tst_MultiviewScreen::openWithCard()
     cmdIdentifyDevice();
     const QList<QByteArray> sync = pump();
     // The signal page entered the card, the page read it once.
-    QCOMPARE(deviceState.multiviewCount, 1u);
+    QCOMPARE(record::deviceState.multiviewCount, 1u);
     QCOMPARE(codes(sync).count(0x9C), 1);
     MyCustomScene *scene = view->customScene();
     QCOMPARE(scene->windowItemCount(), 4);

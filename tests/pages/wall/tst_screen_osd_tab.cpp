@@ -16,6 +16,7 @@
 // it is skipped.
 
 #include "tests/support/ActingLink.h"
+#include "link/state/write/DeviceRecord.h"
 #include "tests/support/MainWindowKit.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/WindowSimKit.h"
@@ -147,7 +148,7 @@ void tst_OsdScreen::cleanupTestCase()
     device.reset();
     acting.become(LinkState::None);
     tcpClientQueues.close();
-    resetDeviceState();
+    record::resetDeviceState();
 }
 
 void tst_OsdScreen::workTheOsdTab()
@@ -175,7 +176,7 @@ void tst_OsdScreen::workTheOsdTab()
 
     // The same link to a switcher with OSD on outputs 1..6; output 3 shows
     // input 5 and holds a label.
-    resetDeviceState();
+    record::resetDeviceState();
     model.capabilities[0] = 0;
     for (int o = 0; o < 6; ++o)
         model.outputPorts[o].flags = 0x01;

@@ -13,6 +13,7 @@
 // it is skipped.
 
 #include "tests/support/ActingLink.h"
+#include "link/state/write/DeviceRecord.h"
 #include "tests/support/AppTestHome.h"
 #include "tests/support/MainWindowKit.h"
 #include "tests/support/Screenshots.h"
@@ -131,9 +132,8 @@ void tst_TvWallScreen::cleanup()
     window.reset();
     device.reset();
     acting.become(LinkState::None);
-    advancedWallMenu = 0;
     tcpClientQueues.close();
-    resetDeviceState();
+    record::resetDeviceState();
 }
 
 void tst_TvWallScreen::spliceAFourByFourWall()
@@ -230,7 +230,7 @@ void tst_TvWallScreen::spliceAFourByFourWall()
     // Alt+Q, then Screen Angle -> 90 by hovering the submenu and keys.
     QVERIFY(click(grid->viewport(), cellCentre(0)));
     QVERIFY(keys({"alt+q"}));
-    QTRY_COMPARE(int(advancedWallMenu), 1);
+    QTRY_VERIFY(grid->serviceEntriesOffered());
     QVERIFY(rightClickCell(0));
     QTRY_VERIFY((menu = openMenu()));
     QMenu *angles = menu->findChild<QMenu *>(QStringLiteral("screenAngle"));

@@ -10,6 +10,7 @@
 // tables, not made by the program's builders.
 
 #include "tests/support/ActingLink.h"
+#include "link/state/write/DeviceRecord.h"
 #include "SimFrames.h"
 #include "SimSwitcher.h"
 
@@ -194,9 +195,16 @@ void choose(QComboBox *box, int index)
 
 QList<QByteArray> takeFrames() { return simtest::takeQueuedFrames(); }
 
-ReplyPages wallOnly(Ui_TVWall *page)
+// The main window's part: a finished multi-panel batch goes to the link.
+struct LinkRoot : MainReplies
+{
+    void sendMultiPanelResolutions() override { sendMultiPanelBatch(); }
+};
+
+ReplyPages wallOnly(Ui_TVWall *page, LinkRoot *root)
 {
     ReplyPages p;
+    p.main = root;
     p.wall = page;
     return p;
 }
@@ -206,7 +214,8 @@ struct Rig
 {
     SimSwitcher sim;
     Ui_TVWall page;
-    ReplyDecoder decoder{wallOnly(&page)};
+    LinkRoot root;
+    ReplyDecoder decoder{wallOnly(&page, &root)};
     int updates = 0;
 
     Rig()
@@ -227,7 +236,7 @@ struct Rig
     void sync(const SimDeviceModel &model)
     {
         sim.setModel(model);
-        resetDeviceState();
+        record::resetDeviceState();
         cmdIdentifyDevice();
         deliver();
         // The matrix page's route-table read, which a new wall starts from.
@@ -305,19 +314,17 @@ void tst_TvWallPage::init()
     serialPortQueues.close();
     tcpClientQueues.open();
     acting.become(LinkState::Tcp);
-    advancedWallMenu = 0;
-    resetDeviceState();
-    linkWentDown();
+    record::resetDeviceState();
+    record::linkWentDown();
 }
 
 void tst_TvWallPage::cleanup()
 {
     takeFrames();
     acting.become(LinkState::None);
-    advancedWallMenu = 0;
     tcpClientQueues.close();
-    resetDeviceState();
-    linkWentDown();
+    record::resetDeviceState();
+    record::linkWentDown();
 }
 
 void tst_TvWallPage::listsFollowTheOutputs_data()
@@ -591,7 +598,7 @@ void tst_TvWallPage::inputAndOutputSelect()
     menu = rightClick(rig.grid(), centreOf(1, 3, 3));
     numbered(menu, "inputSelect", 9)->trigger();
     QCOMPARE(rig.deliver(), QList<QByteArray>() << switchTo(8, {0, 1, 3}));
-    QCOMPARE(routedInputOf(4), 6u); // the switcher's route-table answer
+    QCOMPARE(record::routedInputOf(4), 6u); // the switcher's route-table answer
     QCOMPARE(rig.grid()->layout().wallCells[4].routedInput, 6u);
     QCOMPARE(rig.grid()->layout().wallCells[1].routedInput, 8u);
 
@@ -629,7 +636,7 @@ void tst_TvWallPage::syncAngleAndBezel()
 
     // Screen angle 270 through the service entries.
     keyTo(&rig.page, Qt::Key_Q, Qt::AltModifier);
-    QCOMPARE(advancedWallMenu, quint8(1));
+    QVERIFY(rig.grid()->serviceEntriesOffered());
     QMenu *menu = rightClick(rig.grid(), centreOf(7, 3, 3));
     QAction *a270 = numbered(menu, "screenAngle", 2);
     QVERIFY(a270);
@@ -683,24 +690,24 @@ void tst_TvWallPage::serviceEntriesForTheAdministrator()
 
     rig.page.setAdminAllowed(false);
     keyTo(&rig.page, Qt::Key_Q, Qt::AltModifier);
-    QCOMPARE(advancedWallMenu, quint8(0));
+    QVERIFY(!rig.grid()->serviceEntriesOffered());
     rig.page.setAdminAllowed(true);
     keyTo(&rig.page, Qt::Key_Q, Qt::AltModifier | Qt::ShiftModifier);
-    QCOMPARE(advancedWallMenu, quint8(0));
+    QVERIFY(!rig.grid()->serviceEntriesOffered());
     acting.become(LinkState::None);
     keyTo(&rig.page, Qt::Key_E, Qt::AltModifier);
-    QCOMPARE(advancedWallMenu, quint8(0));
+    QVERIFY(!rig.grid()->serviceEntriesOffered());
     acting.become(LinkState::Tcp);
     // From the grid, which passes the key on to the page.
     keyTo(rig.grid(), Qt::Key_E, Qt::AltModifier);
-    QCOMPARE(advancedWallMenu, quint8(1));
+    QVERIFY(rig.grid()->serviceEntriesOffered());
     QVERIFY(entries());
     // A switch left on by the administrator shows nothing to another account.
     rig.page.setAdminAllowed(false);
     QVERIFY(!entries());
     rig.page.setAdminAllowed(true);
     keyTo(&rig.page, Qt::Key_Q, Qt::AltModifier);
-    QCOMPARE(advancedWallMenu, quint8(0));
+    QVERIFY(!rig.grid()->serviceEntriesOffered());
     QVERIFY(!entries());
     QCOMPARE(rig.deliver(), QList<QByteArray>());
 }
@@ -721,8 +728,8 @@ void tst_TvWallPage::multiPanelBatch()
     QAction *panel = entry(menu, "multiPanel");
     QVERIFY(panel && panel->isEnabled());
     panel->trigger();
-    QCOMPARE(multiPanelBusy, quint8(1));
-    QCOMPARE(multiPanelCount, quint8(4));
+    QCOMPARE(record::multiPanelBusy, quint8(1));
+    QCOMPARE(record::multiPanelCount, quint8(4));
     // A second start while the batch collects is ignored.
     entry(rightClick(rig.grid(), centreOf(2, 3, 3)), "multiPanel")->trigger();
     QList<QByteArray> expected;
@@ -733,17 +740,17 @@ void tst_TvWallPage::multiPanelBatch()
     }
     expected << frame(0x40, list);
     QCOMPARE(rig.deliver(), expected);
-    QCOMPARE(multiPanelBusy, quint8(0));
-    QCOMPARE(multiPanelCount, quint8(0));
-    QCOMPARE(multiPanelReplies, quint8(0));
+    QCOMPARE(record::multiPanelBusy, quint8(0));
+    QCOMPARE(record::multiPanelCount, quint8(0));
+    QCOMPARE(record::multiPanelReplies, quint8(0));
 
     // A batch whose answers never come ends with the link; the next starts.
     entry(rightClick(rig.grid(), centreOf(4, 3, 3)), "multiPanel")->trigger();
     QCOMPARE(takeFrames().size(), 4);
-    QCOMPARE(multiPanelBusy, quint8(1));
+    QCOMPARE(record::multiPanelBusy, quint8(1));
     rig.decoder.linkDown();
-    linkWentDown();
-    QCOMPARE(multiPanelBusy, quint8(0));
+    record::linkWentDown();
+    QCOMPARE(record::multiPanelBusy, quint8(0));
     entry(rightClick(rig.grid(), centreOf(4, 3, 3)), "multiPanel")->trigger();
     QCOMPARE(rig.deliver(), expected);
 }
@@ -848,8 +855,8 @@ void tst_TvWallPage::rightClickAfterDisconnectDoesNothing()
 
     // The link goes down as the connection page reports it.
     acting.become(LinkState::None);
-    resetDeviceState();
-    linkWentDown();
+    record::resetDeviceState();
+    record::linkWentDown();
     rig.decoder.linkDown();
     rig.page.SLT_ConnectStatus(false);
     QVERIFY(!rig.grid()->isGridReady());
@@ -876,8 +883,8 @@ void tst_TvWallPage::reconnectWithAnotherWallRebuildsTheGrid()
     QCOMPARE(rig.grid()->rowCount(), 4);
 
     acting.become(LinkState::None);
-    resetDeviceState();
-    linkWentDown();
+    record::resetDeviceState();
+    record::linkWentDown();
     rig.decoder.linkDown();
     rig.page.SLT_ConnectStatus(false);
 

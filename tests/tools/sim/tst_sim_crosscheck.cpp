@@ -5,6 +5,7 @@
 // are written apart, so a mistake in either shows up here.
 
 #include "SimFrames.h"
+#include "link/state/write/DeviceRecord.h"
 #include "SimNetworkModule.h"
 #include "SimSwitcher.h"
 
@@ -32,21 +33,21 @@ namespace {
 void prepareState(linktest::ActingLink &acting)
 {
     switchertest::resetQueuesAndState(acting);
-    setDeviceCounts(16, 16, 16, 16, 30);
-    edidReadOffset = 0x20;
-    edidWriteOffset = 0x30;
+    record::setDeviceCounts(16, 16, 16, 16, 30);
+    record::edidReadOffset = 0x20;
+    record::edidWriteOffset = 0x30;
     for (int i = 0; i < 256; ++i)
-        edidBuffer[i] = quint8(i);
-    MultiviewRecord &mv = multiviewEntry(0);
+        record::edidBuffer[i] = quint8(i);
+    MultiviewRecord &mv = record::multiviewEntry(0);
     mv.cardType = 4;
     mv.firstOutputPort = 4;
     mv.windowCount = 4;
-    deviceState.multiviewCount = 1;
-    wallLayout.wallRows = 1;
-    wallLayout.wallColumns = 2;
-    wallLayout.wallCellCount = 2;
-    wallCell(0).cellOutput = 0;
-    wallCell(1).cellOutput = 1;
+    record::deviceState.multiviewCount = 1;
+    record::wallLayout.wallRows = 1;
+    record::wallLayout.wallColumns = 2;
+    record::wallLayout.wallCellCount = 2;
+    record::wallCell(0).cellOutput = 0;
+    record::wallCell(1).cellOutput = 1;
 }
 
 using switchertest::takeAll;
@@ -75,7 +76,7 @@ void tst_SimCrosscheck::buildersAgainstSimulator_data()
     static const quint8 line[20] = {'H', 'i'};
     static const quint8 attributes[13] = {1, 15, 2, 3, 4, 5, 1, 0, 0, 0, 100, 0, 200};
     static const quint8 text[] = {'O', 'S', 'D'};
-    static const quint8 panels[] = {0, 1};
+    static const PanelResolution panels[] = {{0, 1920, 1080}, {1, 1280, 720}};
     static const quint8 serial[] = {'A', 'T', '\r', 0};
     static const quint8 config[300] = {7};
     struct Row { const char *name; Builder build; };
@@ -112,8 +113,8 @@ void tst_SimCrosscheck::buildersAgainstSimulator_data()
         {"cmdSetInputAudioSelect", [] { return cmdSetInputAudioSelect(2, 1); }},
         {"cmdReadInputEdidMode", [] { return cmdReadInputEdidMode(2); }},
         {"cmdSetInputEdidMode", [] { return cmdSetInputEdidMode(2, 1); }},
-        {"cmdReadOutputEdidChunk", [] { return cmdReadOutputEdidChunk(2, edidReadOffset); }},
-        {"cmdWriteInputEdidChunk", [] { return cmdWriteInputEdidChunk(3, edidWriteOffset, edidBuffer, 256); }},
+        {"cmdReadOutputEdidChunk", [] { return cmdReadOutputEdidChunk(2, record::edidReadOffset); }},
+        {"cmdWriteInputEdidChunk", [] { return cmdWriteInputEdidChunk(3, record::edidWriteOffset, record::edidBuffer, 256); }},
         {"cmdReadInputBinds", [] { return cmdReadInputBinds(); }},
         {"cmdWriteInputBinds", [] { return cmdWriteInputBinds(InputBinds{}); }},
         {"cmdReadOutputMode", [] { return cmdReadOutputMode(4); }},
@@ -137,18 +138,18 @@ void tst_SimCrosscheck::buildersAgainstSimulator_data()
         {"cmdSetOutputAudioMute", [] { return cmdSetOutputAudioMute(5, 1); }},
         {"cmdSetOutputBlack", [] { return cmdSetOutputBlack(5, 1); }},
         {"cmdReadTvWall", [] { return cmdReadTvWall(); }},
-        {"cmdWriteTvWall", [] { return cmdWriteTvWall(wallLayout, 2); }},
-        {"cmdSetSplicePosition", [] { return cmdSetSplicePosition(wallLayout, 1); }},
-        {"cmdSetBezel", [] { return cmdSetBezel(wallLayout, 1); }},
-        {"cmdSetScreenAngle", [] { return cmdSetScreenAngle(wallLayout, 1); }},
-        {"cmdSetSyncLock", [] { return cmdSetSyncLock(wallLayout, 1); }},
+        {"cmdWriteTvWall", [] { return cmdWriteTvWall(record::wallLayout, 2); }},
+        {"cmdSetSplicePosition", [] { return cmdSetSplicePosition(record::wallLayout, 1); }},
+        {"cmdSetBezel", [] { return cmdSetBezel(record::wallLayout, 1); }},
+        {"cmdSetScreenAngle", [] { return cmdSetScreenAngle(record::wallLayout, 1); }},
+        {"cmdSetSyncLock", [] { return cmdSetSyncLock(record::wallLayout, 1); }},
         {"cmdSetMultiPanelResolutions", [] { return cmdSetMultiPanelResolutions(panels, 2); }},
         {"cmdReadMultiview", [] { return cmdReadMultiview(0); }},
-        {"cmdSetMultiviewWindow", [] { return cmdSetMultiviewWindow(0, multiviewEntry(0).windowCount, 1, multiviewWindow(0, 1)); }},
-        {"cmdSetMultiviewWindowGeometry", [] { return cmdSetMultiviewWindowGeometry(0, multiviewEntry(0).windowCount, 1, multiviewWindow(0, 1)); }},
-        {"cmdSetMultiviewWindowLayer", [] { return cmdSetMultiviewWindowLayer(0, multiviewEntry(0).windowCount, 1, multiviewWindow(0, 1).layer); }},
-        {"cmdSetMultiviewWindowStatus", [] { return cmdSetMultiviewWindowStatus(0, multiviewEntry(0).windowCount, 1, multiviewWindow(0, 1).status); }},
-        {"cmdSetMultiviewAudio", [] { return cmdSetMultiviewAudio(0, multiviewEntry(0).audioSource); }},
+        {"cmdSetMultiviewWindow", [] { return cmdSetMultiviewWindow(0, record::multiviewEntry(0).windowCount, 1, record::multiviewWindow(0, 1)); }},
+        {"cmdSetMultiviewWindowGeometry", [] { return cmdSetMultiviewWindowGeometry(0, record::multiviewEntry(0).windowCount, 1, record::multiviewWindow(0, 1)); }},
+        {"cmdSetMultiviewWindowLayer", [] { return cmdSetMultiviewWindowLayer(0, record::multiviewEntry(0).windowCount, 1, record::multiviewWindow(0, 1).layer); }},
+        {"cmdSetMultiviewWindowStatus", [] { return cmdSetMultiviewWindowStatus(0, record::multiviewEntry(0).windowCount, 1, record::multiviewWindow(0, 1).status); }},
+        {"cmdSetMultiviewAudio", [] { return cmdSetMultiviewAudio(0, record::multiviewEntry(0).audioSource); }},
         {"cmdReadOsdText output", [] { return cmdReadOsdText(3, 1); }},
         {"cmdReadOsdText input", [] { return cmdReadOsdText(3, 0); }},
         {"cmdWriteOsdText", [] { return cmdWriteOsdText(3, 1, text, sizeof text); }},
