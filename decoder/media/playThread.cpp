@@ -21,7 +21,7 @@ extern "C" {
 #include <time.h>
 
 #ifdef __SSE2__
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include <cmath>
@@ -91,6 +91,9 @@ struct YuvToRgb
     {
         int x = 0;
 #ifdef __SSE2__
+        static const bool haveAvx2 = __builtin_cpu_supports("avx2");
+        if (haveAvx2)
+            x = sixteenAtATime(y, uv, out, n);
         // Eight pixels at a time, with the same arithmetic as below.
         const __m128i zero = _mm_setzero_si128(), low = _mm_set1_epi16(0xff);
         const __m128i offset = _mm_set1_epi16(lumaOffset), half = _mm_set1_epi16(128), round = _mm_set1_epi16(8);
@@ -122,41 +125,124 @@ struct YuvToRgb
             out[x] = 0xff000000u | clamp(r) << 16 | clamp(g) << 8 | clamp(b);
         }
     }
+
+#ifdef __SSE2__
+    // The eight-at-a-time arithmetic of row() on sixteen pixels, where the
+    // processor has the wider registers; returns how many pixels it made.
+    __attribute__((target("avx2"))) int sixteenAtATime(const uint8_t *y, const uint8_t *uv, uint32_t *out,
+                                                       int n) const
+    {
+        const __m256i zero = _mm256_setzero_si256(), low = _mm256_set1_epi16(0xff);
+        const __m256i offset = _mm256_set1_epi16(lumaOffset), half = _mm256_set1_epi16(128),
+                      round = _mm256_set1_epi16(8);
+        const __m256i cy = _mm256_set1_epi16(luma), crv = _mm256_set1_epi16(rFromV),
+                      cgu = _mm256_set1_epi16(gFromU), cgv = _mm256_set1_epi16(gFromV),
+                      cbu = _mm256_set1_epi16(bFromU), alpha = _mm256_set1_epi8(char(0xff));
+        int x = 0;
+        for (; x + 16 <= n; x += 16) {
+            // Pixels 0-7 in the lower half of each register, 8-15 in the upper.
+            const __m256i y16 = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(y + x)));
+            const __m256i pairs = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(uv + 2 * x));
+            const __m256i ys = _mm256_slli_epi16(_mm256_sub_epi16(y16, offset), 7);
+            const __m256i us = _mm256_slli_epi16(_mm256_sub_epi16(_mm256_and_si256(pairs, low), half), 7);
+            const __m256i vs = _mm256_slli_epi16(_mm256_sub_epi16(_mm256_srli_epi16(pairs, 8), half), 7);
+            const __m256i l = _mm256_add_epi16(_mm256_mulhi_epi16(ys, cy), round);
+            const __m256i r = _mm256_srai_epi16(_mm256_add_epi16(l, _mm256_mulhi_epi16(vs, crv)), 4);
+            const __m256i g = _mm256_srai_epi16(
+                _mm256_sub_epi16(_mm256_sub_epi16(l, _mm256_mulhi_epi16(us, cgu)), _mm256_mulhi_epi16(vs, cgv)), 4);
+            const __m256i b = _mm256_srai_epi16(_mm256_add_epi16(l, _mm256_mulhi_epi16(us, cbu)), 4);
+            const __m256i bg = _mm256_unpacklo_epi8(_mm256_packus_epi16(b, zero), _mm256_packus_epi16(g, zero));
+            const __m256i ra = _mm256_unpacklo_epi8(_mm256_packus_epi16(r, zero), alpha);
+            // Pixels 0-3 and 8-11, then 4-7 and 12-15.
+            const __m256i first = _mm256_unpacklo_epi16(bg, ra), second = _mm256_unpackhi_epi16(bg, ra);
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + x), _mm256_permute2x128_si256(first, second, 0x20));
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + x + 8),
+                                _mm256_permute2x128_si256(first, second, 0x31));
+        }
+        return x;
+    }
+#endif
 };
 
-// out[k] = the mean of row[k] and row[k + 1], for every k but the last
-// (out holds n + 1 bytes).
-void meanOfPairs(const uint8_t *row, uint8_t *out, int n)
+// Where the shown pixels of a row are picked eight at a time: wherever the
+// source pixels of four neighbours lie within 16 bytes of luma, and those of
+// eight within 16 bytes of each chroma plane (so at up to about three source
+// pixels to one shown), one load per half of the luma and one per chroma
+// plane, and byte shuffles pick them. Groups go from the left as long as
+// they fit and their loads stay inside the row; the rest of the row is
+// picked one pixel at a time.
+struct PickGroups
 {
-    int k = 0;
-#ifdef __SSE2__
-    for (; k + 17 <= n; k += 16)
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + k),
-                         _mm_avg_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(row + k)),
-                                      _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + k + 1))));
-#endif
-    for (; k + 1 < n; ++k)
-        out[k] = uint8_t((row[k] + row[k + 1] + 1) >> 1);
-    out[n - 1] = row[n - 1];
-}
+    int count = 0;
+    // Per group: the first luma column of each half and the first chroma
+    // column; the shuffles for the first luma pixel of each pair in either
+    // half, and for the chroma.
+    std::vector<int> starts;
+    std::vector<int8_t> shuffles;
 
-// out[2k], out[2k + 1] = u[k], v[k].
-void interleave(const uint8_t *u, const uint8_t *v, uint8_t *out, int n)
-{
-    int k = 0;
+    void set(const std::vector<int> &columns, const std::vector<int> &chromaColumns, int sourceW)
+    {
+        count = 0;
+        starts.clear();
+        shuffles.clear();
 #ifdef __SSE2__
-    for (; k + 16 <= n; k += 16) {
-        const __m128i uu = _mm_loadu_si128(reinterpret_cast<const __m128i *>(u + k));
-        const __m128i vv = _mm_loadu_si128(reinterpret_cast<const __m128i *>(v + k));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 2 * k), _mm_unpacklo_epi8(uu, vv));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 2 * k + 16), _mm_unpackhi_epi8(uu, vv));
-    }
+        static const bool haveShuffle = __builtin_cpu_supports("ssse3");
+        if (!haveShuffle)
+            return;
+        const int chromaW = (sourceW + 1) / 2;
+        for (size_t x = 0; x + 8 <= columns.size(); x += 8) {
+            const int first = columns[x], second = columns[x + 4], chroma = chromaColumns[x];
+            if (columns[x + 3] + 1 - first > 15 || columns[x + 7] + 1 - second > 15
+                || chromaColumns[x + 7] - chroma > 15 || second + 16 > sourceW || chroma + 16 > chromaW)
+                break;
+            starts.insert(starts.end(), {first, second, chroma});
+            int8_t picks[48];
+            std::memset(picks, -128, sizeof picks); // zero bytes
+            for (int i = 0; i < 4; ++i) {
+                picks[i] = int8_t(columns[x + size_t(i)] - first);
+                picks[16 + i] = int8_t(columns[x + 4 + size_t(i)] - second);
+            }
+            for (int i = 0; i < 8; ++i)
+                picks[32 + i] = int8_t(chromaColumns[x + size_t(i)] - chroma);
+            shuffles.insert(shuffles.end(), picks, picks + 48);
+            ++count;
+        }
+#else
+        Q_UNUSED(columns);
+        Q_UNUSED(chromaColumns);
+        Q_UNUSED(sourceW);
 #endif
-    for (; k < n; ++k) {
-        out[2 * k] = u[k];
-        out[2 * k + 1] = v[k];
+    }
+};
+
+#ifdef __SSE2__
+// The groups' pixels of one row: y[k] the mean of the two luma samples from
+// the pixel's column, uv[2k], uv[2k + 1] its chroma.
+__attribute__((target("ssse3"))) void pickByGroups(const PickGroups &groups, const uint8_t *luma,
+                                                   const uint8_t *u, const uint8_t *v, uint8_t *y, uint8_t *uv)
+{
+    const int *start = groups.starts.data();
+    const int8_t *shuffle = groups.shuffles.data();
+    const __m128i one = _mm_set1_epi8(1);
+    for (int g = 0; g < groups.count; ++g, start += 3, shuffle += 48) {
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i *>(luma + start[0]));
+        const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i *>(luma + start[1]));
+        const __m128i pickFirst = _mm_loadu_si128(reinterpret_cast<const __m128i *>(shuffle));
+        const __m128i pickSecond = _mm_loadu_si128(reinterpret_cast<const __m128i *>(shuffle + 16));
+        const __m128i pickChroma = _mm_loadu_si128(reinterpret_cast<const __m128i *>(shuffle + 32));
+        // The zeroing bytes of a shuffle stay negative after adding one.
+        const __m128i left = _mm_or_si128(_mm_shuffle_epi8(first, pickFirst),
+                                          _mm_slli_si128(_mm_shuffle_epi8(second, pickSecond), 4));
+        const __m128i right =
+            _mm_or_si128(_mm_shuffle_epi8(first, _mm_add_epi8(pickFirst, one)),
+                         _mm_slli_si128(_mm_shuffle_epi8(second, _mm_add_epi8(pickSecond, one)), 4));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(y + 8 * g), _mm_avg_epu8(left, right));
+        const __m128i us = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(u + start[2])), pickChroma);
+        const __m128i vs = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(v + start[2])), pickChroma);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(uv + 16 * g), _mm_unpacklo_epi8(us, vs));
     }
 }
+#endif
 
 } // namespace
 
@@ -204,6 +290,7 @@ private:
     {
         QSize from, to;
         std::vector<int> rows, columns, chromaRows, chromaColumns;
+        PickGroups groups;
     };
     void pickToRgb(const QSize &shown, uchar *bits, int stride);
     bool fullRange() const;
@@ -235,7 +322,7 @@ private:
     } toRgbKey_;
     Nearest nearest_;
     YuvToRgb matrix_;
-    std::vector<uint8_t> lumaRow_, chromaRow_, rowY_, rowUV_;
+    std::vector<uint8_t> rowY_, rowUV_;
     // The pictures handed out, reused in turn: one whose image neither the
     // GUI nor the slot holds any more is written again, so no picture costs
     // a fresh allocation. Their rows are aligned for the converter's vector
@@ -463,8 +550,7 @@ void PlayWorker::pickToRgb(const QSize &shown, uchar *bits, int stride)
                 qBound(0, int(((qint64(x) * 2 + 1) * sourceW - w) / (qint64(w) * 2)), qMax(0, sourceW - 2));
         nearest_.from = from;
         nearest_.to = shown;
-        lumaRow_.assign(size_t(sourceW) + 16, 0);
-        chromaRow_.assign(size_t(sourceW) + 16, 0);
+        nearest_.groups.set(nearest_.columns, nearest_.chromaColumns, sourceW);
         rowY_.assign(size_t(w), 0);
         rowUV_.assign(size_t(w) * 2, 0);
     }
@@ -477,7 +563,9 @@ void PlayWorker::pickToRgb(const QSize &shown, uchar *bits, int stride)
     };
     const int *column = nearest_.columns.data();
     const int *chromaColumn = nearest_.chromaColumns.data();
-    uint8_t *luma = lumaRow_.data(), *chroma = chromaRow_.data(), *y = rowY_.data(), *uv = rowUV_.data();
+    // (A source one pixel wide has no second pixel.)
+    const int nextColumn = sourceW > 1 ? 1 : 0;
+    uint8_t *y = rowY_.data(), *uv = rowUV_.data();
     for (int row = 0; row < h; ++row) {
         // The next rows wanted lie a few rows down, where the processor's
         // own prefetching does not look: asked for while this one is made.
@@ -490,29 +578,19 @@ void PlayWorker::pickToRgb(const QSize &shown, uchar *bits, int stride)
                 __builtin_prefetch(nextV + k);
             }
         }
-        meanOfPairs(lumaAt(row), luma, sourceW);
-        interleave(chromaAt(1, row), chromaAt(2, row), chroma, chromaW);
-        const auto pairAt = [chroma](int c) {
-            uint16_t pair;
-            std::memcpy(&pair, chroma + 2 * c, sizeof pair);
-            return pair;
-        };
+        const uint8_t *luma = lumaAt(row), *u = chromaAt(1, row), *v = chromaAt(2, row);
         int x = 0;
-        // Four pixels to one store each: twice as fast as one store a pixel.
-        // (The bytes in the order of a little-endian machine, as the
-        // picture's.)
-        for (; x + 4 <= w; x += 4) {
-            const uint32_t four = uint32_t(luma[column[x]]) | uint32_t(luma[column[x + 1]]) << 8
-                                  | uint32_t(luma[column[x + 2]]) << 16 | uint32_t(luma[column[x + 3]]) << 24;
-            std::memcpy(y + x, &four, sizeof four);
-            const uint64_t pairs = uint64_t(pairAt(chromaColumn[x])) | uint64_t(pairAt(chromaColumn[x + 1])) << 16
-                                   | uint64_t(pairAt(chromaColumn[x + 2])) << 32
-                                   | uint64_t(pairAt(chromaColumn[x + 3])) << 48;
-            std::memcpy(uv + 2 * x, &pairs, sizeof pairs);
+#ifdef __SSE2__
+        if (nearest_.groups.count > 0) {
+            pickByGroups(nearest_.groups, luma, u, v, y, uv);
+            x = 8 * nearest_.groups.count;
         }
+#endif
         for (; x < w; ++x) {
-            y[x] = luma[column[x]];
-            std::memcpy(uv + 2 * x, chroma + 2 * chromaColumn[x], 2);
+            const uint8_t *pair = luma + column[x];
+            y[x] = uint8_t((pair[0] + pair[nextColumn] + 1) >> 1);
+            uv[2 * x] = u[chromaColumn[x]];
+            uv[2 * x + 1] = v[chromaColumn[x]];
         }
         matrix_.row(y, uv, reinterpret_cast<uint32_t *>(bits + qint64(row) * stride), w);
     }
