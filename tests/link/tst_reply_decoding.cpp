@@ -40,8 +40,8 @@ struct World
         std::memcpy(edidRead, record::edidReadBuffer, 256);
         edidReadOff = record::edidReadOffset;
         edidWriteOff = record::edidWriteOffset;
-        record::edidReadBusy = record::edidReadBusy;
-        record::edidWriteBusy = record::edidWriteBusy;
+        edidReadBusy = record::edidReadBusy;
+        edidWriteBusy = record::edidWriteBusy;
         std::memcpy(mpOut, record::multiPanelOutputs, 160);
         mpCount = record::multiPanelCount;
         mpReplies = record::multiPanelReplies;
