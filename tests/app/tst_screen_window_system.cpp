@@ -169,7 +169,7 @@ private slots:
         main.setGeometry(mainArea);
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
-        deviceState.sceneCount = 4;
+        record::deviceState.sceneCount = 4;
         std::unique_ptr<QWidget> onTop;
         if (dialog == QLatin1String("polling"))
             onTop = std::make_unique<Ui_ScenePolling>();
