@@ -8,5 +8,6 @@ if(TARGET tst_sim_peers)
   set_tests_properties(tst_sim_peers_netns PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;MC_SIM_NETNS=1"
     SKIP_RETURN_CODE 77
-    TIMEOUT 120)
+    TIMEOUT 120
+    LABELS netns)
 endif()

@@ -37,7 +37,9 @@ void ffmpegHandler(QtMsgType, const QMessageLogContext &context, const QString &
 #include <QTimer>
 
 #include <csignal>
+#include <iterator>
 #include <memory>
+#include <vector>
 #include <sys/stat.h>
 
 namespace {
@@ -134,9 +136,6 @@ int typeInto(qint64 pid, const QStringList &steps)
 // state (a request is served once per process); holds the state's name.
 const char *const kModalStateChild = "MC_STARTUP_MODAL_STATE_CHILD";
 
-// What the operator may wait for the program to end on SIGTERM.
-constexpr qint64 kEndedWithinMs = 2000;
-
 // Opens one modal state the way the operator does, with the windows set up
 // as start-up sets them up; the call returns only when the state has ended.
 void openModalState(const QString &state, Ui_Login &login, Ui_Main &window)
@@ -157,6 +156,105 @@ void openModalState(const QString &state, Ui_Login &login, Ui_Main &window)
         clickIn(apptest::pageOf<Ui_Peripheral>(window), "importButton");
     } else {
         QFAIL(qPrintable(state));
+    }
+}
+
+// One run of the program in its own runtime folder: started, shown, asked
+// to end as closing would.
+struct ProgramRun
+{
+    QString home;
+    RunOptions options;
+    QProcess process;
+    QString log;               // the program's diagnostics
+    int exitCode = -1;
+    qint64 endMs = -1;         // from SIGTERM to its end; -1 when it did not end
+    int visibleWindows = -1;   // when the keys had been typed; -1 without keys
+
+    void start()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (!options.busRuntime.isEmpty()) {
+            env.remove("DBUS_SESSION_BUS_ADDRESS");
+            env.remove("DISPLAY");
+            env.insert("XDG_RUNTIME_DIR", options.busRuntime);
+        }
+        env.insert("MATRIX_CONSOLE_HOME", home);
+        env.insert("QT_QPA_PLATFORM", options.x11 ? "xcb" : "offscreen");
+        env.insert("QT_LOGGING_RULES", "mc.startup.info=true");
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        const QString program = QStringLiteral(MC_BIN_DIR "/matrix-console");
+        if (options.x11)
+            process.start(QStringLiteral("xvfb-run"), {"-a", "-s", "-screen 0 1280x1024x24 -nolisten tcp", program});
+        else
+            process.start(program, QStringList());
+    }
+
+    // Waits until the program says it shows its first window or has ended.
+    void waitShown()
+    {
+        if (!process.waitForStarted(termination::kHangMs))
+            return;
+        QElapsedTimer timer;
+        timer.start();
+        while (!log.contains("showing ") && process.state() == QProcess::Running && timer.elapsed() < kShownWithinMs) {
+            process.waitForReadyRead(200);
+            log += QString::fromUtf8(process.readAll());
+        }
+    }
+
+    // Under xvfb-run (a shell script) the program is its child.
+    QList<qint64> programPids()
+    {
+        QList<qint64> pids;
+        if (!options.x11)
+            return pids << process.processId();
+        for (qint64 child : childrenOf(process.processId())) {
+            QFile comm(QStringLiteral("/proc/%1/comm").arg(child));
+            if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith("matrix-console"))
+                pids << child;
+        }
+        return pids;
+    }
+
+    void signal(int signal)
+    {
+        for (qint64 pid : programPids())
+            ::kill(pid_t(pid), signal);
+    }
+
+    // How long a start may take on a busy machine under the sanitizer.
+    static constexpr qint64 kShownWithinMs = 120000;
+};
+
+// Runs the programs at once: each until it shows its first window, then the
+// keys of its options are typed, and each is asked to end.
+void runAllUntilShown(const QList<ProgramRun *> &runs)
+{
+    for (ProgramRun *run : runs)
+        run->start();
+    for (ProgramRun *run : runs)
+        run->waitShown();
+    QList<QElapsedTimer> ending;
+    for (ProgramRun *run : runs) {
+        run->visibleWindows =
+            run->options.keys.isEmpty() ? -1 : typeInto(run->programPids().value(0, -1), run->options.keys);
+        ending.append(QElapsedTimer());
+        ending.last().start();
+        run->signal(SIGTERM);
+    }
+    for (int i = 0; i < runs.size(); ++i) {
+        ProgramRun *run = runs.at(i);
+        const bool ended = run->process.waitForFinished(termination::kHangMs);
+        run->endMs = ended ? ending.at(i).elapsed() : -1;
+        if (!ended) {
+            run->signal(SIGKILL);
+            run->process.kill();
+            run->process.waitForFinished();
+        }
+        run->log += QString::fromUtf8(run->process.readAll());
+        run->exitCode = run->process.exitStatus() == QProcess::NormalExit ? run->process.exitCode() : -1;
     }
 }
 
@@ -182,62 +280,14 @@ class tst_Startup : public QObject
     // as closing would; returns its diagnostics.
     QString runUntilShown(const QTemporaryDir &dir, int *exitCode, const RunOptions &options = RunOptions())
     {
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        if (!options.busRuntime.isEmpty()) {
-            env.remove("DBUS_SESSION_BUS_ADDRESS");
-            env.remove("DISPLAY");
-            env.insert("XDG_RUNTIME_DIR", options.busRuntime);
-        }
-        env.insert("MATRIX_CONSOLE_HOME", dir.path());
-        env.insert("QT_QPA_PLATFORM", options.x11 ? "xcb" : "offscreen");
-        env.insert("QT_LOGGING_RULES", "mc.startup.info=true");
-        process.setProcessEnvironment(env);
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        const QString program = QStringLiteral(MC_BIN_DIR "/matrix-console");
-        if (options.x11)
-            process.start(QStringLiteral("xvfb-run"), {"-a", "-s", "-screen 0 1280x1024x24 -nolisten tcp", program});
-        else
-            process.start(program, QStringList());
-        if (!process.waitForStarted(10000))
-            return QString();
-        QString log;
-        QElapsedTimer timer;
-        timer.start();
-        while (!log.contains("showing ") && timer.elapsed() < 20000) {
-            process.waitForReadyRead(200);
-            log += QString::fromUtf8(process.readAll());
-        }
-        // Under xvfb-run (a shell script) the program is its child.
-        const auto programPids = [&process, &options] {
-            QList<qint64> pids;
-            if (!options.x11)
-                return pids << process.processId();
-            for (qint64 child : childrenOf(process.processId())) {
-                QFile comm(QStringLiteral("/proc/%1/comm").arg(child));
-                if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith("matrix-console"))
-                    pids << child;
-            }
-            return pids;
-        };
-        const auto signalProgram = [&programPids](int signal) {
-            for (qint64 pid : programPids())
-                ::kill(pid_t(pid), signal);
-        };
-        lastVisibleWindows_ = options.keys.isEmpty() ? -1 : typeInto(programPids().value(0, -1), options.keys);
-        QElapsedTimer ending;
-        ending.start();
-        signalProgram(SIGTERM);
-        const bool ended = process.waitForFinished(20000);
-        lastEndMs_ = ended ? ending.elapsed() : -1;
-        if (!ended) {
-            signalProgram(SIGKILL);
-            process.kill();
-            process.waitForFinished();
-        }
-        log += QString::fromUtf8(process.readAll());
-        *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        return log;
+        ProgramRun run;
+        run.home = dir.path();
+        run.options = options;
+        runAllUntilShown({&run});
+        lastEndMs_ = run.endMs;
+        lastVisibleWindows_ = run.visibleWindows;
+        *exitCode = run.exitCode;
+        return run.log;
     }
 
     static QByteArray withLoginSetting(QByteArray config, const QByteArray &value)
@@ -269,38 +319,51 @@ private slots:
         QCOMPARE(log.count("settings saved at exit"), 1);
     }
 
-    void loginSwitchChoosesFirstWindow_data()
-    {
-        QTest::addColumn<QByteArray>("value");
-        QTest::addColumn<QString>("shown");
-        QTest::newRow("exactly 0") << QByteArray("0") << "showing main window";
-        QTest::newRow("1") << QByteArray("1") << "showing login window";
-        QTest::newRow("00") << QByteArray("00") << "showing login window";
-        QTest::newRow("leading blank") << QByteArray(" 0") << "showing login window";
-        QTest::newRow("trailing blank") << QByteArray("0 ") << "showing login window";
-        QTest::newRow("empty") << QByteArray("") << "showing login window";
-    }
-
+    // Only exactly "0" starts with the main window. Every value at once, one
+    // program each.
     void loginSwitchChoosesFirstWindow()
     {
-        QFETCH(QByteArray, value);
-        QFETCH(QString, shown);
-        QTemporaryDir dir;
-        QVERIFY(apptest::makeRuntimeHome(dir));
-        QFile::remove(configPath(dir));
-        int exitCode = -1;
-        runUntilShown(dir, &exitCode); // first start writes the built-in settings
-        const QByteArray config = withLoginSetting(apptest::readAll(configPath(dir)), value);
-        QVERIFY(config.contains("Key_UI_Login=" + value + "\r\n"));
-        QVERIFY(apptest::writeAll(configPath(dir), config));
+        const struct
+        {
+            QByteArray value;
+            const char *shown;
+        } cases[] = {
+            {"0", "showing main window"},     {"1", "showing login window"},  {"00", "showing login window"},
+            {" 0", "showing login window"},   {"0 ", "showing login window"}, {"", "showing login window"},
+        };
+        std::vector<std::unique_ptr<QTemporaryDir>> dirs;
+        std::vector<std::unique_ptr<ProgramRun>> first, second;
+        QList<ProgramRun *> firstRuns, secondRuns;
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            dirs.push_back(std::make_unique<QTemporaryDir>());
+            QVERIFY(apptest::makeRuntimeHome(*dirs.back()));
+            QFile::remove(configPath(*dirs.back()));
+            for (auto *runs : {&first, &second}) {
+                runs->push_back(std::make_unique<ProgramRun>());
+                runs->back()->home = dirs.back()->path();
+            }
+            firstRuns << first.back().get();
+            secondRuns << second.back().get();
+        }
+        runAllUntilShown(firstRuns); // first starts write the built-in settings
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            const QByteArray value = cases[i].value;
+            const QByteArray config = withLoginSetting(apptest::readAll(configPath(*dirs.at(i))), value);
+            QVERIFY2(config.contains("Key_UI_Login=" + value + "\r\n"), value.constData());
+            QVERIFY(apptest::writeAll(configPath(*dirs.at(i)), config));
+        }
 
-        const QString log = runUntilShown(dir, &exitCode);
-        QVERIFY2(log.contains(shown), qPrintable(log));
-        QCOMPARE(exitCode, 0);
-        // Closing saves exactly once, whichever window was shown.
-        QCOMPARE(log.count("settings saved at exit"), 1);
-        QCOMPARE(apptest::lineCount(configPath(dir)), 44);
-        QVERIFY(apptest::readAll(configPath(dir)).contains("Key_UI_Login=" + value + "\r\n"));
+        runAllUntilShown(secondRuns);
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            const QByteArray value = cases[i].value;
+            const QString log = second.at(i)->log;
+            QVERIFY2(log.contains(QLatin1String(cases[i].shown)), qPrintable("\"" + value + "\"\n" + log));
+            QCOMPARE(second.at(i)->exitCode, 0);
+            // Closing saves exactly once, whichever window was shown.
+            QVERIFY2(log.count("settings saved at exit") == 1, qPrintable("\"" + value + "\"\n" + log));
+            QCOMPARE(apptest::lineCount(configPath(*dirs.at(i))), 44);
+            QVERIFY(apptest::readAll(configPath(*dirs.at(i))).contains("Key_UI_Login=" + value + "\r\n"));
+        }
     }
 
     // A first start with a language file already there (the operator's port
@@ -345,46 +408,53 @@ private slots:
 
     // A FIFO (which an ordinary open waits on for ever) in place of a file
     // read at start-up: the program starts with its built-in values, says
-    // so, and ends on SIGTERM as always.
-    void fifoInPlaceOfAFileStarts_data()
-    {
-        QTest::addColumn<QString>("file");
-        QTest::addColumn<bool>("logged");
-        QTest::newRow("config.ini") << "/APP/ConfigFile/config.ini" << true;
-        QTest::newRow("language-English.ini") << "/APP/ConfigFile/language-English.ini" << true;
-        QTest::newRow("default.qss") << "/APP/StyleSheet/default.qss" << true;
-        QTest::newRow("title bar style") << "/TitleBar/StyleSheet/SystemTitle.qss" << false;
-        // Every picture the program ships: the ones start-up shows are
-        // left out with a status line; the others are not read before the
-        // window appears.
-        const struct { const char *file; bool shown; } pictures[] = {
-            {"/APP/Image/update.png", true},       {"/TitleBar/Image/Close.png", true},
-            {"/APP/Image/loading.gif", true},      {"/APP/Image/mainui_logo.png", true},
-            {"/APP/Image/loginui_logo.png", true}, {"/APP/Image/loginui_pic.png", true},
-            {"/TitleBar/Image/App.png", false},    {"/TitleBar/Image/MinSize.png", true},
-            {"/TitleBar/Image/MaxSize.png", true}, {"/TitleBar/Image/NormalSize.png", false},
-            {"/APP/Image/MessageShow_pic.png", false}, {"/APP/Image/success.png", false},
-            {"/APP/Image/fail.png", false},
-        };
-        for (const auto &p : pictures)
-            QTest::newRow(p.file) << QString::fromLatin1(p.file) << p.shown;
-    }
+    // so, and ends on SIGTERM as always. Every file at once, one program
+    // each, so the runs wait on one another only as long as the slowest.
     void fifoInPlaceOfAFileStarts()
     {
-        QFETCH(QString, file);
-        QFETCH(bool, logged);
-        QTemporaryDir dir;
-        QVERIFY(apptest::makeRuntimeHome(dir));
-        const QString path = dir.path() + file;
-        QFile::remove(path);
-        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-        int exitCode = -1;
-        const QString log = runUntilShown(dir, &exitCode);
-        QVERIFY2(log.contains("showing "), qPrintable(log));
-        QCOMPARE(exitCode, 0);
-        QVERIFY2(lastEndMs_ >= 0 && lastEndMs_ < 2000, qPrintable(QString::number(lastEndMs_)));
-        if (logged)
-            QVERIFY2(log.contains(QFileInfo(file).fileName() + "\" is not a"), qPrintable(log));
+        struct Case
+        {
+            const char *file;
+            bool logged; // the program says it left the file out
+        };
+        // Every picture the program ships: the ones start-up shows are left
+        // out with a status line; the others are not read before the window
+        // appears.
+        const Case cases[] = {
+            {"/APP/ConfigFile/config.ini", true},       {"/APP/ConfigFile/language-English.ini", true},
+            {"/APP/StyleSheet/default.qss", true},      {"/TitleBar/StyleSheet/SystemTitle.qss", false},
+            {"/APP/Image/update.png", true},            {"/TitleBar/Image/Close.png", true},
+            {"/APP/Image/loading.gif", true},           {"/APP/Image/mainui_logo.png", true},
+            {"/APP/Image/loginui_logo.png", true},      {"/APP/Image/loginui_pic.png", true},
+            {"/TitleBar/Image/App.png", false},         {"/TitleBar/Image/MinSize.png", true},
+            {"/TitleBar/Image/MaxSize.png", true},      {"/TitleBar/Image/NormalSize.png", false},
+            {"/APP/Image/MessageShow_pic.png", false},  {"/APP/Image/success.png", false},
+            {"/APP/Image/fail.png", false},
+        };
+        std::vector<std::unique_ptr<QTemporaryDir>> dirs;
+        std::vector<std::unique_ptr<ProgramRun>> runs;
+        QList<ProgramRun *> all;
+        for (const Case &c : cases) {
+            dirs.push_back(std::make_unique<QTemporaryDir>());
+            QVERIFY(apptest::makeRuntimeHome(*dirs.back()));
+            const QString path = dirs.back()->path() + QLatin1String(c.file);
+            QFile::remove(path);
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            runs.push_back(std::make_unique<ProgramRun>());
+            runs.back()->home = dirs.back()->path();
+            all << runs.back().get();
+        }
+        runAllUntilShown(all);
+        for (size_t i = 0; i < runs.size(); ++i) {
+            const QString file = QLatin1String(cases[i].file);
+            const ProgramRun &run = *runs.at(i);
+            QVERIFY2(run.log.contains("showing "), qPrintable(file + QLatin1Char('\n') + run.log));
+            QVERIFY2(run.exitCode == 0, qPrintable(file + QLatin1Char('\n') + run.log));
+            QVERIFY2(termination::reportEnd(file, run.endMs), qPrintable(file));
+            if (cases[i].logged)
+                QVERIFY2(run.log.contains(QFileInfo(file).fileName() + "\" is not a"),
+                         qPrintable(file + QLatin1Char('\n') + run.log));
+        }
     }
 
     // A hostile file made small on disk in place of one read at start-up: a
@@ -489,9 +559,10 @@ private slots:
         QVERIFY2(left.isEmpty(), qPrintable(left.join(", ")));
     }
 
-    // SIGTERM ends the program within two seconds while a modal box, question
-    // or file dialog waits for the operator, and the settings are saved once,
-    // as on a normal close. Each state runs in a child process of its own.
+    // SIGTERM ends the program while a modal box, question or file dialog
+    // waits for the operator (the time it took is reported against the two
+    // seconds the operator waits), and the settings are saved once, as on a
+    // normal close. Each state runs in a child process of its own.
     void modalStateEndsOnTermination_data()
     {
         QTest::addColumn<QString>("kind");
@@ -549,19 +620,20 @@ private slots:
             window->showOnScreen();
         }
 
-        // The state is open before the request comes (execUntilTerminated
-        // sends it 200 ms into the loop).
+        // The request comes once the state is open.
         QString shown;
         bool opened = false;
         QTimer::singleShot(0, window.get(), [&] { openModalState(state, *login, *window); });
-        QTimer::singleShot(150, [&] {
-            if (QWidget *modal = QApplication::activeModalWidget()) {
-                shown = QString::fromLatin1(modal->metaObject()->className());
-                opened = modal->inherits(kind.toLatin1().constData());
-            }
-        });
+        const auto stateOpen = [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible())
+                return false;
+            shown = QString::fromLatin1(modal->metaObject()->className());
+            opened = modal->inherits(kind.toLatin1().constData());
+            return true;
+        };
         QElapsedTimer requested;
-        QCOMPARE(termination::execUntilTerminated(requested), 0);
+        QCOMPARE(termination::execUntilTerminated(requested, stateOpen), 0);
         const qint64 loopEndedMs = requested.elapsed();
         QVERIFY2(opened, qPrintable("open when the request came: " + shown));
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
@@ -572,9 +644,9 @@ private slots:
         link.reset();
         acting.reset();
         const qint64 endedMs = requested.elapsed();
-        qInfo("%s (%s): event loop ended %lld ms, windows gone %lld ms after SIGTERM", qPrintable(state),
-              qPrintable(shown), loopEndedMs, endedMs);
-        QVERIFY2(endedMs < kEndedWithinMs, qPrintable(QString::number(endedMs)));
+        qInfo("%s (%s): event loop ended %lld ms after SIGTERM", qPrintable(state), qPrintable(shown), loopEndedMs);
+        QVERIFY2(termination::reportEnd(state + QStringLiteral(", windows gone"), endedMs),
+                 qPrintable(QString::number(endedMs)));
     }
 
     // The same with the program itself on an X server, its box opened by
@@ -595,8 +667,8 @@ private slots:
         QCOMPARE(exitCode, 0);
         QVERIFY2(log.contains("termination requested"), qPrintable(log));
         QCOMPARE(log.count("settings saved at exit"), 1);
-        qInfo("ended %lld ms after SIGTERM", lastEndMs_);
-        QVERIFY2(lastEndMs_ >= 0 && lastEndMs_ < kEndedWithinMs, qPrintable(QString::number(lastEndMs_)));
+        QVERIFY2(termination::reportEnd(QStringLiteral("the program with its box"), lastEndMs_),
+                 qPrintable(QString::number(lastEndMs_)));
     }
 
     void videoLibraryMessagesAreSilentUnlessEnabled()

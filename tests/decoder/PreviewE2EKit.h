@@ -9,10 +9,12 @@
 #include "tests/support/WindowParts.h"
 #include "BoxNetKit.h"
 #include "tests/support/AppTestHome.h"
+#include "tests/support/ModalSteps.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/XPointer.h"
 #include "core/AppPaths.h"
 #include "core/Settings.h"
+#include "core/UiTexts.h"
 #include "app/AppMessages.h"
 #include "app/Startup.h"
 #include "app/Ui_Main.h"
@@ -20,6 +22,7 @@
 
 #include <QApplication>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
@@ -60,48 +63,6 @@ inline QString setUpScreenAndBox(boxtest::FarBox &far, const QString &subnet, co
     return why.isEmpty() ? why : QStringLiteral("end-to-end test skipped: ") + why;
 }
 
-// A modal window runs its own event loop, and the click that opened it
-// returns only once it is closed. The steps for such a window are therefore
-// handed over before that click: they run inside its loop as soon as a new
-// modal window is up, and afterwards the window is closed if it is still
-// open (also when a check in the steps failed), so the test never hangs.
-class ModalSteps : public QObject
-{
-public:
-    explicit ModalSteps(std::function<void(QWidget *modal)> steps) : ModalSteps(nullptr, std::move(steps)) {}
-    // Waits for this window in particular, letting others come and go.
-    ModalSteps(QWidget *awaited, std::function<void(QWidget *modal)> steps)
-        : steps_(std::move(steps)), awaited_(awaited)
-    {
-        before_ = QApplication::activeModalWidget();
-        timer_.setInterval(20);
-        connect(&timer_, &QTimer::timeout, this, &ModalSteps::poll);
-        timer_.start();
-    }
-    bool ran() const { return ran_; }
-
-private:
-    void poll()
-    {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || modal == before_ || !modal->isVisible() || (awaited_ && modal != awaited_))
-            return;
-        timer_.stop();
-        ran_ = true;
-        QPointer<QWidget> open(modal);
-        QTest::qWait(200); // the window has its final place and size
-        steps_(modal);
-        if (open && open->isVisible())
-            open->close();
-    }
-
-    std::function<void(QWidget *)> steps_;
-    QPointer<QWidget> before_;
-    QPointer<QWidget> awaited_;
-    QTimer timer_;
-    bool ran_ = false;
-};
-
 // Clicks the push button showing `text` in a window (a message box's YES).
 inline bool clickButton(QWidget *window, const QString &text)
 {
@@ -109,6 +70,37 @@ inline bool clickButton(QWidget *window, const QString &text)
         if (b->isVisible() && b->text() == text)
             return click(b);
     return false;
+}
+
+// The text of the message box that `opener` opens, answered with a click on
+// the button showing `button`; what was open instead when no box came.
+inline QString answered(const QString &button, const std::function<bool()> &opener)
+{
+    QString text;
+    ModalSteps steps(ExpectedWindow::messageBox(), [&](QWidget *modal) {
+        text = qobject_cast<QMessageBox *>(modal)->text();
+        clickButton(modal, button);
+    });
+    if (!opener())
+        return QStringLiteral("(not clicked)");
+    const QString missing = steps.awaited();
+    return missing.isEmpty() ? text : missing;
+}
+
+// Clicks `reset`, answers the question with YES and the word that the reset
+// went out with OK; empty once both came, otherwise what was open instead.
+// Each box is named by its text, so the steps for the second wait for it
+// while the first is answered.
+inline QString resetConfirmed(QPushButton *reset)
+{
+    ModalSteps confirm(ExpectedWindow::messageBox(M_Tip_Resetsure),
+                       [](QWidget *box) { clickButton(box, QStringLiteral("YES")); });
+    ModalSteps info(ExpectedWindow::messageBox(M_Success),
+                    [](QWidget *box) { clickButton(box, QStringLiteral("OK")); });
+    if (!click(reset))
+        return QStringLiteral("Reset cannot be clicked");
+    const QString missing = confirm.awaited();
+    return missing.isEmpty() ? info.awaited() : missing;
 }
 
 // A runtime folder of the test's own, the settings read from it, the style
@@ -152,7 +144,7 @@ inline QString openPreviewAndSearch(Ui_Main &window, const QString &boxIp)
     auto *list = page->findChild<QListWidget *>(QStringLiteral("listWidget_Boxes"));
     if (!click(page->findChild<QPushButton *>(QStringLiteral("pushButton_Search"))))
         return QStringLiteral("Search cannot be clicked");
-    if (!QTest::qWaitFor([&] { return list->count() == 1; }, 10000))
+    if (!QTest::qWaitFor([&] { return list->count() == 1; }, mctest::kTryBoundMs))
         return QStringLiteral("the box was not found");
     if (list->item(0)->data(Qt::UserRole).toString() != boxIp)
         return QStringLiteral("another box was listed: ") + list->item(0)->data(Qt::UserRole).toString();

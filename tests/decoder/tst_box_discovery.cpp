@@ -311,7 +311,7 @@ private slots:
             const int before = replies.size();
             if (!ch.send(o, far.boxIp))
                 return JsonReply();
-            if (!QTest::qWaitFor([&] { return replies.size() > before; }, 3000))
+            if (!QTest::qWaitFor([&] { return replies.size() > before; }, mctest::kTryBoundMs))
                 return JsonReply();
             JsonReply r;
             if (replies.last().second != QHostAddress(far.boxIp) || !parseJsonReply(replies.last().first, r))

@@ -47,7 +47,7 @@ QByteArray text64(const QByteArray &t)
 void whenModal(std::function<void()> f)
 {
     QTimer::singleShot(0, qApp, [f] {
-        (void)QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 5000);
+        (void)QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, mctest::kTryBoundMs);
         f();
     });
 }
@@ -405,7 +405,7 @@ private slots:
         bool ran = false;
         whenModal([&] {
             // Refresh: the box's list, password masked, full URL as data.
-            (void)QTest::qWaitFor([&] { return list->count() == 1; }, 5000);
+            (void)QTest::qWaitFor([&] { return list->count() == 1; }, mctest::kTryBoundMs);
             QCOMPARE(list->count(), 1);
             QCOMPARE(list->item(0)->text(), QStringLiteral("rtsp://admin:******@10.79.22.50:554/stream/101"));
             QCOMPARE(list->item(0)->data(Qt::UserRole).toString(), kCamera);
@@ -413,14 +413,14 @@ private slots:
             // Add: the input dialog, then the list read again.
             QTimer::singleShot(0, qApp, [] {
                 (void)QTest::qWaitFor([] { return qobject_cast<QInputDialog *>(QApplication::activeModalWidget()); },
-                                      5000);
+                                      mctest::kTryBoundMs);
                 auto *input = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
                 QVERIFY(input);
                 input->setTextValue(QStringLiteral("rtsp://10.79.22.51:8554/ch0/0"));
                 input->accept();
             });
             QTest::mouseClick(camera->findChild<QPushButton *>(QStringLiteral("btn_add")), Qt::LeftButton);
-            (void)QTest::qWaitFor([&] { return list->count() == 2; }, 5000);
+            (void)QTest::qWaitFor([&] { return list->count() == 2; }, mctest::kTryBoundMs);
             QCOMPARE(list->count(), 2);
 
             // Start twice, Stop, Start: the second start sends nothing.
@@ -434,7 +434,7 @@ private slots:
             // Delete the first entry by its full URL.
             list->setCurrentRow(0);
             QTest::mouseClick(camera->findChild<QPushButton *>(QStringLiteral("btn_del")), Qt::LeftButton);
-            (void)QTest::qWaitFor([&] { return list->count() == 1; }, 5000);
+            (void)QTest::qWaitFor([&] { return list->count() == 1; }, mctest::kTryBoundMs);
             QCOMPARE(list->count(), 1);
             QCOMPARE(list->item(0)->text(), QStringLiteral("rtsp://10.79.22.51:8554/ch0/0"));
             ran = true;

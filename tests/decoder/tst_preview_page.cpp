@@ -541,7 +541,7 @@ private slots:
         QCOMPARE(cmds(), (QStringList{"clearwindows", "openwindow"}));
         // An input cancelled sends no URL but still reads the list again.
         QTimer::singleShot(0, this, [] {
-            (void)QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 5000);
+            (void)QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, mctest::kTryBoundMs);
             if (QWidget *input = QApplication::activeModalWidget())
                 input->close();
         });

@@ -208,7 +208,9 @@ private slots:
     {
         QVERIFY(startServer(640, 360));
         playThread p;
-        const int timeoutMs = 2000;
+        // Long enough that a busy machine's delays stay well inside the
+        // margin between one time-out and two.
+        const int timeoutMs = 4000;
         p.setIoTimeout(std::chrono::milliseconds(timeoutMs));
         QSignalSpy lost(&p, &playThread::streamLost);
         p.startVideo(url());
@@ -217,8 +219,8 @@ private slots:
         hung.start();
         QVERIFY(::kill(pid_t(server.processId()), SIGSTOP) == 0);
         QTRY_COMPARE_WITH_TIMEOUT(lost.size(), 1, 3 * timeoutMs);
-        // One time-out and a little; two in a row would be 4 s.
-        QVERIFY2(hung.elapsed() < timeoutMs + 1000, qPrintable(QString::number(hung.elapsed())));
+        // One time-out, not two in a row.
+        QVERIFY2(hung.elapsed() < 2 * timeoutMs, qPrintable(QString::number(hung.elapsed())));
         QVERIFY(!p.isReceiving());
         QVERIFY(p.isStopped());
         ::kill(pid_t(server.processId()), SIGCONT);

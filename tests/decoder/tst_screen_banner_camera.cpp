@@ -102,7 +102,7 @@ private slots:
         for (const QString &form : forms)
             QVERIFY2(help.contains(form), qPrintable(form));
         QTimer::singleShot(0, &dlg, [] {
-            (void)QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 5000);
+            (void)QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, mctest::kTryBoundMs);
             QWidget *page = QApplication::activeModalWidget();
             QVERIFY(page && page->objectName() == QLatin1String("tips"));
             QTest::qWait(300);

@@ -36,22 +36,6 @@ class tst_ScreenBoxActionsE2E : public QObject
             n += o.value(QStringLiteral("cmd")).toString() == cmd;
         return n;
     }
-    // The text of the message box that opens next, answered with a click on
-    // the button showing `button`.
-    QString answered(const QString &button, const std::function<bool()> &opener)
-    {
-        QString text;
-        e2e::ModalSteps steps([&](QWidget *modal) {
-            if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-                text = box->text();
-                e2e::clickButton(box, button);
-            }
-        });
-        if (!opener())
-            return QStringLiteral("(not clicked)");
-        (void)QTest::qWaitFor([&] { return steps.ran() && !QApplication::activeModalWidget(); }, 10000);
-        return text;
-    }
 
 private slots:
     void initTestCase()
@@ -90,7 +74,7 @@ private slots:
         bg->loadPicture(path); // what the file dialog hands over
         QCOMPARE(e2e::screenshotsAtBothSizes(window, bg, QStringLiteral("preview_box_actions")), QString());
         auto *apply = bg->findChild<QPushButton *>(QStringLiteral("pushButton_apply"));
-        QCOMPARE(answered(QStringLiteral("OK"), [&] { return e2e::click(apply); }), M_Tip_Sendsucces);
+        QCOMPARE(e2e::answered(QStringLiteral("OK"), [&] { return e2e::click(apply); }), M_Tip_Sendsucces);
         QCOMPARE(uploads().size(), 1);
         QCOMPARE(uploads().at(0).name, QByteArray("logo.jpg"));
         QCOMPARE(uploads().at(0).length, 68u);
@@ -102,27 +86,10 @@ private slots:
         QVERIFY(e2e::click(page->findChild<QPushButton *>(QStringLiteral("pushButton_Picture"))));
         QTRY_VERIFY(!bg->isVisible());
 
-        // Reset, confirmed with YES, then the word that it went out. The
-        // second box opens only once the first has returned, so its steps
-        // are set up before YES is clicked and run on their own.
+        // Reset, confirmed with YES, then the word that it went out.
         auto *reset = page->findChild<QPushButton *>(QStringLiteral("pushButton_Reset"));
-        QString question, done;
-        std::unique_ptr<e2e::ModalSteps> info;
-        e2e::ModalSteps confirm([&](QWidget *modal) {
-            if (auto *box = qobject_cast<QMessageBox *>(modal))
-                question = box->text();
-            info.reset(new e2e::ModalSteps([&](QWidget *next) {
-                if (auto *box = qobject_cast<QMessageBox *>(next)) {
-                    done = box->text();
-                    e2e::clickButton(box, QStringLiteral("OK"));
-                }
-            }));
-            e2e::clickButton(modal, QStringLiteral("YES"));
-        });
-        QVERIFY(e2e::click(reset));
-        QTRY_VERIFY_WITH_TIMEOUT(info && info->ran() && !QApplication::activeModalWidget(), 10000);
-        QCOMPARE(question, M_Tip_Resetsure);
-        QCOMPARE(done, M_Success);
+        const QString answered = e2e::resetConfirmed(reset);
+        QVERIFY2(answered.isEmpty(), qPrintable(answered));
         QTRY_COMPARE(jsonCount(QStringLiteral("lytchcmdreset")), 1);
 
         // A mask with a hole, typed: refused, nothing goes to the box.
@@ -133,7 +100,7 @@ private slots:
         QTRY_COMPARE(mask->text(), QStringLiteral("255.0.255.0"));
         const int sent = far.box().jsonReceived().size();
         auto *modify = page->findChild<QPushButton *>(QStringLiteral("pushButton_Modify"));
-        QCOMPARE(answered(QStringLiteral("OK"), [&] { return e2e::click(modify); }), SMSG_Network_Param_Fail);
+        QCOMPARE(e2e::answered(QStringLiteral("OK"), [&] { return e2e::click(modify); }), SMSG_Network_Param_Fail);
         QTest::qWait(300);
         QCOMPARE(far.box().jsonReceived().size(), sent);
         QVERIFY(far.box().networkRequests().isEmpty());

@@ -54,22 +54,6 @@ class tst_ScreenPreviewOperatorE2E : public QObject
             n += d.port != 6004 && d.payload.size() != 36;
         return n;
     }
-    // The text of the message box that opens next, closed with its button
-    // `button`; "(none)" when none opened.
-    QString answered(const QString &button, const std::function<bool()> &opener)
-    {
-        QString text = QStringLiteral("(none)");
-        e2e::ModalSteps steps([&](QWidget *modal) {
-            if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-                text = box->text();
-                e2e::clickButton(box, button);
-            }
-        });
-        if (!opener())
-            return QStringLiteral("(not clicked)");
-        (void)QTest::qWaitFor([&] { return steps.ran() && !QApplication::activeModalWidget(); }, 5000);
-        return text;
-    }
     QPoint rowAt() { return list->visualItemRect(list->item(0)).center(); }
     bool clickRow() { return e2e::click(list->viewport(), rowAt()); }
 
@@ -123,7 +107,7 @@ private slots:
 
         const int requests = settingRequests();
         const int json = far.box().jsonReceived().size();
-        QCOMPARE(answered(QStringLiteral("OK"), [&] { return e2e::click(w<QPushButton>("pushButton_Modify")); }),
+        QCOMPARE(e2e::answered(QStringLiteral("OK"), [&] { return e2e::click(w<QPushButton>("pushButton_Modify")); }),
                  M_Tip_SelectBoxFirst);
         QCOMPARE(settingRequests(), requests);
         QCOMPARE(far.box().jsonReceived().size(), json);
@@ -167,23 +151,8 @@ private slots:
         QVERIFY(e2e::type(QStringLiteral("Stale")));
         QTRY_COMPARE(dev->text(), QStringLiteral("Stale"));
         const int asked = jsonCount(QStringLiteral("getuserboardinfo"));
-        QString question, done;
-        std::unique_ptr<e2e::ModalSteps> info;
-        e2e::ModalSteps confirm([&](QWidget *modal) {
-            if (auto *box = qobject_cast<QMessageBox *>(modal))
-                question = box->text();
-            info.reset(new e2e::ModalSteps([&](QWidget *next) {
-                if (auto *box = qobject_cast<QMessageBox *>(next)) {
-                    done = box->text();
-                    e2e::clickButton(box, QStringLiteral("OK"));
-                }
-            }));
-            e2e::clickButton(modal, QStringLiteral("YES"));
-        });
-        QVERIFY(e2e::click(w<QPushButton>("pushButton_Reset")));
-        QTRY_VERIFY_WITH_TIMEOUT(info && info->ran() && !QApplication::activeModalWidget(), 10000);
-        QCOMPARE(question, M_Tip_Resetsure);
-        QCOMPARE(done, M_Success);
+        const QString reset = e2e::resetConfirmed(w<QPushButton>("pushButton_Reset"));
+        QVERIFY2(reset.isEmpty(), qPrintable(reset));
         QTRY_COMPARE(jsonCount(QStringLiteral("lytchcmdreset")), 1);
         QTRY_VERIFY(jsonCount(QStringLiteral("getuserboardinfo")) > asked);
         QTRY_COMPARE(dev->text(), QStringLiteral("Hall A")); // the box's name after the reset

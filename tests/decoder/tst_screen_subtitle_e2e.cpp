@@ -115,7 +115,7 @@ private slots:
         QCOMPARE(dlg->editor()->ip(), far.boxIp);
         const int sentBefore = subtitleMessages(far.box()).size();
 
-        e2e::ModalSteps inEditor([&](QWidget *modal) {
+        ModalSteps inEditor(ExpectedWindow::exactly(dlg), [&](QWidget *modal) {
             QCOMPARE(modal, static_cast<QWidget *>(dlg));
             QVERIFY(dlg->isModal());
             auto *id = dlg->findChild<QLineEdit *>(QStringLiteral("idLineEdit"));
@@ -147,7 +147,7 @@ private slots:
             QTRY_VERIFY(!dlg->isVisible());
         });
         QVERIFY(click(page->findChild<QPushButton *>(QStringLiteral("pushButton_OSD"))));
-        QVERIFY(inEditor.ran());
+        MC_VERIFY_STEPS_RAN(inEditor);
         if (QTest::currentTestFailed())
             return;
         QVERIFY(!dlg->isVisible());

@@ -1,5 +1,7 @@
 #include "MessageBoxDriver.h"
 
+#include "ModalWatchdog.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
@@ -56,16 +58,8 @@ void MessageBoxDriver::clear()
 
 QMessageBox *MessageBoxDriver::openBox()
 {
-    if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-        if (box->isVisible())
-            return box;
-    }
-    // Without a window manager the modal stack may not name the box; look
-    // through the top-level widgets as well.
-    const auto widgets = QApplication::topLevelWidgets();
-    for (QWidget *w : widgets) {
-        auto *box = qobject_cast<QMessageBox *>(w);
-        if (box && box->isVisible() && box->isModal())
+    for (QWidget *w : modalwatch::openModalWindows()) {
+        if (auto *box = qobject_cast<QMessageBox *>(w))
             return box;
     }
     return nullptr;

@@ -61,7 +61,7 @@ inline bool clickTab(QTabWidget *tabs, int index)
 {
     if (!tabs || index < 0 || !click(tabs->tabBar(), tabs->tabBar()->tabRect(index).center()))
         return false;
-    return QTest::qWaitFor([tabs, index] { return tabs->currentIndex() == index; }, 5000);
+    return QTest::qWaitFor([tabs, index] { return tabs->currentIndex() == index; }, mctest::kTryBoundMs);
 }
 
 // Keys as xdotool names them ("Down", "Return", "alt+q").

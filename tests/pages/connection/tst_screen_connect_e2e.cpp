@@ -166,8 +166,10 @@ private slots:
         QCOMPARE(sw->records().at(0).bytes, kIdentifyFrame);
 
         // The identification reply sets off the read pass, one command at a
-        // time; wait until the link has been quiet for a while.
+        // time: wait for as many frames as it sends, then until the link has
+        // been quiet for a while (a stray frame after it would show).
         const QStringList expected = synctest::expectedOrder(16, 16, false, false);
+        QTRY_VERIFY_WITH_TIMEOUT(sw->frames().size() >= expected.size(), 120000);
         int quietFor = 0;
         int count = -1;
         for (int waited = 0; waited < 30000 && quietFor < 1500; waited += 100) {

@@ -91,7 +91,7 @@ bool pick(QComboBox *box, int index)
     if (!click(box))
         return false;
     QAbstractItemView *view = box->view();
-    if (!QTest::qWaitFor([view] { return view->isVisible(); }, 3000))
+    if (!QTest::qWaitFor([view] { return view->isVisible(); }, mctest::kTryBoundMs))
         return false;
     const QRect item = view->visualRect(view->model()->index(index, 0));
     return clickAt(view->viewport()->mapToGlobal(item.center()));

@@ -98,22 +98,24 @@ class tst_ScreenPeripheralLines : public QObject
     bool pick(const QString &name, int entry)
     {
         auto *combo = part<QComboBox>(name);
-        if (!combo || !clickPart(name) || !QTest::qWaitFor([combo] { return combo->view()->isVisible(); }, 5000))
+        if (!combo || !clickPart(name)
+            || !QTest::qWaitFor([combo] { return combo->view()->isVisible(); }, mctest::kTryBoundMs))
             return false;
         QStringList names{QStringLiteral("Home")};
         for (int i = 0; i < entry; ++i)
             names << QStringLiteral("Down");
         names << QStringLiteral("Return");
-        return keys(names) && QTest::qWaitFor([combo] { return !combo->view()->isVisible(); }, 5000)
+        return keys(names) && QTest::qWaitFor([combo] { return !combo->view()->isVisible(); }, mctest::kTryBoundMs)
             && combo->currentIndex() == entry;
     }
 
     bool typeInto(const QString &name, const QString &text)
     {
         auto *edit = part<QLineEdit>(name);
-        return edit && clickPart(name) && QTest::qWaitFor([edit] { return edit->hasFocus(); }, 5000)
+        return edit && clickPart(name) && QTest::qWaitFor([edit] { return edit->hasFocus(); }, mctest::kTryBoundMs)
             && keys({QStringLiteral("ctrl+a"), QStringLiteral("BackSpace")})
-            && xdo({QStringLiteral("type"), text}) && QTest::qWaitFor([edit, text] { return edit->text() == text; }, 5000);
+            && xdo({QStringLiteral("type"), text})
+            && QTest::qWaitFor([edit, text] { return edit->text() == text; }, mctest::kTryBoundMs);
     }
 
     QComboBox *portList(int row) const { return part<QComboBox>(QStringLiteral("Peripheral-Port%1").arg(row)); }

@@ -94,7 +94,7 @@ class tst_MultiviewScreen : public QObject
         auto *box = page->findChild<QComboBox *>(QLatin1String(name));
         if (!box || !click(box))
             return false;
-        if (!QTest::qWaitFor([box] { return box->view()->isVisible(); }, 3000))
+        if (!QTest::qWaitFor([box] { return box->view()->isVisible(); }, mctest::kTryBoundMs))
             return false;
         return keys(keyNames);
     }

@@ -108,7 +108,7 @@ class tst_OsdScreen : public QObject
     {
         if (!click(box))
             return false;
-        if (!QTest::qWaitFor([box] { return box->view()->isVisible(); }, 3000))
+        if (!QTest::qWaitFor([box] { return box->view()->isVisible(); }, mctest::kTryBoundMs))
             return false;
         const int from = box->currentIndex();
         QStringList steps;
@@ -125,7 +125,7 @@ class tst_OsdScreen : public QObject
         steps << QStringLiteral("Return");
         if (!keys(steps))
             return false;
-        return QTest::qWaitFor([box] { return !box->view()->isVisible(); }, 3000) && box->currentIndex() == entry;
+        return QTest::qWaitFor([box] { return !box->view()->isVisible(); }, mctest::kTryBoundMs) && box->currentIndex() == entry;
     }
     QList<QByteArray> pump() { return apptest::pumpThroughSim(*window, *device); }
 
