@@ -90,9 +90,8 @@ Page *Ui_Main::addPage(Page *page, const QString *tabText, const QString *tabSwi
 {
     PageRow row{page, tabText, tabSwitch, needs, {}, {}};
     row.wire = [this, page] {
-        connect(page, &Page::SGL_UpdateEmit, this, &Ui_Main::SGL_UnifyUpdateEmit);
         if constexpr (TakesLinkStatus<Page>::value)
-            connect(uartNetwork_, &Ui_Uart_Network::SGL_ConnectStatus, page, &Page::SLT_ConnectStatus);
+            connect(link_, &SwitcherLink::linkStatusChanged, page, &Page::SLT_ConnectStatus);
     };
     if constexpr (HasPageTexts<Page>::value)
         row.applyTexts = [page] { page->applyLanguageTexts(false, true); };
@@ -365,21 +364,19 @@ void Ui_Main::wireConnections()
     connect(stopSyncButton_, &QPushButton::clicked, this, &Ui_Main::SLT_StopSync);
 
     // Frames of a link that went down must not be decoded any more.
-    connect(uartNetwork_, &Ui_Uart_Network::SGL_ConnectStatus, this, &Ui_Main::onLinkStatus);
-    // Every page's send requests go to the link; a link that goes down
-    // clears what each page showed of the old device.
+    connect(link_, &SwitcherLink::linkStatusChanged, this, &Ui_Main::onLinkStatus);
+    // The link tells each page when it has really opened, and a link that
+    // goes down clears what each page showed of the old device.
     for (const PageRow &row : pages_)
         row.wire();
     connect(system_, &Ui_System::SGL_AutoTriggerDisconnect, this, &Ui_Main::SLT_AutoTriggerDisconnect);
 
-    // The link asks only the links that are up to send, and hands back
+    // The link wakes itself for every command queued, and hands back
     // writes for the debug echo and reply time-outs (received frames go to
     // the reply pump).
-    connect(this, &Ui_Main::SGL_UnifyUpdateEmit, link_, &SwitcherLink::requestSend);
     connect(link_, &SwitcherLink::frameSent, this, &Ui_Main::SLT_UnifyUpdateSend);
     connect(link_, &SwitcherLink::replyTimedOut, this, &Ui_Main::SLT_WaitReplyTimeoutMessage);
 
-    connect(moduleSearch_, &ModuleSearch::sendRequested, this, &Ui_Main::SGL_UnifyUpdateEmit);
     connect(signalConfig_, &Ui_SignalConfig::SGL_UpdateSelect_MV, this, &Ui_Main::SLT_UpdateSelect_MV);
     connect(matrix_, &Ui_Matrix::SGL_Refresh_DispalyWindowList, multiview_,
             &Ui_Multiview::SLT_Refresh_DispalyWindowList);
@@ -503,14 +500,11 @@ void Ui_Main::SLT_UnifyUpdateSend(QByteArray frame)
     emit SGL_DEBUG_SHOW_SendText(frame);
 }
 
-void Ui_Main::unifyUpdateEmit() { emit SGL_UnifyUpdateEmit(); }
-
 // LED multi-panel: every resolution of the splice is in; the link sends them
 // as one list.
 void Ui_Main::sendMultiPanelResolutions()
 {
     sendMultiPanelBatch();
-    emit SGL_UnifyUpdateEmit();
 }
 
 void Ui_Main::showDeviceMessage(DeviceMessage message) { showAppMessage(deviceMessageText(message), this); }

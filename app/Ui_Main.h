@@ -77,7 +77,6 @@ public:
     // capabilities the switcher reported.
     void updateOptionalTabs() override;
     // The rest of what the reply decoding asks of the window itself.
-    void unifyUpdateEmit() override;
     void sendMultiPanelResolutions() override;
     void showDeviceMessage(DeviceMessage message) override;
     void updateOptionalTabsFor(bool osdSupported, bool audioProcessor, bool expandInput);
@@ -105,7 +104,6 @@ signals:
     // A datagram received from a network module: its login bytes are masked.
     void SGL_DEBUG_SHOW_ModuleRecvText(QByteArray datagram);
     void SGL_DEBUG_SHOW_SendText(QByteArray frame);
-    void SGL_UnifyUpdateEmit();
 
 public slots:
     void SLT_GetFocus_tabBar(int index);

@@ -214,7 +214,7 @@ void ReplyDecoder::decodeModuleReply(const QByteArray &datagram)
         break;
     case NetworkModuleReply::Kind::ShowConfig: pages_.toModule().moduleConfigRead(r.config); break;
     case NetworkModuleReply::Kind::Ack: pages_.toSystem().showNetworkModuleAck(r.command, r.ok); break;
-    case NetworkModuleReply::Kind::SendQueued: pages_.toMain().unifyUpdateEmit(); break;
+    case NetworkModuleReply::Kind::SendQueued: break; // queueing woke the link
     }
 }
 

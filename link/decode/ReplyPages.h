@@ -30,7 +30,6 @@ class MainReplies
 public:
     virtual ~MainReplies() = default;
     virtual void updateOptionalTabs() {}
-    virtual void unifyUpdateEmit() {}                        // SGL_UnifyUpdateEmit: the send relay
     virtual void showDeviceMessage(DeviceMessage message) { Q_UNUSED(message) }
     // Every resolution of a multi-panel batch is in: the main window hands
     // the list to the link (sendMultiPanelBatch).

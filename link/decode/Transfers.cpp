@@ -38,7 +38,6 @@ void EdidTransfer::onReply(const ReplyFrame &f)
             record::edidWriteBusy = 0;
             return;
         }
-        pages_.toMain().unifyUpdateEmit();
         return;
     }
     if (f.inputSide() || !record::edidReadBusy)
@@ -64,7 +63,6 @@ void EdidTransfer::onReply(const ReplyFrame &f)
         record::edidReadBusy = 0;
         return;
     }
-    pages_.toMain().unifyUpdateEmit();
 }
 
 void EdidTransfer::onFailure(const ReplyFrame &f)

@@ -5,7 +5,7 @@
 // Sending audio-processor commands on the switcher link. Each cmdAudio* form
 // builds its command with the matching buildAudio* and queues it on the
 // active link; it returns false and queues nothing when an argument is out of
-// range (the builder refused). The caller emits its SGL_UpdateEmit afterwards.
+// range (the builder refused). Queueing wakes the link.
 bool cmdAudioReadMatrix();
 bool cmdAudioReadInputVolumes();
 bool cmdAudioReadInputMutes();

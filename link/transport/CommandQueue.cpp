@@ -1,4 +1,5 @@
 #include "link/transport/CommandQueue.h"
+#include "link/transport/SwitcherLink.h"
 
 #include <algorithm>
 
@@ -219,6 +220,7 @@ bool queueSwitcherCommand(const quint8 *frame, quint32 length, const CommandDesc
     if (!q || !q->isOpen())
         return false;
     q->enqueue(TransportQueues::List::Send, frame, length, &descriptor, 0, nullptr, origin);
+    SwitcherLink::wake();
     return true;
 }
 
@@ -232,4 +234,5 @@ void queueNetworkModuleCommand(const quint8 *frame, quint32 length, const Comman
     if (!frame || length == 0 || length > kMaxFrameBytes)
         return;
     udpQueues.enqueue(TransportQueues::List::Send, frame, length, &descriptor, 0);
+    SwitcherLink::wake();
 }

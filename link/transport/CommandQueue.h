@@ -157,7 +157,8 @@ constexpr quint32 kMaxFrameBytes = 2048;
 // Entry of every switcher and audio-processor command builder: the frame goes
 // to the send list of the active link's queues (TCP client or serial port),
 // nowhere without a link. Frames of 0 or more than 2048 bytes are dropped.
-// Returns whether the frame was queued on an open send list.
+// Returns whether the frame was queued on an open send list. A queued frame
+// wakes the link (SwitcherLink::wake): the caller needs to ask nobody to send.
 // origin, when not 0, lets the sender withdraw what is still queued
 // (withdrawSwitcherCommands).
 bool queueSwitcherCommand(const quint8 *frame, quint32 length, const CommandDescriptor &descriptor,
@@ -165,5 +166,6 @@ bool queueSwitcherCommand(const quint8 *frame, quint32 length, const CommandDesc
 // Takes back the commands of that origin on both switcher links that have not
 // been written yet. Returns how many.
 int withdrawSwitcherCommands(quint32 origin);
-// Entry of every network-module command builder: always the UDP queue.
+// Entry of every network-module command builder: always the UDP queue; wakes
+// the link as queueSwitcherCommand does.
 void queueNetworkModuleCommand(const quint8 *frame, quint32 length, const CommandDescriptor &descriptor);

@@ -11,8 +11,8 @@
 bool submitModuleCommand(const ModuleBuilt &built);
 
 // Command forms: each is its build* and the submit step together. They
-// return false and queue nothing for a command the builder refuses. The
-// caller emits its SGL_UpdateEmit afterwards.
+// return false and queue nothing for a command the builder refuses.
+// Queueing wakes the link.
 bool nmSearch();
 bool nmReadParameters(const quint8 *mac, quint32 macLen);
 bool nmSaveAndRestart(const quint8 *mac, quint32 macLen);

@@ -91,7 +91,7 @@ void SendCycle::sendNextCommand()
     if (!isIdle() || !pauseTimer_)
         return;
     // The GUI thread holds the lock only while appending, and every append
-    // is followed by a send relay that makes a new attempt.
+    // wakes the link (SwitcherLink::wake), which makes a new attempt.
     QueueNode node;
     if (!q_.tryTakeSend(node))
         return;

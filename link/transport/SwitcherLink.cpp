@@ -8,6 +8,7 @@
 #include "link/transport/ServiceTcpClient.h"
 #include "link/transport/ServiceUdp.h"
 
+#include <QList>
 #include <QThread>
 #include <QTimer>
 
@@ -29,6 +30,23 @@ namespace {
 // The link state (the values of LinkState). Written only here, by
 // SwitcherLink in the GUI thread; read anywhere through LinkStatus.
 std::atomic<int> linkState{int(LinkState::None)};
+
+// The links that exist, oldest first (GUI thread); the newest is the one
+// that wake asks to send, and wakePending says whether its request is
+// already on its way.
+QList<SwitcherLink *> &livingLinks()
+{
+    static QList<SwitcherLink *> links;
+    return links;
+}
+std::atomic<SwitcherLink *> wakeTarget{nullptr};
+std::atomic<bool> wakePending{false};
+
+void retarget()
+{
+    wakePending.store(false);
+    wakeTarget.store(livingLinks().isEmpty() ? nullptr : livingLinks().last());
+}
 
 void stopThread(QPointer<QThread> &thread)
 {
@@ -70,6 +88,8 @@ SwitcherLink::SwitcherLink(QObject *parent) : QObject(parent)
     dropReport_->setInterval(kDropReportMs);
     connect(dropReport_, &QTimer::timeout, this, &SwitcherLink::reportDrops);
     dropReport_->start();
+    livingLinks().append(this);
+    retarget();
     // No device yet: the pages, made after the link, start at 16 x 16.
     record::setStartCounts();
 }
@@ -84,6 +104,8 @@ void SwitcherLink::reportDrops()
 
 SwitcherLink::~SwitcherLink()
 {
+    livingLinks().removeOne(this);
+    retarget();
     disconnectLink();
     stopThread(udpThread_);
 }
@@ -126,8 +148,9 @@ void SwitcherLink::connectSerial(const QString &name, const QString &baudRate, c
     setState(LinkState::Serial);
     auto *serial = new ServiceSerialPort(serialPortQueues);
     serial_ = serial;
-    relay(this, generation, serial, &ServiceSerialPort::SGL_ConnectStatus_SerialPort,
-          &SwitcherLink::serialConnectResult);
+    connect(serial, &ServiceSerialPort::SGL_ConnectStatus_SerialPort, this, [this, generation](bool ok, int code) {
+        connectResult(generation, ok, code, &SwitcherLink::serialConnectResult);
+    });
     relay(this, generation, serial, &ServiceSerialPort::SGL_UpdateRecvData_SerialPort,
           &SwitcherLink::switcherFramesReady);
     relay(this, generation, serial, &ServiceSerialPort::SGL_UpdateSendData_SerialPort, &SwitcherLink::frameSent);
@@ -151,7 +174,9 @@ void SwitcherLink::connectTcp(const QString &localIp, const QString &remoteIp, c
     setState(LinkState::Tcp);
     auto *tcp = new ServiceTcpClient(tcpClientQueues);
     tcp_ = tcp;
-    relay(this, generation, tcp, &ServiceTcpClient::SGL_ConnectStatus_TcpClient, &SwitcherLink::tcpConnectResult);
+    connect(tcp, &ServiceTcpClient::SGL_ConnectStatus_TcpClient, this, [this, generation](bool ok, int code) {
+        connectResult(generation, ok, code, &SwitcherLink::tcpConnectResult);
+    });
     relay(this, generation, tcp, &ServiceTcpClient::SGL_ReConnectStatus_TcpClient, &SwitcherLink::tcpReconnectResult);
     relay(this, generation, tcp, &ServiceTcpClient::SGL_UpdateRecvData_TcpClient, &SwitcherLink::switcherFramesReady);
     relay(this, generation, tcp, &ServiceTcpClient::SGL_UpdateSendData_TcpClient, &SwitcherLink::frameSent);
@@ -160,6 +185,17 @@ void SwitcherLink::connectTcp(const QString &localIp, const QString &remoteIp, c
     QMetaObject::invokeMethod(
         tcp, [tcp, localIp, remoteIp, remotePort] { tcp->SLT_SyncConnect_TcpClient(localIp, remoteIp, remotePort); },
         Qt::QueuedConnection);
+}
+
+void SwitcherLink::connectResult(quint32 generation, bool ok, int code, void (SwitcherLink::*result)(bool, int))
+{
+    if (generation != generation_)
+        return;
+    // The connect page hears first (it asks the device who it is); whoever
+    // hears of the result may have closed the link meanwhile.
+    emit(this->*result)(ok, code);
+    if (ok && generation == generation_ && state() != LinkState::None)
+        emit linkStatusChanged(true);
 }
 
 void SwitcherLink::disconnectLink()
@@ -183,6 +219,7 @@ void SwitcherLink::closeLink()
     disconnectLink();
     record::resetDeviceState();
     record::linkWentDown();
+    emit linkStatusChanged(false);
 }
 
 void SwitcherLink::requestSend()
@@ -201,6 +238,22 @@ void SwitcherLink::requestSend()
     }
     if (udp_)
         QMetaObject::invokeMethod(udp_, &ServiceUdp::SLT_RealSendData_Udp, Qt::QueuedConnection);
+}
+
+void SwitcherLink::wake()
+{
+    SwitcherLink *link = wakeTarget.load();
+    if (!link || wakePending.exchange(true))
+        return;
+    // Cleared before the request goes out: a command queued from here on
+    // finds no request pending and asks again.
+    QMetaObject::invokeMethod(
+        link,
+        [link] {
+            wakePending.store(false);
+            link->requestSend();
+        },
+        Qt::QueuedConnection);
 }
 
 void SwitcherLink::setSentEchoes(bool on)
@@ -223,6 +276,7 @@ bool SwitcherLink::queueRawFrame(const QByteArray &bytes)
         return false;
     q->enqueue(TransportQueues::List::Send, reinterpret_cast<const quint8 *>(bytes.constData()),
                quint32(bytes.size()), nullptr, 0);
+    wake();
     return true;
 }
 

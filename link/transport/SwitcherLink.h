@@ -38,6 +38,8 @@ bool stopTransportThread(QThread &thread, unsigned long waitMs = kTransportStopW
 // queueNetworkModuleCommand, the debug console and the peripheral page
 // through queueRawFrame and pendingSends: thin entries over the queue records
 // and the state this object keeps, never a queue of their own choosing.
+// Every entry that queues a command wakes the link itself (wake): nobody
+// else asks it to send.
 //
 // Every connect starts a new link generation. What a service reports (a
 // connect result, a reply time-out, received frames) is delivered only while
@@ -64,10 +66,11 @@ public:
     // Ends the active link: its thread is stopped and waited for, whatever it
     // had queued is dropped, and its later reports are ignored.
     void disconnectLink();
-    // The operator's disconnect, or a link found lost: disconnectLink, then
-    // what the device reported is emptied and the running EDID transfer and
-    // multi-panel batch end (resetDeviceState, linkWentDown), before any page
-    // hears of it, so that nothing is rebuilt from the old device's counts.
+    // The operator's disconnect, a failed connect or a link found lost:
+    // disconnectLink, then what the device reported is emptied and the
+    // running EDID transfer and multi-panel batch end (resetDeviceState,
+    // linkWentDown), before any page hears of it (linkStatusChanged(false)),
+    // so that nothing is rebuilt from the old device's counts.
     void closeLink();
 
     // Re-targets the module link (broadcast, or one module address).
@@ -76,6 +79,12 @@ public:
     // Asks the active switcher link and the module link to send what they
     // have queued. Links that are not up are not asked.
     void requestSend();
+    // Called by the queue entries after every command they queue: asks the
+    // program's link (of several, the newest) for one requestSend, queued to
+    // it. A burst of commands queued before that request runs wakes the link
+    // once; a command queued after it has run asks again. Nothing happens
+    // without a link. GUI thread, as the queue entries.
+    static void wake();
 
     // Queues bytes as they are (the operator's raw frame) on the active
     // switcher link's send list: no reply awaited, no gap. Returns false, and
@@ -104,6 +113,10 @@ public:
     bool isModuleRunning() const;
 
 signals:
+    // The link's own word on its state, for the pages: true once the
+    // transport has really opened (after its connect result), false when
+    // closeLink has closed it.
+    void linkStatusChanged(bool up);
     void serialConnectResult(bool ok, int code);
     void tcpConnectResult(bool ok, int code);
     // A lost TCP link found at a send, and whether it came back.
@@ -119,6 +132,9 @@ signals:
 
 private:
     void reportDrops();
+    // Delivers a service's connect result of that generation, then announces
+    // the link up when it opened and is still the current one.
+    void connectResult(quint32 generation, bool ok, int code, void (SwitcherLink::*result)(bool, int));
     void setState(LinkState state);
 
     quint32 generation_ = 0;

@@ -5,8 +5,8 @@
 // Sending switcher commands on the active link. Each cmd* form builds its
 // command with the matching build* of link/protocol and submits it: it
 // returns true when it handed the frame to an open send queue of the active
-// link, false when the builder refused or no link is active. The calling page
-// then emits its SGL_UpdateEmit.
+// link, false when the builder refused or no link is active. Queueing wakes
+// the link: the calling page asks nobody to send.
 
 // The one submit step: queues a built command on the active link's open send
 // queue. False for a refused command or when no link is up. A sender that

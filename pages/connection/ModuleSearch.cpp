@@ -51,7 +51,6 @@ void ModuleSearch::search()
     clearRows();
     startOver();
     nmSearch();
-    emit sendRequested();
 }
 
 void ModuleSearch::uartRead()
@@ -59,7 +58,6 @@ void ModuleSearch::uartRead()
     setMode(true);
     clearRows();
     cmdReadNetworkModuleOverUart();
-    emit sendRequested();
 }
 
 bool ModuleSearch::pickRow(ModuleListView from, const QString &macText)
@@ -72,7 +70,6 @@ bool ModuleSearch::pickRow(ModuleListView from, const QString &macText)
         return true; // the serial read brought the settings already
     startOver();
     nmReadParameters(mac, sizeof mac);
-    emit sendRequested();
     return true;
 }
 
@@ -87,7 +84,6 @@ void ModuleSearch::writeAddressThroughSwitcher(bool isStatic, const QString &ip,
                                                const QString &gateway)
 {
     cmdSetNetworkModuleAddress(isStatic ? 1 : 0, ip, mask, gateway);
-    emit sendRequested();
 }
 
 void ModuleSearch::writeBasicConfig(const QByteArray &bytes)
@@ -96,7 +92,6 @@ void ModuleSearch::writeBasicConfig(const QByteArray &bytes)
     // The module saves and restarts once it has acknowledged the write.
     nmWriteBasicConfig(selectedMac_, sizeof selectedMac_, reinterpret_cast<const quint8 *>(bytes.constData()),
                        quint32(bytes.size()));
-    emit sendRequested();
 }
 
 void ModuleSearch::writePortConfig(const QByteArray &bytes)
@@ -104,12 +99,10 @@ void ModuleSearch::writePortConfig(const QByteArray &bytes)
     startOver();
     nmWritePortConfig(selectedMac_, sizeof selectedMac_, reinterpret_cast<const quint8 *>(bytes.constData()),
                       quint32(bytes.size()));
-    emit sendRequested();
 }
 
 void ModuleSearch::loadDefault()
 {
     startOver();
     nmLoadDefault(selectedMac_, sizeof selectedMac_);
-    emit sendRequested();
 }

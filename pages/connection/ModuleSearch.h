@@ -81,8 +81,6 @@ signals:
     // The list now comes from the serial read (true) or a UDP search.
     void modeChanged(bool uartReadMode);
     void startOverModuleLink(bool broadcast, QString address);
-    // Commands were queued: the links are asked to send.
-    void sendRequested();
 
 private:
     void setMode(bool uartRead);

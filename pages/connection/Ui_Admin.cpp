@@ -244,7 +244,6 @@ void Ui_Admin::SLT_BTN_ProductScaleSet(bool)
     if (!askYesNo(SMSG_ProductScaleMessage + QStringLiteral("\r\n") + scale, this))
         return;
     cmdSetProductScale(inputs, outputs);
-    emit SGL_UpdateEmit();
 }
 
 void Ui_Admin::SLT_BTN_BoardAddrAdjust(bool)
@@ -253,7 +252,6 @@ void Ui_Admin::SLT_BTN_BoardAddrAdjust(bool)
         return;
     SLT_Update_BoardAddressAdjustStatus(true);
     cmdBoardAddressAdjust();
-    emit SGL_UpdateEmit();
 }
 
 void Ui_Admin::SLT_BTN_FrontPanelDispalyRead(bool)
@@ -261,7 +259,6 @@ void Ui_Admin::SLT_BTN_FrontPanelDispalyRead(bool)
     if (!switcherLinkUpOrSay(this))
         return;
     cmdReadFrontPanelDisplay();
-    emit SGL_UpdateEmit();
 }
 
 void Ui_Admin::SLT_BTN_FrontPanelDispalyWrite(bool)
@@ -276,7 +273,6 @@ void Ui_Admin::SLT_BTN_FrontPanelDispalyWrite(bool)
         return;
     cmdWriteFrontPanelDisplay(reinterpret_cast<const quint8 *>(l1.constData()), quint32(l1.size()),
                               reinterpret_cast<const quint8 *>(l2.constData()), quint32(l2.size()));
-    emit SGL_UpdateEmit();
 }
 
 bool Ui_Admin::latin1FieldOrSay(const QString &text, int bytes, QByteArray &field)
@@ -293,7 +289,6 @@ void Ui_Admin::SLT_BTN_SNRead(bool)
     if (!switcherLinkUpOrSay(this))
         return;
     cmdReadSerialNumber();
-    emit SGL_UpdateEmit();
 }
 
 void Ui_Admin::SLT_BTN_SNWrite(bool)
@@ -304,7 +299,6 @@ void Ui_Admin::SLT_BTN_SNWrite(bool)
     if (!latin1FieldOrSay(snEdit_->text(), int(SwitcherBounds::kNameBytes), field))
         return;
     cmdWriteSerialNumber(reinterpret_cast<const quint8 *>(field.constData()), quint32(field.size()));
-    emit SGL_UpdateEmit();
 }
 
 void Ui_Admin::SLT_BTN_DeviceNameRead(bool)
@@ -312,7 +306,6 @@ void Ui_Admin::SLT_BTN_DeviceNameRead(bool)
     if (!switcherLinkUpOrSay(this))
         return;
     cmdReadDeviceName();
-    emit SGL_UpdateEmit();
 }
 
 void Ui_Admin::SLT_BTN_DeviceNameWrite(bool)
@@ -323,7 +316,6 @@ void Ui_Admin::SLT_BTN_DeviceNameWrite(bool)
     if (!latin1FieldOrSay(nameEdit_->text(), int(SwitcherBounds::kNameBytes), field))
         return;
     cmdWriteDeviceName(reinterpret_cast<const quint8 *>(field.constData()), quint32(field.size()));
-    emit SGL_UpdateEmit();
 }
 
 void Ui_Admin::SLT_BTN_OSDLabelReset(bool)
@@ -334,7 +326,6 @@ void Ui_Admin::SLT_BTN_OSDLabelReset(bool)
         return;
     osdResetStatus_->setText(STIP_WaitResetOK);
     cmdOsdLabelResetOrSync(0, Key_LanguageIsEnglish == QLatin1String("1") ? 1 : 0);
-    emit SGL_UpdateEmit();
 }
 
 void Ui_Admin::SLT_BTN_OSDLabelSync(bool)
@@ -343,7 +334,6 @@ void Ui_Admin::SLT_BTN_OSDLabelSync(bool)
         return;
     osdSyncStatus_->setText(STIP_WaitSyncOK);
     cmdOsdLabelResetOrSync(1, 0);
-    emit SGL_UpdateEmit();
 }
 
 // ---- configuration transfer ------------------------------------------------------
@@ -367,7 +357,6 @@ void Ui_Admin::SLT_BTN_DeviceConfig_Read(bool)
         SLT_Update_DevCfg_Status(kStateFailed);
         return;
     }
-    emit SGL_UpdateEmit();
 }
 
 void Ui_Admin::SLT_BTN_DeviceConfig_Export(bool)
@@ -414,7 +403,6 @@ void Ui_Admin::SLT_BTN_DeviceConfig_Import(bool)
         SLT_Update_DevCfg_Status(kStateFailed);
         return;
     }
-    emit SGL_UpdateEmit();
 }
 
 void Ui_Admin::SLT_Update_DevCfg_Status(uchar status)

@@ -27,7 +27,6 @@ public:
     void showDialog();
 
 signals:
-    void SGL_UpdateEmit();
 
 public slots:
     // Told when the System page goes away; the dialog keeps nothing of it.

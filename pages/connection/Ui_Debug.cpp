@@ -322,7 +322,6 @@ void Ui_Debug::SLT_SEND_DATA()
     }
     if (!SwitcherLink::queueRawFrame(bytes))
         return; // unlinked: dropped without a word
-    emit SGL_UpdateEmit();
 }
 
 void Ui_Debug::SLT_SELECT_HEX_FORMAT()

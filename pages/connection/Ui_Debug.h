@@ -42,7 +42,6 @@ public:
     QPlainTextEdit *sendBox() const { return sendBox_; }
 
 signals:
-    void SGL_UpdateEmit();
 
 public slots:
     void SLT_SETUP_UI_DEBUG();

@@ -652,7 +652,6 @@ void Ui_System::SLT_GetFirmwareVersion(int)
     MyUiLayout::placeWidget(versionEdit_, boardCombo_, MyUiLayout::kRightOf, 5, 0, 180, 26);
     portCombo_->hide();
     cmdReadFirmwareVersion(255, quint32(kind));
-    emit SGL_UpdateEmit();
 }
 
 void Ui_System::SLT_GetFirmwareVersion_ByPort(int index)
@@ -664,7 +663,6 @@ void Ui_System::SLT_GetFirmwareVersion_ByPort(int index)
                                         deviceState.audioCard.in7FeedOutputPort);
     versionEdit_->clear();
     cmdReadFirmwareVersion(port, quint32(kind));
-    emit SGL_UpdateEmit();
 }
 
 void Ui_System::showFirmwareVersion(quint32 port, quint32 kind, const QString &text)
@@ -695,7 +693,6 @@ void Ui_System::SLT_SetResetDevice(bool)
     // wall, ...): the link identifies the device again after the reset, and
     // its answer synchronises the pages as on a new connection.
     startFactoryReset();
-    emit SGL_UpdateEmit();
 }
 
 void Ui_System::SLT_ConnectStatus(bool connected)
@@ -717,7 +714,6 @@ void Ui_System::SLT_BTN_AdminWin(bool)
         return;
     auto *dialog = new Ui_Admin();
     connect(this, &QObject::destroyed, dialog, &Ui_Admin::SLT_CloseMyDialog);
-    connect(dialog, &Ui_Admin::SGL_UpdateEmit, this, &Ui_System::SGL_UpdateEmit);
     connect(this, &Ui_System::SGL_Update_AdminMessage, dialog, &Ui_Admin::SLT_Update_AdminMessage);
     connect(this, &Ui_System::SGL_Update_BoardAddressAdjustStatus, dialog,
             &Ui_Admin::SLT_Update_BoardAddressAdjustStatus);

@@ -62,7 +62,6 @@ public:
     bool adminButtonShown() const { return adminButtonShown_; }
 
 signals:
-    void SGL_UpdateEmit();
     void SGL_AutoTriggerDisconnect();
 
     void SGL_Update_SN(QString text);

@@ -403,7 +403,6 @@ void Ui_Uart_Network::refreshButtons()
 void Ui_Uart_Network::identifyDevice()
 {
     cmdIdentifyDevice();
-    emit SGL_UpdateEmit();
 }
 
 void Ui_Uart_Network::clickActiveConnectButton()
@@ -447,9 +446,9 @@ void Ui_Uart_Network::connectSerialPort()
     SP_StopBit = stopBitsNumber(stopBitCombo_->currentText());
     SP_FlowControl = flowControlNumber(flowCombo_->currentText());
     setLinkFieldsEnabled(false);
-    // The link takes the serial state first: the pages told next see it.
+    // The link takes the serial state at once; the pages hear from it when
+    // the port has really opened.
     emit SGL_PretendConnect_SerialPort(SP_Name, SP_BaudRate, SP_DataBit, SP_Parity, SP_StopBit, SP_FlowControl);
-    emit SGL_ConnectStatus(true);
     refreshButtons();
 }
 
@@ -475,7 +474,6 @@ void Ui_Uart_Network::connectNetwork()
 
     setLinkFieldsEnabled(false);
     emit SGL_PretendConnect_TcpClient(localIp, SP_RemoteIp, SP_RemotePort);
-    emit SGL_ConnectStatus(true);
     refreshButtons();
 }
 
@@ -485,10 +483,9 @@ void Ui_Uart_Network::disconnectLink()
     setLinkStatusIcon(false);
     // The link stops its thread and drops what was still queued, together
     // with every report of the link just given up, and empties the device
-    // record before any page hears of the lost link.
+    // record before it tells the pages that it is down.
     link_.closeLink();
     refreshButtons();
-    emit SGL_ConnectStatus(false);
 }
 
 void Ui_Uart_Network::applyConnectResult(bool ok)
@@ -496,7 +493,6 @@ void Ui_Uart_Network::applyConnectResult(bool ok)
     setLinkFieldsEnabled(!ok);
     if (!ok)
         setLinkStatusIcon(false);
-    emit SGL_ConnectStatus(ok);
 }
 
 void Ui_Uart_Network::SLT_ConnectStatus_SerialPort(bool ok, int code)

@@ -69,8 +69,6 @@ public:
     QString statusText() const;
 
 signals:
-    void SGL_UpdateEmit();
-    void SGL_ConnectStatus(bool linked);
     void SGL_PretendConnect_TcpClient(QString localIp, QString remoteIp, QString remotePort);
     void SGL_PretendConnect_Udp();
     void SGL_PretendConnect_SerialPort(QString name, QString baud, QString dataBits, QString parity,

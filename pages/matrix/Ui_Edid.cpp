@@ -145,8 +145,7 @@ void Ui_Edid::SLT_OUT_EDID_Read(bool)
         return;
     // A chunk that cannot be queued (no link, an output the device lacks)
     // starts nothing, so no transfer waits for a reply that never comes.
-    if (startEdidRead(quint32(outputCombo_->currentIndex())))
-        emit SGL_UpdateEmit();
+    startEdidRead(quint32(outputCombo_->currentIndex()));
 }
 
 void Ui_Edid::SLT_Update_OutEdid(uint port, QString hexText, uint length)
@@ -210,8 +209,7 @@ void Ui_Edid::SLT_IN_EDID_Write(bool)
     }
     if (transferRunning() || inputCombo_->currentIndex() < 0)
         return;
-    if (startEdidWrite(quint32(inputCombo_->currentIndex()), image_.data(), quint32(image_.size())))
-        emit SGL_UpdateEmit();
+    startEdidWrite(quint32(inputCombo_->currentIndex()), image_.data(), quint32(image_.size()));
 }
 
 void Ui_Edid::SLT_Update_EdidMessage(QString text) { showMessage(text, this); }
@@ -227,16 +225,14 @@ void Ui_Edid::SLT_IN_EdidWritePort(int input)
     modeCombo_->addItems(edidModesOfBoard(kind));
     if (!boardHasEdidMode(kind))
         return;
-    if (cmdReadInputEdidMode(quint32(input)))
-        emit SGL_UpdateEmit();
+    cmdReadInputEdidMode(quint32(input));
 }
 
 void Ui_Edid::SLT_IN_EdidMode(int mode)
 {
     if (mode < 0 || inputCombo_->currentIndex() < 0 || !switcherLinkUpOrTakeBack(modeCombo_, this))
         return;
-    if (cmdSetInputEdidMode(quint32(inputCombo_->currentIndex()), quint32(mode)))
-        emit SGL_UpdateEmit();
+    cmdSetInputEdidMode(quint32(inputCombo_->currentIndex()), quint32(mode));
 }
 
 void Ui_Edid::SLT_LinkDown()

@@ -25,7 +25,6 @@ public:
     const EdidImage &image() const { return image_; }
 
 signals:
-    void SGL_UpdateEmit();
 
 public slots:
     // Told when the Matrix page goes away; the dialog keeps nothing of it.

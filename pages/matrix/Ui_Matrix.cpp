@@ -606,7 +606,6 @@ void Ui_Matrix::routeTableArrived()
 void Ui_Matrix::requestRouteTable()
 {
     cmdReadRouteTable();
-    emit SGL_UpdateEmit();
 }
 
 // ---- Paging ------------------------------------------------------------------------
@@ -671,7 +670,6 @@ void Ui_Matrix::SLT_BTN_SwitchMatrix(bool)
     const quint32 input = inputPage * pageColumns + n % pageColumns;
     const quint32 output = outputPage * pageRows + n / pageColumns;
     cmdSwitch(input, output);
-    emit SGL_UpdateEmit();
 }
 
 void Ui_Matrix::SLT_Switch_ExpandInput()
@@ -684,7 +682,6 @@ void Ui_Matrix::SLT_Switch_ExpandInput()
     const quint32 i = button->property(kNumberProperty).toUInt();
     const quint32 output = outputPage * pageRows + i % pageRows;
     cmdSwitch(expandCardInput(), output);
-    emit SGL_UpdateEmit();
 }
 
 void Ui_Matrix::fillAllOutputsCombo()
@@ -722,7 +719,6 @@ void Ui_Matrix::SLT_SetAllOutput(int index)
     if (source >= inputs && source < inputs + expand)
         source = expandCardInput();
     cmdSwitchToAllOutputs(source);
-    emit SGL_UpdateEmit();
 }
 
 // ---- Renaming ----------------------------------------------------------------------
@@ -844,7 +840,6 @@ Dialog *Ui_Matrix::makePageDialog()
         return nullptr;
     auto *dialog = new Dialog();
     connect(this, &QObject::destroyed, dialog, &Dialog::SLT_CloseMyDialog);
-    connect(dialog, &Dialog::SGL_UpdateEmit, this, &Ui_Matrix::SGL_UpdateEmit);
     return dialog;
 }
 

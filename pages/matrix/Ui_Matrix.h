@@ -69,7 +69,6 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 signals:
-    void SGL_UpdateEmit();
     void SGL_Refresh_DispalyWindowList();
     void SGL_Update_InEdidMode(uint input, int mode);
     void SGL_Update_EdidMessage(QString text);

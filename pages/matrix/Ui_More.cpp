@@ -250,7 +250,6 @@ void Ui_More::sendSwitch(bool (*command)(quint32), quint32 on)
     if (!switcherLinkUpOrSay(this))
         return;
     command(on);
-    emit SGL_UpdateEmit();
 }
 
 void Ui_More::SLT_BTN_AllBindOn(bool) { sendSwitch(cmdSetAllBind, 1); }
@@ -267,7 +266,6 @@ void Ui_More::SLT_NAdd1_Backup(int index)
     if (index < 0 || !switcherLinkUpOrTakeBack(backupBox, this))
         return;
     cmdSetNPlus1Backup(quint32(index));
-    emit SGL_UpdateEmit();
 }
 
 void Ui_More::SLT_InputNoSignal_OutputMode(int index)
@@ -275,7 +273,6 @@ void Ui_More::SLT_InputNoSignal_OutputMode(int index)
     if (index < 0 || !switcherLinkUpOrTakeBack(inputNoSignalBox, this))
         return;
     cmdSetNoSignalMode(1, quint32(index));
-    emit SGL_UpdateEmit();
 }
 
 void Ui_More::SLT_OutputNoSignal_OutputMode(int index)
@@ -283,7 +280,6 @@ void Ui_More::SLT_OutputNoSignal_OutputMode(int index)
     if (index < 0 || !switcherLinkUpOrTakeBack(outputNoSignalBox, this))
         return;
     cmdSetNoSignalMode(0, quint32(index));
-    emit SGL_UpdateEmit();
 }
 
 // ---- One output ----------------------------------------------------------------
@@ -294,7 +290,6 @@ void Ui_More::SLT_Output_Port(int index)
         return;
     fillOutputChoices(quint32(index));
     cmdReadOutputRotate(quint32(index));
-    emit SGL_UpdateEmit();
 }
 
 void Ui_More::SLT_Output_Rotate(int index)
@@ -302,7 +297,6 @@ void Ui_More::SLT_Output_Rotate(int index)
     if (index < 0 || !switcherLinkUpOrTakeBack(rotateBox, this))
         return;
     cmdSetOutputRotate(chosenOutput(), quint32(index));
-    emit SGL_UpdateEmit();
 }
 
 // Entry 0 switches the pattern off; entry n shows pattern n - 1.
@@ -314,7 +308,6 @@ void Ui_More::SLT_Output_TestPattern(int index)
         cmdSetOutputTestPattern(chosenOutput(), 0, 0);
     else
         cmdSetOutputTestPattern(chosenOutput(), quint32(index - 1), 1);
-    emit SGL_UpdateEmit();
 }
 
 void Ui_More::SLT_Output_ResPort(int)
@@ -325,7 +318,6 @@ void Ui_More::SLT_Output_ResPort(int)
 void Ui_More::SLT_ReadRes()
 {
     cmdReadOutputResolution(resolutionOutput());
-    emit SGL_UpdateEmit();
 }
 
 void Ui_More::SLT_WriteRes()
@@ -336,7 +328,6 @@ void Ui_More::SLT_WriteRes()
     const quint32 width = widthEdit->text().toUInt();
     const quint32 height = heightEdit->text().toUInt();
     cmdWriteOutputResolution(resolutionOutput(), width, height);
-    emit SGL_UpdateEmit();
 }
 
 // ---- Multiview mode ---------------------------------------------------------------
@@ -347,7 +338,6 @@ void Ui_More::SLT_Output_MVPort(int)
     if (output < 0)
         return;
     cmdReadOutputMode(quint32(output));
-    emit SGL_UpdateEmit();
 }
 
 void Ui_More::enableUserResolutionFor(quint32 output, quint32 mode)
@@ -379,7 +369,6 @@ void Ui_More::SLT_Output_OutputMode(int mode)
             emit SGL_JudgeMutex_MVAndSplicing(output + k);
     }
     cmdSetOutputMode(output, quint32(mode));
-    emit SGL_UpdateEmit();
 }
 
 // ---- Reading and replies -----------------------------------------------------------
@@ -387,21 +376,14 @@ void Ui_More::SLT_Output_OutputMode(int mode)
 void Ui_More::readMoreSettings()
 {
     cmdReadAllBind();
-    emit SGL_UpdateEmit();
     cmdReadReport();
-    emit SGL_UpdateEmit();
     cmdReadIrSwitch();
-    emit SGL_UpdateEmit();
     cmdReadNPlus1();
-    emit SGL_UpdateEmit();
     cmdReadOutputRotate(chosenOutput());
-    emit SGL_UpdateEmit();
     cmdReadOutputResolution(resolutionOutput());
-    emit SGL_UpdateEmit();
     const int output = multiviewOutput();
     if (output >= 0) {
         cmdReadOutputMode(quint32(output));
-        emit SGL_UpdateEmit();
     }
 }
 

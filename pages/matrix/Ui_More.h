@@ -25,7 +25,6 @@ public:
 
 signals:
     void SGL_JudgeMutex_MVAndSplicing(uint port);
-    void SGL_UpdateEmit();
 
 public slots:
     // Told when the Signal Config page goes away; the dialog keeps nothing of it.

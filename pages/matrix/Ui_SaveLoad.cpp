@@ -128,7 +128,6 @@ void Ui_SaveLoad::SLT_SetSaveLayout(int index)
     }
     saveCombo_->keepCurrent();
     cmdSaveScene(quint32(index));
-    emit SGL_UpdateEmit();
     // A name is one line of the language file.
     QString name = nameEdit_->text();
     name.replace(QLatin1Char('\r'), QLatin1Char(' '));
@@ -156,5 +155,4 @@ void Ui_SaveLoad::SLT_SetLoadLayout(int index)
     // them back so the grid shows what the device now has.
     if (cmdLoadScene(quint32(index)))
         cmdReadRouteTable();
-    emit SGL_UpdateEmit();
 }

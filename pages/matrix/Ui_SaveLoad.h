@@ -21,7 +21,6 @@ public:
     QLineEdit *nameEdit() const { return nameEdit_; }
 
 signals:
-    void SGL_UpdateEmit();
 
 public slots:
     // Told when the Matrix page goes away; the dialog keeps nothing of it.

@@ -487,7 +487,6 @@ void Ui_ScenePolling::recallRow(int row)
     // The recall switches the device's routes without a word: the grid reads
     // them back.
     submitSwitcherCommand(buildReadRouteTable(), pollingOrigin_);
-    emit SGL_UpdateEmit();
 }
 
 void Ui_ScenePolling::SLT_MinWindow() { showMinimized(); }

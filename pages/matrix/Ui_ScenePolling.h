@@ -32,7 +32,6 @@ public:
     void closeScenePolling();
 
 signals:
-    void SGL_UpdateEmit();
     // A line for the Connect tab's status log.
     void SGL_StatusLine(const QString &line);
 

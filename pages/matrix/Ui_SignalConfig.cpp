@@ -584,7 +584,6 @@ void Ui_SignalConfig::SLT_I_InputType(int index)
     const quint32 kind = inputPort(port).boardKind;
     if (kind == 4 || kind == 5)
         cmdReadInputInfo(port); // the audio source follows the type on these boards
-    emit SGL_UpdateEmit();
 }
 
 void Ui_SignalConfig::SLT_O_OutputType(int index)
@@ -598,7 +597,6 @@ void Ui_SignalConfig::SLT_O_OutputType(int index)
     const quint32 kind = outputPort(port).boardKind;
     if (kind == 7 || kind == 8)
         cmdReadOutputInfo(port); // the format list follows the type on these boards
-    emit SGL_UpdateEmit();
 }
 
 void Ui_SignalConfig::SLT_O_OutputFormat(int index)
@@ -611,7 +609,6 @@ void Ui_SignalConfig::SLT_O_OutputFormat(int index)
     if (outputRowWidgets.at(r).format->itemData(index).toUInt() == kNoSignalFormat)
         return;
     cmdSetOutputFormat(portOfRow(quint32(r), signalOutputPage), quint32(index));
-    emit SGL_UpdateEmit();
 }
 
 void Ui_SignalConfig::SLT_I_AudioSelect(int index)
@@ -620,7 +617,6 @@ void Ui_SignalConfig::SLT_I_AudioSelect(int index)
     if (r < 0 || r >= inputRowWidgets.size() || index < 0)
         return;
     cmdSetInputAudioSelect(portOfRow(quint32(r), signalInputPage), quint32(index));
-    emit SGL_UpdateEmit();
 }
 
 void Ui_SignalConfig::SLT_I_Bind(bool checked)
@@ -645,7 +641,6 @@ void Ui_SignalConfig::SLT_I_Bind(bool checked)
             binds[partner] = checked ? 1 : 0;
     }
     cmdWriteInputBinds(binds);
-    emit SGL_UpdateEmit();
 }
 
 void Ui_SignalConfig::setOutputSwitch(int r, bool checked, quint32 item)
@@ -660,7 +655,6 @@ void Ui_SignalConfig::setOutputSwitch(int r, bool checked, quint32 item)
     case 5: cmdSetOutputAudioMute(port, on); break;
     default: cmdSetOutputBlack(port, on); break;
     }
-    emit SGL_UpdateEmit();
 }
 
 void Ui_SignalConfig::SLT_O_AudioMute(bool checked) { setOutputSwitch(senderRow(), checked, 5); }
@@ -681,7 +675,6 @@ void Ui_SignalConfig::SLT_I_Read(bool)
     const quint32 port = portOfRow(quint32(r), signalInputPage);
     clearInputRow(inputRowWidgets.at(r));
     startPortRead(true, port);
-    emit SGL_UpdateEmit();
 }
 
 void Ui_SignalConfig::SLT_O_Read(bool)
@@ -694,7 +687,6 @@ void Ui_SignalConfig::SLT_O_Read(bool)
     const quint32 port = portOfRow(quint32(r), signalOutputPage);
     clearOutputRow(outputRowWidgets.at(r));
     startPortRead(false, port);
-    emit SGL_UpdateEmit();
 }
 
 void Ui_SignalConfig::SLT_BTN_ReadAllInput(bool)
@@ -708,7 +700,6 @@ void Ui_SignalConfig::SLT_BTN_ReadAllInput(bool)
     const quint32 inputs = knownInputs();
     for (quint32 i = 0; i < inputs; ++i) {
         cmdReadInputInfo(i);
-        emit SGL_UpdateEmit();
     }
 }
 
@@ -725,7 +716,6 @@ void Ui_SignalConfig::SLT_BTN_ReadAllOutput(bool)
     const quint32 outputs = knownOutputs();
     for (quint32 o = 0; o < outputs; ++o) {
         cmdReadOutputInfo(o);
-        emit SGL_UpdateEmit();
     }
 }
 
@@ -738,15 +728,12 @@ void Ui_SignalConfig::readAllPorts()
     const quint32 inputs = knownInputs();
     for (quint32 i = 0; i < inputs; ++i) {
         cmdReadInputInfo(i);
-        emit SGL_UpdateEmit();
     }
     cmdReadInputBinds();
-    emit SGL_UpdateEmit();
     startMultiviewCardsRead();
     const quint32 outputs = knownOutputs();
     for (quint32 o = 0; o < outputs; ++o) {
         cmdReadOutputInfo(o);
-        emit SGL_UpdateEmit();
     }
 }
 
@@ -767,7 +754,6 @@ void Ui_SignalConfig::SLT_BTN_MoreWin(bool)
         return;
     auto *dialog = new Ui_More();
     connect(this, &QObject::destroyed, dialog, &Ui_More::SLT_CloseMyDialog);
-    connect(dialog, &Ui_More::SGL_UpdateEmit, this, &Ui_SignalConfig::SGL_UpdateEmit);
     connect(this, &Ui_SignalConfig::SGL_Update_AllBind, dialog, &Ui_More::SLT_Update_AllBind);
     connect(this, &Ui_SignalConfig::SGL_Update_ReportOn, dialog, &Ui_More::SLT_Update_ReportOn);
     connect(this, &Ui_SignalConfig::SGL_Update_IR, dialog, &Ui_More::SLT_Update_IR);

@@ -58,7 +58,6 @@ public:
     quint32 outputRows() const { return signalOutputRows; }
 
 signals:
-    void SGL_UpdateEmit();
     void SGL_UpdateSelect_MV();
     void SGL_JudgeMutex_MVAndSplicing(uint port);
     void SGL_Update_AllBind();

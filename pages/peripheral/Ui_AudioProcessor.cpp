@@ -447,7 +447,6 @@ void Ui_AudioProcessor::readMatrix()
 {
     clearMatrixButtons();
     startAudioMatrixRead();
-    emit SGL_UpdateEmit();
 }
 
 void Ui_AudioProcessor::SLT_BTN_ReadAllInput(bool)
@@ -460,7 +459,6 @@ void Ui_AudioProcessor::readInputs()
 {
     clearStrips(inputs_, true);
     startAudioInputsRead();
-    emit SGL_UpdateEmit();
 }
 
 void Ui_AudioProcessor::SLT_BTN_ReadAllOutput(bool)
@@ -473,7 +471,6 @@ void Ui_AudioProcessor::readOutputs()
 {
     clearStrips(outputs_, true);
     startAudioOutputsRead();
-    emit SGL_UpdateEmit();
 }
 
 // The whole card: crosspoints, then the inputs, then the outputs.
@@ -504,7 +501,6 @@ void Ui_AudioProcessor::SLT_BTN_SwitchMatrix(bool)
     if (!crosspointOf(n, input, output))
         return;
     cmdAudioSetMatrixPoint(input, output, toggled(crosspoints_.at(n)));
-    emit SGL_UpdateEmit();
 }
 
 void Ui_AudioProcessor::SLT_Input_Mute()
@@ -515,7 +511,6 @@ void Ui_AudioProcessor::SLT_Input_Mute()
     if (i < 0)
         return;
     cmdAudioSetInputMute(quint32(i), toggled(inputs_.at(i).mute));
-    emit SGL_UpdateEmit();
 }
 
 void Ui_AudioProcessor::SLT_Input_Phantom()
@@ -526,7 +521,6 @@ void Ui_AudioProcessor::SLT_Input_Phantom()
     if (i < 0)
         return;
     cmdAudioSetInputPhantom(quint32(i), toggled(inputs_.at(i).phantom));
-    emit SGL_UpdateEmit();
 }
 
 void Ui_AudioProcessor::SLT_Input_Sensitivity(int level)
@@ -535,7 +529,6 @@ void Ui_AudioProcessor::SLT_Input_Sensitivity(int level)
     if (i < 0 || !validSensitivity(level))
         return;
     cmdAudioSetInputSensitivity(quint32(i), quint32(level));
-    emit SGL_UpdateEmit();
 }
 
 void Ui_AudioProcessor::SLT_Input_sliderVolume()
@@ -546,7 +539,6 @@ void Ui_AudioProcessor::SLT_Input_sliderVolume()
     const float db = float(inputs_.at(i).slider->value());
     inputs_.at(i).volume->setText(volumeText(db));
     cmdAudioSetInputVolume(quint32(i), db);
-    emit SGL_UpdateEmit();
 }
 
 // The slider follows when the card acknowledges the volume.
@@ -557,7 +549,6 @@ void Ui_AudioProcessor::SLT_Input_lineEditVolume()
     if (i < 0 || !parseVolumeText(inputs_.at(i).volume->text(), db))
         return;
     cmdAudioSetInputVolume(quint32(i), db);
-    emit SGL_UpdateEmit();
 }
 
 void Ui_AudioProcessor::SLT_Output_Mute()
@@ -568,7 +559,6 @@ void Ui_AudioProcessor::SLT_Output_Mute()
     if (o < 0)
         return;
     cmdAudioSetOutputMute(quint32(o), toggled(outputs_.at(o).mute));
-    emit SGL_UpdateEmit();
 }
 
 void Ui_AudioProcessor::SLT_Output_sliderVolume()
@@ -579,7 +569,6 @@ void Ui_AudioProcessor::SLT_Output_sliderVolume()
     const float db = float(outputs_.at(o).slider->value());
     outputs_.at(o).volume->setText(volumeText(db));
     cmdAudioSetOutputVolume(quint32(o), db);
-    emit SGL_UpdateEmit();
 }
 
 void Ui_AudioProcessor::SLT_Output_lineEditVolume()
@@ -589,7 +578,6 @@ void Ui_AudioProcessor::SLT_Output_lineEditVolume()
     if (o < 0 || !parseVolumeText(outputs_.at(o).volume->text(), db))
         return;
     cmdAudioSetOutputVolume(quint32(o), db);
-    emit SGL_UpdateEmit();
 }
 
 // ---- Presets -----------------------------------------------------------------
@@ -606,7 +594,6 @@ void Ui_AudioProcessor::SLT_SetSaveLayout(int layout)
         return;
     }
     cmdAudioSavePreset(quint32(layout));
-    emit SGL_UpdateEmit();
     const QString name = presetName_->text();
     if (name.isEmpty())
         return;
@@ -627,7 +614,6 @@ void Ui_AudioProcessor::SLT_SetLoadLayout(int preset)
         return;
     }
     startAudioPresetLoad(quint32(preset));
-    emit SGL_UpdateEmit();
 }
 
 // ---- IN7 source --------------------------------------------------------------
@@ -646,7 +632,6 @@ void Ui_AudioProcessor::SLT_SetAudioCard_IN7Source(int entry)
     if (!feedOutputUsable(feed, deviceState.outputCount))
         return;
     cmdSwitch(input, feed);
-    emit SGL_UpdateEmit();
 }
 
 void Ui_AudioProcessor::syncIn7Source()

@@ -51,7 +51,6 @@ public:
     void refreshMatrixButtons();
 
 signals:
-    void SGL_UpdateEmit();
 
 public slots:
     // Link down: the card's values are shown disabled, the crosspoints

@@ -280,7 +280,6 @@ void Ui_Peripheral::readAllIoStates()
 {
     for (quint8 function : {IoIn, IoOut, Relay}) {
         queueIo(kRead, function, 0);
-        emit SGL_UpdateEmit();
     }
 }
 
@@ -312,7 +311,6 @@ void Ui_Peripheral::SLT_IO_IN_Read()
     if (!switcherLinkUpOrSay(this))
         return;
     queueIo(kRead, IoIn, 0);
-    emit SGL_UpdateEmit();
 }
 
 void Ui_Peripheral::SLT_IO_OUT_Read()
@@ -320,7 +318,6 @@ void Ui_Peripheral::SLT_IO_OUT_Read()
     if (!switcherLinkUpOrSay(this))
         return;
     queueIo(kRead, IoOut, 0);
-    emit SGL_UpdateEmit();
 }
 
 // The radio buttons stay as they are: the switcher's answer sets them.
@@ -329,7 +326,6 @@ void Ui_Peripheral::SLT_IO_OUT_Write()
     if (!switcherLinkUpOrSay(this))
         return;
     queueIo(kWrite, IoOut, channelMask(ioOut_));
-    emit SGL_UpdateEmit();
 }
 
 void Ui_Peripheral::SLT_Relay_Read()
@@ -337,7 +333,6 @@ void Ui_Peripheral::SLT_Relay_Read()
     if (!switcherLinkUpOrSay(this))
         return;
     queueIo(kRead, Relay, 0);
-    emit SGL_UpdateEmit();
 }
 
 void Ui_Peripheral::SLT_Relay_Write()
@@ -345,7 +340,6 @@ void Ui_Peripheral::SLT_Relay_Write()
     if (!switcherLinkUpOrSay(this))
         return;
     queueIo(kWrite, Relay, channelMask(relay_));
-    emit SGL_UpdateEmit();
 }
 
 // ---- Command rows ---------------------------------------------------------------
@@ -612,7 +606,6 @@ void Ui_Peripheral::sendCmdLine(int line, quint32 gapMs, bool quiet)
     const QByteArray data = cmdline::commandData(quint8(qMax(0, baudCombos_.at(line)->currentIndex())), converted);
     cmdPeripheralPort(quint8(portByte), cmdline::typeByte(type), SerialLine,
                       reinterpret_cast<const quint8 *>(data.constData()), quint8(data.size()), gapMs);
-    emit SGL_UpdateEmit();
 }
 
 void Ui_Peripheral::SLT_SingleSend()

@@ -43,7 +43,6 @@ public:
     int lineCount() const { return typeCombos_.size(); }
 
 signals:
-    void SGL_UpdateEmit();
     // A line for the Connect tab's status log.
     void SGL_StatusLine(const QString &line);
 

@@ -255,7 +255,6 @@ template <typename Cmd> void MyCustomScene::send(Cmd cmd)
     if (!LinkStatus::isConnected())
         return;
     cmd();
-    emit SGL_UpdateEmit();
 }
 
 QRectF MyCustomScene::windowRect(int i) const { return hasWindow(i) ? windowItems_.at(i)->rect() : QRectF(); }

@@ -81,7 +81,6 @@ public:
     void removeAllItems();
 
 signals:
-    void SGL_UpdateEmit();
     void SGL_SyncMV_WinInfo(unsigned char window);
 
 public slots:

@@ -129,7 +129,6 @@ void MyTableWidget::submit(const WallCommand &c)
         cmdWriteTvWall(layout_, c.count);
         break;
     }
-    emit SGL_UpdateEmit();
 }
 
 WallCommandSink MyTableWidget::sink()
@@ -648,8 +647,5 @@ void MyTableWidget::SLT_MultiPanel(bool)
     if (!hasSelectedSplice() || multiPanelBusy)
         return;
     const QVector<quint8> outputs = multiPanelOutputsOf(layout_, clickedCell);
-    if (!startMultiPanelBatch(outputs.constData(), quint32(outputs.size())))
-        return;
-    for (quint8 i = 0; i < multiPanelCount; ++i)
-        emit SGL_UpdateEmit();
+    startMultiPanelBatch(outputs.constData(), quint32(outputs.size()));
 }

@@ -21,8 +21,8 @@
 // splice model (pages/wall/model); this class keeps the wall as its own form
 // (what the device last reported of it, with the operator's changes on top),
 // what it draws (the frame lists, the selection, the band), and hands each
-// command the model emits to its builder with the form's values, emitting
-// SGL_UpdateEmit after every one. The device record (wallLayout) is never
+// command the model emits to its builder with the form's values (queueing
+// it wakes the link). The device record (wallLayout) is never
 // written here: a wall reply replaces the form with it, and every route-table
 // reply (a switch made anywhere, a scene, a reset) its routes.
 class MyTableWidget : public QTableWidget
@@ -73,7 +73,6 @@ public:
     QMenu *contextMenu() const { return cellMenu; }
 
 signals:
-    void SGL_UpdateEmit();
     void SGL_EnableBezel(bool enabled);
 
 public slots:

@@ -120,7 +120,6 @@ void Ui_Multiview::buildUi()
     MyCustomScene *scene = view_->customScene();
     connect(selectBox_, QOverload<int>::of(&QComboBox::activated), this, &Ui_Multiview::SLT_MV_Select);
     connect(scene, &MyCustomScene::SGL_SyncMV_WinInfo, this, &Ui_Multiview::SLT_SyncMV_WinInfo);
-    connect(scene, &MyCustomScene::SGL_UpdateEmit, this, &Ui_Multiview::SGL_UpdateEmit);
     connect(windowBox_, QOverload<int>::of(&QComboBox::activated), this, &Ui_Multiview::SLT_CurrentWindow);
     connect(writeButton_, &QPushButton::clicked, this, &Ui_Multiview::SLT_SetMultiview);
 }
@@ -182,8 +181,7 @@ void Ui_Multiview::refreshMultiviewList()
     scene->setMultiviewIndex(0);
     if (otherEntryShown)
         showEntryFromTable(0);
-    if (startMultiviewListRead())
-        emit SGL_UpdateEmit();
+    startMultiviewListRead();
     if (lastMultiviewCount_ > count) {
         const MultiviewRecord &m = multiviewEntry(0);
         view_->setMultiviewResolution(int(m.width), int(m.height));
@@ -238,7 +236,6 @@ void Ui_Multiview::SLT_MV_Select(int index)
     currentMultiview_ = entry;
     view_->customScene()->setMultiviewIndex(entry);
     cmdReadMultiview(entry);
-    emit SGL_UpdateEmit();
 }
 
 // ---- the window form --------------------------------------------------------------
@@ -332,7 +329,6 @@ void Ui_Multiview::SLT_SetMultiview()
     if (LinkStatus::isConnected()) {
         scene->noteWindowSent(int(w));
         cmdSetMultiviewWindow(currentMultiview_, scene->entryValues().windowCount, w, win);
-        emit SGL_UpdateEmit();
     }
 }
 

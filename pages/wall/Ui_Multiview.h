@@ -38,7 +38,6 @@ public:
     MyCustomView *editor() const { return view_; }
 
 signals:
-    void SGL_UpdateEmit();
 
 public slots:
     void SLT_MV_Select(int index);

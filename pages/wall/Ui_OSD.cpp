@@ -306,9 +306,7 @@ void Ui_OSD::SLT_OSDSelect(int index)
     if (!readable)
         return;
     cmdReadOsdText(osdCurrentPort_, osdCurrentSide_);
-    emit SGL_UpdateEmit();
     cmdReadOsdAttributes(osdCurrentPort_, osdCurrentSide_);
-    emit SGL_UpdateEmit();
 }
 
 void Ui_OSD::SLT_OSDStatus(int index)
@@ -316,7 +314,6 @@ void Ui_OSD::SLT_OSDStatus(int index)
     if (index < 0 || !portPicked_)
         return;
     cmdSetOsdStatus(osdCurrentPort_, osdCurrentSide_, quint32(index));
-    emit SGL_UpdateEmit();
 }
 
 void Ui_OSD::SLT_JumpToLabelConfig()
@@ -344,7 +341,6 @@ void Ui_OSD::SLT_OSD_TextRead()
         return;
     textEdit_->clear();
     cmdReadOsdText(osdCurrentPort_, osdCurrentSide_);
-    emit SGL_UpdateEmit();
 }
 
 void Ui_OSD::SLT_OSD_TextWrite()
@@ -375,7 +371,6 @@ void Ui_OSD::SLT_OSD_TextWrite()
     }
     cmdWriteOsdText(osdCurrentPort_, osdCurrentSide_, reinterpret_cast<const quint8 *>(text.bytes.constData()),
                     quint32(text.bytes.size()));
-    emit SGL_UpdateEmit();
 }
 
 // ---- attributes ----------------------------------------------------------------------
@@ -410,7 +405,6 @@ void Ui_OSD::SLT_AttributeRead()
     if (!switcherLinkUpOrSay(this) || !portPicked_)
         return;
     cmdReadOsdAttributes(osdCurrentPort_, osdCurrentSide_);
-    emit SGL_UpdateEmit();
 }
 
 void Ui_OSD::SLT_AttributeWrite()
@@ -443,7 +437,6 @@ void Ui_OSD::SLT_AttributeWrite()
     const QByteArray block = osd::attributeBlock(a);
     cmdWriteOsdAttributes(osdCurrentPort_, osdCurrentSide_, reinterpret_cast<const quint8 *>(block.constData()),
                           quint32(block.size()));
-    emit SGL_UpdateEmit();
 }
 
 void Ui_OSD::SLT_AllPort_AttributeWrite()

@@ -53,7 +53,6 @@ public:
     quint32 currentPort() const { return osdCurrentPort_; }
 
 signals:
-    void SGL_UpdateEmit();
 
 public slots:
     // Link down: the picked port and its values are dropped.

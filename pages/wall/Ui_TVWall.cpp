@@ -97,7 +97,6 @@ void Ui_TVWall::buildUi()
     connect(writeButton_, &QPushButton::clicked, this, &Ui_TVWall::SLT_SetTvWallInfo);
     connect(readButton_, &QPushButton::clicked, this, &Ui_TVWall::SLT_ReadTvWallInfo);
     connect(bezelWriteButton_, &QPushButton::clicked, this, &Ui_TVWall::SLT_SetBezelInfo);
-    connect(grid_, &MyTableWidget::SGL_UpdateEmit, this, &Ui_TVWall::SGL_UpdateEmit);
     connect(grid_, &MyTableWidget::SGL_EnableBezel, this, &Ui_TVWall::SLT_EnableBezel);
     connect(this, &Ui_TVWall::SGL_UpdateContent_TvWall, grid_, &MyTableWidget::SLT_UpdateContent_TvWall);
     connect(this, &Ui_TVWall::SGL_SetTvWall_Bezel, grid_, &MyTableWidget::SLT_SetTvWall_Bezel);
@@ -185,7 +184,6 @@ void Ui_TVWall::SLT_ReadTvWallInfo(bool)
 void Ui_TVWall::requestTvWall()
 {
     cmdReadTvWall();
-    emit SGL_UpdateEmit();
 }
 
 void Ui_TVWall::setWallSize(quint32 rows, quint32 columns)

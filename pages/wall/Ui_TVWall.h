@@ -44,7 +44,6 @@ public:
     MyTableWidget *grid() const { return grid_; }
 
 signals:
-    void SGL_UpdateEmit();
     void SGL_UpdateContent_TvWall();
     void SGL_SetTvWall_Bezel(uint left, uint right, uint up, uint bottom);
 

@@ -175,7 +175,7 @@ private slots:
         sent(frame(0x8A, "0100"));
         QVERIFY(apptest::replyDecoderOf(*window).isOutstanding(0x8A));
         // The link goes down before the answer.
-        emit window->connectionPage()->SGL_ConnectStatus(false);
+        emit window->link().linkStatusChanged(false);
         QVERIFY(!apptest::replyDecoderOf(*window).isOutstanding(0x8A));
         sent(frame(0x8A, "0100"));
         deliver({frame(0x8A, "0100")});

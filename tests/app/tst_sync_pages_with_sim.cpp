@@ -848,7 +848,6 @@ private slots:
         // A command queued after Stop leaves after everything queued before.
         const SwitcherBuilt marker = buildReadInputInfo(0);
         QVERIFY(submitSwitcherCommand(marker));
-        window->unifyUpdateEmit();
         QTRY_VERIFY_WITH_TIMEOUT(written.mid(writtenAtStop).contains(marker.frame), 20000);
         for (const QByteArray &f : written.mid(writtenAtStop))
             QVERIFY2(!isRecall(f), f.toHex(' ').constData());

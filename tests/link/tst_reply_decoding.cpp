@@ -389,8 +389,7 @@ std::vector<Case> cases()
                      w.edidReadOff = 0x20;
                  },
                  {QStringLiteral("matrixOutEdid(2,%1,32)")
-                      .arg(QString(QStringLiteral("AA ").repeated(16) + QStringLiteral("55 ").repeated(16)).trimmed()),
-                  "unifyUpdateEmit()"}});
+                      .arg(QString(QStringLiteral("AA ").repeated(16) + QStringLiteral("55 ").repeated(16)).trimmed())}});
     c.push_back({"EDID read last chunk", [](ReplyDecoder &) { record::edidReadBusy = 1; },
                  frameOf(0xB8, hex("0280f0") + QByteArray(16, '\x01')),
                  [](World &w) {
@@ -423,7 +422,7 @@ std::vector<Case> cases()
     c.push_back({"EDID write acknowledgement at 0x20",
                  [](ReplyDecoder &d) { counts16(d); record::edidWriteBusy = 1; },
                  frameOf(0xB8, hex("014020") + QByteArray(16, '\0')),
-                 [](World &w) { w.edidWriteOff = 0x30; }, {"unifyUpdateEmit()"}});
+                 [](World &w) { w.edidWriteOff = 0x30; }, {}});
     c.push_back({"EDID write acknowledgement at 0xF0", [](ReplyDecoder &) { record::edidWriteBusy = 1; },
                  frameOf(0xB8, hex("0140f0") + QByteArray(16, '\0')), [](World &w) { w.edidWriteBusy = 0; },
                  {"matrixEdidMessage(EDID Write Success.)"}});
@@ -1026,7 +1025,6 @@ void tst_ReplyDecoding::edidNextChunksAreQueued()
     QCOMPARE(quint8(node.data.at(5)), quint8(0x40));
     QCOMPARE(quint8(node.data.at(6)), quint8(0x40));
     QCOMPARE(node.data.mid(7, 16), QByteArray(16, '\x3c'));
-    QCOMPARE(targets->named("unifyUpdateEmit").size(), 2);
 }
 
 void tst_ReplyDecoding::configReadInThreePackets()

@@ -91,6 +91,43 @@ private slots:
         link.disconnectLink();
     }
 
+    // Queueing a command wakes the link: nobody calls requestSend, and every
+    // frame of a burst leaves, in the order it was queued, whichever entry
+    // queued it.
+    void queueingWakesTheLink_data()
+    {
+        QTest::addColumn<int>("commands");
+        QTest::addColumn<bool>("raw");
+        QTest::newRow("one command") << 1 << false;
+        QTest::newRow("a burst of commands") << 20 << false;
+        QTest::newRow("raw frames") << 5 << true;
+    }
+
+    void queueingWakesTheLink()
+    {
+        QFETCH(int, commands);
+        QFETCH(bool, raw);
+        LoopbackPeer peer;
+        QVERIFY(peer.listen());
+        SwitcherLink link;
+        QVERIFY(connectTcp(link, peer));
+        QList<QByteArray> queued;
+        for (int i = 0; i < commands; ++i) {
+            const QByteArray frame = switcherFrame(Cmd::ReadRouteTable, QByteArray(1, char(i)));
+            queued.append(frame);
+            if (raw)
+                QVERIFY(SwitcherLink::queueRawFrame(frame));
+            else
+                queueFrame(frame, withGap(0));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(peer.arrivals.count(), commands, 5000 + commands * 200);
+        QList<QByteArray> arrived;
+        for (const Stamped &s : peer.arrivals.items())
+            arrived.append(s.bytes);
+        QCOMPARE(arrived, queued);
+        link.disconnectLink();
+    }
+
     // A reply time-out already on its way when the link is disconnected is
     // not reported: no stale "Unable to communicate" box for a gone link.
     void timeoutOfGoneLinkIsDropped_data()

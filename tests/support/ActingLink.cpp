@@ -33,11 +33,13 @@ ActingLink::ActingLink(LinkState state)
     if (LinkStatus::state() != LinkState::None)
         giveUp("another link is up");
     link_ = std::make_unique<SwitcherLink>();
+    quiet_ = std::make_unique<SwitcherLink>();
     become(state);
 }
 
 ActingLink::~ActingLink()
 {
+    quiet_.reset();
     link_.reset();
     peer_.reset();
     if (ptyMaster_ >= 0)

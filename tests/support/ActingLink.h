@@ -4,8 +4,11 @@
 // the test's own, connected through its real connect calls to a peer on this
 // machine (a loopback TCP listener that never answers, or a pseudo-terminal
 // for the serial link). Pages and builders then see the link state and the
-// open queues exactly as with a device; nothing is ever sent, since no one
-// asks this link to send. The state goes back to no link when the object goes.
+// open queues exactly as with a device; nothing is ever sent: a second link
+// without a transport, made after it, is the newest link, the one that a
+// queued command wakes (SwitcherLink::wake), and it has nothing to send
+// with. What was queued stays on the send list for the test to take. The
+// state goes back to no link when the object goes.
 //
 // The link a window owns is left alone: its own connect would start the
 // window's synchronisation. Make an ActingLink only while no other link is up.
@@ -45,6 +48,7 @@ private:
     void connectSerial();
 
     std::unique_ptr<SwitcherLink> link_;
+    std::unique_ptr<SwitcherLink> quiet_; // woken instead of link_
     std::unique_ptr<QTcpServer> peer_;
     int ptyMaster_ = -1;
 };

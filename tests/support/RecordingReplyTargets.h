@@ -66,7 +66,6 @@ protected:
 
 public:
     void updateOptionalTabs() override { note("updateOptionalTabs"); }
-    void unifyUpdateEmit() override { note("unifyUpdateEmit"); }
     void sendMultiPanelResolutions() override { note("sendMultiPanelResolutions"); }
     void moduleFound(const FoundModule &m) override { note("moduleFound", {arg(m.name), arg(m.ip), arg(m.mac), arg(m.version)}); }
     void moduleConfigRead(const NetworkModuleConfig &block) override { note("moduleConfigRead", {arg(block)}); }

@@ -2,7 +2,8 @@
 
 // Recording ReplyTargets whose read steps queue what the pages queue for a
 // synchronisation (route table, every port, binds, wall, peripheral states,
-// audio card, preview source), then call kick() as the page's send relay.
+// audio card, preview source), then call kick(): with no link object here, it
+// wakes the service as the link wakes itself for every queued command.
 // Header-only: the sync test and the synchronisation benchmark share it.
 
 #include "link/transport/AudioSend.h"
@@ -19,11 +20,6 @@ class SyncTargets : public RecordingReplyTargets
 public:
     std::function<void()> kick = [] {}; // the main window's send relay
 
-    void unifyUpdateEmit() override
-    {
-        RecordingReplyTargets::unifyUpdateEmit();
-        kick();
-    }
     void requestRouteTable() override
     {
         RecordingReplyTargets::requestRouteTable();

@@ -139,7 +139,7 @@ struct WallCommand
 
 // Called for each command at the moment it is due: the wall the action works
 // on already holds what that command sends, so the sink calls the builder
-// with it at once (and the page emits its SGL_UpdateEmit).
+// with it at once.
 using WallCommandSink = std::function<void(const WallCommand &)>;
 
 // Splices a range of more than one cell, none of whose outputs is spliced:

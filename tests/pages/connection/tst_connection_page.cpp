@@ -169,9 +169,13 @@ private slots:
         MessageBoxDriver boxes;
         boxes.queueAnswer(MessageBoxDriver::Ok);
         setPortCombo(p, QStringLiteral("/dev/mc-no-such-port"));
-        QSignalSpy status(p, &Ui_Uart_Network::SGL_ConnectStatus);
+        QSignalSpy status(&w.link(), &SwitcherLink::linkStatusChanged);
+        auto *systemRead = child<QPushButton>(apptest::pageOf<Ui_System>(w), "pushButton_UartReadDevice");
         uartButton(p)->click();
         QCOMPARE(int(LinkStatus::state()), 1);
+        // A port asked for is not a link: no page hears of one.
+        QVERIFY(systemRead->isHidden());
+        QVERIFY(child<QPushButton>(p, "pushButton_UartReadDevice")->isHidden());
         QVERIFY(linkFieldsLocked(p));
         QCOMPARE(uartButton(p)->text(), S_ConnectDisconnect[1]);
         QVERIFY(!networkButton(p)->isEnabled());
@@ -185,7 +189,10 @@ private slots:
         QVERIFY(!p->linkStatusOk());
         QVERIFY(!linktest::linkThreadRuns(w.link(), "serial link"));
         QCOMPARE(record::deviceIdentified, quint8(0));
+        // The link said only that it is down, never that it was up.
+        QCOMPARE(status.count(), 1);
         QCOMPARE(status.last().at(0).toBool(), false);
+        QVERIFY(systemRead->isHidden());
     }
 
     void invalidNetworkFields_data()
@@ -365,11 +372,9 @@ private slots:
         QVERIFY(search->rows().isEmpty());
         search->moduleFound({"three", "10.0.0.4", "00-11-22-33-44-57", "V3"});
         QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("1"));
-        QSignalSpy send(search, &ModuleSearch::sendRequested);
         QSignalSpy selected(search, &ModuleSearch::currentRowDropped);
         p->SLT_SelectDevice(tree->topLevelItem(0), 0);
         QCOMPARE(selected.count(), 1);
-        QCOMPARE(send.count(), 0);
     }
 
     void moduleBlockFillsNetworkFields_data()
@@ -431,7 +436,7 @@ private slots:
         Ui_Main w;
         Ui_Uart_Network *p = page(w);
         MessageBoxDriver boxes;
-        QSignalSpy status(p, &Ui_Uart_Network::SGL_ConnectStatus);
+        QSignalSpy status(&w.link(), &SwitcherLink::linkStatusChanged);
         p->SLT_ConnectStatus_TcpClient(true, 0);
         p->SLT_ConnectStatus_TcpClient(false, 5);
         p->SLT_ConnectStatus_SerialPort(true, 0);
@@ -452,11 +457,11 @@ private slots:
         Ui_Uart_Network *p = page(w);
         setPortCombo(p, path);
         MessageBoxDriver boxes;
-        QSignalSpy status(p, &Ui_Uart_Network::SGL_ConnectStatus);
+        QSignalSpy status(&w.link(), &SwitcherLink::linkStatusChanged);
         uartButton(p)->click();
         QCOMPARE(int(LinkStatus::state()), 1);
-        // The pages are told of the link once it is the serial one.
-        QVERIFY(!child<QPushButton>(p, "pushButton_UartReadDevice")->isHidden());
+        // The pages are told of the link once the port has really opened.
+        QTRY_VERIFY(!child<QPushButton>(p, "pushButton_UartReadDevice")->isHidden());
         QCOMPARE(uartButton(p)->text(), S_ConnectDisconnect[1]);
         QVERIFY(!networkButton(p)->isEnabled());
         QVERIFY(linkFieldsLocked(p));
@@ -465,7 +470,7 @@ private slots:
         QVERIFY(sw->frames().at(0).checksumValid);
         QCOMPARE(sw->records().at(0).bytes, kIdentifyFrame); // nothing before it
         QVERIFY(linkFieldsLocked(p));
-        QVERIFY(status.count() >= 2);
+        QCOMPARE(status.count(), 1);
         QVERIFY(status.last().at(0).toBool());
         QVERIFY(!child<QPushButton>(p, "pushButton_UartReadDevice")->isHidden());
         QCOMPARE(boxes.boxes().size(), 0);
@@ -492,7 +497,7 @@ private slots:
         record::deviceState.inputCount = 16;
         record::deviceState.outputCount = 16;
         QList<quint32> countsWhenTold;
-        connect(p, &Ui_Uart_Network::SGL_ConnectStatus, p, [&countsWhenTold](bool linked) {
+        connect(&w.link(), &SwitcherLink::linkStatusChanged, p, [&countsWhenTold](bool linked) {
             if (!linked)
                 countsWhenTold << record::deviceState.inputCount << record::deviceState.outputCount << record::deviceIdentified;
         });
@@ -625,7 +630,6 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QString, boxAfter);
         Ui_Debug console;
-        QSignalSpy send(&console, &Ui_Debug::SGL_UpdateEmit);
         acting.become(LinkState(transport));
         tcpClientQueues.open();
         serialPortQueues.open();
@@ -642,14 +646,12 @@ private slots:
         QueueNode node;
         if (queued.isEmpty()) {
             QCOMPARE(tcpClientQueues.sendCount() + serialPortQueues.sendCount(), 0);
-            QCOMPARE(send.count(), 0);
         } else {
             QCOMPARE(q.sendCount(), 1);
             QVERIFY(q.tryTakeSend(node));
             QCOMPARE(node.data, queued);
             QCOMPARE(int(node.descriptor.waitReply), 0);
             QCOMPARE(node.descriptor.gapMs, 0u);
-            QCOMPARE(send.count(), 1);
         }
     }
 

@@ -180,7 +180,7 @@ private slots:
         Ui_Uart_Network *p = w.connectionPage();
         pointAtSwitcher(p, QStringLiteral("10.78.1.9"), sw.port);
         MessageBoxDriver boxes;
-        QSignalSpy status(p, &Ui_Uart_Network::SGL_ConnectStatus);
+        QSignalSpy status(&w.link(), &SwitcherLink::linkStatusChanged);
         networkButton(p)->click();
         QCOMPARE(int(LinkStatus::state()), 2);
         if (delayMs > 0)
@@ -257,7 +257,7 @@ private slots:
         QVERIFY(search->uartReadMode());
         QSignalSpy cleared(search, &ModuleSearch::listCleared);
         QSignalSpy startover(search, &ModuleSearch::startOverModuleLink);
-        QSignalSpy send(search, &ModuleSearch::sendRequested);
+        QSignalSpy sent(&w.link(), &SwitcherLink::frameSent);
         child<QPushButton>(p, "pushButton_SearchDevice")->click();
         QVERIFY(!search->uartReadMode());
         QCOMPARE(child<QTreeWidget>(p, "treeWidget_SearchList")->topLevelItemCount(), 0);
@@ -265,7 +265,8 @@ private slots:
         QCOMPARE(cleared.count(), 1);
         QCOMPARE(startover.count(), 1);
         QCOMPARE(startover.at(0).at(0).toBool(), true);
-        QCOMPARE(send.count(), 1);
+        // Queueing the search woke the module link: it goes out unasked.
+        QTRY_VERIFY_WITH_TIMEOUT(!sent.isEmpty(), 10000);
     }
 
     void droppedLinkDisconnects()

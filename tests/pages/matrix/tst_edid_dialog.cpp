@@ -286,10 +286,8 @@ void tst_EdidDialog::modeChoiceAndReply()
     QCOMPARE(modes->currentText(), QStringLiteral("USER"));
 
     // Choosing a mode sets it in the device.
-    QSignalSpy updates(dialog, &Ui_Edid::SGL_UpdateEmit);
     modes->setCurrentIndex(3);
     emit modes->activated(3);
-    QCOMPARE(updates.count(), 1);
     const QList<QByteArray> sent = pump();
     QCOMPARE(sent, QList<QByteArray>{buildSetInputEdidMode(2, 3).frame});
     QCOMPARE(sim_->model().inputPorts[2].edidMode, quint8(3));

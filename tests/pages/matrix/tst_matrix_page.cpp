@@ -430,12 +430,10 @@ void tst_MatrixPage::clickQueuesTheShownCell()
     syncWith(page, sim, 20, 40);
     press(button(page, "moveRight"), rights);
     press(button(page, "moveDown"), downs);
-    QSignalSpy updates(&page, &Ui_Matrix::SGL_UpdateEmit);
 
     QPushButton *b = page.buttons().at(cell);
     QVERIFY(b->isVisible());
     QTest::mouseClick(b, Qt::LeftButton);
-    QCOMPARE(updates.count(), 1);
     const QList<QByteArray> sent = deliver(page, sim);
     QCOMPARE(sent, QList<QByteArray>{switchFrame(input, output)});
     QCOMPARE(sim.model().routes.at(int(output)), quint8(input));
@@ -694,9 +692,7 @@ void tst_MatrixPage::disconnectShowsResetCounts()
 void tst_MatrixPage::requestRouteTableQueuesTheRead()
 {
     Ui_Matrix page;
-    QSignalSpy updates(&page, &Ui_Matrix::SGL_UpdateEmit);
     page.requestRouteTable();
-    QCOMPARE(updates.count(), 1);
     QCOMPARE(takeFrames(), QList<QByteArray>{frame(0x12, QByteArray(1, '\0'))});
 }
 
@@ -771,7 +767,6 @@ void tst_MatrixPage::severalExpandInputs()
 // route-table answer marks the cell.
 void tst_MatrixPage::overTheTcpLink()
 {
-    tcpClientQueues.close();
     acting.become(LinkState::None);
     Ui_Matrix page;
     SimSwitcher sim(SimDeviceModel::make(20, 40));
@@ -779,40 +774,21 @@ void tst_MatrixPage::overTheTcpLink()
     MatrixTargets targets;
     targets.page = &page;
     ReplyDecoder decoder(targets);
-    QThread thread;
-    auto service = std::make_unique<ServiceTcpClient>(tcpClientQueues);
-    service->attachToThread(&thread);
-    // Ends the thread before its objects go, also when a check fails.
-    struct Stop
-    {
-        std::function<void()> run;
-        ~Stop() { run(); }
-    } stop{[&] {
-        stopTransportThread(thread);
-        service.reset();
-    }};
-    auto kick = [&] { QMetaObject::invokeMethod(service.get(), "SLT_RealSendData_TcpClient", Qt::QueuedConnection); };
-    connect(&page, &Ui_Matrix::SGL_UpdateEmit, this, kick);
-    connect(service.get(), &ServiceTcpClient::SGL_UpdateSendData_TcpClient, this,
-            [&](const QByteArray &f) { decoder.commandSent(f); });
-    connect(service.get(), &ServiceTcpClient::SGL_UpdateRecvData_TcpClient, this, [&] {
+    // A link of its own, the newest: what the page queues wakes it.
+    SwitcherLink link;
+    connect(&link, &SwitcherLink::frameSent, this, [&](const QByteArray &f) { decoder.commandSent(f); });
+    connect(&link, &SwitcherLink::switcherFramesReady, this, [&] {
         std::deque<QueueNode> frames;
         if (linktest::takeAllReceived(tcpClientQueues, frames)) {
             for (const QueueNode &n : frames)
                 decoder.decodeDeviceReply(n.data);
         }
     });
-    connect(service.get(), &ServiceTcpClient::SGL_ConnectStatus_TcpClient, this, [&](bool ok, int) {
-        if (ok) {
+    connect(&link, &SwitcherLink::tcpConnectResult, this, [&](bool ok, int) {
+        if (ok)
             cmdIdentifyDevice();
-            kick();
-        }
     });
-    thread.start();
-    acting.become(LinkState::Tcp);
-    QMetaObject::invokeMethod(service.get(), "SLT_SyncConnect_TcpClient", Qt::QueuedConnection,
-                              Q_ARG(QString, QStringLiteral("127.0.0.1")), Q_ARG(QString, QStringLiteral("127.0.0.1")),
-                              Q_ARG(QString, QString::number(sim.tcpPort())));
+    link.connectTcp(QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.1"), QString::number(sim.tcpPort()));
 
     // Identification, rebuild for 20 x 40, route table read and shown.
     QTRY_COMPARE_WITH_TIMEOUT(targets.named("matrixRefreshPage").size(), 1, 10000);
@@ -1035,7 +1011,6 @@ void tst_MatrixPage::layoutSaveWithName()
     SimSwitcher sim;
     Ui_SaveLoad dialog;
     dialog.show();
-    QSignalSpy updates(&dialog, &Ui_SaveLoad::SGL_UpdateEmit);
     MessageBoxDriver driver;
     driver.queueAnswers({MessageBoxDriver::Yes, MessageBoxDriver::Yes});
 
@@ -1043,7 +1018,6 @@ void tst_MatrixPage::layoutSaveWithName()
     pick(dialog.saveCombo(), 2);
     QCOMPARE(driver.boxes().size(), 1);
     QCOMPARE(driver.boxes().at(0).text, SMSG_SaveMessage);
-    QCOMPARE(updates.count(), 1);
     QCOMPARE(takeFrames(), QList<QByteArray>{frame(0x02, QByteArray(1, '\x02'))});
     QCOMPARE(dialog.saveCombo()->itemText(2), QString("Stage"));
     QCOMPARE(dialog.loadCombo()->itemText(2), QString("Stage"));
@@ -1063,7 +1037,6 @@ void tst_MatrixPage::layoutAnswerNoSendsNothing()
     record::deviceState.sceneCount = 8;
     Ui_SaveLoad dialog;
     dialog.show();
-    QSignalSpy updates(&dialog, &Ui_SaveLoad::SGL_UpdateEmit);
     MessageBoxDriver driver;
     driver.queueAnswers({MessageBoxDriver::No, MessageBoxDriver::No});
     dialog.nameEdit()->setText("Stage");
@@ -1071,7 +1044,6 @@ void tst_MatrixPage::layoutAnswerNoSendsNothing()
     pick(dialog.loadCombo(), 3);
     QCOMPARE(driver.boxes().size(), 2);
     QCOMPARE(driver.boxes().at(1).text, SMSG_LoadMessage);
-    QCOMPARE(updates.count(), 0);
     QVERIFY(takeFrames().isEmpty());
     QCOMPARE(dialog.nameEdit()->text(), QString("Stage"));
     QCOMPARE(dialog.saveCombo()->itemText(2), QString("Layout-3"));
@@ -1109,7 +1081,6 @@ void tst_MatrixPage::layoutButtonNeedsALink()
     QTemporaryDir home;
     qputenv("MATRIX_CONSOLE_HOME", home.path().toUtf8());
     auto *page = new Ui_Matrix;
-    QSignalSpy updates(page, &Ui_Matrix::SGL_UpdateEmit);
     acting.become(LinkState::None);
     {
         // Without a link the button opens nothing and says why.
@@ -1137,7 +1108,6 @@ void tst_MatrixPage::layoutButtonNeedsALink()
     MessageBoxDriver driver;
     driver.queueAnswer(MessageBoxDriver::Yes);
     pick(dialog->loadCombo(), 1);
-    QCOMPARE(updates.count(), 1); // relayed through the page
     QCOMPARE(takeFrames(), (QList<QByteArray>{frame(0x03, QByteArray(1, '\x01')), frame(0x12, QByteArray(1, '\0'))}));
 
     // The EDID and scene-polling buttons open their own dialogs.

@@ -214,10 +214,8 @@ void tst_MoreDialog::eachControlQueuesItsFrame()
     QFETCH(QList<QByteArray>, frames);
     QVERIFY(open(multiviewModel()));
     deliver(*page, device, others);
-    QSignalSpy emits(page.get(), &Ui_SignalConfig::SGL_UpdateEmit);
     QVERIFY(operate(dialog->findChild<QWidget *>(widget), index));
     QCOMPARE(takeFrames(), frames);
-    QCOMPARE(emits.count(), 1);
 }
 
 void tst_MoreDialog::userResolutionBounds()

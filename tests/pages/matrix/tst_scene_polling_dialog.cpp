@@ -453,7 +453,6 @@ void tst_ScenePollingDialog::pollingRecallsEachSceneInOrder()
     // The first row's name cell is current before Start: still recalled.
     polling(&dialog)->setCurrentCell(0, 2);
     QVERIFY(takeQueuedFrames().isEmpty());
-    QSignalSpy updates(&dialog, &Ui_ScenePolling::SGL_UpdateEmit);
     press(&dialog, "startStopButton");
     QVERIFY(dialog.pollingActive());
     QCOMPARE(child<QPushButton>(&dialog, "startStopButton")->text(), QStringLiteral("Stop"));
@@ -462,7 +461,6 @@ void tst_ScenePollingDialog::pollingRecallsEachSceneInOrder()
         QVERIFY2(!child<QWidget>(&dialog, locked)->isEnabled(), locked);
     QVERIFY(child<QWidget>(&dialog, "minimizeButton")->isEnabled());
     QCOMPARE(framesAfterEvents(), recalled({0})); // the 0 ms first shot
-    QCOMPARE(updates.count(), 1);
     auto *timer = dialog.findChild<QTimer *>(QStringLiteral("pollingTimer"));
     QVERIFY(timer);
     QVERIFY(timer->isActive());
@@ -474,7 +472,6 @@ void tst_ScenePollingDialog::pollingRecallsEachSceneInOrder()
         dialog.SLT_SendTimer_Timeout();
         QCOMPARE(takeQueuedFrames(), recalled({scene}));
     }
-    QCOMPARE(updates.count(), 5);
 
     press(&dialog, "startStopButton");
     QVERIFY(!dialog.pollingActive());
@@ -634,13 +631,11 @@ void tst_ScenePollingDialog::openedFromTheMatrixPage()
             dialog = d;
     QVERIFY(dialog->testAttribute(Qt::WA_DeleteOnClose));
     QVERIFY(!dialog->isModal());
-    QSignalSpy relayed(page.get(), &Ui_Matrix::SGL_UpdateEmit);
     tick(scenes(dialog), {2});
     press(dialog, "addButton");
     child<QLineEdit>(dialog, "timeEdit")->setText(QStringLiteral("5"));
     press(dialog, "startStopButton");
-    QTRY_COMPARE(relayed.count(), 1);
-    QCOMPARE(takeQueuedFrames(), recalled({2}));
+    QCOMPARE(framesAfterEvents(), recalled({2}));
     // The page going away closes polling and writes the groups.
     page.reset();
     QVERIFY(!dialog->pollingActive());

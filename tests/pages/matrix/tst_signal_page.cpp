@@ -273,10 +273,8 @@ void tst_SignalPage::eachControlQueuesItsFrame()
     QFETCH(int, index);
     QFETCH(QList<QByteArray>, frames);
     syncMixed();
-    QSignalSpy emits(&page(), &Ui_SignalConfig::SGL_UpdateEmit);
     QVERIFY(operate(page().findChild<QWidget *>(widget), index));
     QCOMPARE(takeFrames(), frames);
-    QCOMPARE(emits.count(), frames.isEmpty() ? 0 : 1);
 }
 
 // The device's answers refresh the row: a kind-4 input turned to CVBS takes
@@ -323,14 +321,12 @@ void tst_SignalPage::readOneAndAll()
     QCOMPARE(cell<QComboBox>(page(), "SignalConfig-OutputFormat-O", 3)->currentText(), QString("AUTO"));
 
     // Read All Input keeps the binds and reads every input in order.
-    QSignalSpy emits(&page(), &Ui_SignalConfig::SGL_UpdateEmit);
     page().findChild<QPushButton *>("readAllInput")->click();
     QCOMPARE(record::deviceState.inputPortStates[4].boardKind, 0u);
     QCOMPARE(record::deviceState.inputPortStates[4].bind, quint8(1));
     QCOMPARE(cell<QComboBox>(page(), "SignalConfig-InputType-I", 4)->count(), 0);
     const QList<QByteArray> sent = deliver(page(), device, others);
     QCOMPARE(sent.size(), 16);
-    QCOMPARE(emits.count(), 16);
     for (int i = 0; i < 16; ++i)
         QCOMPARE(sent.at(i), frame(0x7F, bytes({quint32(i), 0xC0})));
     QCOMPARE(cell<QComboBox>(page(), "SignalConfig-InputType-I", 4)->currentText(), QString("VGA"));

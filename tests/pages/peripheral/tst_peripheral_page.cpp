@@ -289,7 +289,6 @@ void tst_PeripheralPage::unlinkedQueuesNothing()
     setRows(page, 1);
     child<QLineEdit>(page, "Peripheral-CmdLine0")->setText("abc");
     acting.become(LinkState::None);
-    QSignalSpy emitted(&page, &Ui_Peripheral::SGL_UpdateEmit);
     // Each button says that a link is needed, and queues nothing.
     for (const char *name : {"IO-IN-Read", "IO-OUT-Read", "IO-OUT-Write", "Relay-Read", "Relay-Write",
                              "Peripheral-SingleSend0", "Peripheral-GroupSend0"}) {
@@ -302,7 +301,6 @@ void tst_PeripheralPage::unlinkedQueuesNothing()
     }
     acting.become(LinkState::Tcp);
     QVERIFY(takeNodes().isEmpty());
-    QCOMPARE(emitted.count(), 0);
 }
 
 void tst_PeripheralPage::synchronisationReadsAllThree()

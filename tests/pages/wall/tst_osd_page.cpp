@@ -88,11 +88,9 @@ struct Rig
     SimSwitcher sim;
     Ui_OSD page;
     ReplyDecoder decoder{osdOnly(&page)};
-    int updates = 0;
 
     Rig()
     {
-        QObject::connect(&page, &Ui_OSD::SGL_UpdateEmit, [this] { ++updates; });
         page.resize(1300, 620);
         page.show();
     }
@@ -287,7 +285,6 @@ void tst_OsdPage::everyPortReadsItsOwnValues()
 
     const QList<QByteArray> sent = rig.pick(entry);
     QCOMPARE(sent, (QList<QByteArray>{readText(quint32(port), output), readAttributes(quint32(port), output)}));
-    QCOMPARE(rig.updates, 2);
     QCOMPARE(rig.page.currentSide(), quint8(output ? 1 : 0));
     QCOMPARE(rig.page.currentPort(), quint32(port));
     QVERIFY(rig.group("contentGroup")->isVisible());

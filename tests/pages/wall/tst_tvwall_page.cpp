@@ -216,11 +216,9 @@ struct Rig
     Ui_TVWall page;
     LinkRoot root;
     ReplyDecoder decoder{wallOnly(&page, &root)};
-    int updates = 0;
 
     Rig()
     {
-        QObject::connect(&page, &Ui_TVWall::SGL_UpdateEmit, [this] { ++updates; });
         page.setAdminAllowed(true);
         page.resize(900, 700);
         page.show();
@@ -390,12 +388,10 @@ void tst_TvWallPage::wallSizeWriteAndReadBack()
 {
     Rig rig;
     rig.sync(SimDeviceModel::make(16, 16));
-    rig.updates = 0;
 
     // Write with nothing spliced: the grid is rebuilt and the new size is
     // written at once, so the switcher holds what the page shows.
     QCOMPARE(rig.writeSize(3, 3), QList<QByteArray>() << ExpectedWall(3, 3).write());
-    QCOMPARE(rig.updates, 1);
     QCOMPARE(rig.sim.model().wallRows, quint8(3));
     QCOMPARE(rig.sim.model().wallColumns, quint8(3));
     QCOMPARE(rig.grid()->rowCount(), 3);
@@ -409,7 +405,6 @@ void tst_TvWallPage::wallSizeWriteAndReadBack()
     wall.splice(members);
     QCOMPARE(rig.splice(0, 4), QList<QByteArray>() << switchTo(0, {0, 1, 3, 4}) << positions(members, 2, 2, 3)
                                                    << wall.write());
-    QCOMPARE(rig.updates, 7);
     QCOMPARE(rig.sim.model().wallRows, quint8(3));
     QCOMPARE(rig.sim.model().wallCells.size(), 9);
 
@@ -468,10 +463,8 @@ void tst_TvWallPage::splice2x2CancelAndSingleExit()
     ExpectedWall wall(3, 3);
     const QVector<quint32> members = wall.range(0, 1, 0, 1);
     wall.splice(members);
-    rig.updates = 0;
     QCOMPARE(rig.splice(0, 4), QList<QByteArray>() << switchTo(0, {0, 1, 3, 4}) << positions(members, 2, 2, 3)
                                                    << wall.write());
-    QCOMPARE(rig.updates, 6);
     QCOMPARE(rig.grid()->spliceFrameList(), QVector<QRect>() << QRect(3, 3, 420, 420));
     QCOMPARE(rig.grid()->item(0, 0)->flags(), Qt::ItemFlags(Qt::ItemIsEnabled));
 
@@ -498,13 +491,11 @@ void tst_TvWallPage::splice2x2CancelAndSingleExit()
         rig.edit(edge)->setText(QStringLiteral("12"));
 
     // Cancel from any member cell.
-    rig.updates = 0;
     // The members keep the input of the splice.
     ExpectedWall plain(3, 3);
     for (quint32 m : members)
         plain.cells[int(m)].input = 0;
     QCOMPARE(rig.onCell(3, "cancelSplicing"), QList<QByteArray>() << zeroPositions(members) << plain.write());
-    QCOMPARE(rig.updates, 5);
     QCOMPARE(bezel.last().at(0).toBool(), false);
     // ...leave with it: nothing is left that they would belong to.
     for (const char *edge : {"edgeLeft", "edgeRight", "edgeUp", "edgeBottom"}) {
@@ -534,11 +525,9 @@ void tst_TvWallPage::splice4x4()
     QVector<quint32> outputs;
     for (quint32 i = 0; i < 16; ++i)
         outputs << i;
-    rig.updates = 0;
     // Dragged from the bottom-right corner to the top left.
     QCOMPARE(rig.splice(15, 0), QList<QByteArray>() << switchTo(0, outputs) << positions(members, 4, 4, 4)
                                                     << wall.write());
-    QCOMPARE(rig.updates, 18);
     QCOMPARE(rig.grid()->spliceFrameList(), QVector<QRect>() << QRect(3, 3, 634, 634));
     // The switcher applied the positions and routed the top-left input to all.
     const SimDeviceModel m = rig.sim.model();
