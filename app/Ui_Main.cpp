@@ -89,10 +89,8 @@ template <class Page>
 Page *Ui_Main::addPage(Page *page, const QString *tabText, const QString *tabSwitch, TabNeeds needs)
 {
     PageRow row{page, tabText, tabSwitch, needs, {}, {}};
-    row.wire = [this, page] {
-        if constexpr (TakesLinkStatus<Page>::value)
-            connect(link_, &SwitcherLink::linkStatusChanged, page, &Page::SLT_ConnectStatus);
-    };
+    if constexpr (TakesLinkStatus<Page>::value)
+        row.wire = [this, page] { connect(link_, &SwitcherLink::linkStatusChanged, page, &Page::SLT_ConnectStatus); };
     if constexpr (HasPageTexts<Page>::value)
         row.applyTexts = [page] { page->applyLanguageTexts(false, true); };
     pages_.append(row);
@@ -368,7 +366,8 @@ void Ui_Main::wireConnections()
     // The link tells each page when it has really opened, and a link that
     // goes down clears what each page showed of the old device.
     for (const PageRow &row : pages_)
-        row.wire();
+        if (row.wire)
+            row.wire();
     connect(system_, &Ui_System::SGL_AutoTriggerDisconnect, this, &Ui_Main::SLT_AutoTriggerDisconnect);
 
     // The link wakes itself for every command queued, and hands back

@@ -189,8 +189,9 @@ void SwitcherLink::connectTcp(const QString &localIp, const QString &remoteIp, c
 
 void SwitcherLink::connectResult(quint32 generation, bool ok, int code, void (SwitcherLink::*result)(bool, int))
 {
-    if (generation != generation_)
+    if (generation != generation_) {
         return;
+    }
     // The connect page hears first (it asks the device who it is); whoever
     // hears of the result may have closed the link meanwhile.
     emit(this->*result)(ok, code);
