@@ -194,7 +194,7 @@ private slots:
                 return;
             if (!sinceOpen.isValid())
                 sinceOpen.start();
-            if (sinceOpen.elapsed() > 10000) {
+            if (sinceOpen.elapsed() > 30000) {
                 clickedAway = false;
                 box->reject();
                 return;
